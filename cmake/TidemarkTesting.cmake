@@ -1,0 +1,57 @@
+# Test helpers shared by every module.
+#
+# tidemark_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
+#   A GoogleTest program; its cases are registered with CTest when the tests run.
+# tidemark_add_fuzzer(NAME name SOURCES ... LIBS ... CORPUS dir [RUNS n])
+#   A libFuzzer target, built only in the clang fuzz build and run briefly by CTest there.
+
+include(CTest)
+include(GoogleTest)
+
+if(NOT TIDEMARK_FUZZ_ONLY)
+  find_package(GTest REQUIRED)
+endif()
+
+set(TIDEMARK_TEST_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+function(tidemark_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(TIDEMARK_FUZZ_ONLY)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TIDEMARK_TEST_OUTPUT_DIRECTORY})
+  set(properties ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TIDEMARK_SOURCE_DIR=${CMAKE_SOURCE_DIR};TIDEMARK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${TIDEMARK_TEST_OUTPUT_DIRECTORY}
+    PROPERTIES ${properties})
+endfunction()
+
+function(tidemark_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME;CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT TIDEMARK_FUZZ_ONLY)
+    return()
+  endif()
+  if(NOT F_RUNS)
+    set(F_RUNS 20000)
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TIDEMARK_TEST_OUTPUT_DIRECTORY})
+  # libFuzzer writes what it finds into its first corpus folder: give it a scratch one so the
+  # seeds in the source tree stay as they are.
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}-corpus)
+  add_test(NAME ${F_NAME}
+    COMMAND ${CMAKE_COMMAND} -E env --
+            sh -c "rm -rf '${work}' && mkdir -p '${work}' && exec \"$0\" \"$@\""
+            $<TARGET_FILE:${F_NAME}> -runs=${F_RUNS} -max_len=65536 -rss_limit_mb=2048 ${work} ${F_CORPUS})
+  set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz)
+endfunction()
