@@ -110,6 +110,25 @@ TEST(FileOwnership, NormalFormHandsTheFilesToTheReadingItem) {
   EXPECT_EQ(files.CountExisting(), 0);
 }
 
+TEST(FileOwnership, DamagedFileStillGivesTheFilesItNamedToTheReadingItem) {
+  TempFolder temp;
+  QString transfer = temp.path() + u"/item.dat"_qs;
+  auto wellheadItem = std::make_unique<CQvGWItem>();
+  FilledItem files(temp, *wellheadItem);
+  ASSERT_EQ(WriteItemFile(wellheadItem.get(), transfer, QString()), transfer);
+  wellheadItem.reset();
+  QByteArray bytes = ReadBytes(transfer);
+  QFile::resize(transfer, bytes.size() - 1);  // the recipient count cut short
+
+  auto tidemarkItem = std::make_unique<CQvGWItem>();
+  tidemarkItem->ResetContent();
+  QString error;
+  EXPECT_FALSE(ReadItemFile(tidemarkItem.get(), transfer, error));
+  EXPECT_FALSE(error.isEmpty());
+  tidemarkItem.reset();
+  EXPECT_EQ(files.CountExisting(), 0);
+}
+
 TEST(FileOwnership, ErrorFormLeavesTheFilesWithTheWritingItem) {
   TempFolder temp;
   QString transfer = temp.path() + u"/item.dat"_qs;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QtEndian>
+#include <random>
 
 #include "model/item/item.h"
 #include "model/transfer/item_file_writer.h"
@@ -240,6 +241,23 @@ TEST_F(ItemFileReaderTest, DamagedLengthsAndCountsFail) {
     QString error;
     EXPECT_FALSE(ReadItemFile(&read, WriteBytes(bytes), error)) << c.what;
     EXPECT_FALSE(error.isEmpty()) << c.what;
+  }
+}
+
+TEST_F(ItemFileReaderTest, RandomDamageNeverReadsPastTheBytes) {
+  QByteArray full = FullItemBytes();
+  std::mt19937 random(20261214);
+  std::uniform_int_distribution<qsizetype> offset(0, full.size() - 1);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int round = 0; round < 300; ++round) {
+    QByteArray bytes = full;
+    for (int flips = round % 4 + 1; flips > 0; --flips) bytes[offset(random)] = static_cast<char>(byte(random));
+    CQvGWItem read;
+    read.ResetContent();
+    QString error;
+    bool ok = ReadItemFile(&read, WriteBytes(bytes), error);
+    // Damage the format cannot see (a changed value) reads; any other fails with a text.
+    EXPECT_NE(ok, !error.isEmpty()) << round;
   }
 }
 
