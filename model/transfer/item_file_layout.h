@@ -13,7 +13,6 @@ inline constexpr qsizetype kAttachmentsBlockSize = 8;
 inline constexpr qsizetype kAttachmentRecordSize = 32;
 inline constexpr qsizetype kRecipientCountSize = 4;
 inline constexpr qsizetype kRecipientRecordSize = 16;
-inline constexpr qsizetype kResponseHeaderSize = 8;
 
 // Offset of the error text's length in the item header; the normal form stores 2 there.
 inline constexpr qsizetype kErrorLengthOffset = 28;

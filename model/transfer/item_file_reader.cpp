@@ -18,6 +18,12 @@ class ItemFileParser {
  public:
   explicit ItemFileParser(const QByteArray& bytes) : in_(bytes) {}
 
+  // TRUE when the item was read; otherwise errorText holds the reader's own error text or says
+  // what is damaged.
+  bool ReadItem(CQvGWItem& item, QString& errorText);
+
+ private:
+  bool ReadItemFileStrings(const uchar* header, CQvGWItem& item);
   bool ReadItemFilePropertySet(CQvGWPropertySet& set);
   bool ReadItemFileProperty(CQvGWPropertyData& record);
   bool ReadItemFileNamedProperties(CQvGWPropertySet& set, int32_t count);
@@ -25,6 +31,10 @@ class ItemFileParser {
   bool ReadItemFileAttachment(CQvGWAttachment& attachment);
   bool ReadItemFileRecipients(CQvGWRecipients& holder);
   bool ReadItemFileRecipient(CQvGWRecipient& recipient);
+  bool Damaged(QString& errorText) {
+    errorText = QStringLiteral("The item transfer file is damaged (%1).").arg(in_.failure());
+    return false;
+  }
 
   ByteReader in_;
 };
@@ -141,8 +151,40 @@ bool ItemFileParser::ReadItemFileRecipient(CQvGWRecipient& recipient) {
   return true;
 }
 
-QString DamagedFileText(const ByteReader& in) {
-  return QStringLiteral("The item transfer file is damaged (%1).").arg(in.failure());
+bool ItemFileParser::ReadItem(CQvGWItem& item, QString& errorText) {
+  const uchar* header = in_.Block(kItemHeaderSize, "header cut short");
+  if (!header) return Damaged(errorText);
+  int32_t errorLength = Int32At(header, kErrorLengthOffset);
+  if (errorLength > 2) {
+    QString readerError;
+    if (!in_.String(errorLength, readerError, "bad error text length")) return Damaged(errorText);
+    errorText = readerError;
+    return false;
+  }
+  if (errorLength < 0 || errorLength % 2 != 0) {
+    in_.Fail("bad error text length");
+    return Damaged(errorText);
+  }
+
+  if (!item.propertySet) item.propertySet = std::make_unique<CQvGWPropertySet>();
+  if (!item.attachments) item.attachments = std::make_unique<CQvGWAttachments>();
+  if (!item.recipients) item.recipients = std::make_unique<CQvGWRecipients>();
+  item.itemFlag = header[0];
+  if (!ReadItemFileStrings(header, item) || !ReadItemFilePropertySet(*item.propertySet) ||
+      !ReadItemFileAttachments(*item.attachments) || !ReadItemFileRecipients(*item.recipients))
+    return Damaged(errorText);
+  return true;
+}
+
+bool ItemFileParser::ReadItemFileStrings(const uchar* header, CQvGWItem& item) {
+  const char* what = "bad item string length";
+  return in_.String(Int32At(header, 4), item.senderEmailAddress, what) &&
+         in_.String(Int32At(header, 8), item.senderName, what) &&
+         in_.String(Int32At(header, 12), item.sentRepresentingEmailAddress, what) &&
+         in_.String(Int32At(header, 16), item.sentRepresentingName, what) &&
+         in_.String(Int32At(header, 20), item.sentRepresentingAddressType, what) &&
+         in_.String(Int32At(header, 24), item.senderAddressType, what) &&
+         in_.String(Int32At(header, 32), item.mimeFilePath, what);
 }
 
 }  // namespace
@@ -151,42 +193,5 @@ bool ReadItemFile(CQvGWItem* item, const QString& path, QString& errorText) {
   if (!item || path.isEmpty()) return false;
   QByteArray bytes;
   if (!ReadWholeFile(path, bytes)) return false;
-  ItemFileParser file(bytes);
-  ByteReader& in = file.in_;
-
-  const uchar* header = in.Block(kItemHeaderSize, "header cut short");
-  if (!header) {
-    errorText = DamagedFileText(in);
-    return false;
-  }
-  int32_t errorLength = Int32At(header, kErrorLengthOffset);
-  if (errorLength > 2) {
-    QString readerError;
-    errorText = in.String(errorLength, readerError, "bad error text length") ? readerError : DamagedFileText(in);
-    return false;
-  }
-  if (errorLength < 0 || errorLength % 2 != 0) {
-    in.Fail("bad error text length");
-    errorText = DamagedFileText(in);
-    return false;
-  }
-
-  if (!item->propertySet) item->propertySet = std::make_unique<CQvGWPropertySet>();
-  if (!item->attachments) item->attachments = std::make_unique<CQvGWAttachments>();
-  if (!item->recipients) item->recipients = std::make_unique<CQvGWRecipients>();
-
-  item->itemFlag = header[0];
-  const char* kBadStringLength = "bad item string length";
-  bool read =
-      in.String(Int32At(header, 4), item->senderEmailAddress, kBadStringLength) &&
-      in.String(Int32At(header, 8), item->senderName, kBadStringLength) &&
-      in.String(Int32At(header, 12), item->sentRepresentingEmailAddress, kBadStringLength) &&
-      in.String(Int32At(header, 16), item->sentRepresentingName, kBadStringLength) &&
-      in.String(Int32At(header, 20), item->sentRepresentingAddressType, kBadStringLength) &&
-      in.String(Int32At(header, 24), item->senderAddressType, kBadStringLength) &&
-      in.String(Int32At(header, 32), item->mimeFilePath, kBadStringLength) &&
-      file.ReadItemFilePropertySet(*item->propertySet) && file.ReadItemFileAttachments(*item->attachments) &&
-      file.ReadItemFileRecipients(*item->recipients);
-  if (!read) errorText = DamagedFileText(in);
-  return read;
+  return ItemFileParser(bytes).ReadItem(*item, errorText);
 }

@@ -4,7 +4,6 @@
 
 #include "model/item/item.h"
 #include "model/transfer/byte_writer.h"
-#include "model/transfer/item_file_layout.h"
 #include "model/transfer/whole_file.h"
 
 namespace {
