@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 #include "model/item/item.h"
@@ -189,6 +190,14 @@ TEST(FileOwnership, NothingIsWrittenWithoutItemPathOrWritableFolder) {
   ASSERT_TRUE(QFile::link(target, link));
   EXPECT_TRUE(WriteItemFile(&item, link, QString()).isEmpty());
   EXPECT_EQ(ReadBytes(target), "precious");
+
+  // Nor into a pipe, which would stall the writer and is not the writer's to remove.
+  QString pipe = temp.path() + u"/pipe.dat"_qs;
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  EXPECT_TRUE(WriteItemFile(&item, pipe, QString()).isEmpty());
+  EXPECT_TRUE(Exists(pipe));
+  QString error;
+  EXPECT_FALSE(ReadItemFile(&item, pipe, error));
 }
 
 }  // namespace

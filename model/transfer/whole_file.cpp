@@ -26,7 +26,8 @@ bool WriteAll(int fd, const QByteArray& bytes) {
 bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
   if (path.isEmpty()) return false;
   QByteArray native = QFile::encodeName(path);
-  int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // Non-blocking only so that a pipe in the file's place cannot stall the open; it is refused.
+  int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -41,7 +42,7 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
 
 bool ReadWholeFile(const QString& path, QByteArray& bytes) {
   if (path.isEmpty()) return false;
-  int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
   // Only a regular file has a size to trust; a device or pipe could feed bytes without end.
