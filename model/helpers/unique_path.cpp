@@ -39,8 +39,10 @@ QString BuildUniqueFilePath(const QString& folder, QString& name, QString& exten
     if (room > 0) name = CutToUnits(name, room);
   }
 
+  // The exact path is tested: a cut can leave blanks at the end of the name or the start of the
+  // extension, which a trimmed test would not see, and the file there would be overwritten.
   QString candidate = CandidateName(name, QString(), extension);
-  for (qint64 counter = 1; FileExists(target, candidate, extension); ++counter)
+  for (qint64 counter = 1; PathExists(JoinFilePath(target, candidate, extension)); ++counter)
     candidate = CandidateName(name, QString::number(counter), extension);
   name = candidate;
   return JoinFilePath(target, name, extension);

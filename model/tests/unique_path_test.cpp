@@ -42,6 +42,14 @@ TEST(BuildUniqueFilePath, CountsUpUntilTheNameIsFree) {
   EXPECT_EQ(BuildUniqueFilePath(temp.path(), name, extension), temp.path() + u"/b2"_qs);
 }
 
+TEST(BuildUniqueFilePath, NeverNamesAFileThatDiffersOnlyInBlanks) {
+  TempFolder temp;
+  temp.File(u"a. txt"_qs, "the user's");
+  QString name = u"a"_qs;
+  QString extension = u". txt"_qs;
+  EXPECT_EQ(BuildUniqueFilePath(temp.path(), name, extension), temp.path() + u"/a1. txt"_qs);
+}
+
 TEST(BuildUniqueFilePath, CutsTheNameSoThePathKeepsItsLength) {
   TempFolder temp;
   QString folder = temp.path() + u'/' + QString(200 - temp.path().size() - 1, u'f');
