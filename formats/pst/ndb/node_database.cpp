@@ -453,7 +453,10 @@ std::vector<std::string> NodeDatabase::Check() {
                          std::to_string(amap_.FileEnd() - kFirstAMapOffset - amap_.FreeBytes() - used) +
                          " bytes in use that nothing uses.");
     }
-    if (!pending_ && header_.root.amapFree != amap_.FreeBytes()) {
+    if (!pending_ && header_.root.amapFree > amap_.FreeBytes()) {
+      problems.push_back("The header counts " + std::to_string(header_.root.amapFree - amap_.FreeBytes()) +
+                         " free bytes more than the AMaps: space in use that nothing uses.");
+    } else if (!pending_ && header_.root.amapFree != amap_.FreeBytes()) {
       problems.push_back("The header counts " + std::to_string(header_.root.amapFree) +
                          " free bytes, the AMaps " + std::to_string(amap_.FreeBytes()) + ".");
     }
