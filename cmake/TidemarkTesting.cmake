@@ -33,6 +33,11 @@ function(tidemark_add_test)
   # Discovery splits a list-valued property into separate values, which would leave the tests
   # only the first variable; a script run after the discovered tests sets the whole list.
   set(environment "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TIDEMARK_SOURCE_DIR=${CMAKE_SOURCE_DIR};TIDEMARK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  if(TIDEMARK_SANITIZE)
+    # The same sanitizer settings whether the tests run from scripts/test or from ctest alone.
+    string(APPEND environment ";LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+                              ";UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake)
   file(WRITE ${script}
     "if(${T_NAME}_TESTS)\n"
