@@ -305,19 +305,15 @@ void ThreadContext::acceptConnections(const Source& listener) {
 }
 
 void ThreadContext::serveRequest(quint64 id, const Source& connection) {
-  // The datagram's real size first, so that nothing is read or allocated before it is checked.
-  ssize_t size = ::recv(connection.fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+  // MSG_TRUNC makes recv tell the datagram's real size, so an oversized one is seen as such.
+  constexpr size_t kLargest = kRequestHeaderSize + kMaxCopyDataSize;
+  std::unique_ptr<unsigned char[]> datagram(new unsigned char[kLargest]);
+  ssize_t size = ::recv(connection.fd, datagram.get(), kLargest, MSG_TRUNC | MSG_DONTWAIT);
   if (size < 0 && (errno == EAGAIN || errno == EINTR)) return;
-  if (size < static_cast<ssize_t>(kRequestHeaderSize) ||
-      size > static_cast<ssize_t>(kRequestHeaderSize + kMaxCopyDataSize)) {
-    closeSource(id);  // closed by the peer, or not our protocol: the sender gets 0
-    return;
-  }
-  std::unique_ptr<unsigned char[]> datagram(new unsigned char[static_cast<size_t>(size)]);
-  ssize_t received = ::recv(connection.fd, datagram.get(), static_cast<size_t>(size), MSG_DONTWAIT);
   RequestHeader header;
-  if (received != size || !DecodeRequest(datagram.get(), static_cast<size_t>(size), &header)) {
-    closeSource(id);
+  if (size <= 0 || static_cast<size_t>(size) > kLargest ||
+      !DecodeRequest(datagram.get(), static_cast<size_t>(size), &header)) {
+    closeSource(id);  // closed by the peer, or not our protocol: the sender gets 0
     return;
   }
   std::shared_ptr<WindowCore> window = connection.window;
@@ -343,15 +339,12 @@ void ThreadContext::waitFor(const PendingSend& send) {
 
 std::shared_ptr<ThreadContext::ClientConnection> ThreadContext::acquireConnection(const RemoteWindow& window) {
   auto& list = connections_[ConnectionKey(window)];
-  for (auto it = list.begin(); it != list.end();) {
-    if ((*it)->busy) {
-      ++it;
-    } else if (!IdleConnectionIsSound((*it)->fd)) {
-      ::close((*it)->fd);
-      it = list.erase(it);
-    } else {
-      (*it)->busy = true;
-      return *it;
+  // An idle connection whose window has gone fails at the send or the reply, which gives 0 as
+  // a new connection would; so it is not examined before use.
+  for (auto& connection : list) {
+    if (!connection->busy) {
+      connection->busy = true;
+      return connection;
     }
   }
   ConnectOutcome outcome;
