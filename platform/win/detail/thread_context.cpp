@@ -78,6 +78,8 @@ struct ThreadContext::Source {
   int fd;
   SourceKind kind;
   std::shared_ptr<WindowCore> window;
+  int serving = 0;               // requests of this connection being served, nested ones included
+  bool closeWhenServed = false;  // the window went away meanwhile: answer, then close
 };
 
 struct ThreadContext::ClientConnection {
@@ -172,6 +174,10 @@ void ThreadContext::closeSource(quint64 id) {
   std::shared_ptr<Source> source = it->second;
   sources_.erase(it);
   ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, source->fd, nullptr);
+  if (source->serving > 0) {
+    source->closeWhenServed = true;  // a handler that ends its own window still gets its answer out
+    return;
+  }
   ::close(source->fd);
   source->fd = -1;
 }
@@ -281,6 +287,7 @@ void ThreadContext::serveReadySends() {
     auto it = sources_.find(id);
     if (it == sources_.end()) continue;  // closed by a handler that ran before
     std::shared_ptr<Source> source = it->second;
+    if (source->fd < 0) continue;
     if (source->kind == kListenerSource)
       acceptConnections(*source);
     else
@@ -304,7 +311,7 @@ void ThreadContext::acceptConnections(const Source& listener) {
   }
 }
 
-void ThreadContext::serveRequest(quint64 id, const Source& connection) {
+void ThreadContext::serveRequest(quint64 id, Source& connection) {
   // MSG_TRUNC makes recv tell the datagram's real size, so an oversized one is seen as such.
   constexpr size_t kLargest = kRequestHeaderSize + kMaxCopyDataSize;
   std::unique_ptr<unsigned char[]> datagram(new unsigned char[kLargest]);
@@ -318,15 +325,21 @@ void ThreadContext::serveRequest(quint64 id, const Source& connection) {
   }
   std::shared_ptr<WindowCore> window = connection.window;
   qint64 result = 0;
+  ++connection.serving;
   if (header.kind == RequestKind::NativeWindowId) {
     result = window->alive ? static_cast<qint64>(window->nativeId.load()) : 0;
   } else {
     CopyDataStruct data{header.dwData, header.cbData, header.hasData ? datagram.get() + kRequestHeaderSize : nullptr};
     result = window->deliverCopyData(static_cast<quintptr>(header.wParam), data);
   }
+  --connection.serving;
   unsigned char reply[kReplySize];
   EncodeReply(result, reply);
-  if (connection.fd >= 0) ::send(connection.fd, reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::send(connection.fd, reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (connection.closeWhenServed && connection.serving == 0) {
+    ::close(connection.fd);
+    connection.fd = -1;
+  }
 }
 
 void ThreadContext::waitFor(const PendingSend& send) {

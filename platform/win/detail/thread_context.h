@@ -84,7 +84,7 @@ class ThreadContext : public std::enable_shared_from_this<ThreadContext> {
   void closeSource(quint64 id);
   void serveQueuedSends();
   void acceptConnections(const Source& listener);
-  void serveRequest(quint64 id, const Source& connection);
+  void serveRequest(quint64 id, Source& connection);
   std::shared_ptr<ClientConnection> acquireConnection(const RemoteWindow& window);
   void dropConnection(const std::shared_ptr<ClientConnection>& connection);
 

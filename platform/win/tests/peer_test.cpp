@@ -65,6 +65,15 @@ TEST_F(PeerTest, PayloadIsCopiedWholeAndAMissingPayloadStaysMissing) {
   EXPECT_EQ(SendText(peer.window(), kPeerEcho, QByteArray(kMaxCopyDataSize, 'x')), kMaxCopyDataSize);
 }
 
+TEST_F(PeerTest, HandlerThatEndsItsWindowStillAnswers) {
+  Peer peer(QString{});
+  ASSERT_TRUE(peer.window());
+  EXPECT_EQ(SendText(peer.window(), kPeerCloseWindow, QByteArray()), 9);
+  EXPECT_FALSE(FindWindow(peer.title()));
+  EXPECT_EQ(SendText(peer.window(), kPeerEcho, QByteArray(4, 'x')), 0);
+  peer.process().waitForFinished(10000);
+}
+
 TEST_F(PeerTest, SendToATitleNobodyCarriesIsDropped) {
   EXPECT_EQ(SendText(FindWindow(UniqueTitle("nobody")), RDN_PING, QByteArray(4, '\0')), 0);
 }

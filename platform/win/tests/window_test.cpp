@@ -118,6 +118,39 @@ TEST_F(WindowTest, ModalLoopsServeIncomingSends) {
   }
 }
 
+// The reader's login handler runs a modal dialog; requests that arrive meanwhile are served by
+// that dialog's loop, inside the first handler.
+TEST_F(WindowTest, HandlerRunningAModalDialogServesFurtherSends) {
+  Window window(UniqueTitle("reader"));
+  std::vector<quint64> order;
+  std::function<void()> closeDialog;
+  std::thread second;
+  qintptr secondResult = 0;
+  window.setCopyDataHandler([&](quintptr, const CopyDataStruct& data) -> qintptr {
+    order.push_back(data.dwData);
+    if (data.dwData == 1) {
+      QDialog dialog;
+      closeDialog = [&] { dialog.done(0); };
+      second = std::thread([&] { secondResult = SendText(FindWindow(window.title()), 2, QByteArray(4, 'x')); });
+      dialog.exec();
+      order.push_back(10);
+    } else {
+      closeDialog();
+    }
+    return static_cast<qintptr>(data.dwData);
+  });
+  std::atomic<qintptr> firstResult{0};
+  std::thread first([&] { firstResult = SendText(FindWindow(window.title()), 1, QByteArray(4, 'x')); });
+  QElapsedTimer clock;
+  clock.start();
+  while (firstResult == 0 && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  first.join();
+  second.join();
+  EXPECT_EQ(firstResult, 1);
+  EXPECT_EQ(secondResult, 2);
+  EXPECT_EQ(order, (std::vector<quint64>{1, 2, 10}));
+}
+
 TEST_F(WindowTest, PostedMessageHandlerRunningAModalLoopLetsTheRestThrough) {
   Window window;
   std::vector<quint32> served;
