@@ -1,5 +1,6 @@
 // Windows and messages within one process: lookups, threads, queues and Qt's modal loops.
 #include <QDialog>
+#include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
 #include <QTimer>
@@ -63,6 +64,37 @@ TEST_F(WindowTest, PlainSendFromAnotherThreadRunsOnTheOwnerThread) {
   sender.join();
   EXPECT_EQ(result, 0x501 + 0x502 + 4);
   EXPECT_EQ(ranOn, owner);
+}
+
+TEST_F(WindowTest, ThreadWithItsOwnEventLoopServesFromIt) {
+  QString title = UniqueTitle("worker");
+  std::atomic<Qt::HANDLE> servedOn{nullptr};
+  std::atomic<int> posted{0};
+  QThread* thread = QThread::create([&] {
+    QEventLoop loop;
+    Window window(title);
+    window.setCopyDataHandler([&](quintptr, const CopyDataStruct& data) -> qintptr {
+      servedOn = QThread::currentThreadId();
+      return data.cbData;
+    });
+    window.setMessageHandler([&](quint32 message, quintptr, qintptr) -> qintptr {
+      posted = static_cast<int>(message);
+      if (message == 2) loop.quit();
+      return 0;
+    });
+    loop.exec();
+  });
+  thread->start();
+  WindowHandle found = WaitForWindow(title);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(SendText(found, 5, QByteArray(12, 'x')), 12);
+  EXPECT_NE(servedOn.load(), QThread::currentThreadId());
+  EXPECT_TRUE(PostMessage(found, 2, 0, 0));
+  EXPECT_TRUE(thread->wait(10000));
+  EXPECT_EQ(posted, 2);
+  delete thread;
+  EXPECT_FALSE(FindWindow(title));
+  EXPECT_EQ(SendText(found, 5, QByteArray(12, 'x')), 0);
 }
 
 // Whatever loop the owner thread runs while a modal window is open, a send from another thread
