@@ -11,6 +11,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/win/detail/window_core.h"
@@ -399,6 +400,24 @@ bool ThreadContext::probe(const RemoteWindow& window) {
   }
   if (outcome == ConnectOutcome::Stale) ::unlink(window.path.constData());  // its process has ended
   return false;
+}
+
+std::optional<RemoteWindow> ThreadContext::findRemote(const QString& title) {
+  constexpr size_t kRememberedTitles = 32;
+  auto last = lastFound_.find(title);
+  if (last != lastFound_.end()) {
+    struct stat st {};
+    if (::lstat(last->second.path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && probe(last->second))
+      return last->second;
+    lastFound_.erase(last);
+  }
+  for (const RemoteWindow& window : ListTitledWindows(title)) {
+    if (!probe(window)) continue;
+    if (lastFound_.size() >= kRememberedTitles) lastFound_.clear();
+    lastFound_[title] = window;
+    return window;
+  }
+  return std::nullopt;
 }
 
 qintptr ThreadContext::sendRemote(const RemoteWindow& window, const RequestHeader& header, const void* data) {
