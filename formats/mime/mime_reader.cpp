@@ -316,6 +316,7 @@ mapi::Message ConvertMessage(GMimeMessage* source, int depth) {
 }  // namespace
 
 mapi::Message ReadEml(const uint8_t* data, size_t size) {
+  if (size == 0) throw MimeError("the data holds no RFC 822 message: it is empty");
   EnsureGMimeReady();
   GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(data), size));
   GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));

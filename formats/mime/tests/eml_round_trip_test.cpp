@@ -146,6 +146,21 @@ TEST(EmlRoundTrip, MessagesComeBackWithEverythingMimeCarries) {
   }
 }
 
+TEST(EmlRoundTrip, AttachmentWithoutMimeTagGetsTheTypeOfItsName) {
+  mapi::Message m = Note(u"Photo");
+  m.attachments.push_back(File(u"photo.jpg", u"", "\xff\xd8"));
+  m.attachments.back().props.Remove(id::kAttachMimeTag);
+  m.attachments.push_back(File(u"no-extension", u"", "x"));
+  m.attachments.back().props.Remove(id::kAttachMimeTag);
+  Bytes file = WriteEml(m);
+  mapi::Message read = ReadEml(file.data(), file.size());
+  ASSERT_EQ(read.attachments.size(), 2u);
+  EXPECT_EQ(Str(read.attachments[0].props, id::kAttachMimeTag), "image/jpeg");
+  EXPECT_EQ(Str(read.attachments[1].props, id::kAttachMimeTag), "application/octet-stream");
+}
+
+TEST(EmlRoundTrip, EmptyDataIsNoMessage) { EXPECT_THROW(ReadEml(nullptr, 0), MimeError); }
+
 TEST(EmlRoundTrip, PythonEmailParserReadsOurFiles) {
   auto dir = std::filesystem::temp_directory_path() / ("eml-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
