@@ -11,6 +11,7 @@
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/mime/eml_file.h"
+#include "prop_reads.h"
 #include "formats/rtf/compressed_rtf.h"
 
 namespace mime {
@@ -19,15 +20,8 @@ namespace {
 namespace id = mapi::id;
 using mapi::PropValue;
 
-std::string Str(const mapi::PropertyBag& props, uint16_t propId) {
-  return mapi::Utf16ToUtf8(props.GetString(propId));
-}
-
-std::string BytesOf(const mapi::PropertyBag& props, uint16_t propId) {
-  const PropValue* value = props.Get(propId);
-  const auto* bytes = value ? value->As<mapi::Bytes>() : nullptr;
-  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
+using testing::BytesOf;
+using testing::Str;
 
 // Everything an RFC 822 file carries of a message, one line each.
 std::string Digest(const mapi::Message& m, const std::string& indent = "") {
