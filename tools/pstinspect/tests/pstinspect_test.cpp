@@ -17,7 +17,7 @@ struct Result {
 };
 
 Result RunTool(const std::string& args) {
-  const std::string command = std::string(std::getenv("TIDEMARK_BIN_DIR")) + "/pstinspect " + args + " 2>&1";
+  const std::string command = std::string(PSTINSPECT_PATH) + " " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   std::string output;
   std::array<char, 4096> buffer;
