@@ -3,6 +3,7 @@
 #include <gmime/gmime.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -20,7 +21,11 @@ using Owned = std::unique_ptr<T, Unref>;
 
 void EnsureInitialised() {
   static std::once_flag once;
-  std::call_once(once, [] { g_mime_init(); });
+  std::call_once(once, [] {
+    g_mime_init();
+    // Frees the library's charset and decoder caches, which would otherwise look like leaks.
+    std::atexit(g_mime_shutdown);
+  });
 }
 
 QByteArray Utf8(const QString& text) { return text.toUtf8(); }

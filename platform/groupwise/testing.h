@@ -23,7 +23,7 @@ enum class FaultType {
 
 struct Fault {
   FaultType type = FaultType::DispatchError;
-  QString text;
+  QString text{};
   int32_t status = com::status::kFail;
 };
 
