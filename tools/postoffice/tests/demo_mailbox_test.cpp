@@ -18,7 +18,7 @@ using com::VarType;
 int RunPostoffice(const QStringList& args) {
   QProcess process;
   process.start(qEnvironmentVariable("TIDEMARK_BIN_DIR") + QStringLiteral("/postoffice"), args);
-  EXPECT_TRUE(process.waitForFinished(60000));
+  EXPECT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString() << " " << process.program().toStdString();
   return process.exitCode();
 }
 
