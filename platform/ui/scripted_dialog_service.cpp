@@ -1,0 +1,93 @@
+#include "platform/ui/scripted_dialog_service.h"
+
+namespace ui {
+
+void ScriptedDialogService::AnswerMessage(int result) {
+  AnswerMessage([result](const MessageRequest&) { return result; });
+}
+
+void ScriptedDialogService::AnswerMessage(MessageAnswer answer) {
+  std::lock_guard lock(mutex_);
+  messageAnswers_.push_back(std::move(answer));
+}
+
+void ScriptedDialogService::AnswerFolder(std::optional<QString> path) {
+  AnswerFolder([path] { return path; });
+}
+
+void ScriptedDialogService::AnswerFolder(PathAnswer answer) {
+  std::lock_guard lock(mutex_);
+  folderAnswers_.push_back(std::move(answer));
+}
+
+void ScriptedDialogService::AnswerFile(std::optional<QString> path) {
+  std::lock_guard lock(mutex_);
+  fileAnswers_.push_back([path] { return path; });
+}
+
+QList<MessageRequest> ScriptedDialogService::messages() const {
+  std::lock_guard lock(mutex_);
+  return messages_;
+}
+
+QList<FolderRequest> ScriptedDialogService::folderRequests() const {
+  std::lock_guard lock(mutex_);
+  return folderRequests_;
+}
+
+QList<FileRequest> ScriptedDialogService::fileRequests() const {
+  std::lock_guard lock(mutex_);
+  return fileRequests_;
+}
+
+int ScriptedDialogService::unusedAnswers() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(messageAnswers_.size() + folderAnswers_.size() + fileAnswers_.size());
+}
+
+int ScriptedDialogService::MessageBox(const MessageRequest& request) {
+  MessageAnswer answer;
+  {
+    std::lock_guard lock(mutex_);
+    messages_.append(request);
+    if (!messageAnswers_.empty()) {
+      answer = std::move(messageAnswers_.front());
+      messageAnswers_.pop_front();
+    }
+  }
+  // The answer runs unlocked: it may look at state that another question changes.
+  if (answer) return answer(request);
+  switch (request.buttons) {
+    case MessageButtons::Ok: return IDOK;
+    case MessageButtons::YesNo: return IDNO;
+    default: return IDCANCEL;
+  }
+}
+
+std::optional<QString> ScriptedDialogService::BrowseForFolder(const FolderRequest& request) {
+  PathAnswer answer;
+  {
+    std::lock_guard lock(mutex_);
+    folderRequests_.append(request);
+    if (!folderAnswers_.empty()) {
+      answer = std::move(folderAnswers_.front());
+      folderAnswers_.pop_front();
+    }
+  }
+  return answer ? answer() : std::nullopt;
+}
+
+std::optional<QString> ScriptedDialogService::ChooseFile(const FileRequest& request) {
+  PathAnswer answer;
+  {
+    std::lock_guard lock(mutex_);
+    fileRequests_.append(request);
+    if (!fileAnswers_.empty()) {
+      answer = std::move(fileAnswers_.front());
+      fileAnswers_.pop_front();
+    }
+  }
+  return answer ? answer() : std::nullopt;
+}
+
+}  // namespace ui

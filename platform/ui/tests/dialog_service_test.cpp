@@ -1,0 +1,108 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "platform/ui/dialog_service.h"
+#include "platform/ui/qt_dialog_service.h"
+#include "platform/ui/scripted_dialog_service.h"
+
+namespace ui {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "platform_ui_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+TEST(DialogService, ScopedServiceIsUsedAndTheEarlierOneComesBack) {
+  ScriptedDialogService outer, inner;
+  {
+    ScopedDialogService useOuter(outer);
+    {
+      ScopedDialogService useInner(inner);
+      Dialogs().MessageBox({nullptr, "inner", "", MessageButtons::Ok});
+    }
+    Dialogs().MessageBox({nullptr, "outer", "", MessageButtons::Ok});
+  }
+  ASSERT_EQ(inner.messages().size(), 1);
+  EXPECT_EQ(inner.messages()[0].text, "inner");
+  ASSERT_EQ(outer.messages().size(), 1);
+  EXPECT_EQ(outer.messages()[0].text, "outer");
+  EXPECT_NE(dynamic_cast<QtDialogService*>(&Dialogs()), nullptr);
+}
+
+TEST(ScriptedDialogService, AnswersInOrderThenRefuses) {
+  ScriptedDialogService script;
+  script.AnswerMessage(IDYES);
+  script.AnswerMessage([](const MessageRequest& r) { return r.text == "second" ? IDOK : IDNO; });
+  script.AnswerFolder(QStringLiteral("/picked"));
+  script.AnswerFile(QStringLiteral("/file.pst"));
+
+  EXPECT_EQ(script.MessageBox({nullptr, "first", "Confirmation", MessageButtons::YesNo}), IDYES);
+  EXPECT_EQ(script.MessageBox({nullptr, "second", "", MessageButtons::Ok}), IDOK);
+  struct Case {
+    MessageButtons buttons;
+    int refusal;
+  } refusals[] = {{MessageButtons::Ok, IDOK},
+                  {MessageButtons::YesNo, IDNO},
+                  {MessageButtons::OkCancel, IDCANCEL},
+                  {MessageButtons::YesNoCancel, IDCANCEL}};
+  for (const auto& c : refusals) EXPECT_EQ(script.MessageBox({nullptr, "late", "", c.buttons}), c.refusal);
+
+  EXPECT_EQ(script.BrowseForFolder({nullptr, "Please Select The Folder", true}), QStringLiteral("/picked"));
+  EXPECT_EQ(script.BrowseForFolder({nullptr, "again", false}), std::nullopt);
+  EXPECT_EQ(script.ChooseFile({nullptr, FileMode::Save, "Save", "", ""}), QStringLiteral("/file.pst"));
+  EXPECT_EQ(script.ChooseFile({nullptr, FileMode::Open, "Open", "", ""}), std::nullopt);
+
+  ASSERT_EQ(script.messages().size(), 6);
+  EXPECT_EQ(script.messages()[0].caption, "Confirmation");
+  ASSERT_EQ(script.folderRequests().size(), 2);
+  EXPECT_TRUE(script.folderRequests()[0].includeFiles);
+  EXPECT_EQ(script.fileRequests().size(), 2);
+  EXPECT_EQ(script.unusedAnswers(), 0);
+}
+
+// A worker's question must be shown by the GUI thread, with the owner, caption and buttons it
+// asked for, and the worker must get the user's answer.
+TEST(QtDialogService, WorkerQuestionRunsOnTheGuiThread) {
+  QApplication& app = App();
+  QWidget owner;
+  QThread* shownOn = nullptr;
+  QString caption;
+  bool ownedByOwner = false;
+  QTimer clicker;
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    shownOn = QThread::currentThread();
+    caption = box->windowTitle();
+    ownedByOwner = box->parentWidget() == &owner;
+    box->button(QMessageBox::Yes)->click();
+  });
+  clicker.start(10);
+
+  QtDialogService service;
+  int answer = 0;
+  bool done = false;
+  std::thread worker([&] {
+    answer = service.MessageBox({&owner, "Stop?", "Confirmation", MessageButtons::YesNo});
+    QMetaObject::invokeMethod(&app, [&] { done = true; }, Qt::QueuedConnection);
+  });
+  while (!done) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+  worker.join();
+
+  EXPECT_EQ(answer, IDYES);
+  EXPECT_EQ(shownOn, app.thread());
+  EXPECT_EQ(caption, "Confirmation");
+  EXPECT_TRUE(ownedByOwner);
+}
+
+}  // namespace
+}  // namespace ui
