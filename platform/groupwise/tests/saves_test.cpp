@@ -54,6 +54,23 @@ TEST(Saves, MessageIsWrittenAsAnRfc5322File) {
   EXPECT_EQ(lines[5], QStringLiteral("<pic1>"));
 }
 
+TEST(Saves, MessagesThatKeptTheirMimeFormAreWrittenAsTheyArrived) {
+  const fixture::Names& n = fixture::Build();
+  QTemporaryDir out;
+  com::DispatchDriver ben = fixture::OnlineLogin(QStringLiteral("ben"), QString::fromLatin1(fixture::kBenPassword));
+  com::DispatchDriver message(ben.Method(0x60010020, com::VarType::Dispatch, {Variant::BStr(n.benMailId)}).ToDispatch());
+  Save(message, 0x60080005, out.filePath(QStringLiteral("ben.eml")));
+  EXPECT_EQ(Read(out.filePath(QStringLiteral("ben.eml"))), QByteArray(fixture::kBenRawMime));
+
+  // Attached to a composed message, such a message is carried in its own form.
+  com::DispatchDriver deleted = fixture::AnnMessage(n.trashId);
+  Save(deleted, 0x60080005, out.filePath(QStringLiteral("deleted.eml")));
+  QByteArray composed = Read(out.filePath(QStringLiteral("deleted.eml")));
+  EXPECT_TRUE(composed.contains("Content-Type: message/rfc822"));
+  EXPECT_TRUE(composed.contains("X-Kept: yes"));
+  EXPECT_TRUE(composed.contains("kept body"));
+}
+
 TEST(Saves, AttachmentsDocumentsAndPhotosWriteTheirContent) {
   const fixture::Names& n = fixture::Build();
   QTemporaryDir out;
