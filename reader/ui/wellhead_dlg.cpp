@@ -6,6 +6,7 @@
 
 #include "platform/ui/dialog_service.h"
 #include "platform/win/messages.h"
+#include "reader/ui/about_dlg.h"
 #include "reader/ui/dialog_layout.h"
 #include "reader/ui/dlg_add_groupwise.h"
 #include "reader/ui/dlg_folder_progress.h"
@@ -13,6 +14,9 @@
 
 namespace reader {
 namespace {
+
+constexpr quint32 WM_SYSCOMMAND = 0x0112;
+constexpr quintptr kAboutCommand = 0x10;
 
 // A quit gives the last requests' answers a moment to travel before the objects go.
 constexpr int kQuitDelayMs = 1000;
@@ -31,8 +35,9 @@ CWellheadDlg::CWellheadDlg(std::unique_ptr<CQvGWSession> session) : session_(std
   connect(browse, &QPushButton::clicked, this, &CWellheadDlg::OnBrowse);
 
   window_.setCopyDataHandler([this](quintptr, const win::CopyDataStruct& data) { return OnCopyData(data); });
-  window_.setMessageHandler([this](quint32 message, quintptr, qintptr) -> qintptr {
+  window_.setMessageHandler([this](quint32 message, quintptr wParam, qintptr) -> qintptr {
     if (message == UM_ENDREADER) OnQuitRequest();
+    if (message == WM_SYSCOMMAND) OnSysCommand(wParam);
     return 0;
   });
 }
@@ -122,6 +127,12 @@ void CWellheadDlg::OnLocalLogin() { RunLogin(kSendTreeNowhere, false); }
 void CWellheadDlg::OnBrowse() {
   // The picked path is not used.
   ui::Dialogs().BrowseForFolder({this, "Please Select The Folder", true});
+}
+
+void CWellheadDlg::OnSysCommand(quintptr command) {
+  if ((command & 0xFFF0) != kAboutCommand) return;
+  CAboutDlg about(this);
+  about.exec();
 }
 
 void CWellheadDlg::OnQuitRequest() {

@@ -54,13 +54,15 @@ class CWellheadDlg : public QDialog {
   void OnBrowse();
   // UM_ENDREADER.
   void OnQuitRequest();
+  // WM_SYSCOMMAND: the About box for its command, nothing for the others.
+  void OnSysCommand(quintptr command);
+  win::WindowHandle readerWindow() const { return window_.handle(); }
 
  public slots:
   // Enter, Escape and the close box never end the dialog.
   void accept() override {}
   void reject() override {}
-
- protected:
+  // Whoever tries to show it, it stays hidden.
   void setVisible(bool visible) override;
 
  private:

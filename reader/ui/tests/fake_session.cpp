@@ -1,12 +1,18 @@
 #include "reader/ui/tests/fake_session.h"
 
+#include <QThread>
+
 #include "model/item/item.h"
 #include "model/item/item_info.h"
 
 namespace reader::testing {
 
-bool FakeSession::DefaultLogin(QString&, int sendTree) {
+bool FakeSession::DefaultLogin(QString& errorText, int sendTree) {
   calls.append(QStringLiteral("DefaultLogin %1").arg(sendTree));
+  if (!loginError.isEmpty()) {
+    errorText = loginError;
+    return false;
+  }
   if (!sendTree) return true;
   struct {
     const char* name;
@@ -24,6 +30,20 @@ bool FakeSession::DefaultLogin(QString&, int sendTree) {
     SendNotification(RDN_ADDFOLDER, PayloadBytes(record));
   }
   return true;
+}
+
+bool FakeSession::FillAllItems(const QString& folderPath, QString&) {
+  constexpr int kGiveUpSteps = 2000;
+  for (int step = 0; step < kGiveUpSteps; ++step) {
+    if (StopRequested()) {
+      calls.append("FillAllItems stopped " + folderPath);
+      return false;
+    }
+    PingGui();
+    QThread::msleep(2);
+  }
+  calls.append("FillAllItems gave up " + folderPath);
+  return false;
 }
 
 bool FakeSession::GetAllItemFromFolder(const QString& folderPath, QString&) {

@@ -19,6 +19,8 @@ class FakeSession : public CQvGWSession {
 
   // Sends the account root and its Inbox.
   bool DefaultLogin(QString& errorText, int sendTree) override;
+  // Lists until the run is stopped (or a while has passed), pinging on every step.
+  bool FillAllItems(const QString& folderPath, QString& errorText) override;
   // Announces the folder's items, each made current first, until the run is stopped.
   bool GetAllItemFromFolder(const QString& folderPath, QString& errorText) override;
   // Item "missing" fails with a text, item "silent" without one; any other id is filled.
@@ -30,6 +32,7 @@ class FakeSession : public CQvGWSession {
                                  QString& errorText) override;
 
   QStringList calls;
+  QString loginError;  // set: the login fails with it
   int currentItem = 0;  // 0: none
 };
 
