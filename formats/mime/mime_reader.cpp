@@ -295,8 +295,11 @@ mapi::Message ConvertMessage(GMimeMessage* source, int depth) {
     props.Set(id::kClientSubmitTime, PropValue::SysTime(filetime));
     props.Set(id::kMessageDeliveryTime, PropValue::SysTime(filetime));
   }
-  if (const char* messageId = g_mime_message_get_message_id(source))
-    props.Set(id::kInternetMessageId, PropValue::Unicode(U16("<" + std::string(messageId) + ">")));
+  if (const char* messageId = g_mime_message_get_message_id(source)) {
+    std::string bracketed = "<";
+    bracketed.append(messageId).append(">");
+    props.Set(id::kInternetMessageId, PropValue::Unicode(U16(bracketed)));
+  }
   if (auto importance = ReadImportance(GMIME_OBJECT(source)))
     props.Set(id::kImportance, PropValue::Int32(*importance));
   GCharPtr headers(g_mime_object_get_headers(GMIME_OBJECT(source), nullptr));

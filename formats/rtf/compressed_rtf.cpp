@@ -206,7 +206,8 @@ class RunWriter {
 std::vector<uint8_t> CompressRtf(std::string_view rtf, RtfForm form) {
   std::vector<uint8_t> out(kHeaderSize, 0);
   if (form == RtfForm::kUncompressed) {
-    out.insert(out.end(), rtf.begin(), rtf.end());
+    out.resize(kHeaderSize + rtf.size());
+    std::copy(rtf.begin(), rtf.end(), out.begin() + kHeaderSize);
     WriteLe32(out, 8, kMagicUncompressed);
   } else {
     auto finder = std::make_unique<MatchFinder>();
