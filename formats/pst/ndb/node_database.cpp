@@ -380,6 +380,7 @@ void NodeDatabase::Commit() {
   // pages are out only leaves that space marked in use.
   amap_.ReleaseFreed();
   amap_.WritePages(*file_);
+  file_->Flush();
   pending_ = false;
   if (++commitsSinceTrim_ >= kCommitsBetweenTrims) {
     commitsSinceTrim_ = 0;
