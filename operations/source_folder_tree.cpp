@@ -18,12 +18,11 @@ const QTreeWidgetItem* MainItemOf(const QTreeWidgetItem* copy) {
 
 QString Comparable(const QString& name) { return name.trimmed().toLower(); }
 
-// A level called "." or ".." would climb out of the target folder once the path names folders
-// on disk; such a level keeps its length but loses its meaning.
+// A level called "." or ".." would climb out of the target once the path names folders on disk;
+// it becomes "_", as file-name cleaning makes it.
 QString SafeTargetLevel(const QString& name) {
   const QString trimmed = name.trimmed();
-  if (trimmed == u"." || trimmed == u"..") return QString(trimmed.size(), u'_');
-  return name;
+  return trimmed == u"." || trimmed == u".." ? QStringLiteral("_") : name;
 }
 
 // Siblings stay sorted by text, as the main tree keeps them.

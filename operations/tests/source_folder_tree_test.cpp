@@ -1,5 +1,7 @@
 #include <QCheckBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -67,6 +69,16 @@ struct Wizard {
   void PressSpace(QTreeWidgetItem* item) {
     tree().setCurrentItem(item);
     QTest::keyClick(&tree(), Qt::Key_Space);
+    HandlePostedMessages();
+  }
+  void ClickCheckBox(QTreeWidgetItem* item) {
+    QStyleOptionViewItem option;
+    option.initFrom(tree().viewport());
+    option.rect = tree().visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = item->text(0);
+    const QRect box = tree().style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &tree());
+    QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, box.center());
     HandlePostedMessages();
   }
   void ClickText(QTreeWidgetItem* item) {
@@ -172,7 +184,7 @@ TEST(SourceFolderTree, DotLevelsNeverClimbOutOfTheTarget) {
   CSourceFolderTree& tree = w.tree();
   QTreeWidgetItem* dots = w.Copy({"Acme", ".."});
   EXPECT_EQ(tree.GetFolderPath(dots), "Acme<<GWTAG>>..");  // the reader still finds it by its name
-  EXPECT_EQ(tree.GetTargetFolderPath(dots).targetPath, "__");
+  EXPECT_EQ(tree.GetTargetFolderPath(dots).targetPath, "_");
   EXPECT_EQ(tree.GetTargetFolderPath(dots).sourcePath, "..");
 
   QTemporaryDir dir;
@@ -190,7 +202,9 @@ TEST(SourceFolderTree, SpaceAndClicksCarryTheCheckDownWhileTheOptionIsOn) {
   EXPECT_EQ(w.CheckedTexts(), QStringList{});
 
   QTreeWidgetItem* acme = w.Copy({"Acme"});
-  acme->setCheckState(0, Qt::Checked);
+  w.ClickCheckBox(acme);  // the new state goes down once the box has toggled
+  EXPECT_EQ(w.CheckedTexts().size(), 8);
+  w.Copy({"Acme", "Inbox"})->setCheckState(0, Qt::Unchecked);
   w.ClickText(acme);  // a click beside the box writes the unchanged state down
   EXPECT_EQ(w.CheckedTexts().size(), 8);
   EXPECT_FALSE(CSourceFolderTree::IsChecked(w.Copy({"Beta", "Inbox"})));
