@@ -1,12 +1,11 @@
 #include "operations/folder_mapping_file.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringView>
 #include <QtEndian>
 
-#include "platform/win/program_path.h"
+#include "model/helpers/folders.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ void AppendUtf16Le(QByteArray& out, QStringView text) {
 }  // namespace
 
 QString FolderMappingFilePath() {
-  return QFileInfo(win::ExecutablePath()).absolutePath() + QStringLiteral("/FolderMapping.dat");
+  return GetProgramFolder() + QStringLiteral("/FolderMapping.dat");
 }
 
 std::vector<FolderMappingPair> ParseFolderMapping(const QByteArray& contents) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <cmath>
 
+#include "model/item/ole_date.h"
 #include "operations/ole_date.h"
 
 namespace {
@@ -49,8 +50,8 @@ bool MatchDuplicate(const ST_ITEM_FILTER&, const QString&) { return true; }
 
 bool MatchDateRange(const ST_ITEM_FILTER& filter, double date) {
   if (!filter.dateFilter || filter.dateMode == kDateAll) return true;
-  const std::optional<QDate> calendarDay = OleDateToDay(date);
-  if (!calendarDay || calendarDay->year() <= 1900) return true;
+  const std::optional<QDateTime> calendarDate = OleDateToDateTime(date);
+  if (!calendarDate || calendarDate->date().year() <= 1900) return true;
   const double day = std::floor(date);
   switch (filter.dateMode) {
     case kDateEqual:

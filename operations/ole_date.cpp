@@ -1,13 +1,8 @@
 #include "operations/ole_date.h"
 
-#include <cmath>
-
 namespace {
 
 const QDate kOleEpoch(1899, 12, 30);
-// 0100-01-01 and the end of 9999-12-31, the range the platform's date type accepts.
-constexpr double kFirstOleDate = -657434.0;
-constexpr double kLastOleDate = 2958466.0;
 constexpr double kMillisecondsPerDay = 86400000.0;
 
 }  // namespace
@@ -20,8 +15,3 @@ double ToOleDate(const QDateTime& dateTime) {
 }
 
 double ToOleDate(QDate day) { return static_cast<double>(kOleEpoch.daysTo(day)); }
-
-std::optional<QDate> OleDateToDay(double oleDate) {
-  if (!std::isfinite(oleDate) || oleDate < kFirstOleDate || oleDate >= kLastOleDate) return std::nullopt;
-  return kOleEpoch.addDays(static_cast<qint64>(std::trunc(oleDate)));
-}

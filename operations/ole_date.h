@@ -4,11 +4,8 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <optional>
 
 // The OLE date of a local date and time.
 double ToOleDate(const QDateTime& dateTime);
 // The OLE date of a day at 00:00.
 double ToOleDate(QDate day);
-// The calendar day of an OLE date; none for NaN and for values outside years 100 to 9999.
-std::optional<QDate> OleDateToDay(double oleDate);

@@ -99,15 +99,11 @@ TEST(ItemFilter, StartsTakingEverythingAtTheCurrentTime) {
   EXPECT_TRUE(filter.mail && filter.calendar && filter.contact && filter.task && filter.note && filter.document);
 }
 
-TEST(OleDate, CountsDaysFromTheEpochWithTheTimeAsFraction) {
+TEST(ToOleDate, CountsDaysFromTheEpochWithTheTimeAsFraction) {
   EXPECT_EQ(ToOleDate(QDate(1899, 12, 30)), 0.0);
   EXPECT_EQ(ToOleDate(QDate(1901, 1, 1)), 367.0);
   EXPECT_DOUBLE_EQ(ToOleDate(QDateTime(QDate(2000, 1, 1), QTime(18, 0))), 36526.75);
   EXPECT_DOUBLE_EQ(ToOleDate(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
-  EXPECT_EQ(OleDateToDay(36526.75), QDate(2000, 1, 1));
-  EXPECT_EQ(OleDateToDay(-1.25), QDate(1899, 12, 29));
-  EXPECT_EQ(OleDateToDay(-657435.0), std::nullopt);
-  EXPECT_EQ(OleDateToDay(INFINITY), std::nullopt);
 }
 
 }  // namespace

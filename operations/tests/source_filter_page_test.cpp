@@ -180,11 +180,11 @@ TEST(SourceFilterPage, SaveModeHidesTheMappingAndNeverWritesIt) {
   FilterWizard w(CSourceFilterPage::kSaveMode, {{"Sent Items", "Sent"}});
   for (int id : {1170, 1177, 1047, 1048, 1178}) EXPECT_FALSE(w.Control<QWidget>(id)->isVisible()) << id;
   EXPECT_EQ(w.page->UseFolderMapping(), 0);
-  const QDateTime written = QFileInfo(w.mappingFile).lastModified();
-  QFile::remove(w.mappingFile);
+  EXPECT_EQ(w.Rows(), QStringList{"Sent Items=Sent"});
+  // Gone, so that any write would show.
+  ASSERT_TRUE(QFile::remove(w.mappingFile));
   EXPECT_EQ(w.page->OnWizardNext(), 0);
   EXPECT_FALSE(QFile::exists(w.mappingFile));
-  EXPECT_TRUE(written.isValid());
 }
 
 TEST(SourceFilterPage, MappingRowsRefuseDuplicateSources) {

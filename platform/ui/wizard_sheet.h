@@ -62,7 +62,8 @@ class WizardSheet : public QDialog {
  public:
   explicit WizardSheet(const QString& caption, QWidget* parent = nullptr);
 
-  // The sheet owns the page from now on. Pages keep the order in which they were added.
+  // The sheet owns the page from now on. Pages keep the order in which they were added; positions
+  // count from 0.
   void AddPage(WizardPage* page);
   int GetPageCount() const;
   WizardPage* GetPage(int index) const;
