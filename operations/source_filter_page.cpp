@@ -1,7 +1,5 @@
 #include "operations/source_filter_page.h"
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -13,6 +11,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "operations/dlg_folder_mapping.h"
 #include "operations/folder_mapping_file.h"
