@@ -1,8 +1,10 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -18,7 +20,6 @@ namespace {
 
 // The filter page alone in a sheet, with its mapping file in a folder of its own.
 struct FilterWizard {
-  ApplicationReady app;
   QTemporaryDir dir;
   QString mappingFile = dir.filePath("FolderMapping.dat");
   ui::ScriptedDialogService dialogs;

@@ -2,6 +2,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -252,7 +253,6 @@ TEST(SourceFolderPage, NextRefusesWithoutACheckedFolderAndSetsTheButtons) {
 TEST(SourceFolderPage, WithoutAMainTreeTheTreeStaysEmptyAndNextRefuses) {
   ui::ScriptedDialogService dialogs;
   ui::ScopedDialogService useDialogs(dialogs);
-  ApplicationReady app;
   ui::WizardSheet sheet("Save");
   auto* page = new CSourceFolderPage;
   sheet.AddPage(page);

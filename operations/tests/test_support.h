@@ -1,21 +1,10 @@
-// What the wizard page tests share: the application object, a main folder tree to copy and a
-// private folder for mapping files.
+// What the wizard page tests share: handling posted messages and a main folder tree to copy.
 #pragma once
 
-#include <QApplication>
-#include <QTemporaryDir>
+#include <QCoreApplication>
 #include <QTreeWidget>
 
 #include "operations/main_window_links.h"
-
-inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "operations_tests";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: Qt's input devices outlive a static application at exit.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 // Handles what is waiting, including what the handled messages post in turn.
 inline void HandlePostedMessages() {
@@ -23,15 +12,10 @@ inline void HandlePostedMessages() {
   QCoreApplication::sendPostedEvents();
 }
 
-// Constructed first by whatever needs the application before its own widgets.
-struct ApplicationReady {
-  ApplicationReady() { App(); }
-};
-
 // A main folder tree as the bridge builds it: root "GroupWise Mailbox" (data 19), mailboxes
 // (16) and folders (18), each with its folder kind as image. Installed as the main window's tree
 // while it lives.
-class FakeMainFolderTree : private ApplicationReady, public QTreeWidget, public MainFolderTree {
+class FakeMainFolderTree : public QTreeWidget, public MainFolderTree {
  public:
   FakeMainFolderTree() {
     root_ = new QTreeWidgetItem({QStringLiteral("GroupWise Mailbox")});

@@ -1,4 +1,3 @@
-#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -7,15 +6,6 @@
 
 namespace ui {
 namespace {
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "platform_ui_wizard_tests";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: Qt's input devices outlive a static application at exit.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 // A page that records what the sheet asks of it and answers Next as told.
 class RecordingPage : public WizardPage {
@@ -43,7 +33,6 @@ class RecordingPage : public WizardPage {
 };
 
 struct Sheet {
-  QApplication& app = App();
   QStringList log;
   WizardSheet sheet{QStringLiteral("Caption")};
   RecordingPage* first = new RecordingPage(log, "first");
