@@ -57,7 +57,7 @@ void AddColumnsOf(const ltp::PropertyMap& row, std::vector<PropTag>& columns) {
   for (const auto& [id, value] : row) {
     if (id == ltp::kRowIdProp || id == ltp::kRowVersionProp) continue;
     if (value.type() == PropType::Object || value.type() == PropType::Null) continue;
-    if (std::none_of(columns.begin(), columns.end(), [&](PropTag t) { return t.id == id; })) {
+    if (std::none_of(columns.begin(), columns.end(), [propId = id](PropTag t) { return t.id == propId; })) {
       columns.push_back({id, value.type()});
     }
   }
