@@ -54,11 +54,13 @@ std::vector<PropTag> ColumnsFor(std::vector<PropTag> columns, ndb::FileFormat fo
 }
 
 void AddColumnsOf(const ltp::PropertyMap& row, std::vector<PropTag>& columns) {
-  for (const auto& [id, value] : row) {
+  for (const auto& cell : row) {
+    const uint16_t id = cell.first;
+    const PropType type = cell.second.type();
     if (id == ltp::kRowIdProp || id == ltp::kRowVersionProp) continue;
-    if (value.type() == PropType::Object || value.type() == PropType::Null) continue;
-    if (std::none_of(columns.begin(), columns.end(), [propId = id](PropTag t) { return t.id == propId; })) {
-      columns.push_back({id, value.type()});
+    if (type == PropType::Object || type == PropType::Null) continue;
+    if (std::none_of(columns.begin(), columns.end(), [&](PropTag t) { return t.id == id; })) {
+      columns.push_back({id, type});
     }
   }
 }
