@@ -1,0 +1,49 @@
+#include "formats/mime/charset.h"
+
+#include <glib.h>
+#include <gmime/gmime.h>
+
+#include "formats/mapi/text.h"
+#include "formats/mime/gmime_handles.h"
+
+namespace mime {
+namespace {
+
+bool TryConvert(std::string_view bytes, const char* from, std::string& out) {
+  gsize written = 0;
+  GError* error = nullptr;
+  GCharPtr converted(g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", from, nullptr,
+                               &written, &error));
+  if (error) g_error_free(error);
+  if (!converted) return false;
+  out.assign(converted.get(), written);
+  return true;
+}
+
+std::string FromUtf8OrCp1252(std::string_view bytes) {
+  if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return std::string(bytes);
+  return mapi::Utf16ToUtf8(mapi::Cp1252ToUtf16(bytes));
+}
+
+}  // namespace
+
+std::string DecodeToUtf8(std::string_view bytes, const std::string& charset) {
+  if (bytes.empty()) return {};
+  if (!charset.empty()) {
+    EnsureGMimeReady();
+    const char* name = g_mime_charset_iconv_name(charset.c_str());
+    std::string out;
+    if (name && TryConvert(bytes, name, out)) return out;
+  }
+  return FromUtf8OrCp1252(bytes);
+}
+
+std::string CodePageToUtf8(std::string_view bytes, int codePage) {
+  if (bytes.empty()) return {};
+  if (codePage == 65001 || codePage <= 0) return FromUtf8OrCp1252(bytes);
+  std::string out;
+  if (TryConvert(bytes, ("CP" + std::to_string(codePage)).c_str(), out)) return out;
+  return FromUtf8OrCp1252(bytes);
+}
+
+}  // namespace mime

@@ -1,0 +1,17 @@
+// Text of a MIME part in its declared charset, as UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mime {
+
+// Converts bytes from the charset the part declares. When the charset is unknown or the bytes
+// do not fit it, UTF-8 is tried and then Windows-1252, which maps every byte to a character, so
+// no byte is ever dropped.
+std::string DecodeToUtf8(std::string_view bytes, const std::string& charset);
+
+// Bytes of HTML stored with a Windows code page (PR_INTERNET_CPID), as UTF-8.
+std::string CodePageToUtf8(std::string_view bytes, int codePage);
+
+}  // namespace mime

@@ -1,0 +1,49 @@
+#include "formats/mime/mime_parts.h"
+
+#include <mutex>
+
+namespace mime {
+
+void EnsureGMimeReady() {
+  static std::once_flag once;
+  std::call_once(once, [] { g_mime_init(); });
+}
+
+std::string MediaType(GMimeObject* object) {
+  GMimeContentType* type = g_mime_object_get_content_type(object);
+  if (!type) return "text/plain";
+  GCharPtr mime(g_mime_content_type_get_mime_type(type));
+  std::string text = mime ? mime.get() : "text/plain";
+  for (char& c : text) c = static_cast<char>(g_ascii_tolower(c));
+  return text;
+}
+
+bool IsAttachmentDisposition(GMimeObject* object) {
+  GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
+  return disposition && g_mime_content_disposition_is_attachment(disposition);
+}
+
+namespace {
+
+Bytes TakeStreamBytes(GMimeStream* stream) {
+  GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+  return array ? Bytes(array->data, array->data + array->len) : Bytes{};
+}
+
+}  // namespace
+
+Bytes DecodedContent(GMimePart* part) {
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  if (!content) return {};
+  GPtr<GMimeStream> out(g_mime_stream_mem_new());
+  g_mime_data_wrapper_write_to_stream(content, out.get());
+  return TakeStreamBytes(out.get());
+}
+
+Bytes Serialized(GMimeObject* object) {
+  GPtr<GMimeStream> out(g_mime_stream_mem_new());
+  g_mime_object_write_to_stream(object, nullptr, out.get());
+  return TakeStreamBytes(out.get());
+}
+
+}  // namespace mime

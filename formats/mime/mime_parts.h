@@ -1,0 +1,19 @@
+// Small reads of GMime parts that the reader and the preview share.
+#pragma once
+
+#include <string>
+
+#include "formats/mime/eml_file.h"
+#include "formats/mime/gmime_handles.h"
+
+namespace mime {
+
+// "type/subtype" in lower case; "text/plain" when the part has no type.
+std::string MediaType(GMimeObject* object);
+bool IsAttachmentDisposition(GMimeObject* object);
+// The part's content with its transfer encoding undone.
+Bytes DecodedContent(GMimePart* part);
+// The object with its headers, as it stands in the message.
+Bytes Serialized(GMimeObject* object);
+
+}  // namespace mime

@@ -1,0 +1,332 @@
+// RFC 822 message to message model.
+#include <fstream>
+#include <iterator>
+
+#include "formats/mapi/prop_ids.h"
+#include "formats/mapi/text.h"
+#include "formats/mapi/time.h"
+#include "formats/mime/charset.h"
+#include "formats/mime/eml_file.h"
+#include "formats/mime/mime_parts.h"
+#include "formats/rtf/compressed_rtf.h"
+
+namespace mime {
+namespace {
+
+using mapi::PropValue;
+namespace id = mapi::id;
+
+constexpr int32_t kCodePageUtf8 = 65001;
+constexpr uint16_t kSmtpAddressId = 0x39FE;
+
+std::u16string U16(const std::string& utf8) { return mapi::Utf8ToUtf16(utf8); }
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(g_ascii_tolower(c));
+  return text;
+}
+
+std::string PartText(GMimePart* part) {
+  Bytes bytes = DecodedContent(part);
+  std::string charset = Text(g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset"));
+  return DecodeToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), charset);
+}
+
+mapi::Message ConvertMessage(GMimeMessage* message, int depth);
+
+// Takes a message's part tree apart: the first text parts (or alternative group) become the
+// body, parts the HTML refers to and every other part become attachments.
+class PartWalker {
+ public:
+  explicit PartWalker(mapi::Message& message) : message_(message) {}
+
+  void WalkRoot(GMimeObject* root, int depth) {
+    if (!root) return;
+    if (IsBodyCandidate(root))
+      TakeAsBody(root, depth);
+    else if (GMIME_IS_MULTIPART(root))
+      WalkMixed(GMIME_MULTIPART(root), depth);
+    else
+      AddAttachment(root, depth, false);
+  }
+
+  void Finish() {
+    if (!plain_.empty()) message_.props.Set(id::kBody, PropValue::Unicode(U16(plain_)));
+    if (!html_.empty()) {
+      message_.props.Set(id::kHtml, PropValue::Binary(Bytes(html_.begin(), html_.end())));
+      message_.props.Set(id::kInternetCodepage, PropValue::Int32(kCodePageUtf8));
+    }
+    if (!rtf_.empty()) message_.props.Set(id::kRtfCompressed, PropValue::Binary(rtf::CompressRtf(rtf_)));
+  }
+
+ private:
+  static bool IsText(const std::string& type) { return type == "text/plain" || type == "text/html"; }
+  static bool IsRtf(const std::string& type) { return type == "text/rtf" || type == "application/rtf"; }
+
+  bool IsBodyCandidate(GMimeObject* object) const {
+    if (haveBody_ || IsAttachmentDisposition(object)) return false;
+    std::string type = MediaType(object);
+    return (GMIME_IS_PART(object) && (IsText(type) || IsRtf(type))) || type == "multipart/alternative" ||
+           type == "multipart/related";
+  }
+
+  bool TooDeep(GMimeObject* object, int depth) {
+    if (depth <= kMaxMimeDepth) return false;
+    AddRaw(object);
+    return true;
+  }
+
+  void TakeAsBody(GMimeObject* object, int depth) {
+    haveBody_ = true;
+    std::string type = MediaType(object);
+    if (GMIME_IS_PART(object)) {
+      TakeText(GMIME_PART(object), type, depth);
+    } else if (type == "multipart/related") {
+      WalkRelated(GMIME_MULTIPART(object), depth + 1);
+    } else if (GMIME_IS_MULTIPART(object)) {
+      WalkAlternative(GMIME_MULTIPART(object), depth + 1);
+    }
+  }
+
+  // A text part of a body; one whose slot is taken already is kept as an attachment.
+  void TakeText(GMimePart* part, const std::string& type, int depth) {
+    std::string* slot = type == "text/plain" ? &plain_ : type == "text/html" ? &html_ : IsRtf(type) ? &rtf_ : nullptr;
+    if (!slot || !slot->empty()) return AddAttachment(GMIME_OBJECT(part), depth, false);
+    *slot = IsRtf(type) ? [&] { Bytes b = DecodedContent(part); return std::string(b.begin(), b.end()); }()
+                        : PartText(part);
+  }
+
+  void WalkAlternative(GMimeMultipart* multipart, int depth) {
+    if (TooDeep(GMIME_OBJECT(multipart), depth)) return;
+    int count = g_mime_multipart_get_count(multipart);
+    for (int i = 0; i < count; ++i) {
+      GMimeObject* child = g_mime_multipart_get_part(multipart, i);
+      std::string type = MediaType(child);
+      if (GMIME_IS_PART(child) && (IsText(type) || IsRtf(type)) && !IsAttachmentDisposition(child))
+        TakeText(GMIME_PART(child), type, depth);
+      else if (type == "multipart/related")
+        WalkRelated(GMIME_MULTIPART(child), depth + 1);
+      else if (GMIME_IS_MULTIPART(child))
+        WalkMixed(GMIME_MULTIPART(child), depth + 1);
+      else
+        AddAttachment(child, depth, false);
+    }
+  }
+
+  void WalkRelated(GMimeMultipart* multipart, int depth) {
+    if (TooDeep(GMIME_OBJECT(multipart), depth)) return;
+    int count = g_mime_multipart_get_count(multipart);
+    if (count == 0) return KeepPrologue(multipart);
+    std::string start = Text(g_mime_object_get_content_type_parameter(GMIME_OBJECT(multipart), "start"));
+    if (start.size() > 2 && start.front() == '<' && start.back() == '>') start = start.substr(1, start.size() - 2);
+    int root = 0;
+    for (int i = 0; i < count && !start.empty(); ++i)
+      if (Text(g_mime_object_get_content_id(g_mime_multipart_get_part(multipart, i))) == start) root = i;
+    GMimeObject* rootPart = g_mime_multipart_get_part(multipart, root);
+    if (GMIME_IS_MULTIPART(rootPart))
+      WalkAlternative(GMIME_MULTIPART(rootPart), depth + 1);
+    else if (GMIME_IS_PART(rootPart))
+      TakeText(GMIME_PART(rootPart), MediaType(rootPart), depth);
+    else
+      AddAttachment(rootPart, depth, false);
+    for (int i = 0; i < count; ++i)
+      if (i != root) AddAttachment(g_mime_multipart_get_part(multipart, i), depth, true);
+  }
+
+  void WalkMixed(GMimeMultipart* multipart, int depth) {
+    if (TooDeep(GMIME_OBJECT(multipart), depth)) return;
+    int count = g_mime_multipart_get_count(multipart);
+    if (count == 0) return KeepPrologue(multipart);
+    for (int i = 0; i < count; ++i) {
+      GMimeObject* child = g_mime_multipart_get_part(multipart, i);
+      if (IsBodyCandidate(child))
+        TakeAsBody(child, depth);
+      else if (GMIME_IS_MULTIPART(child))
+        WalkMixed(GMIME_MULTIPART(child), depth + 1);
+      else
+        AddAttachment(child, depth, false);
+    }
+  }
+
+  // A multipart without parts (a missing or wrong boundary) holds everything in its prologue.
+  void KeepPrologue(GMimeMultipart* multipart) {
+    std::string text = Text(g_mime_multipart_get_prologue(multipart));
+    if (text.empty()) return;
+    if (plain_.empty())
+      plain_ = DecodeToUtf8(text, "");
+    else
+      AddBytes("text/plain", Bytes(text.begin(), text.end()));
+  }
+
+  void AddBytes(const std::string& type, Bytes data) {
+    mapi::Attachment attachment;
+    attachment.props.Set(id::kAttachMethod, PropValue::Int32(id::kAttachByValue));
+    attachment.props.Set(id::kAttachMimeTag, PropValue::Unicode(U16(type)));
+    attachment.props.Set(id::kAttachDataBin, PropValue::Binary(std::move(data)));
+    message_.attachments.push_back(std::move(attachment));
+  }
+
+  // A sub-tree below the depth limit, kept whole with its headers.
+  void AddRaw(GMimeObject* object) { AddBytes(MediaType(object), Serialized(object)); }
+
+  void AddAttachment(GMimeObject* object, int depth, bool related) {
+    if (GMIME_IS_MULTIPART(object)) return WalkMixed(GMIME_MULTIPART(object), depth + 1);
+    if (GMIME_IS_MESSAGE_PART(object)) return AddEmbedded(GMIME_MESSAGE_PART(object), depth + 1);
+    if (!GMIME_IS_PART(object)) return AddRaw(object);
+    GMimePart* part = GMIME_PART(object);
+    mapi::Attachment attachment;
+    auto& props = attachment.props;
+    props.Set(id::kAttachMethod, PropValue::Int32(id::kAttachByValue));
+    props.Set(id::kAttachMimeTag, PropValue::Unicode(U16(MediaType(object))));
+    std::string name = Text(g_mime_part_get_filename(part));
+    if (!name.empty()) {
+      props.Set(id::kAttachLongFilename, PropValue::Unicode(U16(name)));
+      props.Set(id::kDisplayName, PropValue::Unicode(U16(name)));
+      size_t dot = name.rfind('.');
+      if (dot != std::string::npos && dot + 1 < name.size())
+        props.Set(id::kAttachExtension, PropValue::Unicode(U16(name.substr(dot))));
+    }
+    std::string contentId = Text(g_mime_object_get_content_id(object));
+    if (!contentId.empty()) props.Set(id::kAttachContentId, PropValue::Unicode(U16(contentId)));
+    std::string location = Text(g_mime_part_get_content_location(part));
+    if (!location.empty()) props.Set(id::kAttachContentLocation, PropValue::Unicode(U16(location)));
+    if (related && !IsAttachmentDisposition(object))
+      props.Set(id::kAttachmentHidden, PropValue::Boolean(true));
+    props.Set(id::kAttachDataBin, PropValue::Binary(DecodedContent(part)));
+    message_.attachments.push_back(std::move(attachment));
+  }
+
+  void AddEmbedded(GMimeMessagePart* part, int depth) {
+    GMimeMessage* inner = g_mime_message_part_get_message(part);
+    if (!inner || depth > kMaxMimeDepth) return AddRaw(GMIME_OBJECT(part));
+    mapi::Attachment attachment;
+    attachment.embedded = std::make_shared<mapi::Message>(ConvertMessage(inner, depth));
+    attachment.props.Set(id::kAttachMethod, PropValue::Int32(id::kAttachEmbeddedMsg));
+    attachment.props.Set(id::kAttachMimeTag, PropValue::Unicode(u"message/rfc822"));
+    attachment.props.Set(id::kDisplayName,
+                         PropValue::Unicode(attachment.embedded->props.GetString(id::kSubject)));
+    message_.attachments.push_back(std::move(attachment));
+  }
+
+  mapi::Message& message_;
+  std::string plain_, html_, rtf_;
+  bool haveBody_ = false;
+};
+
+struct Mailbox {
+  std::string name, address;
+};
+
+void CollectMailboxes(InternetAddressList* list, std::vector<Mailbox>& out, int depth = 0) {
+  if (!list || depth > 1) return;
+  int count = internet_address_list_length(list);
+  for (int i = 0; i < count; ++i) {
+    InternetAddress* address = internet_address_list_get_address(list, i);
+    if (INTERNET_ADDRESS_IS_GROUP(address)) {
+      CollectMailboxes(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), out, depth + 1);
+    } else if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
+      out.push_back({Text(internet_address_get_name(address)),
+                     Text(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)))});
+    }
+  }
+}
+
+void SetPerson(mapi::PropertyBag& props, const Mailbox& who, uint16_t nameId, uint16_t addressId,
+               uint16_t typeId) {
+  props.Set(nameId, PropValue::Unicode(U16(who.name.empty() ? who.address : who.name)));
+  props.Set(addressId, PropValue::Unicode(U16(who.address)));
+  props.Set(typeId, PropValue::Unicode(u"SMTP"));
+}
+
+void ReadPeople(GMimeMessage* source, mapi::Message& message) {
+  std::vector<Mailbox> from, sender;
+  CollectMailboxes(g_mime_message_get_from(source), from);
+  CollectMailboxes(g_mime_message_get_sender(source), sender);
+  if (!from.empty())
+    SetPerson(message.props, from[0], id::kSentRepresentingName, id::kSentRepresentingEmailAddress,
+              id::kSentRepresentingAddrType);
+  if (!sender.empty() || !from.empty())
+    SetPerson(message.props, sender.empty() ? from[0] : sender[0], id::kSenderName, id::kSenderEmailAddress,
+              id::kSenderAddrType);
+
+  const std::pair<GMimeAddressType, int32_t> kinds[] = {{GMIME_ADDRESS_TYPE_TO, id::kMapiTo},
+                                                        {GMIME_ADDRESS_TYPE_CC, id::kMapiCc},
+                                                        {GMIME_ADDRESS_TYPE_BCC, id::kMapiBcc}};
+  const uint16_t displayIds[] = {id::kDisplayTo, id::kDisplayCc, id::kDisplayBcc};
+  for (size_t k = 0; k < 3; ++k) {
+    std::vector<Mailbox> people;
+    CollectMailboxes(g_mime_message_get_addresses(source, kinds[k].first), people);
+    std::u16string display;
+    for (const auto& who : people) {
+      mapi::Recipient recipient;
+      SetPerson(recipient.props, who, id::kDisplayName, id::kEmailAddress, id::kAddrType);
+      recipient.props.Set(kSmtpAddressId, PropValue::Unicode(U16(who.address)));
+      recipient.props.Set(id::kRecipientType, PropValue::Int32(kinds[k].second));
+      if (!display.empty()) display += u"; ";
+      display += recipient.props.GetString(id::kDisplayName);
+      message.recipients.push_back(std::move(recipient));
+    }
+    if (!display.empty()) message.props.Set(displayIds[k], PropValue::Unicode(display));
+  }
+}
+
+// Importance: the header of that name, else X-Priority (1-2 high, 4-5 low).
+std::optional<int32_t> ReadImportance(GMimeObject* object) {
+  std::string importance = Lower(Text(g_mime_object_get_header(object, "Importance")));
+  if (importance == "high") return 2;
+  if (importance == "normal") return 1;
+  if (importance == "low") return 0;
+  std::string priority = Text(g_mime_object_get_header(object, "X-Priority"));
+  if (!priority.empty() && priority[0] >= '1' && priority[0] <= '5') {
+    int value = priority[0] - '0';
+    return value <= 2 ? 2 : value == 3 ? 1 : 0;
+  }
+  return std::nullopt;
+}
+
+mapi::Message ConvertMessage(GMimeMessage* source, int depth) {
+  mapi::Message message;
+  auto& props = message.props;
+  props.Set(id::kMessageClass, PropValue::Unicode(u"IPM.Note"));
+  if (const char* subject = g_mime_message_get_subject(source))
+    props.Set(id::kSubject, PropValue::Unicode(U16(subject)));
+  if (GDateTime* date = g_mime_message_get_date(source)) {
+    int64_t filetime = mapi::UnixSecondsToFiletime(g_date_time_to_unix(date));
+    props.Set(id::kClientSubmitTime, PropValue::SysTime(filetime));
+    props.Set(id::kMessageDeliveryTime, PropValue::SysTime(filetime));
+  }
+  if (const char* messageId = g_mime_message_get_message_id(source))
+    props.Set(id::kInternetMessageId, PropValue::Unicode(U16("<" + std::string(messageId) + ">")));
+  if (auto importance = ReadImportance(GMIME_OBJECT(source)))
+    props.Set(id::kImportance, PropValue::Int32(*importance));
+  GCharPtr headers(g_mime_object_get_headers(GMIME_OBJECT(source), nullptr));
+  if (headers && *headers)
+    props.Set(id::kTransportMessageHeaders, PropValue::Unicode(U16(DecodeToUtf8(headers.get(), ""))));
+  ReadPeople(source, message);
+
+  PartWalker walker(message);
+  walker.WalkRoot(g_mime_message_get_mime_part(source), depth);
+  walker.Finish();
+  return message;
+}
+
+}  // namespace
+
+mapi::Message ReadEml(const uint8_t* data, size_t size) {
+  EnsureGMimeReady();
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(data), size));
+  GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+  GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+  if (!message) throw MimeError("the data holds no RFC 822 message");
+  return ConvertMessage(message.get(), 0);
+}
+
+mapi::Message ReadEmlFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw MimeError("cannot open " + path);
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw MimeError("cannot read " + path);
+  return ReadEml(bytes.data(), bytes.size());
+}
+
+}  // namespace mime

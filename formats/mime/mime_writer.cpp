@@ -1,0 +1,254 @@
+// Message model to RFC 822 message.
+#include <fstream>
+
+#include "formats/mapi/prop_ids.h"
+#include "formats/mapi/text.h"
+#include "formats/mapi/time.h"
+#include "formats/mime/charset.h"
+#include "formats/mime/eml_file.h"
+#include "formats/mime/mime_parts.h"
+#include "formats/rtf/compressed_rtf.h"
+
+namespace mime {
+namespace {
+
+namespace id = mapi::id;
+
+constexpr uint16_t kSmtpAddressId = 0x39FE;
+constexpr uint16_t kSenderSmtpAddressId = 0x5D01;
+constexpr uint16_t kSentRepresentingSmtpAddressId = 0x5D02;
+
+// A text property as UTF-8, whichever string type holds it.
+std::string Utf8(const mapi::PropertyBag& props, uint16_t propId) {
+  const mapi::PropValue* value = props.Get(propId);
+  if (!value) return {};
+  if (const auto* text = value->As<std::u16string>()) return mapi::Utf16ToUtf8(*text);
+  if (const auto* bytes = value->As<std::string>()) return mapi::Utf16ToUtf8(mapi::Cp1252ToUtf16(*bytes));
+  return {};
+}
+
+std::string FirstOf(const mapi::PropertyBag& props, std::initializer_list<uint16_t> ids) {
+  for (uint16_t propId : ids) {
+    std::string text = Utf8(props, propId);
+    if (!text.empty()) return text;
+  }
+  return {};
+}
+
+const mapi::Bytes* BinaryOf(const mapi::PropertyBag& props, uint16_t propId) {
+  const mapi::PropValue* value = props.Get(propId);
+  return value ? value->As<mapi::Bytes>() : nullptr;
+}
+
+GMimeObject* TextPart(const char* subtype, const std::string& utf8) {
+  GMimeTextPart* part = g_mime_text_part_new_with_subtype(subtype);
+  g_mime_text_part_set_text(part, utf8.c_str());
+  g_mime_part_set_content_encoding(
+      GMIME_PART(part), g_mime_part_get_best_content_encoding(GMIME_PART(part), GMIME_ENCODING_CONSTRAINT_7BIT));
+  return GMIME_OBJECT(part);
+}
+
+GMimeObject* Multipart(const char* subtype, std::initializer_list<GMimeObject*> parts) {
+  GMimeMultipart* multipart = g_mime_multipart_new_with_subtype(subtype);
+  for (GMimeObject* part : parts) {
+    g_mime_multipart_add(multipart, part);
+    g_object_unref(part);
+  }
+  return GMIME_OBJECT(multipart);
+}
+
+void AddAll(GMimeObject* multipart, std::vector<GPtr<GMimeObject>>& parts) {
+  for (auto& part : parts) g_mime_multipart_add(GMIME_MULTIPART(multipart), part.get());
+  parts.clear();
+}
+
+GMimeMessage* BuildMessage(const mapi::Message& message, int depth);
+
+class PartBuilder {
+ public:
+  explicit PartBuilder(int depth) : depth_(depth) {}
+
+  GMimeObject* AttachmentPart(const mapi::Attachment& attachment, bool inlinePart) {
+    if (attachment.embedded) {
+      if (depth_ + 1 > kMaxMimeDepth) throw MimeError("embedded messages nest too deep to be saved");
+      GPtr<GMimeMessage> inner(BuildMessage(*attachment.embedded, depth_ + 1));
+      GMimeMessagePart* part = g_mime_message_part_new_with_message("rfc822", inner.get());
+      g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_ATTACHMENT);
+      return GMIME_OBJECT(part);
+    }
+    const auto& props = attachment.props;
+    std::string type = Utf8(props, id::kAttachMimeTag);
+    if (type.find('/') == std::string::npos) type = "application/octet-stream";
+    GPtr<GMimeContentType> contentType(g_mime_content_type_parse(nullptr, type.c_str()));
+    GMimePart* part = g_mime_part_new_with_type(g_mime_content_type_get_media_type(contentType.get()),
+                                                g_mime_content_type_get_media_subtype(contentType.get()));
+    g_mime_object_set_disposition(GMIME_OBJECT(part),
+                                  inlinePart ? GMIME_DISPOSITION_INLINE : GMIME_DISPOSITION_ATTACHMENT);
+    std::string name = FirstOf(props, {id::kAttachLongFilename, id::kAttachFilename, id::kDisplayName});
+    if (!name.empty()) g_mime_part_set_filename(part, name.c_str());
+    std::string contentId = Utf8(props, id::kAttachContentId);
+    if (!contentId.empty()) g_mime_part_set_content_id(part, contentId.c_str());
+    std::string location = Utf8(props, id::kAttachContentLocation);
+    if (!location.empty()) g_mime_part_set_content_location(part, location.c_str());
+
+    const mapi::Bytes* data = BinaryOf(props, id::kAttachDataBin);
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new());
+    if (data && !data->empty())
+      g_mime_stream_write(stream.get(), reinterpret_cast<const char*>(data->data()), data->size());
+    g_mime_stream_reset(stream.get());
+    GPtr<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, content.get());
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    return GMIME_OBJECT(part);
+  }
+
+  // alternative(plain, related(html, inline parts)), then mixed with the other attachments.
+  GMimeObject* Body(const mapi::Message& message) {
+    const auto& props = message.props;
+    std::string plain = Utf8(props, id::kBody);
+    std::string html;
+    if (const mapi::Bytes* bytes = BinaryOf(props, id::kHtml))
+      html = CodePageToUtf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                            props.GetInt32(id::kInternetCodepage, 65001));
+    else
+      html = Utf8(props, id::kHtml);
+
+    std::vector<GPtr<GMimeObject>> inlineParts, attached;
+    for (const auto& attachment : message.attachments) {
+      bool isInline = !html.empty() && !attachment.embedded && !Utf8(attachment.props, id::kAttachContentId).empty();
+      (isInline ? inlineParts : attached).emplace_back(AttachmentPart(attachment, isInline));
+    }
+
+    GMimeObject* htmlPart = nullptr;
+    if (!html.empty()) {
+      htmlPart = TextPart("html", html);
+      if (!inlineParts.empty()) {
+        htmlPart = Multipart("related", {htmlPart});
+        AddAll(htmlPart, inlineParts);
+      }
+    }
+    GMimeObject* body;
+    if (htmlPart && !plain.empty())
+      body = Multipart("alternative", {TextPart("plain", plain), htmlPart});
+    else if (htmlPart)
+      body = htmlPart;
+    else if (!plain.empty() || !BinaryOf(props, id::kRtfCompressed))
+      body = TextPart("plain", plain);
+    else
+      body = RtfPart(*BinaryOf(props, id::kRtfCompressed));
+
+    if (attached.empty()) return body;
+    GMimeObject* mixed = Multipart("mixed", {body});
+    AddAll(mixed, attached);
+    return mixed;
+  }
+
+ private:
+  // Only an RTF body: it goes as text/rtf, which mail programs offer to open.
+  static GMimeObject* RtfPart(const mapi::Bytes& compressed) {
+    rtf::DecompressResult result = rtf::DecompressRtf(compressed);
+    GMimePart* part = g_mime_part_new_with_type("text", "rtf");
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new());
+    if (!result.rtf.empty())
+      g_mime_stream_write(stream.get(), reinterpret_cast<const char*>(result.rtf.data()), result.rtf.size());
+    g_mime_stream_reset(stream.get());
+    GPtr<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, content.get());
+    g_mime_part_set_content_encoding(part, g_mime_part_get_best_content_encoding(part, GMIME_ENCODING_CONSTRAINT_7BIT));
+    return GMIME_OBJECT(part);
+  }
+
+  int depth_;
+};
+
+void AddMailbox(GMimeMessage* message, GMimeAddressType type, const std::string& name, const std::string& address) {
+  if (name.empty() && address.empty()) return;
+  g_mime_message_add_mailbox(message, type, name == address ? "" : name.c_str(), address.c_str());
+}
+
+void WritePeople(const mapi::Message& source, GMimeMessage* message) {
+  const auto& props = source.props;
+  std::string senderName = Utf8(props, id::kSenderName);
+  std::string senderAddress = FirstOf(props, {kSenderSmtpAddressId, id::kSenderEmailAddress});
+  std::string fromName = Utf8(props, id::kSentRepresentingName);
+  std::string fromAddress = FirstOf(props, {kSentRepresentingSmtpAddressId, id::kSentRepresentingEmailAddress});
+  if (fromName.empty() && fromAddress.empty()) {
+    fromName = senderName;
+    fromAddress = senderAddress;
+  }
+  AddMailbox(message, GMIME_ADDRESS_TYPE_FROM, fromName, fromAddress);
+  if (senderName != fromName || senderAddress != fromAddress)
+    AddMailbox(message, GMIME_ADDRESS_TYPE_SENDER, senderName, senderAddress);
+
+  for (const auto& recipient : source.recipients) {
+    int32_t kind = recipient.props.GetInt32(id::kRecipientType, id::kMapiTo);
+    GMimeAddressType type = kind == id::kMapiCc    ? GMIME_ADDRESS_TYPE_CC
+                            : kind == id::kMapiBcc ? GMIME_ADDRESS_TYPE_BCC
+                                                   : GMIME_ADDRESS_TYPE_TO;
+    AddMailbox(message, type, Utf8(recipient.props, id::kDisplayName),
+               FirstOf(recipient.props, {kSmtpAddressId, id::kEmailAddress}));
+  }
+}
+
+void WriteDate(const mapi::PropertyBag& props, GMimeMessage* message) {
+  const mapi::PropValue* value = props.Get(id::kClientSubmitTime);
+  if (!value) value = props.Get(id::kMessageDeliveryTime);
+  if (!value) value = props.Get(id::kCreationTime);
+  const int64_t* filetime = value ? value->As<int64_t>() : nullptr;
+  if (!filetime) return;
+  GDateTime* date = g_date_time_new_from_unix_utc(mapi::FiletimeToUnixSeconds(*filetime));
+  if (!date) return;
+  g_mime_message_set_date(message, date);
+  g_date_time_unref(date);
+}
+
+GMimeMessage* BuildMessage(const mapi::Message& source, int depth) {
+  GMimeMessage* message = g_mime_message_new(TRUE);
+  try {
+    const auto& props = source.props;
+    WritePeople(source, message);
+    std::string subject = Utf8(props, id::kSubject);
+    if (!subject.empty()) g_mime_message_set_subject(message, subject.c_str(), "utf-8");
+    WriteDate(props, message);
+    std::string messageId = Utf8(props, id::kInternetMessageId);
+    if (messageId.size() > 2 && messageId.front() == '<' && messageId.back() == '>')
+      messageId = messageId.substr(1, messageId.size() - 2);
+    if (!messageId.empty()) g_mime_message_set_message_id(message, messageId.c_str());
+    if (const mapi::PropValue* importance = props.Get(id::kImportance)) {
+      const int32_t* level = importance->As<int32_t>();
+      if (level && *level != 1)
+        g_mime_object_set_header(GMIME_OBJECT(message), "Importance", *level > 1 ? "high" : "low", nullptr);
+    }
+    GPtr<GMimeObject> body(PartBuilder(depth).Body(source));
+    g_mime_message_set_mime_part(message, body.get());
+  } catch (...) {
+    g_object_unref(message);
+    throw;
+  }
+  return message;
+}
+
+}  // namespace
+
+Bytes WriteEml(const mapi::Message& message) {
+  EnsureGMimeReady();
+  GPtr<GMimeMessage> built(BuildMessage(message, 0));
+  GMimeFormatOptions* options = g_mime_format_options_new();
+  g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
+  GPtr<GMimeStream> out(g_mime_stream_mem_new());
+  ssize_t written = g_mime_object_write_to_stream(GMIME_OBJECT(built.get()), options, out.get());
+  g_mime_format_options_free(options);
+  if (written < 0) throw MimeError("the message could not be written as MIME");
+  GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
+  return Bytes(array->data, array->data + array->len);
+}
+
+void WriteEmlFile(const std::string& path, const mapi::Message& message) {
+  Bytes bytes = WriteEml(message);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw MimeError("cannot write " + path);
+}
+
+}  // namespace mime

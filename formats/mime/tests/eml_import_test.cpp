@@ -1,0 +1,139 @@
+// Importing RFC 822 files of the shapes mail programs write.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "formats/mapi/prop_ids.h"
+#include "formats/mapi/text.h"
+#include "formats/mapi/time.h"
+#include "formats/mime/eml_file.h"
+
+namespace mime {
+namespace {
+
+namespace id = mapi::id;
+using mapi::PropValue;
+
+std::string DataPath(const std::string& name) {
+  const char* source = std::getenv("TIDEMARK_SOURCE_DIR");
+  return std::string(source ? source : ".") + "/formats/mime/tests/data/" + name;
+}
+
+std::string Str(const mapi::PropertyBag& props, uint16_t propId) {
+  return mapi::Utf16ToUtf8(props.GetString(propId));
+}
+
+std::string BytesOf(const mapi::PropertyBag& props, uint16_t propId) {
+  const PropValue* value = props.Get(propId);
+  const auto* bytes = value ? value->As<mapi::Bytes>() : nullptr;
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+const mapi::Attachment* FindAttachment(const mapi::Message& m, const std::string& name) {
+  for (const auto& a : m.attachments)
+    if (Str(a.props, id::kAttachLongFilename) == name) return &a;
+  return nullptr;
+}
+
+struct ImportCase {
+  const char* file;
+  std::function<void(const mapi::Message&)> check;
+};
+
+const ImportCase kCases[] = {
+    {"html_inline_image.eml",
+     [](const mapi::Message& m) {
+       EXPECT_EQ(Str(m.props, id::kSubject), "Caf\u00e9 report");
+       EXPECT_EQ(Str(m.props, id::kSenderName), "Ann Example");
+       EXPECT_EQ(Str(m.props, id::kSenderEmailAddress), "ann@example.com");
+       EXPECT_EQ(Str(m.props, id::kSentRepresentingEmailAddress), "ann@example.com");
+       EXPECT_EQ(m.props.GetInt32(id::kImportance), 2);
+       EXPECT_EQ(Str(m.props, id::kInternetMessageId), "<abc123@example.com>");
+       EXPECT_EQ(*m.props.Get(id::kClientSubmitTime),
+                 PropValue::SysTime(mapi::UnixSecondsToFiletime(1796117400)));
+       ASSERT_EQ(m.recipients.size(), 3u);
+       EXPECT_EQ(Str(m.recipients[1].props, id::kDisplayName), "carol@example.com");
+       EXPECT_EQ(Str(m.recipients[2].props, id::kDisplayName), "J\u00fcrgen");
+       EXPECT_EQ(m.recipients[2].props.GetInt32(id::kRecipientType), id::kMapiCc);
+       EXPECT_EQ(Str(m.props, id::kDisplayTo), "Bob; carol@example.com");
+       EXPECT_EQ(Str(m.props, id::kBody), "Caf\u00e9 report, see the chart.\n");
+       EXPECT_NE(BytesOf(m.props, id::kHtml).find("<p>Caf\u00e9 report</p>"), std::string::npos);
+       EXPECT_EQ(m.props.GetInt32(id::kInternetCodepage), 65001);
+       ASSERT_EQ(m.attachments.size(), 1u);
+       const auto& image = m.attachments[0].props;
+       EXPECT_EQ(Str(image, id::kAttachContentId), "chart@example.com");
+       EXPECT_EQ(Str(image, id::kAttachMimeTag), "image/png");
+       EXPECT_EQ(Str(image, id::kAttachLongFilename), "chart.png");
+       EXPECT_TRUE(image.GetBool(id::kAttachmentHidden));
+       EXPECT_EQ(BytesOf(image, id::kAttachDataBin), std::string("\x89PNG\r\n\x1a\n", 8));
+       EXPECT_NE(Str(m.props, id::kTransportMessageHeaders).find("X-Priority: 1"), std::string::npos);
+     }},
+    {"forwarded.eml",
+     [](const mapi::Message& m) {
+       EXPECT_EQ(Str(m.props, id::kBody), "See below.\n");
+       ASSERT_EQ(m.attachments.size(), 1u);
+       const auto& forwarded = m.attachments[0];
+       EXPECT_EQ(forwarded.props.GetInt32(id::kAttachMethod), id::kAttachEmbeddedMsg);
+       EXPECT_EQ(Str(forwarded.props, id::kDisplayName), "Minutes");
+       ASSERT_TRUE(forwarded.embedded);
+       const mapi::Message& inner = *forwarded.embedded;
+       EXPECT_EQ(Str(inner.props, id::kSenderEmailAddress), "frank@example.com");
+       EXPECT_EQ(Str(inner.props, id::kBody), "The minutes are attached.\n");
+       const mapi::Attachment* pdf = FindAttachment(inner, "minutes.pdf");
+       ASSERT_TRUE(pdf);
+       EXPECT_EQ(BytesOf(pdf->props, id::kAttachDataBin), "%PDF-1.4\n");
+       EXPECT_EQ(Str(pdf->props, id::kAttachExtension), ".pdf");
+     }},
+    {"bad_charset.eml",
+     [](const mapi::Message& m) {
+       // An unknown charset falls back to Windows-1252: every byte stays a character.
+       EXPECT_EQ(Str(m.props, id::kBody), "na\u00efve caf\u00e9 \u20acuro\r\n");
+     }},
+    {"missing_boundary.eml",
+     [](const mapi::Message& m) {
+       std::string body = Str(m.props, id::kBody);
+       EXPECT_NE(body.find("--lost"), std::string::npos) << body;
+       EXPECT_NE(body.find("Still here."), std::string::npos) << body;
+     }},
+    {"names_and_parts.eml",
+     [](const mapi::Message& m) {
+       EXPECT_EQ(BytesOf(m.props, id::kHtml), "<p>Invitation and card</p>");
+       EXPECT_EQ(m.props.Get(id::kBody), nullptr);
+       ASSERT_EQ(m.attachments.size(), 4u);
+       const mapi::Attachment* sheet = FindAttachment(m, "\u00fcbersicht \u20ac.xlsx");  // RFC 2231
+       ASSERT_TRUE(sheet);
+       EXPECT_EQ(BytesOf(sheet->props, id::kAttachDataBin), std::string("\0\1\2", 3));
+       EXPECT_TRUE(FindAttachment(m, "\u00e9t\u00e9.pdf"));  // RFC 2047 inside the parameter
+       EXPECT_EQ(Str(m.attachments[2].props, id::kAttachMimeTag), "text/calendar");
+       EXPECT_EQ(BytesOf(m.attachments[2].props, id::kAttachDataBin), "BEGIN:VCALENDAR\nEND:VCALENDAR");
+       EXPECT_EQ(Str(m.attachments[3].props, id::kAttachMimeTag), "text/vcard");
+       EXPECT_TRUE(FindAttachment(m, "kim.vcf"));
+     }},
+};
+
+TEST(EmlImport, RealWorldShapes) {
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    c.check(ReadEmlFile(DataPath(c.file)));
+  }
+}
+
+TEST(EmlImport, EndlessNestingIsCutAndKeptAsOnePart) {
+  std::string text = "From: a@example.com\nSubject: deep\nMIME-Version: 1.0\n";
+  for (int i = 0; i < 400; ++i)
+    text += "Content-Type: multipart/mixed; boundary=\"b" + std::to_string(i) + "\"\n\n--b" + std::to_string(i) + "\n";
+  text += "Content-Type: text/plain\n\ninnermost words\n";
+  mapi::Message m = ReadEml(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  ASSERT_EQ(m.attachments.size(), 1u);
+  EXPECT_EQ(Str(m.attachments[0].props, id::kAttachMimeTag), "multipart/mixed");
+  EXPECT_NE(BytesOf(m.attachments[0].props, id::kAttachDataBin).find("innermost words"), std::string::npos);
+}
+
+TEST(EmlImport, MissingFileIsAnError) {
+  EXPECT_THROW(ReadEmlFile(DataPath("no-such-file.eml")), MimeError);
+}
+
+}  // namespace
+}  // namespace mime

@@ -1,0 +1,87 @@
+#include "formats/pst/ltp/property_context.h"
+
+#include "formats/pst/ltp/bth.h"
+#include "formats/pst/ltp/value_codec.h"
+#include "formats/pst/ndb/byte_order.h"
+
+namespace pst::ltp {
+
+using mapi::PropType;
+
+namespace {
+// Values of these types live in the four bytes of the record itself.
+bool IsInline(PropType type) {
+  const auto size = mapi::FixedSize(type);
+  return size && *size <= 4;
+}
+}  // namespace
+
+NodeData NodeData::Read(ndb::NodeDatabase& db, ndb::Bid data, ndb::Bid sub) {
+  return {db.ReadStreamBlocks(data), db.ReadSubnodes(sub)};
+}
+
+std::vector<uint8_t> NodeData::ReadHnid(ndb::NodeDatabase& db, const HeapReader& heap, Hnid hnid) const {
+  if (hnid == 0) return {};
+  if (IsHid(hnid)) {
+    const auto bytes = heap.Get(hnid);
+    return {bytes.begin(), bytes.end()};
+  }
+  for (const auto& e : subnodes) {
+    if (e.nid.value == hnid) return db.ReadStream(e.data);
+  }
+  throw LtpError("A value refers to subnode " + ndb::Hex(hnid) + ", which its node does not have.");
+}
+
+PropertyMap ReadPropertyContext(ndb::NodeDatabase& db, const NodeData& node) {
+  HeapReader heap(node.heap);
+  if (heap.client() != ClientSignature::PropertyContext) throw LtpError("The node is not a property context.");
+  const BthContent bth = ReadBth(heap, heap.userRoot());
+  if (bth.keySize != 2 || bth.dataSize != 6) throw LtpError("A property context has records of the wrong size.");
+  PropertyMap out;
+  for (const BthRecord& r : bth.records) {
+    const uint16_t id = Get16(r.key.data());
+    const uint16_t rawType = Get16(r.data.data());
+    const uint32_t value = Get32(r.data.data() + 2);
+    if (!mapi::IsKnownPropType(rawType)) continue;  // kept by nobody we serve
+    const auto type = static_cast<PropType>(rawType);
+    if (IsInline(type)) {
+      out.emplace(id, DecodeValue(type, std::span<const uint8_t>(r.data.data() + 2, 4)));
+    } else {
+      const auto bytes = node.ReadHnid(db, heap, value);
+      out.emplace(id, DecodeValue(type, bytes));
+    }
+  }
+  return out;
+}
+
+Hnid StoreValue(ndb::NodeDatabase& db, HeapWriter& heap, SubnodeBuilder& subnodes, const std::vector<uint8_t>& bytes) {
+  if (bytes.size() <= kMaxHeapAllocation) return heap.Allocate(bytes);
+  return subnodes.AddValue(db.WriteStream(bytes.data(), bytes.size())).value;
+}
+
+std::vector<std::vector<uint8_t>> WritePropertyContext(ndb::NodeDatabase& db, const PropertyMap& props,
+                                                       SubnodeBuilder& subnodes) {
+  HeapWriter heap(db.layout(), ClientSignature::PropertyContext);
+  BthContent bth;
+  bth.keySize = 2;
+  bth.dataSize = 6;
+  for (const auto& [id, value] : props) {
+    if (value.type() == PropType::Null || value.type() == PropType::Unspecified) continue;
+    BthRecord r;
+    r.key.resize(2);
+    Put16(r.key.data(), id);
+    r.data.resize(6, 0);
+    Put16(r.data.data(), static_cast<uint16_t>(value.type()));
+    const std::vector<uint8_t> bytes = EncodeValue(value);
+    if (IsInline(value.type())) {
+      std::copy(bytes.begin(), bytes.end(), r.data.begin() + 2);
+    } else {
+      Put32(r.data.data() + 2, StoreValue(db, heap, subnodes, bytes));
+    }
+    bth.records.push_back(std::move(r));
+  }
+  heap.SetUserRoot(WriteBth(heap, bth));
+  return heap.Finish();
+}
+
+}  // namespace pst::ltp

@@ -1,0 +1,268 @@
+#include "formats/pst/ndb/allocation_map.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "formats/pst/ndb/byte_order.h"
+
+namespace pst::ndb {
+
+namespace {
+constexpr uint64_t kSlot = 64;
+constexpr uint32_t kSlotsPerRegion = kMapBitsSize * 8;
+// The header's own free maps cover the first 128 AMaps and the first 128 PMaps; the pages
+// that continue them sit in the region where their coverage starts.
+constexpr uint64_t kPMapEvery = 8;
+constexpr uint64_t kFMapFirst = 128;
+constexpr uint64_t kFMapEvery = 496;
+constexpr uint64_t kFPMapFirst = 128 * 8;
+constexpr uint64_t kFPMapEvery = 496 * 8;
+constexpr size_t kDListEntries = 476 / 4;
+
+bool Due(uint64_t index, uint64_t first, uint64_t every) { return index >= first && (index - first) % every == 0; }
+
+uint64_t AlignUp(uint64_t v, uint64_t a) { return (v + a - 1) / a * a; }
+}  // namespace
+
+AllocationMap::AllocationMap(const Layout& layout, uint64_t sizeLimit)
+    : layout_(layout), sizeLimit_(std::min(sizeLimit, layout.maxFileSize)) {}
+
+void AllocationMap::InitEmpty() {
+  regions_.clear();
+  freeRuns_.clear();
+  freed_.clear();
+  rover_ = 0;
+}
+
+std::vector<uint64_t> AllocationMap::FixedPages(uint64_t index) const {
+  const uint64_t start = RegionStart(index);
+  std::vector<uint64_t> pages{start};
+  if (index % kPMapEvery == 0) pages.push_back(start + kPageSize);
+  if (Due(index, kFMapFirst, kFMapEvery)) pages.push_back(start + 2 * kPageSize);
+  if (Due(index, kFPMapFirst, kFPMapEvery)) pages.push_back(start + 3 * kPageSize);
+  return pages;
+}
+
+void AllocationMap::Load(const PstFile& file, uint64_t fileEof) {
+  InitEmpty();
+  if (fileEof < kFirstAMapOffset || (fileEof - kFirstAMapOffset) % kAMapCoverage != 0) {
+    throw NdbError("The header's end of file " + Hex(fileEof) + " is not at the end of an allocation region.");
+  }
+  if (fileEof > file.Size()) {
+    throw NdbError("The file is shorter (" + Hex(file.Size()) + ") than its header says (" + Hex(fileEof) + ").");
+  }
+  const uint64_t count = (fileEof - kFirstAMapOffset) / kAMapCoverage;
+  regions_.resize(count);
+  for (uint64_t r = 0; r < count; ++r) {
+    PageBytes page;
+    file.ReadAt(RegionStart(r), page.data(), page.size());
+    CheckPage(layout_, PageType::AMap, RegionStart(r), page);
+    Region& region = regions_[r];
+    std::memcpy(region.bits.data(), page.data() + MapBitsOffset(layout_), kMapBitsSize);
+    for (uint64_t page : FixedPages(r)) {
+      const uint64_t slot = (page - RegionStart(r)) / kSlot;
+      for (uint64_t s = slot; s < slot + kPageSize / kSlot; ++s) {
+        if (!(region.bits[s / 8] & (0x80 >> (s % 8)))) {
+          throw NdbError("The AMap at " + Hex(RegionStart(r)) + " does not mark its own fixed pages.");
+        }
+      }
+    }
+    uint32_t runStart = 0, freeSlots = 0;
+    bool inRun = false;
+    for (uint32_t s = 0; s <= kSlotsPerRegion; ++s) {
+      const bool isFree = s < kSlotsPerRegion && !(region.bits[s / 8] & (0x80 >> (s % 8)));
+      if (isFree) {
+        ++freeSlots;
+        if (!inRun) runStart = s;
+        inRun = true;
+      } else if (inRun) {
+        AddFreeRun(RegionStart(r) + uint64_t{runStart} * kSlot, uint64_t{s - runStart} * kSlot);
+        inRun = false;
+      }
+    }
+    region.freeSlots = freeSlots;
+  }
+}
+
+void AllocationMap::AddFreeRun(uint64_t offset, uint64_t size) {
+  auto next = freeRuns_.lower_bound(offset);
+  if (next != freeRuns_.begin()) {
+    auto prev = std::prev(next);
+    if (prev->first + prev->second == offset) {
+      prev->second += size;
+      if (next != freeRuns_.end() && prev->first + prev->second == next->first) {
+        prev->second += next->second;
+        freeRuns_.erase(next);
+      }
+      return;
+    }
+  }
+  if (next != freeRuns_.end() && offset + size == next->first) {
+    const uint64_t merged = size + next->second;
+    freeRuns_.erase(next);
+    freeRuns_[offset] = merged;
+    return;
+  }
+  freeRuns_[offset] = size;
+}
+
+void AllocationMap::RemoveFreeRun(std::map<uint64_t, uint64_t>::iterator run, uint64_t offset, uint64_t size) {
+  const uint64_t runStart = run->first, runEnd = run->first + run->second;
+  freeRuns_.erase(run);
+  if (offset > runStart) freeRuns_[runStart] = offset - runStart;
+  if (offset + size < runEnd) freeRuns_[offset + size] = runEnd - (offset + size);
+}
+
+void AllocationMap::MarkRange(uint64_t offset, uint64_t size, bool allocated) {
+  for (uint64_t pos = offset; pos < offset + size; pos += kSlot) {
+    const uint64_t r = (pos - kFirstAMapOffset) / kAMapCoverage;
+    Region& region = regions_[r];
+    const uint64_t slot = (pos - RegionStart(r)) / kSlot;
+    uint8_t& byte = region.bits[slot / 8];
+    const uint8_t mask = static_cast<uint8_t>(0x80 >> (slot % 8));
+    if (allocated && !(byte & mask)) {
+      byte |= mask;
+      --region.freeSlots;
+    } else if (!allocated && (byte & mask)) {
+      byte &= static_cast<uint8_t>(~mask);
+      ++region.freeSlots;
+    }
+    region.dirty = true;
+  }
+}
+
+void AllocationMap::AddRegion() {
+  const uint64_t index = regions_.size();
+  if (RegionStart(index + 1) > sizeLimit_) {
+    throw NdbError(std::string("The file cannot grow past ") + std::to_string(sizeLimit_) + " bytes" +
+                   (layout_.IsUnicode() ? "." : ", the size limit of ANSI PST files."));
+  }
+  regions_.emplace_back();
+  Region& region = regions_.back();
+  region.freeSlots = kSlotsPerRegion;
+  region.fresh = true;
+  AddFreeRun(RegionStart(index), kAMapCoverage);
+  for (uint64_t page : FixedPages(index)) {
+    auto run = std::prev(freeRuns_.upper_bound(page));
+    RemoveFreeRun(run, page, kPageSize);
+    MarkRange(page, kPageSize, true);
+  }
+}
+
+uint64_t AllocationMap::Allocate(uint64_t size, uint64_t align) {
+  size = AlignUp(size, kSlot);
+  auto tryRun = [&](std::map<uint64_t, uint64_t>::iterator run) -> std::optional<uint64_t> {
+    const uint64_t start = AlignUp(run->first, align);
+    if (start + size > run->first + run->second) return std::nullopt;
+    RemoveFreeRun(run, start, size);
+    MarkRange(start, size, true);
+    rover_ = start + size;
+    currentRegion_ = (start - kFirstAMapOffset) / kAMapCoverage;
+    return start;
+  };
+  // Next fit from where the last allocation ended, then from the start.
+  for (int pass = 0; pass < 2; ++pass) {
+    auto it = pass == 0 ? freeRuns_.upper_bound(rover_) : freeRuns_.begin();
+    if (pass == 0 && it != freeRuns_.begin()) {
+      auto prev = std::prev(it);
+      if (prev->first + prev->second > rover_) it = prev;
+    }
+    for (; it != freeRuns_.end(); ++it) {
+      if (pass == 1 && it->first >= rover_) break;
+      if (auto at = tryRun(it)) return *at;
+    }
+  }
+  AddRegion();
+  return *tryRun(std::prev(freeRuns_.end()));
+}
+
+void AllocationMap::Free(uint64_t offset, uint64_t size) { freed_.emplace_back(offset, AlignUp(size, kSlot)); }
+
+void AllocationMap::ReleaseFreed() {
+  for (const auto& [offset, size] : freed_) {
+    MarkRange(offset, size, false);
+    AddFreeRun(offset, size);
+  }
+  freed_.clear();
+}
+
+uint64_t AllocationMap::FreeBytes() const {
+  uint64_t total = 0;
+  for (const Region& r : regions_) total += uint64_t{r.freeSlots} * kSlot;
+  return total;
+}
+
+uint64_t AllocationMap::FreedBytes() const {
+  uint64_t total = 0;
+  for (const auto& extent : freed_) total += extent.second;
+  return total;
+}
+
+uint64_t AllocationMap::FixedPageBytes() const {
+  uint64_t total = 0;
+  for (uint64_t r = 0; r < regions_.size(); ++r) total += FixedPages(r).size() * kPageSize;
+  return total;
+}
+
+bool AllocationMap::IsAllocated(uint64_t offset, uint64_t size) const {
+  if (offset < kFirstAMapOffset || offset + size > FileEnd()) return false;
+  for (uint64_t pos = offset; pos < offset + size; pos += kSlot) {
+    const uint64_t r = (pos - kFirstAMapOffset) / kAMapCoverage;
+    const uint64_t slot = (pos - RegionStart(r)) / kSlot;
+    if (!(regions_[r].bits[slot / 8] & (0x80 >> (slot % 8)))) return false;
+  }
+  return true;
+}
+
+void AllocationMap::WritePages(PstFile& file) {
+  bool any = false;
+  for (uint64_t r = 0; r < regions_.size(); ++r) {
+    Region& region = regions_[r];
+    if (region.fresh) {
+      // The deprecated maps only need to be present and valid; all ones claims no free space.
+      const auto pages = FixedPages(r);
+      for (size_t i = 1; i < pages.size(); ++i) {
+        PageBytes page{};
+        std::memset(page.data() + MapBitsOffset(layout_), 0xFF, kMapBitsSize);
+        const uint64_t offsetInRegion = pages[i] - RegionStart(r);
+        const PageType type = offsetInRegion == kPageSize       ? PageType::PMap
+                              : offsetInRegion == 2 * kPageSize ? PageType::FMap
+                                                                : PageType::FPMap;
+        SealPage(layout_, type, pages[i], Bid{pages[i]}, page);
+        file.WriteAt(pages[i], page.data(), page.size());
+      }
+      region.fresh = false;
+    }
+    if (!region.dirty) continue;
+    PageBytes page{};
+    std::memcpy(page.data() + MapBitsOffset(layout_), region.bits.data(), kMapBitsSize);
+    SealPage(layout_, PageType::AMap, RegionStart(r), Bid{RegionStart(r)}, page);
+    file.WriteAt(RegionStart(r), page.data(), page.size());
+    region.dirty = false;
+    any = true;
+  }
+  if (file.Size() < FileEnd()) file.Resize(FileEnd());
+  if (any && layout_.IsUnicode()) WriteDensityList(file);
+}
+
+// The density list names the emptiest AMaps first, for writers that look for room.
+void AllocationMap::WriteDensityList(PstFile& file) const {
+  std::vector<uint32_t> order(regions_.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return regions_[a].freeSlots > regions_[b].freeSlots; });
+  order.resize(std::min(order.size(), kDListEntries));
+  PageBytes page{};
+  page[0] = 0x01;  // DFL_BACKFILL_COMPLETE
+  page[1] = static_cast<uint8_t>(order.size());
+  Put32(page.data() + 4, static_cast<uint32_t>(currentRegion_));
+  for (size_t i = 0; i < order.size(); ++i) {
+    const uint32_t freeSlots = std::min<uint32_t>(regions_[order[i]].freeSlots, 0xFFF);
+    Put32(page.data() + 8 + 4 * i, (order[i] & 0xFFFFF) | (freeSlots << 20));
+  }
+  SealPage(layout_, PageType::DList, kDListOffset, Bid{kDListOffset}, page);
+  file.WriteAt(kDListOffset, page.data(), page.size());
+}
+
+}  // namespace pst::ndb

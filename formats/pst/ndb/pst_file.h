@@ -1,0 +1,35 @@
+// The file itself: positioned reads and writes that either do all they were asked or throw.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pst::ndb {
+
+class PstFile {
+ public:
+  enum class Mode { ReadOnly, ReadWrite, Create };
+  PstFile(const std::string& path, Mode mode);
+  ~PstFile();
+  PstFile(const PstFile&) = delete;
+  PstFile& operator=(const PstFile&) = delete;
+
+  // Throws NdbError when the range lies past the end of the file.
+  void ReadAt(uint64_t offset, uint8_t* data, size_t size) const;
+  std::vector<uint8_t> ReadAt(uint64_t offset, size_t size) const;
+  void WriteAt(uint64_t offset, const uint8_t* data, size_t size);
+  void Resize(uint64_t size);
+  void Sync();
+  uint64_t Size() const { return size_; }
+  bool writable() const { return writable_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool writable_ = false;
+  uint64_t size_ = 0;
+};
+
+}  // namespace pst::ndb

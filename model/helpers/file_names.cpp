@@ -1,0 +1,76 @@
+#include "model/helpers/file_names.h"
+
+namespace {
+
+bool IsRemovedEverywhere(QChar c) {
+  switch (c.unicode()) {
+    case u'\n': case u'\t': case u'\r': case u'*': case u'/': case u'?':
+    case u'<': case u'>': case u'"': case u'|': case u':': case u'\\':
+      return true;
+    default:
+      return false;
+  }
+}
+
+qsizetype Utf8Length(char32_t codePoint) {
+  if (codePoint < 0x80) return 1;
+  if (codePoint < 0x800) return 2;
+  if (codePoint < 0x10000) return 3;
+  return 4;
+}
+
+}  // namespace
+
+QString RemoveInvalidFileNameCharsKeepDots(QString text) {
+  text.removeIf(IsRemovedEverywhere);
+  // Trailing white space first, then leading, as the names were always cleaned.
+  qsizetype end = text.size();
+  while (end > 0 && text.at(end - 1).isSpace()) --end;
+  text.truncate(end);
+  qsizetype start = 0;
+  while (start < text.size() && text.at(start).isSpace()) ++start;
+  text.remove(0, start);
+  text.removeIf([](QChar c) { return c.unicode() < 32; });
+  return text;
+}
+
+QString RemoveInvalidFileNameChars(QString text) {
+  text = RemoveInvalidFileNameCharsKeepDots(std::move(text));
+  if (text == u"." || text == u"..") return QStringLiteral("_");
+  return text;
+}
+
+int CountSubstring(const QString& text, const QString& part) {
+  if (text.isEmpty() || part.isEmpty()) return 0;
+  int count = 0;
+  for (qsizetype at = text.indexOf(part); at >= 0; at = text.indexOf(part, at + part.size())) ++count;
+  return count;
+}
+
+QString CutToUtf8Bytes(const QString& text, qsizetype maxBytes) {
+  qsizetype bytes = 0;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    qsizetype units = 1;
+    char32_t codePoint = text.at(i).unicode();
+    if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+      codePoint = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+      units = 2;
+    } else if (text.at(i).isSurrogate()) {
+      codePoint = 0xFFFD;  // a lone surrogate is written as the replacement character
+    }
+    qsizetype next = bytes + Utf8Length(codePoint);
+    if (next > maxBytes) break;
+    bytes = next;
+    i += units;
+  }
+  return text.left(i);
+}
+
+QString CutToUnits(const QString& text, qsizetype maxUnits) {
+  if (text.size() <= maxUnits) return text;
+  if (maxUnits <= 0) return {};
+  qsizetype cut = maxUnits;
+  if (text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate()) --cut;
+  return text.left(cut);
+}

@@ -1,0 +1,13 @@
+// Building file paths that name no existing file.
+#pragma once
+
+#include <QString>
+
+// A path folder/name[.extension] at which nothing exists yet. name and extension are cleaned
+// and changed in the caller's variables to what the path uses. An absolute folder (leading
+// "/") gets its last level created; any other text names one sub-folder of the program folder.
+QString BuildUniqueFilePath(const QString& folder, QString& name, QString& extension);
+
+// Something exists at folder/name[.extension] (all three trimmed); FALSE for an empty folder or
+// name without looking.
+bool FileExists(QString folder, QString name, QString extension);

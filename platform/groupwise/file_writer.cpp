@@ -1,0 +1,42 @@
+#include "platform/groupwise/file_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/com/exceptions.h"
+
+namespace groupwise {
+namespace {
+
+[[noreturn]] void Fail(const QString& path, int error) {
+  throw com::DispatchException(
+      QStringLiteral("The file %1 cannot be written: %2.").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+}  // namespace
+
+void WriteFileOrRaise(const QString& path, const QByteArray& data) {
+  if (path.isEmpty()) throw com::DispatchException(QStringLiteral("No file name was given."));
+  QByteArray native = path.toLocal8Bit();
+  int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) Fail(path, errno);
+  const char* at = data.constData();
+  qsizetype left = data.size();
+  while (left > 0) {
+    ssize_t written = ::write(fd, at, static_cast<size_t>(left));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      int error = written < 0 ? errno : EIO;
+      ::close(fd);
+      Fail(path, error);
+    }
+    at += written;
+    left -= written;
+  }
+  if (::close(fd) != 0) Fail(path, errno);
+}
+
+}  // namespace groupwise

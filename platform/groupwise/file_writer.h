@@ -1,0 +1,13 @@
+// The saves of the API: the file is at the path afterwards, or the call raises.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace groupwise {
+
+// Creates or replaces the file with the data; a link at the path is not followed. Raises
+// com::DispatchException with a text naming the path and the reason.
+void WriteFileOrRaise(const QString& path, const QByteArray& data);
+
+}  // namespace groupwise

@@ -1,0 +1,70 @@
+// An account: the logged-in user's mailbox, or a mailbox opened as a proxy.
+#include "platform/groupwise/objects/gw_object.h"
+#include "platform/groupwise/objects/objects.h"
+
+namespace groupwise {
+namespace {
+
+constexpr com::DispId kRootFolder = 0x60010016;
+constexpr com::DispId kSystemAddressBook = 0x60010017;
+constexpr com::DispId kTrash = 0x6001001A;
+constexpr com::DispId kProxy = 0x60020001;
+constexpr com::DispId kMessageById = 0x60010020;
+
+class AccountObject : public GwObject {
+ public:
+  AccountObject(Office office, store::UserRecord user)
+      : GwObject(ObjectKind::Account, user.userId), office_(std::move(office)), user_(std::move(user)) {}
+
+ protected:
+  com::Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
+    RequireRead(call);
+    switch (id) {
+      case kRootFolder: {
+        args.Expect(0);
+        std::optional<store::FolderRecord> root = office_->RootFolder(user_.id);
+        if (!root) throw com::DispatchException(QStringLiteral("The mailbox of %1 has no folders.").arg(user_.userId));
+        return ObjectResult(MakeFolder(office_, std::move(*root)));
+      }
+      case kSystemAddressBook: {
+        args.Expect(0);
+        std::optional<store::RowId> book = office_->SystemAddressBook();
+        return ObjectResult(book ? MakeAddressBook(office_, *book) : nullptr);
+      }
+      case kTrash: args.Expect(0); return ObjectResult(MakeTrash(office_, user_));
+      case kProxy: args.Expect(1); return ObjectResult(OpenProxy(args.Text(0)));
+      case kMessageById: {
+        args.Expect(1);
+        QString itemId = args.Text(0);
+        std::optional<store::RowId> message = office_->FindMessage(user_.id, itemId);
+        if (!message) throw com::DispatchException(QStringLiteral("The item %1 was not found.").arg(itemId));
+        return ObjectResult(MakeMessage(office_, *message));
+      }
+      default: MemberNotFound();
+    }
+  }
+
+ private:
+  // The mailbox behind a system address-book entry, when its owner lets this user in (one's
+  // own mailbox always). Entries that are no mailbox give nothing.
+  com::DispatchPtr OpenProxy(const QString& entryText) {
+    std::optional<store::EntryRecord> entry = office_->FindSystemEntry(entryText);
+    if (!entry || !entry->mailboxUser) return nullptr;
+    std::optional<store::UserRecord> owner = office_->User(*entry->mailboxUser);
+    if (!owner) return nullptr;
+    if (owner->id != user_.id && !office_->MayProxy(owner->id, user_.id))
+      throw com::DispatchException(QStringLiteral("%1 has not granted you proxy access.").arg(owner->displayName));
+    return MakeAccount(office_, std::move(*owner));
+  }
+
+  Office office_;
+  store::UserRecord user_;
+};
+
+}  // namespace
+
+com::DispatchPtr MakeAccount(Office office, store::UserRecord user) {
+  return std::make_shared<AccountObject>(std::move(office), std::move(user));
+}
+
+}  // namespace groupwise

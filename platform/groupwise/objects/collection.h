@@ -1,0 +1,30 @@
+// A 1-based collection: a count member and Item as member 0. Item outside 1..count raises.
+#pragma once
+
+#include <functional>
+
+#include "platform/groupwise/objects/gw_object.h"
+
+namespace groupwise {
+
+class Collection : public GwObject {
+ public:
+  // Makes the element at a 0-based position below the count.
+  using Factory = std::function<com::DispatchPtr(size_t position)>;
+  // Finds an element by name; the field collection's Item also takes a name.
+  using Lookup = std::function<com::DispatchPtr(const QString& name)>;
+
+  Collection(ObjectKind kind, QString identity, com::DispId countMember, size_t count, Factory make,
+             Lookup lookup = {});
+
+ protected:
+  com::Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override;
+
+ private:
+  com::DispId countMember_;
+  size_t count_;
+  Factory make_;
+  Lookup lookup_;
+};
+
+}  // namespace groupwise

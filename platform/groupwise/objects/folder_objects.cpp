@@ -1,0 +1,123 @@
+// Folders with their child-folder and message collections, and the trash with its entries.
+#include "platform/groupwise/objects/collection.h"
+#include "platform/groupwise/objects/gw_object.h"
+#include "platform/groupwise/objects/objects.h"
+
+namespace groupwise {
+namespace {
+
+namespace folder {
+constexpr com::DispId kName = 0x6001000B;
+constexpr com::DispId kType = 0x6001000D;
+constexpr com::DispId kChildFolders = 0x60010009;
+constexpr com::DispId kMessages = 0x6001000A;
+constexpr com::DispId kAddressBook = 0x60030000;
+constexpr com::DispId kChildCount = 0x60010004;
+constexpr com::DispId kMessageCount = 0x60010001;
+}  // namespace folder
+
+namespace trash {
+constexpr com::DispId kName = 0x60010001;
+constexpr com::DispId kEntries = 0x60010003;
+constexpr com::DispId kEntryCount = 0x60010001;
+constexpr com::DispId kEntryMessage = 0x60010002;
+}  // namespace trash
+
+com::DispatchPtr MessageCollection(const Office& office, QString identity, std::vector<store::RowId> ids) {
+  size_t count = ids.size();
+  return std::make_shared<Collection>(ObjectKind::MessageCollection, std::move(identity), folder::kMessageCount, count,
+                                      [office, ids = std::move(ids)](size_t i) { return MakeMessage(office, ids[i]); });
+}
+
+class FolderObject : public GwObject {
+ public:
+  FolderObject(Office office, store::FolderRecord folder)
+      : GwObject(ObjectKind::Folder, folder.name), office_(std::move(office)), folder_(std::move(folder)) {}
+
+ protected:
+  com::Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
+    RequireRead(call);
+    args.Expect(0);
+    switch (id) {
+      case folder::kName: return com::Variant::BStr(folder_.name);
+      case folder::kType: return com::Variant::I4(folder_.type);
+      case folder::kChildFolders: {
+        // Leaf folders answer with an empty collection, not with nothing.
+        std::vector<store::RowId> ids = office_->ChildFolders(folder_.id);
+        size_t count = ids.size();
+        return ObjectResult(std::make_shared<Collection>(
+            ObjectKind::FolderCollection, folder_.name, folder::kChildCount, count,
+            [office = office_, ids = std::move(ids)](size_t i) -> com::DispatchPtr {
+              std::optional<store::FolderRecord> child = office->Folder(ids[i]);
+              if (!child) throw store::StoreError(QStringLiteral("The post office file %1 is damaged: a folder is missing.").arg(office->path()));
+              return MakeFolder(office, std::move(*child));
+            }));
+      }
+      case folder::kMessages: return ObjectResult(MessageCollection(office_, folder_.name, office_->FolderMessages(folder_.id)));
+      case folder::kAddressBook:
+        return ObjectResult(folder_.addressBook ? MakeAddressBook(office_, *folder_.addressBook) : nullptr);
+      default: MemberNotFound();
+    }
+  }
+
+ private:
+  Office office_;
+  store::FolderRecord folder_;
+};
+
+class TrashEntryObject : public GwObject {
+ public:
+  TrashEntryObject(Office office, store::RowId message)
+      : GwObject(ObjectKind::TrashEntry, {}), office_(std::move(office)), message_(message) {}
+
+ protected:
+  com::Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
+    RequireRead(call);
+    args.Expect(0);
+    if (id != trash::kEntryMessage) MemberNotFound();
+    return ObjectResult(MakeMessage(office_, message_));
+  }
+
+ private:
+  Office office_;
+  store::RowId message_;
+};
+
+class TrashObject : public GwObject {
+ public:
+  TrashObject(Office office, store::UserRecord user)
+      : GwObject(ObjectKind::Trash, user.trashName), office_(std::move(office)), user_(std::move(user)) {}
+
+ protected:
+  com::Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
+    RequireRead(call);
+    args.Expect(0);
+    switch (id) {
+      case trash::kName: return com::Variant::BStr(user_.trashName);
+      case trash::kEntries: {
+        std::vector<store::RowId> ids = office_->TrashMessages(user_.id);
+        size_t count = ids.size();
+        return ObjectResult(std::make_shared<Collection>(
+            ObjectKind::TrashEntryCollection, user_.trashName, trash::kEntryCount, count,
+            [office = office_, ids = std::move(ids)](size_t i) { return std::make_shared<TrashEntryObject>(office, ids[i]); }));
+      }
+      default: MemberNotFound();
+    }
+  }
+
+ private:
+  Office office_;
+  store::UserRecord user_;
+};
+
+}  // namespace
+
+com::DispatchPtr MakeFolder(Office office, store::FolderRecord folder) {
+  return std::make_shared<FolderObject>(std::move(office), std::move(folder));
+}
+
+com::DispatchPtr MakeTrash(Office office, store::UserRecord user) {
+  return std::make_shared<TrashObject>(std::move(office), std::move(user));
+}
+
+}  // namespace groupwise

@@ -1,0 +1,53 @@
+// The session: logins and the multi-login address-book switch.
+#include "platform/groupwise/login.h"
+#include "platform/groupwise/objects/gw_object.h"
+#include "platform/groupwise/objects/objects.h"
+
+namespace groupwise {
+namespace {
+
+constexpr com::DispId kLogin = 0x6001000A;
+constexpr com::DispId kMultiLogin = 0x60020000;
+constexpr com::DispId kMultiLoginAddressBooks = 0x60040000;
+constexpr size_t kPasswordArgument = 2;
+
+class SessionObject : public GwObject {
+ public:
+  SessionObject() : GwObject(ObjectKind::Session, {}) {}
+
+ protected:
+  com::Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
+    switch (id) {
+      case kLogin:
+      case kMultiLogin: {
+        RequireRead(call);
+        // User ID, startup switch, password, then two flags the mailbox choice does not use.
+        args.Expect(3, 5);
+        Mailbox mailbox = OpenMailbox(args.Text(0), args.Text(1), args.Text(2));
+        return ObjectResult(MakeAccount(std::move(mailbox.office), std::move(mailbox.user)));
+      }
+      case kMultiLoginAddressBooks:
+        if (call == com::CallKind::PropertyPut) {
+          args.Expect(1);
+          multiLoginAddressBooks_ = args.Bool(0);
+          return {};
+        }
+        args.Expect(0);
+        return com::Variant::Bool(multiLoginAddressBooks_);
+      default: MemberNotFound();
+    }
+  }
+
+  bool IsSecretArgument(com::DispId id, size_t index) const override {
+    return (id == kLogin || id == kMultiLogin) && index == kPasswordArgument;
+  }
+
+ private:
+  bool multiLoginAddressBooks_ = false;
+};
+
+}  // namespace
+
+com::DispatchPtr MakeSession() { return std::make_shared<SessionObject>(); }
+
+}  // namespace groupwise

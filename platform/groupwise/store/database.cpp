@@ -1,0 +1,138 @@
+#include "platform/groupwise/store/database.h"
+
+#include <QFileInfo>
+
+namespace groupwise::store {
+namespace {
+
+// How long a reader waits for a writer of another process before it reports the file locked.
+constexpr int kBusyTimeoutMs = 500;
+
+QString Reason(sqlite3* db, int code) {
+  QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+  switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("it is locked by another program (%1)").arg(text);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: return QStringLiteral("it is damaged or not a post office (%1)").arg(text);
+    default: return text;
+  }
+}
+
+}  // namespace
+
+bool Row::IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+
+int64_t Row::Int(int column) const { return sqlite3_column_int64(statement_, column); }
+
+std::optional<int64_t> Row::OptionalInt(int column) const {
+  if (IsNull(column)) return std::nullopt;
+  return Int(column);
+}
+
+std::optional<double> Row::OptionalReal(int column) const {
+  if (IsNull(column)) return std::nullopt;
+  return sqlite3_column_double(statement_, column);
+}
+
+QString Row::Text(int column) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+  int size = sqlite3_column_bytes(statement_, column);
+  if (!text || size <= 0) return {};
+  return QString::fromUtf8(text, size);
+}
+
+QByteArray Row::Blob(int column) const {
+  const void* data = sqlite3_column_blob(statement_, column);
+  int size = sqlite3_column_bytes(statement_, column);
+  if (!data || size <= 0) return {};
+  return QByteArray(static_cast<const char*>(data), size);
+}
+
+Database::Database(const QString& path, Mode mode) : path_(path) {
+  QFileInfo info(path);
+  if (mode == Mode::ReadOnly && !info.exists())
+    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: it does not exist.").arg(path));
+  if (mode == Mode::ReadOnly && !info.isFile())
+    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: it is not a file.").arg(path));
+  if (mode == Mode::Create && info.exists())
+    throw StoreError(QStringLiteral("The post office file %1 cannot be created: it exists already.").arg(path));
+  int flags = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW |
+              (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  int code = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+  if (code != SQLITE_OK) {
+    QString reason = Reason(db_, code);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: %2.").arg(path, reason));
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+}
+
+Database::~Database() {
+  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  sqlite3_close(db_);
+}
+
+void Database::Fail(const QString& doing, int code) {
+  throw StoreError(QStringLiteral("The post office file %1 cannot be %2: %3.").arg(path_, doing, Reason(db_, code)));
+}
+
+sqlite3_stmt* Database::Prepared(const char* sql) {
+  auto found = statements_.find(sql);
+  if (found != statements_.end()) return found->second;
+  sqlite3_stmt* statement = nullptr;
+  int code = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+  if (code != SQLITE_OK) Fail(QStringLiteral("read"), code);
+  statements_.emplace(sql, statement);
+  return statement;
+}
+
+void Database::Run(const char* sql, const std::vector<SqlValue>& params, const std::function<void(const Row&)>& visit) {
+  std::lock_guard lock(mutex_);
+  sqlite3_stmt* statement = Prepared(sql);
+  struct Reset {
+    sqlite3_stmt* s;
+    ~Reset() {
+      sqlite3_reset(s);
+      sqlite3_clear_bindings(s);
+    }
+  } reset{statement};
+  for (size_t i = 0; i < params.size(); ++i) {
+    int index = static_cast<int>(i) + 1;
+    const SqlValue& value = params[i];
+    int code = SQLITE_OK;
+    if (const auto* n = std::get_if<int64_t>(&value)) code = sqlite3_bind_int64(statement, index, *n);
+    else if (const auto* r = std::get_if<double>(&value)) code = sqlite3_bind_double(statement, index, *r);
+    else if (const auto* t = std::get_if<QString>(&value)) {
+      QByteArray utf8 = t->toUtf8();
+      code = sqlite3_bind_text64(statement, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    } else if (const auto* b = std::get_if<QByteArray>(&value))
+      code = sqlite3_bind_blob64(statement, index, b->constData(), static_cast<sqlite3_uint64>(b->size()), SQLITE_TRANSIENT);
+    else
+      code = sqlite3_bind_null(statement, index);
+    if (code != SQLITE_OK) Fail(QStringLiteral("read"), code);
+  }
+  for (;;) {
+    int code = sqlite3_step(statement);
+    if (code == SQLITE_DONE) break;
+    if (code != SQLITE_ROW) Fail(sqlite3_stmt_readonly(statement) ? QStringLiteral("read") : QStringLiteral("written"), code);
+    if (visit) visit(Row(statement));
+  }
+}
+
+void Database::Execute(const char* sql) {
+  std::lock_guard lock(mutex_);
+  char* message = nullptr;
+  int code = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+  sqlite3_free(message);
+  if (code != SQLITE_OK) Fail(QStringLiteral("written"), code);
+}
+
+int64_t Database::LastInsertId() {
+  std::lock_guard lock(mutex_);
+  return sqlite3_last_insert_rowid(db_);
+}
+
+}  // namespace groupwise::store

@@ -1,0 +1,76 @@
+// A SQLite connection to one post office file, with its statements prepared once and run
+// under one lock so that a connection can serve callers on several threads.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace groupwise::store {
+
+// A failure of the store; the text names the file and says what went wrong.
+class StoreError : public std::runtime_error {
+ public:
+  explicit StoreError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+  const QString& text() const { return text_; }
+
+ private:
+  QString text_;
+};
+
+using SqlValue = std::variant<std::monostate, int64_t, double, QString, QByteArray>;
+
+// One result row as the statement left it; reading a column checks its index.
+class Row {
+ public:
+  explicit Row(sqlite3_stmt* statement) : statement_(statement) {}
+  bool IsNull(int column) const;
+  int64_t Int(int column) const;
+  std::optional<int64_t> OptionalInt(int column) const;
+  std::optional<double> OptionalReal(int column) const;
+  QString Text(int column) const;
+  QByteArray Blob(int column) const;
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+class Database {
+ public:
+  enum class Mode { ReadOnly, Create };
+
+  // Opens the file; Create makes a new, empty file and refuses one that exists.
+  Database(const QString& path, Mode mode);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  const QString& path() const { return path_; }
+
+  // Runs one statement with its parameters and hands every row to the visitor.
+  void Run(const char* sql, const std::vector<SqlValue>& params = {},
+           const std::function<void(const Row&)>& visit = {});
+  // Several statements without parameters (schema, transactions).
+  void Execute(const char* sql);
+  int64_t LastInsertId();
+
+ private:
+  sqlite3_stmt* Prepared(const char* sql);
+  [[noreturn]] void Fail(const QString& doing, int code);
+
+  QString path_;
+  sqlite3* db_ = nullptr;
+  std::mutex mutex_;
+  std::unordered_map<const char*, sqlite3_stmt*> statements_;
+};
+
+}  // namespace groupwise::store

@@ -1,0 +1,62 @@
+// Read access to one post office file. Opened read-only: reading a store never changes it.
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "platform/groupwise/store/database.h"
+#include "platform/groupwise/store/records.h"
+
+namespace groupwise::store {
+
+class PostOffice {
+ public:
+  // Opens the file and checks that it is a post office of our layout; raises StoreError with
+  // a text naming the file and the reason (missing, locked, damaged, of another kind).
+  static std::shared_ptr<PostOffice> Open(const QString& path);
+
+  explicit PostOffice(const QString& path);
+  const QString& path() const { return db_.path(); }
+
+  std::optional<UserRecord> FindUser(const QString& userId);
+  std::optional<UserRecord> User(RowId id);
+  std::vector<UserRecord> Users();
+  bool MayProxy(RowId owner, RowId grantee);
+
+  std::optional<FolderRecord> RootFolder(RowId user);
+  std::optional<FolderRecord> Folder(RowId id);
+  std::vector<RowId> ChildFolders(RowId folder);
+
+  std::vector<RowId> FolderMessages(RowId folder);
+  std::vector<RowId> TrashMessages(RowId user);
+  // A message of the user's folders or trash with that item ID.
+  std::optional<RowId> FindMessage(RowId user, const QString& itemId);
+  MessageRecord Message(RowId id);
+  QByteArray RawMime(RowId message);
+  std::vector<RecipientRecord> Recipients(RowId message);
+  std::vector<AttachmentRecord> Attachments(RowId message);
+  QByteArray AttachmentContent(RowId attachment);
+  QStringList MessageCategories(RowId message);
+  DocumentRecord Document(RowId id);
+  QByteArray DocumentContent(RowId id);
+
+  std::optional<RowId> SystemAddressBook();
+  std::vector<RowId> Entries(RowId book);
+  EntryRecord Entry(RowId id);
+  // The system address-book entry whose display text is the text (letter case aside).
+  std::optional<EntryRecord> FindSystemEntry(const QString& displayText);
+  std::vector<FieldRecord> Fields(RowId entry);
+  QStringList EntryCategories(RowId entry);
+  QByteArray Photo(RowId entry);
+
+ private:
+  std::vector<RowId> Ids(const char* sql, const std::vector<SqlValue>& params);
+  QStringList Names(const char* sql, RowId owner);
+  [[noreturn]] void Missing(const char* what, RowId id);
+
+  Database db_;
+};
+
+}  // namespace groupwise::store

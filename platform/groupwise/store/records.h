@@ -1,0 +1,96 @@
+// Rows of a post office as the API objects read them.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace groupwise::store {
+
+using RowId = int64_t;
+
+struct UserRecord {
+  RowId id = 0;
+  QString userId;
+  QString displayName;
+  QString email;
+  QString passwordHash;
+  QString trashName;
+};
+
+struct FolderRecord {
+  RowId id = 0;
+  RowId user = 0;
+  QString name;
+  int32_t type = 0;
+  std::optional<RowId> addressBook;
+};
+
+struct MessageRecord {
+  RowId id = 0;
+  RowId user = 0;
+  QString itemId;
+  QString className;
+  int32_t boxType = 0;
+  QString subject;
+  QString senderDisplay;
+  QString senderName;
+  QString senderAddress;
+  QString senderType;
+  std::optional<double> created;
+  bool exclude = false;
+  bool mailFlag = false;
+  int32_t priority = 0;
+  QString bodyPlain;
+  QString bodyRtf;
+  bool hasRawMime = false;
+  std::optional<double> delivered;
+  std::optional<double> modified;
+  std::optional<double> deferred;
+  std::optional<double> start;
+  std::optional<double> end;
+  std::optional<double> due;
+  std::optional<double> alarm;
+  std::optional<double> completed;
+  std::optional<int32_t> percent;
+  std::optional<int32_t> busyType;
+  std::optional<QString> place;
+  std::optional<RowId> document;
+};
+
+struct RecipientRecord {
+  QString name;
+  QString addressType;
+  QString address;
+  int32_t type = 0;
+};
+
+struct AttachmentRecord {
+  RowId id = 0;
+  QString name;
+  int32_t type = 0;
+  QString mimeType;
+  QString contentId;
+  int64_t size = 0;
+  std::optional<RowId> embeddedMessage;
+};
+
+struct DocumentRecord {
+  RowId id = 0;
+  QString name;
+};
+
+struct EntryRecord {
+  RowId id = 0;
+  QString displayText;
+  QString name;
+  bool hasPhoto = false;
+  std::optional<RowId> mailboxUser;
+};
+
+struct FieldRecord {
+  QString name;
+  QString value;
+};
+
+}  // namespace groupwise::store

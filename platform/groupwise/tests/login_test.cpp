@@ -1,0 +1,248 @@
+// Logins of every mode with right and wrong credentials, the switch texts as the callers build
+// them, and the texts for post office files that cannot serve a login.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "platform/com/prog_id_registry.h"
+#include "platform/groupwise/client_config.h"
+#include "platform/groupwise/login_switch.h"
+#include "platform/groupwise/testing.h"
+#include "platform/groupwise/tests/fixture.h"
+
+namespace groupwise {
+namespace {
+
+using com::Variant;
+
+constexpr com::DispId kLogin = 0x6001000A;
+constexpr com::DispId kOnlineLogin = 0x60020000;
+
+struct SwitchCase {
+  const char* text;
+  bool valid;
+  LoginSwitch::Kind kind = LoginSwitch::Kind::Default;
+  const char* address = "";
+  int port = 0;
+  const char* folder = "";
+};
+
+TEST(LoginSwitch, ParsesTheFormsTheLoginsBuild) {
+  using K = LoginSwitch::Kind;
+  const SwitchCase cases[] = {
+      {"", true, K::Default, "", 0, ""},
+      {"/ipa-10.0.0.7/ipp-1677", true, K::Online, "10.0.0.7", 1677, ""},
+      {"/ipa-po.example/ipp-0", true, K::Online, "po.example", 0, ""},
+      {"/ipa-host/ipp--5", true, K::Online, "host", -5, ""},
+      {"/pc-\"/home/u/My Mailbox\"", true, K::Caching, "", 0, "/home/u/My Mailbox"},
+      {"/pr-\"/mnt/remote\"", true, K::Remote, "", 0, "/mnt/remote"},
+      {"/pr-\"/a \"quoted\" folder\"", true, K::Remote, "", 0, "/a \"quoted\" folder"},
+      {"/ipa-/ipp-1677", false},
+      {"/ipa-host/ipp-", false},
+      {"/ipa-host/ipp-16x", false},
+      {"/ipa-host", false},
+      {"/pc-/home/u", false},
+      {"/pc-\"\"", false},
+      {"/pr-\"/open", false},
+      {"/xx-\"/a\"", false},
+  };
+  for (const SwitchCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::optional<LoginSwitch> parsed = ParseLoginSwitch(QString::fromUtf8(c.text));
+    ASSERT_EQ(parsed.has_value(), c.valid);
+    if (!c.valid) continue;
+    EXPECT_EQ(parsed->kind, c.kind);
+    EXPECT_EQ(parsed->address, QString::fromUtf8(c.address));
+    EXPECT_EQ(parsed->port, c.port);
+    EXPECT_EQ(parsed->folder, QString::fromUtf8(c.folder));
+  }
+}
+
+// The account's user ID, or the raise's text prefixed with "raised: ".
+QString Login(com::DispId member, const QString& userId, const QString& switchText, const QString& password) {
+  com::DispatchDriver session;
+  if (!session.CreateDispatch(QStringLiteral("NovellGroupwareSession"))) return QStringLiteral("not created");
+  try {
+    com::DispatchDriver account(session
+                                    .Method(member, com::VarType::Dispatch,
+                                            {Variant::BStr(userId), Variant::BStr(switchText), Variant::BStr(password),
+                                             Variant::I4(0), Variant::I4(0)})
+                                    .ToDispatch());
+    com::DispatchDriver root(account.GetProperty(0x60010016, com::VarType::Dispatch).ToDispatch());
+    return root.GetProperty(0x6001000B, com::VarType::BStr).ToString();
+  } catch (const com::DispatchException& e) {
+    return QStringLiteral("raised: ") + e.ErrorMessage();
+  }
+}
+
+struct LoginCase {
+  const char* label;
+  com::DispId member;
+  QString userId, switchText, password;
+  QString expected;  // the root folder's name, or the start of the raise's text
+};
+
+TEST(Login, EveryModeWithRightAndWrongCredentials) {
+  const fixture::Names& n = fixture::Build();
+  const QString ann = QString::fromLatin1(fixture::kAnnPassword);
+  const QString ben = QString::fromLatin1(fixture::kBenPassword);
+  const QString online = QStringLiteral("/ipa-po.test/ipp-1677");
+  const QString caching = QStringLiteral("/pc-\"%1\"").arg(n.cachingFolder);
+  const QString remote = QStringLiteral("/pr-\"%1\"").arg(n.remoteFolder);
+  const LoginCase cases[] = {
+      {"default", kLogin, "", "", "", "Ann Ames"},
+      {"online", kOnlineLogin, "ann", online, ann, "Ann Ames"},
+      {"online, user ID in other case", kOnlineLogin, "BEN", online, ben, "Ben Bell"},
+      {"online, address in other case", kOnlineLogin, "ann", "/ipa-PO.Test/ipp-1677", ann, "Ann Ames"},
+      {"online, wrong password", kOnlineLogin, "ann", online, ben, "raised: The password for the user ID \"ann\" is not correct."},
+      {"online, empty password", kOnlineLogin, "ann", online, "", "raised: The password for the user ID \"ann\" is not correct."},
+      {"online, unknown user", kOnlineLogin, "zed", online, ann, "raised: The user ID \"zed\" is not known"},
+      {"online, unknown address", kOnlineLogin, "ann", "/ipa-other.test/ipp-1677", ann, "raised: No post office answers at other.test:1677."},
+      {"online, wrong port", kOnlineLogin, "ann", "/ipa-po.test/ipp-1678", ann, "raised: No post office answers at po.test:1678."},
+      {"caching", kLogin, "ann", caching, ann, "Ann Ames"},
+      {"caching, wrong password", kLogin, "ann", caching, ben, "raised: The password for the user ID \"ann\" is not correct."},
+      {"caching, another user", kLogin, "ben", caching, ben, "raised: The user ID \"ben\" is not known"},
+      {"remote", kLogin, "", remote, ben, "Ben Bell"},
+      {"remote, wrong password", kLogin, "", remote, ann, "raised: The password for the user ID \"ben\" is not correct."},
+      {"malformed switch", kLogin, "ann", "/pc-" + n.cachingFolder, ann, "raised: The login switch is not valid."},
+  };
+  for (const LoginCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    QString result = Login(c.member, c.userId, c.switchText, c.password);
+    EXPECT_TRUE(result.startsWith(c.expected)) << result.toStdString();
+    if (!c.password.isEmpty()) {
+      EXPECT_FALSE(result.contains(c.password));
+    }
+  }
+}
+
+TEST(Login, CallLogRecordsArgumentTypesWithThePasswordMasked) {
+  fixture::Build();
+  testing::ClearCallLog();
+  testing::SetCallLogEnabled(true);
+  Login(kOnlineLogin, QStringLiteral("ann"), QStringLiteral("/ipa-po.test/ipp-1677"), QString::fromLatin1(fixture::kAnnPassword));
+  testing::SetCallLogEnabled(false);
+  std::vector<testing::CallRecord> log = testing::CallLog();
+  testing::ClearCallLog();
+  ASSERT_EQ(log.size(), 3u);  // login, root folder, its name
+  EXPECT_EQ(log[0].kind, ObjectKind::Session);
+  EXPECT_EQ(log[0].member, kOnlineLogin);
+  EXPECT_EQ(log[0].callKind, com::CallKind::Method);
+  using T = com::VarType;
+  EXPECT_EQ(log[0].argumentTypes, (std::vector<T>{T::BStr, T::BStr, T::BStr, T::I4, T::I4}));
+  EXPECT_EQ(log[0].argumentValues,
+            (QStringList{"ann", "/ipa-po.test/ipp-1677", "********", "0", "0"}));
+  EXPECT_EQ(log[1].kind, ObjectKind::Account);
+  EXPECT_EQ(log[1].identity, QStringLiteral("ann"));
+  EXPECT_EQ(log[2].kind, ObjectKind::Folder);
+}
+
+// Points the client configuration at other post office files for the length of a test.
+class ConfigSwap {
+ public:
+  explicit ConfigSwap(const ClientConfig& config) : path_(dir_.filePath(QStringLiteral("client.conf"))) {
+    config.Save(path_);
+    previous_ = qgetenv("KELVARA_GW_CONFIG");
+    setenv("KELVARA_GW_CONFIG", path_.toLocal8Bit().constData(), 1);
+  }
+  ~ConfigSwap() { setenv("KELVARA_GW_CONFIG", previous_.constData(), 1); }
+  QString File(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+ private:
+  QTemporaryDir dir_;
+  QString path_;
+  QByteArray previous_;
+};
+
+TEST(Login, UnusableStoresFailWithTheFileAndTheReason) {
+  const fixture::Names& n = fixture::Build();
+  QTemporaryDir scratch;
+  QString missing = scratch.filePath(QStringLiteral("missing.db"));
+  QString corrupt = scratch.filePath(QStringLiteral("corrupt.db"));
+  QString foreign = scratch.filePath(QStringLiteral("foreign.db"));
+  QString locked = scratch.filePath(QStringLiteral("locked.db"));
+  {
+    QFile file(corrupt);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+  }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(foreign.toUtf8().constData(), &other), SQLITE_OK);
+  sqlite3_exec(other, "CREATE TABLE notes(text TEXT);", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_TRUE(QFile::copy(n.postOffice, locked));
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(locked.toUtf8().constData(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  ClientConfig config;
+  config.postOffices = {{"missing.test", 1, missing}, {"corrupt.test", 1, corrupt}, {"foreign.test", 1, foreign}, {"locked.test", 1, locked}};
+  ConfigSwap swap(config);
+  const QString password = QString::fromLatin1(fixture::kAnnPassword);
+  QString emptyFolder = scratch.filePath(QStringLiteral("no store"));
+  QDir().mkpath(emptyFolder);
+  struct Case {
+    const char* label;
+    QString switchText;
+    QString file;
+    const char* reason;
+  } cases[] = {
+      {"missing", "/ipa-missing.test/ipp-1", missing, "it does not exist"},
+      {"corrupt", "/ipa-corrupt.test/ipp-1", corrupt, "damaged or not a post office"},
+      {"foreign", "/ipa-foreign.test/ipp-1", foreign, "it is not a post office"},
+      {"locked", "/ipa-locked.test/ipp-1", locked, "locked by another program"},
+      {"folder without store", "/pc-\"" + emptyFolder + "\"", emptyFolder, "holds no mailbox"},
+      {"missing folder", "/pr-\"" + scratch.filePath("gone") + "\"", scratch.filePath("gone"), "does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    QString result = Login(kOnlineLogin, QStringLiteral("ann"), c.switchText, password);
+    EXPECT_TRUE(result.startsWith(QStringLiteral("raised: "))) << result.toStdString();
+    EXPECT_TRUE(result.contains(c.file)) << result.toStdString();
+    EXPECT_TRUE(result.contains(QLatin1String(c.reason))) << result.toStdString();
+  }
+  sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_FALSE(QFile::exists(missing)) << "a failed login must not create the file";
+}
+
+TEST(Login, DefaultLoginWithoutConfiguredMailboxSaysWhere) {
+  fixture::Build();
+  ClientConfig empty;
+  ConfigSwap swap(empty);
+  QString result = Login(kLogin, {}, {}, {});
+  EXPECT_TRUE(result.startsWith(QStringLiteral("raised: No default mailbox is configured in "))) << result.toStdString();
+}
+
+QByteArray Digest(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+TEST(Login, ReadingAStoreLeavesItAsItWas) {
+  const fixture::Names& n = fixture::Build();
+  QByteArray before = Digest(n.postOffice);
+  QDateTime modified = QFileInfo(n.postOffice).lastModified();
+  {
+    com::DispatchDriver message = fixture::AnnMessage(n.mailId);
+    QTemporaryDir out;
+    message.Method(0x60080005, com::VarType::Empty, {Variant::BStr(out.filePath(QStringLiteral("m.eml")))});
+    com::DispatchDriver attachments = fixture::GetObject(message, 0x60010001);
+    for (int i = 1; i <= attachments.GetProperty(0x60010003, com::VarType::I4).ToI4(); ++i) {
+      com::DispatchDriver attachment = fixture::ItemOf(attachments, i);
+      attachment.Method(0x60010001, com::VarType::Empty, {Variant::BStr(out.filePath(QString::number(i)))});
+    }
+  }
+  EXPECT_EQ(Digest(n.postOffice), before);
+  EXPECT_EQ(QFileInfo(n.postOffice).lastModified(), modified);
+  EXPECT_FALSE(QFile::exists(n.postOffice + QStringLiteral("-journal")));
+}
+
+}  // namespace
+}  // namespace groupwise

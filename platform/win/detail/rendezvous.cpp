@@ -1,0 +1,158 @@
+#include "platform/win/detail/rendezvous.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <mutex>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/win/peer_check.h"
+#include "platform/win/private_folder.h"
+
+namespace win::detail {
+namespace {
+
+constexpr int kListenBacklog = 128;
+
+QByteArray TitleHash(const QString& title) {
+  QByteArray digest = QCryptographicHash::hash(title.toUtf8(), QCryptographicHash::Sha256);
+  return digest.left(16).toHex();
+}
+
+QByteArray OwnerSuffix(qint64 pid, quint64 serial) {
+  return '-' + QByteArray::number(pid) + '-' + QByteArray::number(serial);
+}
+
+bool MakeAddress(const QByteArray& path, sockaddr_un* address) {
+  std::memset(address, 0, sizeof *address);
+  address->sun_family = AF_UNIX;
+  if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof address->sun_path) return false;
+  std::memcpy(address->sun_path, path.constData(), static_cast<size_t>(path.size()));
+  return true;
+}
+
+// Parses "<prefix><pid>-<serial>" of a socket file name.
+bool ParseOwner(const char* name, size_t prefixLength, qint64* pid, quint64* serial) {
+  QByteArray rest(name + prefixLength);
+  int dash = rest.indexOf('-');
+  if (dash <= 0) return false;
+  bool pidOk = false, serialOk = false;
+  *pid = rest.left(dash).toLongLong(&pidOk);
+  *serial = rest.mid(dash + 1).toULongLong(&serialOk);
+  return pidOk && serialOk && *pid > 0;
+}
+
+template <typename Visit>
+void ForEachEntry(const QByteArray& folder, Visit visit) {
+  DIR* dir = ::opendir(folder.constData());
+  if (!dir) return;
+  while (dirent* entry = ::readdir(dir)) visit(entry->d_name);
+  ::closedir(dir);
+}
+
+}  // namespace
+
+QByteArray RendezvousFolder() {
+  static std::mutex mutex;
+  static QByteArray folder;
+  std::lock_guard lock(mutex);
+  if (folder.isEmpty()) {
+    QString error;
+    QString path = PrivateSubFolder(QStringLiteral("windows"), &error);
+    if (path.isEmpty())
+      qWarning("Windows cannot be published for other processes: %s", qPrintable(error));
+    else
+      folder = QFile::encodeName(path);
+  }
+  return folder;
+}
+
+QByteArray SocketName(const QString& title, quint64 serial) {
+  qint64 pid = ::getpid();
+  if (title.isEmpty()) return "u" + OwnerSuffix(pid, serial);
+  return 't' + TitleHash(title) + OwnerSuffix(pid, serial);
+}
+
+int ListenAt(const QByteArray& path) {
+  sockaddr_un address;
+  if (!MakeAddress(path, &address)) {
+    qWarning("Window socket path too long: %s", path.constData());
+    return -1;
+  }
+  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  ::unlink(path.constData());
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, kListenBacklog) != 0) {
+    qWarning("Window socket %s: %s", path.constData(), std::strerror(errno));
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::vector<RemoteWindow> ListTitledWindows(const QString& title) {
+  std::vector<RemoteWindow> found;
+  QByteArray folder = RendezvousFolder();
+  if (folder.isEmpty() || title.isEmpty()) return found;
+  QByteArray prefix = 't' + TitleHash(title) + '-';
+  qint64 self = ::getpid();
+  ForEachEntry(folder, [&](const char* name) {
+    if (std::strncmp(name, prefix.constData(), static_cast<size_t>(prefix.size())) != 0) return;
+    RemoteWindow window;
+    if (!ParseOwner(name, static_cast<size_t>(prefix.size()), &window.pid, &window.serial)) return;
+    if (window.pid == self) return;
+    window.path = folder + '/' + name;
+    found.push_back(window);
+  });
+  return found;
+}
+
+QByteArray LocateWindowSocket(qint64 pid, quint64 serial) {
+  QByteArray folder = RendezvousFolder();
+  if (folder.isEmpty()) return {};
+  QByteArray suffix = OwnerSuffix(pid, serial);
+  QByteArray found;
+  ForEachEntry(folder, [&](const char* name) {
+    QByteArray entry(name);
+    bool untitled = entry == 'u' + suffix;
+    bool titled = entry.startsWith('t') && entry.size() == 33 + suffix.size() && entry.endsWith(suffix);
+    if (found.isEmpty() && (untitled || titled)) found = folder + '/' + entry;
+  });
+  return found;
+}
+
+int ConnectToWindow(const QByteArray& path, ConnectOutcome* outcome) {
+  *outcome = ConnectOutcome::Failed;
+  sockaddr_un address;
+  if (!MakeAddress(path, &address)) return -1;
+  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int status;
+  do {
+    status = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  } while (status != 0 && errno == EINTR);
+  if (status != 0) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      *outcome = ConnectOutcome::Gone;
+    else if (errno == ECONNREFUSED)
+      *outcome = ConnectOutcome::Stale;
+    else
+      *outcome = ConnectOutcome::Failed;
+    ::close(fd);
+    return -1;
+  }
+  if (!PeerIsSameUser(fd)) {
+    *outcome = ConnectOutcome::Failed;
+    ::close(fd);
+    return -1;
+  }
+  *outcome = ConnectOutcome::Connected;
+  return fd;
+}
+
+}  // namespace win::detail

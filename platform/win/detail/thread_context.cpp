@@ -1,0 +1,441 @@
+#include "platform/win/detail/thread_context.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QThread>
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/win/detail/window_core.h"
+#include "platform/win/messages.h"
+#include "platform/win/peer_check.h"
+
+namespace win::detail {
+namespace {
+
+enum SourceKind { kWakeSource, kListenerSource, kConnectionSource };
+constexpr quint64 kWakeSourceId = 0;
+
+QEvent::Type PostedEventType() {
+  static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+// Lives on the owner thread: its event loop serves the sends when the epoll descriptor becomes
+// readable, and the posted messages when the event that PostMessage queued arrives.
+class QtAgent : public QObject {
+ public:
+  QtAgent(ThreadContext* context, int epollFd) : context_(context), notifier_(epollFd, QSocketNotifier::Read) {
+    QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { context_->serveReadySends(); });
+  }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != PostedEventType()) return QObject::event(e);
+    context_->dispatchPostedMessages();
+    return true;
+  }
+
+ private:
+  ThreadContext* context_;
+  QSocketNotifier notifier_;
+};
+
+struct ContextHolder {
+  ~ContextHolder() {
+    if (context) context->threadEnded();
+  }
+  std::shared_ptr<ThreadContext> context;
+};
+thread_local ContextHolder t_holder;
+
+void Complete(PendingSend& send, qintptr result) {
+  send.result = result;
+  send.done.store(true, std::memory_order_release);
+  send.sender->wake();
+}
+
+QByteArray ConnectionKey(const RemoteWindow& window) {
+  return QByteArray::number(window.pid) + '-' + QByteArray::number(window.serial);
+}
+
+// True when an idle connection has neither been closed by its peer nor received anything.
+bool IdleConnectionIsSound(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 0;
+}
+
+}  // namespace
+
+struct ThreadContext::Source {
+  int fd;
+  SourceKind kind;
+  std::shared_ptr<WindowCore> window;
+};
+
+struct ThreadContext::ClientConnection {
+  int fd;
+  bool busy;
+};
+
+std::shared_ptr<ThreadContext> ThreadContext::Current() {
+  if (!t_holder.context) t_holder.context = std::make_shared<ThreadContext>();
+  return t_holder.context;
+}
+
+ThreadContext::ThreadContext() : threadId_(std::this_thread::get_id()) {
+  epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+  wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (epollFd_ < 0 || wakeFd_ < 0) qFatal("Cannot create the message queue of a thread");
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.u64 = kWakeSourceId;
+  ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &event);
+}
+
+ThreadContext::~ThreadContext() {
+  for (auto& [id, source] : sources_)
+    if (source->fd >= 0) ::close(source->fd);
+  for (auto& [key, list] : connections_)
+    for (auto& connection : list) ::close(connection->fd);
+  ::close(epollFd_);
+  ::close(wakeFd_);
+}
+
+void ThreadContext::threadEnded() {
+  std::deque<std::shared_ptr<PendingSend>> unanswered;
+  QObject* agent = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    unanswered.swap(sends_);
+    posted_.clear();
+    agent = qtAgent_;
+    qtAgent_ = nullptr;
+  }
+  for (auto& send : unanswered) Complete(*send, 0);
+  delete agent;
+  while (!sources_.empty()) closeSource(sources_.begin()->first);
+  for (auto& [key, list] : connections_)
+    for (auto& connection : list) ::close(connection->fd);
+  connections_.clear();
+}
+
+void ThreadContext::bindToQtEventLoop() {
+  if (qtAgent_ || !QCoreApplication::instance() || !QThread::currentThread()->eventDispatcher()) return;
+  auto* agent = new QtAgent(this, epollFd_);
+  std::weak_ptr<ThreadContext> weak = weak_from_this();
+  // The agent's notifier must go with the application's event dispatcher.
+  QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [weak] {
+    auto context = weak.lock();
+    if (!context || !context->isCurrentThread()) return;
+    QObject* gone = nullptr;
+    {
+      std::lock_guard lock(context->mutex_);
+      gone = context->qtAgent_;
+      context->qtAgent_ = nullptr;
+      context->postEventPending_ = false;
+    }
+    delete gone;
+  });
+  std::lock_guard lock(mutex_);
+  qtAgent_ = agent;
+  if (!posted_.empty()) {
+    postEventPending_ = true;
+    QCoreApplication::postEvent(qtAgent_, new QEvent(PostedEventType()));
+  }
+}
+
+quint64 ThreadContext::addSource(int fd, int kind, const std::shared_ptr<WindowCore>& window) {
+  quint64 id = nextSourceId_++;
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.u64 = id;
+  if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event) != 0) {
+    ::close(fd);
+    return 0;
+  }
+  sources_.emplace(id, std::make_shared<Source>(Source{fd, static_cast<SourceKind>(kind), window}));
+  return id;
+}
+
+void ThreadContext::closeSource(quint64 id) {
+  auto it = sources_.find(id);
+  if (it == sources_.end()) return;
+  std::shared_ptr<Source> source = it->second;
+  sources_.erase(it);
+  ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, source->fd, nullptr);
+  ::close(source->fd);
+  source->fd = -1;
+}
+
+void ThreadContext::attachWindow(const std::shared_ptr<WindowCore>& window, int listenerFd) {
+  if (listenerFd >= 0) addSource(listenerFd, kListenerSource, window);
+}
+
+void ThreadContext::detachWindow(const std::shared_ptr<WindowCore>& window) {
+  std::vector<quint64> ids;
+  for (auto& [id, source] : sources_)
+    if (source->window == window) ids.push_back(id);
+  for (quint64 id : ids) closeSource(id);
+
+  std::vector<std::shared_ptr<PendingSend>> unanswered;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = sends_.begin(); it != sends_.end();) {
+      if ((*it)->target == window) {
+        unanswered.push_back(*it);
+        it = sends_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    std::erase_if(posted_, [&](const PostedMessage& posted) { return posted.target == window; });
+  }
+  for (auto& send : unanswered) Complete(*send, 0);
+}
+
+bool ThreadContext::queueSend(const std::shared_ptr<PendingSend>& send) {
+  {
+    std::lock_guard lock(mutex_);
+    if (ended_) return false;
+    sends_.push_back(send);
+  }
+  wake();
+  return true;
+}
+
+bool ThreadContext::queuePost(PostedMessage posted) {
+  std::lock_guard lock(mutex_);
+  if (ended_) return false;
+  posted_.push_back(std::move(posted));
+  if (qtAgent_ && !postEventPending_) {
+    postEventPending_ = true;
+    QCoreApplication::postEvent(qtAgent_, new QEvent(PostedEventType()));
+  }
+  return true;
+}
+
+void ThreadContext::wake() {
+  quint64 one = 1;
+  ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
+  (void)ignored;
+}
+
+void ThreadContext::dispatchPostedMessages() {
+  for (;;) {
+    PostedMessage next;
+    {
+      std::lock_guard lock(mutex_);
+      postEventPending_ = false;
+      if (posted_.empty()) return;
+      next = std::move(posted_.front());
+      posted_.pop_front();
+      // A handler that runs a modal loop must see the remaining messages served by that loop.
+      if (!posted_.empty() && qtAgent_) {
+        postEventPending_ = true;
+        QCoreApplication::postEvent(qtAgent_, new QEvent(PostedEventType()));
+      }
+    }
+    next.target->deliverMessage(next.message, next.wParam, next.lParam);
+  }
+}
+
+void ThreadContext::serveQueuedSends() {
+  for (;;) {
+    std::shared_ptr<PendingSend> send;
+    {
+      std::lock_guard lock(mutex_);
+      if (sends_.empty()) return;
+      send = std::move(sends_.front());
+      sends_.pop_front();
+    }
+    qintptr result = send->copyData ? send->target->deliverCopyData(send->wParam, send->data)
+                                    : send->target->deliverMessage(send->message, send->wParam, send->lParam);
+    Complete(*send, result);
+  }
+}
+
+void ThreadContext::serveReadySends() {
+  epoll_event events[32];
+  int count;
+  do {
+    count = ::epoll_wait(epollFd_, events, 32, 0);
+  } while (count < 0 && errno == EINTR);
+  for (int i = 0; i < count; ++i) {
+    quint64 id = events[i].data.u64;
+    if (id == kWakeSourceId) {
+      quint64 ignored = 0;
+      ssize_t n = ::read(wakeFd_, &ignored, sizeof ignored);
+      (void)n;
+      serveQueuedSends();
+      continue;
+    }
+    auto it = sources_.find(id);
+    if (it == sources_.end()) continue;  // closed by a handler that ran before
+    std::shared_ptr<Source> source = it->second;
+    if (source->kind == kListenerSource)
+      acceptConnections(*source);
+    else
+      serveRequest(id, *source);
+  }
+}
+
+void ThreadContext::acceptConnections(const Source& listener) {
+  while (listener.fd >= 0) {
+    int fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;
+    }
+    if (!AcceptIncomingPeer(fd)) {
+      qWarning("Refused a connection to a window from a process of another user");
+      ::close(fd);
+      continue;
+    }
+    addSource(fd, kConnectionSource, listener.window);
+  }
+}
+
+void ThreadContext::serveRequest(quint64 id, const Source& connection) {
+  // The datagram's real size first, so that nothing is read or allocated before it is checked.
+  ssize_t size = ::recv(connection.fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+  if (size < 0 && (errno == EAGAIN || errno == EINTR)) return;
+  if (size < static_cast<ssize_t>(kRequestHeaderSize) ||
+      size > static_cast<ssize_t>(kRequestHeaderSize + kMaxCopyDataSize)) {
+    closeSource(id);  // closed by the peer, or not our protocol: the sender gets 0
+    return;
+  }
+  std::unique_ptr<unsigned char[]> datagram(new unsigned char[static_cast<size_t>(size)]);
+  ssize_t received = ::recv(connection.fd, datagram.get(), static_cast<size_t>(size), MSG_DONTWAIT);
+  RequestHeader header;
+  if (received != size || !DecodeRequest(datagram.get(), static_cast<size_t>(size), &header)) {
+    closeSource(id);
+    return;
+  }
+  std::shared_ptr<WindowCore> window = connection.window;
+  qint64 result = 0;
+  if (header.kind == RequestKind::NativeWindowId) {
+    result = window->alive ? static_cast<qint64>(window->nativeId.load()) : 0;
+  } else {
+    CopyDataStruct data{header.dwData, header.cbData, header.hasData ? datagram.get() + kRequestHeaderSize : nullptr};
+    result = window->deliverCopyData(static_cast<quintptr>(header.wParam), data);
+  }
+  unsigned char reply[kReplySize];
+  EncodeReply(result, reply);
+  if (connection.fd >= 0) ::send(connection.fd, reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+void ThreadContext::waitFor(const PendingSend& send) {
+  while (!send.done.load(std::memory_order_acquire)) {
+    pollfd p{epollFd_, POLLIN, 0};
+    if (::poll(&p, 1, -1) < 0 && errno != EINTR) return;
+    serveReadySends();
+  }
+}
+
+std::shared_ptr<ThreadContext::ClientConnection> ThreadContext::acquireConnection(const RemoteWindow& window) {
+  auto& list = connections_[ConnectionKey(window)];
+  for (auto it = list.begin(); it != list.end();) {
+    if ((*it)->busy) {
+      ++it;
+    } else if (!IdleConnectionIsSound((*it)->fd)) {
+      ::close((*it)->fd);
+      it = list.erase(it);
+    } else {
+      (*it)->busy = true;
+      return *it;
+    }
+  }
+  ConnectOutcome outcome;
+  int fd = ConnectToWindow(window.path, &outcome);
+  if (fd < 0 && (outcome == ConnectOutcome::Gone || outcome == ConnectOutcome::Stale)) {
+    // Renamed since it was found: a handle follows its window, as a window handle does.
+    QByteArray path = LocateWindowSocket(window.pid, window.serial);
+    if (!path.isEmpty() && path != window.path) fd = ConnectToWindow(path, &outcome);
+  }
+  if (fd < 0) return nullptr;
+  list.push_back(std::make_shared<ClientConnection>(ClientConnection{fd, true}));
+  return list.back();
+}
+
+void ThreadContext::dropConnection(const std::shared_ptr<ClientConnection>& connection) {
+  for (auto& [key, list] : connections_) {
+    auto it = std::find(list.begin(), list.end(), connection);
+    if (it != list.end()) {
+      ::close(connection->fd);
+      list.erase(it);
+      return;
+    }
+  }
+}
+
+bool ThreadContext::probe(const RemoteWindow& window) {
+  auto& list = connections_[ConnectionKey(window)];
+  for (auto it = list.begin(); it != list.end();) {
+    if ((*it)->busy) return true;  // we are waiting on it: the window's process lives
+    if (IdleConnectionIsSound((*it)->fd)) return true;
+    ::close((*it)->fd);
+    it = list.erase(it);
+  }
+  ConnectOutcome outcome;
+  int fd = ConnectToWindow(window.path, &outcome);
+  if (fd >= 0) {
+    list.push_back(std::make_shared<ClientConnection>(ClientConnection{fd, false}));
+    return true;
+  }
+  if (outcome == ConnectOutcome::Stale) ::unlink(window.path.constData());  // its process has ended
+  return false;
+}
+
+qintptr ThreadContext::sendRemote(const RemoteWindow& window, const RequestHeader& header, const void* data) {
+  std::shared_ptr<ClientConnection> connection = acquireConnection(window);
+  if (!connection) return 0;
+  unsigned char head[kRequestHeaderSize];
+  EncodeRequestHeader(header, head);
+  iovec parts[2] = {{head, sizeof head}, {const_cast<void*>(data), header.cbData}};
+  msghdr message{};
+  message.msg_iov = parts;
+  message.msg_iovlen = header.cbData > 0 ? 2 : 1;
+  ssize_t sent;
+  do {
+    sent = ::sendmsg(connection->fd, &message, MSG_NOSIGNAL);
+  } while (sent < 0 && errno == EINTR);
+  if (sent != static_cast<ssize_t>(kRequestHeaderSize + header.cbData)) {
+    dropConnection(connection);
+    return 0;
+  }
+  qint64 result = 0;
+  bool answered = false;
+  for (;;) {
+    pollfd waits[2] = {{connection->fd, POLLIN, 0}, {epollFd_, POLLIN, 0}};
+    if (::poll(waits, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (waits[0].revents != 0) {
+      unsigned char reply[kReplySize + 1];
+      ssize_t received;
+      do {
+        received = ::recv(connection->fd, reply, sizeof reply, 0);
+      } while (received < 0 && errno == EINTR);
+      answered = received > 0 && DecodeReply(reply, static_cast<size_t>(received), &result);
+      break;
+    }
+    if (waits[1].revents != 0) serveReadySends();
+  }
+  if (answered)
+    connection->busy = false;
+  else
+    dropConnection(connection);  // the peer died or broke the protocol
+  return answered ? static_cast<qintptr>(result) : 0;
+}
+
+}  // namespace win::detail

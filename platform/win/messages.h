@@ -1,0 +1,33 @@
+// Synchronous and posted messages between windows (see README.md for the threads and queues).
+#pragma once
+
+#include <QtGlobal>
+
+#include "platform/win/window.h"
+
+namespace win {
+
+// Copied data larger than this is refused by senders and receivers alike.
+constexpr quint32 kMaxCopyDataSize = 64 * 1024;
+
+// WM_COPYDATA: the payload is copied to the window's owner thread, in this or another process,
+// and the call returns the handler's result. While it waits, the calling thread serves the sends
+// addressed to its own windows, and nothing else. 0 when the window is gone, has no handler,
+// dies while it serves the send, or the payload is too large.
+qintptr SendCopyData(const WindowHandle& window, quintptr wParam, const CopyDataStruct& data);
+
+// A plain message to a window of this process, handled on its owner thread before the call
+// returns; waits like SendCopyData. 0 for windows of other processes and for windows that are gone.
+qintptr SendMessage(const WindowHandle& window, quint32 message, quintptr wParam, qintptr lParam);
+
+// Queues a plain message for a window of this process. Posted messages are handled in the order
+// they were posted, by the owner thread's Qt event loop (modal loops included) or by
+// ServeWaitingMessages, never inside a send wait. False when the window is gone or of another
+// process.
+bool PostMessage(const WindowHandle& window, quint32 message, quintptr wParam, qintptr lParam);
+
+// Serves everything that waits for the calling thread without waiting itself: sends addressed to
+// its windows, its posted messages and, on a thread with a Qt event loop, its pending Qt events.
+void ServeWaitingMessages();
+
+}  // namespace win

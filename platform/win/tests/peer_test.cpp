@@ -1,0 +1,208 @@
+// Two real processes: this test program and the peer (window_peer.cpp), exchanging the reader
+// protocol's sends in the ways Tidemark and Wellhead do.
+#include <QEventLoop>
+#include <atomic>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+#include "platform/win/detail/rendezvous.h"
+#include "platform/win/tests/test_support.h"
+
+namespace win::test {
+namespace {
+
+class PeerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureApplication(); }
+};
+
+// Runs the work on a thread without an event loop while this (the user-interface) thread serves
+// from its Qt event loop; returns the work's result.
+qintptr RunOnWorker(const std::function<qintptr()>& work) {
+  QEventLoop loop;
+  qintptr result = 0;
+  std::thread worker([&] {
+    result = work();
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
+  return result;
+}
+
+TEST_F(PeerTest, FindsAndRenamesAcrossProcesses) {
+  Peer peer(QString{});
+  ASSERT_TRUE(peer.window());
+  EXPECT_FALSE(peer.window().isLocal());
+  EXPECT_EQ(NativeWindowId(peer.window()), kPeerNativeId);
+
+  QString renamed = UniqueTitle("renamed");
+  ASSERT_EQ(SendText(peer.window(), kPeerRename, PayloadWithText(2048, 0, renamed)), 1);
+  EXPECT_FALSE(FindWindow(peer.title())) << "the old title must stop resolving at once";
+  WindowHandle found = FindWindow(renamed);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(SendText(found, kPeerEcho, QByteArray(10, 'x')), 10);
+  // A handle found before the rename still reaches the window, as a window handle does.
+  EXPECT_EQ(SendText(peer.window(), kPeerEcho, QByteArray(3, 'x')), 3);
+
+  ASSERT_EQ(SendText(found, kPeerRename, PayloadWithText(2048, 0, QString())), 1);
+  EXPECT_FALSE(FindWindow(renamed));
+  EXPECT_FALSE(FindWindow(QString()));
+}
+
+TEST_F(PeerTest, PayloadIsCopiedWholeAndAMissingPayloadStaysMissing) {
+  Peer peer(QString{});
+  ASSERT_TRUE(peer.window());
+  EXPECT_EQ(SendText(peer.window(), kPeerEcho, QByteArray(8224, 'x')), 8224);
+  EXPECT_EQ(SendText(peer.window(), kPeerEcho, QByteArray()), 0);
+  EXPECT_EQ(SendCopyData(peer.window(), kPeerEcho, CopyDataStruct{kPeerEcho, 4, nullptr}), -1);
+  QByteArray tooLarge(kMaxCopyDataSize + 1, 'x');
+  EXPECT_EQ(SendText(peer.window(), kPeerEcho, tooLarge), 0);
+  EXPECT_EQ(SendText(peer.window(), kPeerEcho, QByteArray(kMaxCopyDataSize, 'x')), kMaxCopyDataSize);
+}
+
+TEST_F(PeerTest, SendToATitleNobodyCarriesIsDropped) {
+  EXPECT_EQ(SendText(FindWindow(UniqueTitle("nobody")), RDN_PING, QByteArray(4, '\0')), 0);
+}
+
+// The reader announces items from inside RDM_SENDFOLDER; this process's user-interface thread
+// fetches each announced item with RDM_GETCURRENTITEM, which the reader serves inside its own
+// blocked RDN_ITEMINFO send.
+TEST_F(PeerTest, ItemRequestIsServedInsideTheReadersAnnouncement) {
+  Window bridge(UniqueTitle("bridge"));
+  Peer reader(QString{});
+  ASSERT_TRUE(reader.window());
+  std::vector<qintptr> fetched;
+  std::vector<QString> announced;
+  Qt::HANDLE uiThread = QThread::currentThreadId();
+  bool onUiThread = true;
+  bridge.setCopyDataHandler([&](quintptr, const CopyDataStruct& data) -> qintptr {
+    if (data.dwData != RDN_ITEMINFO) return 0;
+    onUiThread = onUiThread && QThread::currentThreadId() == uiThread;
+    announced.push_back(TextAt(data.lpData, data.cbData, 0));
+    qintptr item = SendText(FindWindow(reader.title()), RDM_GETCURRENTITEM, PayloadWithText(2048, 0, "/tmp/a.dat"));
+    fetched.push_back(item);
+    return item;
+  });
+  QByteArray request = PayloadWithText(2048, 0, bridge.title());
+  qintptr rightAnswers = RunOnWorker([&] { return SendText(reader.window(), RDM_SENDFOLDER, request); });
+  EXPECT_EQ(rightAnswers, kItemCount);
+  EXPECT_EQ(fetched, (std::vector<qintptr>{101, 102, 103}));
+  EXPECT_EQ(announced, (std::vector<QString>{"item1", "item2", "item3"}));
+  EXPECT_TRUE(onUiThread);
+}
+
+// The other direction: this thread announces and, blocked in that send, serves the peer's fetch.
+TEST_F(PeerTest, AnnouncerServesTheFetchInsideItsBlockedSend) {
+  Window reader(UniqueTitle("reader"));
+  qintptr currentItem = 7;
+  reader.setCopyDataHandler([&](quintptr, const CopyDataStruct& data) -> qintptr {
+    if (data.dwData != RDM_GETCURRENTITEM || TextAt(data.lpData, data.cbData, 0).isEmpty()) return 0;
+    return std::exchange(currentItem, 0);
+  });
+  Peer bridge(reader.title());
+  ASSERT_TRUE(bridge.window());
+  EXPECT_EQ(SendText(bridge.window(), RDN_ITEMINFO, QByteArray(8224, '\0')), 7);
+  EXPECT_EQ(currentItem, 0) << "the fetch consumes the announced item";
+  EXPECT_EQ(SendText(bridge.window(), RDN_ITEMINFO, QByteArray(8224, '\0')), 0);
+}
+
+TEST_F(PeerTest, PingHandlerSendsRunStateBackInsideThePing) {
+  Window bridge(UniqueTitle("bridge"));
+  qint32 stopFlag = 0;
+  bridge.setCopyDataHandler([&](quintptr, const CopyDataStruct& data) -> qintptr {
+    if (data.dwData != RDM_SETRUNSTATE || !data.lpData || data.cbData < 4) return 0;
+    memcpy(&stopFlag, data.lpData, 4);
+    return 1;
+  });
+  Peer reader(bridge.title());
+  ASSERT_TRUE(reader.window());
+  EXPECT_EQ(SendText(reader.window(), RDN_PING, QByteArray(4, '\0')), 1);
+  EXPECT_EQ(stopFlag, 1);
+}
+
+// RDM_LOGIN goes out from a worker thread without an event loop; the notifications it causes are
+// served by the user-interface thread's event loop before the send returns.
+TEST_F(PeerTest, WorkerSendsWhileTheUserInterfaceThreadServes) {
+  Window bridge(UniqueTitle("bridge"));
+  std::vector<qint32> folders;
+  Qt::HANDLE uiThread = QThread::currentThreadId();
+  bool onUiThread = true;
+  bridge.setCopyDataHandler([&](quintptr, const CopyDataStruct& data) -> qintptr {
+    if (data.dwData != RDN_ADDFOLDER || data.cbData != 2068) return 0;
+    onUiThread = onUiThread && QThread::currentThreadId() == uiThread;
+    qint32 id = 0;
+    memcpy(&id, static_cast<const char*>(data.lpData) + 2060, 4);
+    folders.push_back(id);
+    return id;
+  });
+  Peer reader(bridge.title());
+  ASSERT_TRUE(reader.window());
+  WindowHandle target = reader.window();
+  qintptr delivered = RunOnWorker([&] { return SendText(target, RDM_LOGIN, QByteArray(6148, '\0')); });
+  EXPECT_EQ(delivered, kFolderCount);
+  EXPECT_EQ(folders, (std::vector<qint32>{12, 13, 14, 15, 16}));
+  EXPECT_TRUE(onUiThread);
+}
+
+TEST_F(PeerTest, PostedMessagesWaitOutASendAndKeepTheirOrder) {
+  Window bridge(UniqueTitle("bridge"));
+  std::vector<quint32> served;
+  qint32 stopFlag = 0;
+  std::vector<size_t> postedServedWhenRunStateCame;
+  bridge.setMessageHandler([&](quint32 message, quintptr, qintptr) -> qintptr {
+    served.push_back(message);
+    return 0;
+  });
+  bridge.setCopyDataHandler([&](quintptr, const CopyDataStruct& data) -> qintptr {
+    postedServedWhenRunStateCame.push_back(served.size());
+    memcpy(&stopFlag, data.lpData, 4);
+    return 1;
+  });
+  Peer reader(bridge.title());
+  ASSERT_TRUE(reader.window());
+  ASSERT_TRUE(PostMessage(bridge.handle(), 1, 0, 0));
+  std::thread([&] { PostMessage(bridge.handle(), 2, 0, 0); }).join();
+  ASSERT_TRUE(PostMessage(bridge.handle(), 3, 0, 0));
+
+  EXPECT_EQ(SendText(reader.window(), RDN_PING, QByteArray(4, '\0')), 1);
+  EXPECT_EQ(postedServedWhenRunStateCame, std::vector<size_t>{0});
+  EXPECT_TRUE(served.empty()) << "posted messages are not served inside a send wait";
+
+  QCoreApplication::processEvents();
+  EXPECT_EQ(served, (std::vector<quint32>{1, 2, 3}));
+}
+
+TEST_F(PeerTest, PeerKilledMidSendEndsTheSendAtOnce) {
+  Peer peer(QString{});
+  ASSERT_TRUE(peer.window());
+  qint64 pid = SendText(peer.window(), kPeerPid, QByteArray());
+  ASSERT_GT(pid, 0);
+  std::thread killer([pid] {
+    QThread::msleep(300);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+  });
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(SendText(peer.window(), kPeerHang, QByteArray()), 0);
+  EXPECT_LT(clock.elapsed(), 5000);
+  killer.join();
+  peer.process().waitForFinished(10000);
+
+  EXPECT_FALSE(FindWindow(peer.title())) << "a dead process's window is not found";
+  EXPECT_TRUE(detail::ListTitledWindows(peer.title()).empty()) << "its stale socket is removed";
+  EXPECT_EQ(SendText(peer.window(), kPeerEcho, QByteArray(4, 'x')), 0);
+}
+
+TEST_F(PeerTest, ConnectionFromAnotherUserIsRefused) {
+  Peer guarded(QString{}, {QStringLiteral("--foreign")});
+  ASSERT_TRUE(guarded.window());
+  EXPECT_EQ(SendText(guarded.window(), kPeerEcho, QByteArray(4, 'x')), 0);
+  EXPECT_EQ(NativeWindowId(guarded.window()), 0u);
+  guarded.process().kill();
+}
+
+}  // namespace
+}  // namespace win::test

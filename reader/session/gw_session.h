@@ -1,0 +1,107 @@
+// Wellhead's one GroupWise session: the objects that stay open between requests, the run
+// state that stops long walks, the diagnostic log and the windows that show progress.
+//
+// The user-interface thread and the worker of an open progress dialog share it. One request at
+// a time uses the GroupWise objects: whoever works with them holds the GroupWise lock, which
+// is recursive because item requests are served inside a folder transfer on the same thread.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <mutex>
+
+#include "platform/com/dispatch_driver.h"
+#include "platform/com/exceptions.h"
+#include "reader/session/log_file.h"
+#include "reader/session/progress_windows.h"
+
+namespace reader {
+
+// Run states, as Tidemark sends them and the progress dialogs set them.
+constexpr int kRunStateRun = 0;
+constexpr int kRunStateStop = 1;
+constexpr int kRunStatePaused = 2;
+
+// The text a login reports when the GroupWise session object cannot be created.
+QString GetGroupWiseCreateErrorText(const com::OleException& reason);
+
+class CQvGWSession {
+ public:
+  explicit CQvGWSession(const QString& logFolder = ProgramFolder());
+  virtual ~CQvGWSession();
+  CQvGWSession(const CQvGWSession&) = delete;
+  CQvGWSession& operator=(const CQvGWSession&) = delete;
+
+  // Releases every GroupWise object the session holds; the numbering, login mode, run state and
+  // windows keep their values.
+  void ReleaseAllPointers();
+
+  void WriteLog(const QString& text);
+  void WriteLog2(const QString& text);
+  bool logOn() const { return logOn_; }
+
+  // The GroupWise lock, taken without waiting: the user-interface thread must never block on
+  // a worker (the worker's progress messages need that thread), nor a worker on a request.
+  std::unique_lock<std::recursive_mutex> TryLockGroupWise() {
+    return std::unique_lock<std::recursive_mutex>(groupWiseLock_, std::try_to_lock);
+  }
+
+  int stopFlag() const { return stopFlag_.load(); }
+  void setStopFlag(int runState) { stopFlag_.store(runState); }
+  // The loops end only on a stop; a paused run goes on.
+  bool StopRequested() const { return stopFlag_.load() == kRunStateStop; }
+
+  QString guiWindowTitle() const;
+  void setGuiWindowTitle(const QString& title);
+
+  StatusLabel* statusLabel() const { return statusLabel_.load(); }
+  void setStatusLabel(StatusLabel* label) { statusLabel_.store(label); }
+  ItemDialogWindow* itemDialogWindow() const { return itemDialogWindow_.load(); }
+  void setItemDialogWindow(ItemDialogWindow* window) { itemDialogWindow_.store(window); }
+
+  // The logins. Each returns true when the login call itself succeeded, and otherwise leaves
+  // its reason in the error text. The send-tree flag is non-zero when Tidemark wants the
+  // folder trees.
+  virtual bool DefaultLogin(QString& errorText, int sendTree);
+  virtual bool MainLogin(const QString& userId, const QString& address, int port, const QString& password,
+                         QString& errorText, int sendTree);
+  virtual bool ProxyLogin(const QString& userId, const QString& address, int port, const QString& password,
+                          QString& errorText, int sendTree);
+  virtual bool OfflineLogin(const QString& userId, const QString& password, const QString& cachingPath,
+                            QString& errorText, int sendTree);
+  virtual bool RemoteLogin(const QString& password, const QString& remotePath, QString& errorText, int sendTree);
+
+  // The listing of one folder as rows, and the folder transfer as item summaries.
+  virtual bool FillAllItems(const QString& folderPath, QString& errorText);
+  virtual bool GetAllItemFromFolder(const QString& folderPath, QString& errorText);
+
+  // Saves one attachment of the current message; the saved file's path.
+  virtual QString SaveSelectedAttachment(const QString& name, int position, const QString& folder,
+                                         QString& errorText);
+
+  // Shared by the routines of the walk, the listings and the item extraction.
+  int accountId = 0;
+  int folderIdCounter = 0;
+  bool saveAllAttachments = true;
+  int loginMode = 1;
+  com::DispatchDriver groupWiseSession;
+  com::DispatchDriver account;
+  com::DispatchDriver rootFolder;
+  com::DispatchDriver currentFolder;
+  com::DispatchDriver proxyAccount;
+  QString proxyAccountName;
+  com::DispatchDriver currentMessage;
+  com::DispatchDriver currentAddressBookEntry;
+
+ private:
+  CQvLogFile log_;
+  bool logOn_ = false;
+  mutable std::mutex titleMutex_;
+  QString guiWindowTitle_;
+  std::atomic<StatusLabel*> statusLabel_{nullptr};
+  std::atomic<ItemDialogWindow*> itemDialogWindow_{nullptr};
+  std::atomic<int> stopFlag_{kRunStateRun};
+  std::recursive_mutex groupWiseLock_;
+};
+
+}  // namespace reader

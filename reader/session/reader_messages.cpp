@@ -1,0 +1,48 @@
+#include "reader/session/reader_messages.h"
+
+#include <algorithm>
+
+namespace reader {
+namespace {
+
+// The longest text a slot holds whole; a longer one is cut shorter still, to 1022 units.
+constexpr qsizetype kWholeUnits = kSlotUnits - 1;
+constexpr qsizetype kCutUnits = kSlotUnits - 2;
+
+}  // namespace
+
+QString SlotText(const Slot& slot) {
+  const char16_t* end = std::find(slot, slot + kSlotUnits, u'\0');
+  return QString::fromUtf16(slot, end - slot);
+}
+
+void WriteSlot(Slot& slot, const QString& text) {
+  std::fill(slot, slot + kSlotUnits, u'\0');
+  qsizetype units = text.size() <= kWholeUnits ? text.size() : kCutUnits;
+  std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), units, slot);
+}
+
+void InitFolderRecord(ST_GW_FOLDER_MSG& record) {
+  std::fill(std::begin(record.name), std::end(record.name), u'\0');
+  record.kind = 0;
+  record.displayCode = 0;
+  record.parentId = 10;
+  record.ownId = 0;
+  record.accountId = 0;
+}
+
+void InitListRow(ST_GW_LIST_ROW& row) { std::memset(&row, 0, sizeof row); }
+
+void InitItemInfoPayload(ST_GW_ITEM_INFO_MSG& info) {
+  for (Slot* slot : {&info.itemId, &info.subject, &info.className, &info.sender})
+    std::fill(std::begin(*slot), std::end(*slot), u'\0');
+  info.date = 0;  // the caller sets it; never send stale memory
+  info.flag = -1;
+  info.attachment = 0;
+  info.fixedOne = 1;
+  info.folderType = 0;
+  info.kind = 0;
+  info.type = 0;
+}
+
+}  // namespace reader
