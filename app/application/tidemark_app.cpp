@@ -4,10 +4,12 @@
 
 #include "app/binding/mail_dll_loader.h"
 #include "app/frame/main_frame.h"
+#include "model/helpers/folders.h"
 
 CTidemarkApp::CTidemarkApp() : CTidemarkApp(std::make_unique<CMailDllLoader>()) {}
 
-CTidemarkApp::CTidemarkApp(std::unique_ptr<CMailDllLoader> builder) : builder_(std::move(builder)) {}
+CTidemarkApp::CTidemarkApp(std::unique_ptr<CMailDllLoader> builder)
+    : builder_(std::move(builder)), readerProgram_(GetProgramFolder() + "/Wellhead.exe") {}
 
 CTidemarkApp::~CTidemarkApp() {
   ExitInstance();

@@ -27,9 +27,13 @@ class CTidemarkApp {
   QString GetTitle() const { return title_; }
   CMailDllLoader& builder() { return *builder_; }
   CMainFrame* mainFrame() { return mainFrame_.get(); }
+  // The Wellhead executable that the bridge starts: beside Tidemark unless set otherwise.
+  QString readerProgram() const { return readerProgram_; }
+  void setReaderProgram(const QString& path) { readerProgram_ = path; }
 
  private:
   std::unique_ptr<CMailDllLoader> builder_;
   QString title_;
+  QString readerProgram_;
   std::unique_ptr<CMainFrame> mainFrame_;
 };

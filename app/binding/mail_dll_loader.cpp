@@ -5,7 +5,7 @@
 
 #include "app/binding/mailwright_exports.h"
 #include "app/application/app_message_box.h"
-#include "app/application/program_paths.h"
+#include "model/helpers/folders.h"
 
 namespace {
 

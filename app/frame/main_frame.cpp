@@ -12,8 +12,9 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "app/application/program_paths.h"
+#include "model/helpers/folders.h"
 #include "app/application/tidemark_app.h"
+#include "app/bridge/reader_bridge.h"
 #include "app/binding/mail_dll_loader.h"
 #include "app/frame/about_dialog.h"
 #include "app/frame/command_ids.h"
@@ -72,7 +73,10 @@ CMainFrame::CMainFrame(CTidemarkApp& app) : app_(app) {
   UpdateCommandStates();
 }
 
-CMainFrame::~CMainFrame() { app_.builder().CloseGWSession(); }
+CMainFrame::~CMainFrame() {
+  app_.builder().CloseGWSession();
+  bridge_.reset();
+}
 
 QAction* CMainFrame::AddCommand(int command, const QString& text) {
   auto* action = new QAction(text, this);
@@ -252,20 +256,51 @@ void CMainFrame::EnablePanes(bool enable) {
     pane->setEnabled(enable);
 }
 
-void CMainFrame::OnAddGroupWise() {}
-
-void CMainFrame::SelectFolder(QTreeWidgetItem* /*item*/) {
-  previewView_->ShowDefaultPreview();
-  itemView_->DrawCaption(QStringLiteral("Item List"));
-  itemView_->grid().clear();
+void CMainFrame::OnAddGroupWise() {
+  if (!bridge_) return;
+  QString errorText;
+  if (!bridge_->Connect(&folderView_->tree(), errorText) && !errorText.isEmpty()) ShowAppMessage(errorText);
 }
 
-void CMainFrame::PreviewItem(QTreeWidgetItem* row) {
-  if (!row) previewView_->ShowDefaultPreview();
+void CMainFrame::SelectFolder(QTreeWidgetItem* item) {
+  PreviewItem(nullptr);
+  itemView_->DrawCaption(QStringLiteral("Item List"));
+  itemView_->grid().clear();
+  const QString path = folderView_->tree().GetItemPath(item);
+  // The root and the accounts hold no items.
+  if (!item || !item->parent() || !item->parent()->parent() || !bridge_) return;
+  listedFolderPath_ = path;
+  QString errorText;
+  if (!bridge_->ListFolderItems(path, errorText, &itemView_->grid()) && !errorText.isEmpty())
+    ShowAppMessage(errorText);
+}
+
+QTreeWidgetItem* CMainFrame::ResetFolderTree() {
+  PreviewItem(nullptr);
+  itemView_->DrawCaption(QStringLiteral("Item List"));
+  CQvFoldersTree& tree = folderView_->tree();
+  tree.clear();
+  itemView_->grid().clear();
+  return tree.InsertSorted(nullptr, QStringLiteral("GroupWise Mailbox"), 0, 19);
+}
+
+void CMainFrame::UpdateItemCountCaption() {
+  if (listedFolderPath_.isEmpty()) return;
+  QString path = listedFolderPath_;
+  path.replace(QLatin1String("<<GWTAG>>"), QLatin1String("\\"));
+  const int rows = itemView_->grid().topLevelItemCount();
+  itemView_->DrawCaption(path + ": <Item Count = " + QString::number(rows) + ">");
+  listedFolderPath_.clear();
+}
+
+QString CMainFrame::GetSelectedFolderPath() const {
+  CQvFoldersTree& tree = folderView_->tree();
+  return tree.GetItemPath(tree.selectedItem());
 }
 
 void CMainFrame::OnStartup() {
-  previewView_->ShowDefaultPreview();
+  if (!bridge_) bridge_ = std::make_unique<CDlgGroupWiseData>(*this, app_.readerProgram());
+  PreviewItem(nullptr);
   setWindowTitle(app_.GetTitle());
   QString errorText;
   if (!app_.builder().OpenPSTSession(errorText)) {
@@ -276,6 +311,12 @@ void CMainFrame::OnStartup() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  // While Wellhead works on a request its dialogs own the screen; the window stays until the
+  // request is over, and the bridge's threads are never left waiting.
+  if (bridge_ && bridge_->IsRequestInFlight()) {
+    event->ignore();
+    return;
+  }
   const int answer = ui::Dialogs().MessageBox({this,
                                                QStringLiteral("Are you sure you want to close the application?"),
                                                QStringLiteral("Confirmation"), ui::MessageButtons::YesNo});
@@ -283,6 +324,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (bridge_) bridge_->OnShutdownReader();
   SaveLayout();
   event->accept();
 }

@@ -5,9 +5,11 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 
 #include "app/frame/command_rules.h"
 
+class CDlgGroupWiseData;
 class CTidemarkApp;
 class CQvFolderView;
 class CQvItemView;
@@ -29,6 +31,8 @@ class CMainFrame : public QMainWindow {
   CQvItemView& itemView() { return *itemView_; }
   CQvPreviewView& previewView() { return *previewView_; }
   QToolBar& toolBar() { return *toolBar_; }
+  // The bridge to Wellhead; none before start-up.
+  CDlgGroupWiseData* bridge() { return bridge_.get(); }
   QSplitter& mainSplitter() { return *mainSplitter_; }
   QSplitter& rightSplitter() { return *rightSplitter_; }
 
@@ -47,6 +51,12 @@ class CMainFrame : public QMainWindow {
 
   // Empties the item list and the preview and lists the folder of item.
   void SelectFolder(QTreeWidgetItem* item);
+  // Empties the tree, the item list and the preview and gives the tree a new root.
+  QTreeWidgetItem* ResetFolderTree();
+  // After a listing: the caption shows the listed folder and its row count.
+  void UpdateItemCountCaption();
+  // The path of the selected folder, else of the context menu's folder, else "".
+  QString GetSelectedFolderPath() const;
   // Previews a row of the item list; none shows the default page.
   void PreviewItem(QTreeWidgetItem* row);
 
@@ -77,6 +87,7 @@ class CMainFrame : public QMainWindow {
   bool RestoreLayout();
 
   CTidemarkApp& app_;
+  std::unique_ptr<CDlgGroupWiseData> bridge_;
   QSplitter* mainSplitter_ = nullptr;
   QSplitter* rightSplitter_ = nullptr;
   CQvFolderView* folderView_ = nullptr;

@@ -72,11 +72,11 @@ TEST_F(MailDllLoaderTest, MissingExportFailsOnlyItsOwnCallAndLeavesTheTextAlone)
     EXPECT_FALSE(loader.CreateMailInPST(item, nullptr, error, true));
     EXPECT_EQ(error, "before");
     EXPECT_TRUE(loader.OpenPSTSession(error));
-    EXPECT_TRUE(loader.SaveRDOMailInMHTFormate(item, "/x.mht"));
+    EXPECT_TRUE(loader.SaveRDOMailInMHTFormate(item, temp_.filePath("x.mht")));
   }
   EXPECT_EQ(State(partial_).calls,
             QStringList({"OpenPSTSession " + temp_.path() + "/GroupWise.Pst",
-                         "SaveRDOMailInMHTFormate /x.mht", "CloseGWSession"}));
+                         "SaveRDOMailInMHTFormate " + temp_.filePath("x.mht"), "CloseGWSession"}));
   EXPECT_TRUE(dialogs_.messages().isEmpty());
 }
 
@@ -117,7 +117,9 @@ TEST_F(MailDllLoaderTest, BuildPassesTheRecordAndDocumentFlagAndEndsTheSessionWh
     QString error;
     EXPECT_TRUE(loader.CreateMailInPST(item, nullptr, error, true));
     EXPECT_TRUE(error.isEmpty());
+    EXPECT_FALSE(item.IsEmpty());
     loader.ReleaseRedemptionPointer(item);
+    EXPECT_TRUE(item.IsEmpty());
   }
   EXPECT_EQ(State(full_).calls,
             QStringList({"CreateMailInPST none 1", "ReleaseRedemptionPointer", "CloseGWSession"}));

@@ -15,7 +15,7 @@
 #include "app/binding/mail_dll_loader.h"
 #include "app/frame/command_ids.h"
 #include "app/frame/main_frame.h"
-#include "app/tests/qt_test_app.h"
+#include "app/tests/tidemark_fixture.h"
 #include "app/tests/test_mailwright.h"
 #include "app/views/folder_view.h"
 #include "app/views/item_view.h"
@@ -36,40 +36,27 @@ QStringList Entries(const QList<QAction*>& actions) {
   return entries;
 }
 
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public TidemarkFixture {
  protected:
   void SetUp() override {
-    QtTestApp();
-    ASSERT_TRUE(settingsDir_.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
+    TidemarkFixture::SetUp();
     library_ = dlopen(TEST_MAILWRIGHT_FULL, RTLD_NOW);
     ASSERT_TRUE(library_) << dlerror();
     state_ = reinterpret_cast<TestMailwrightStateFn>(dlsym(library_, kTestMailwrightStateExport))();
     *state_ = TestMailwrightState{};
   }
   void TearDown() override {
-    app_.reset();
+    TidemarkFixture::TearDown();
     dlclose(library_);
-  }
-  CMainFrame& Start() {
-    app_ = std::make_unique<CTidemarkApp>(std::make_unique<CMailDllLoader>(TEST_MAILWRIGHT_FULL, tempDir_.path()));
-    app_->InitInstance();
-    QApplication::processEvents();
-    return *app_->mainFrame();
   }
   // Answers the close question and says whether the window went.
   bool CloseAnswering(int answer) {
     dialogs_.AnswerMessage(answer);
-    return app_->mainFrame()->close();
+    return frame().close();
   }
 
-  QTemporaryDir settingsDir_;
-  QTemporaryDir tempDir_;
-  ui::ScriptedDialogService dialogs_;
-  ui::ScopedDialogService scoped_{dialogs_};
   void* library_ = nullptr;
   TestMailwrightState* state_ = nullptr;
-  std::unique_ptr<CTidemarkApp> app_;
 };
 
 TEST_F(MainFrameTest, StartsWithTheTitleTheDefaultPreviewAndTheScratchSession) {
@@ -77,8 +64,8 @@ TEST_F(MainFrameTest, StartsWithTheTitleTheDefaultPreviewAndTheScratchSession) {
   EXPECT_EQ(frame.windowTitle(), "Kelvara Tidemark");
   EXPECT_TRUE(frame.isVisible());
   EXPECT_TRUE(frame.previewView().showingDefault());
-  EXPECT_EQ(state_->calls, QStringList({"OpenPSTSession " + tempDir_.path() + "/GroupWise.Pst"}));
-  EXPECT_TRUE(dialogs_.messages().isEmpty());
+  EXPECT_EQ(state_->calls, QStringList({"OpenPSTSession " + dir_.path() + "/GroupWise.Pst"}));
+  EXPECT_TRUE(Messages().isEmpty());
 }
 
 TEST_F(MainFrameTest, FailedScratchSessionShowsTheLibrarysTextOrTheFallback) {
@@ -91,10 +78,9 @@ TEST_F(MainFrameTest, FailedScratchSessionShowsTheLibrarysTextOrTheFallback) {
     state_->openResult = false;
     state_->error = c.libraryText;
     Start();
-    ASSERT_FALSE(dialogs_.messages().isEmpty());
-    EXPECT_EQ(dialogs_.messages().last().text, c.shown);
-    dialogs_.AnswerMessage(ui::IDYES);
-    app_.reset();
+    ASSERT_FALSE(Messages().isEmpty());
+    EXPECT_EQ(Messages().last().text, c.shown);
+    Stop();
   }
 }
 
@@ -178,26 +164,26 @@ TEST_F(MainFrameTest, ListSaveWithoutASelectedRowOnlyShowsItsMessage) {
   CMainFrame& frame = Start();
   frame.itemView().grid().SaveSelectedItems();
   frame.itemView().grid().SaveSelectedAttachments();
-  ASSERT_EQ(dialogs_.messages().size(), 2);
-  EXPECT_EQ(dialogs_.messages()[0].text, "Please Select at least one Item from List");
-  EXPECT_EQ(dialogs_.messages()[1].text, "Please select at least one folder from the list.");
+  ASSERT_EQ(Messages().size(), 2);
+  EXPECT_EQ(Messages()[0].text, "Please Select at least one Item from List");
+  EXPECT_EQ(Messages()[1].text, "Please select at least one folder from the list.");
 }
 
 TEST_F(MainFrameTest, MissingHelpFileIsReported) {
   CMainFrame& frame = Start();
   frame.SendCommand(cmd::kHelpFile);
-  ASSERT_EQ(dialogs_.messages().size(), 1);
-  EXPECT_EQ(dialogs_.messages()[0].text, "Help file not found please reinstall the software.");
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_EQ(Messages()[0].text, "Help file not found please reinstall the software.");
 }
 
 TEST_F(MainFrameTest, NoToTheCloseQuestionKeepsTheWindow) {
   CMainFrame& frame = Start();
   EXPECT_FALSE(CloseAnswering(ui::IDNO));
   EXPECT_TRUE(frame.isVisible());
-  ASSERT_EQ(dialogs_.messages().size(), 1);
-  EXPECT_EQ(dialogs_.messages()[0].text, "Are you sure you want to close the application?");
-  EXPECT_EQ(dialogs_.messages()[0].caption, "Confirmation");
-  EXPECT_EQ(dialogs_.messages()[0].buttons, ui::MessageButtons::YesNo);
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_EQ(Messages()[0].text, "Are you sure you want to close the application?");
+  EXPECT_EQ(Messages()[0].caption, "Confirmation");
+  EXPECT_EQ(Messages()[0].buttons, ui::MessageButtons::YesNo);
   dialogs_.AnswerMessage(ui::IDYES);
   frame.SendCommand(cmd::kExit);
   EXPECT_FALSE(frame.isVisible());
@@ -214,7 +200,7 @@ TEST_F(MainFrameTest, LayoutIsSavedOnCloseAndRestoredAtTheNextStart) {
   const QList<int> mainSizes = first.mainSplitter().sizes();
   const QList<int> rightSizes = first.rightSplitter().sizes();
   ASSERT_TRUE(CloseAnswering(ui::IDYES));
-  app_.reset();
+  Stop();
 
   CMainFrame& second = Start();
   EXPECT_EQ(second.size(), QSize(900, 640));

@@ -2,10 +2,11 @@
 // test set it up.
 #include "app/tests/test_mailwright.h"
 
+#include <QFile>
+
+#include "platform/com/dispatch_driver.h"
+
 class CQvGWItem;
-namespace com {
-class DispatchDriver;
-}
 
 namespace {
 TestMailwrightState state;
@@ -29,20 +30,31 @@ __attribute__((visibility("default"))) void GetPSTError(QString& text) {
 }
 
 #ifndef TEST_MAILWRIGHT_WITHOUT_CREATE
-__attribute__((visibility("default"))) bool CreateMailInPST(com::DispatchDriver&, CQvGWItem* record,
+// The built item: an object that answers nothing.
+class BuiltItem : public com::DispatchObject {
+ public:
+  com::Variant Invoke(com::DispId, com::CallKind, const std::vector<com::Variant>&) override { return {}; }
+};
+
+__attribute__((visibility("default"))) bool CreateMailInPST(com::DispatchDriver& item, CQvGWItem* record,
                                                             bool document) {
   state.calls << QStringLiteral("CreateMailInPST %1 %2").arg(record ? "record" : "none").arg(document);
+  if (state.createResult && state.buildsItem) item.AttachDispatch(std::make_shared<BuiltItem>());
   return state.createResult;
 }
 #endif
 
 __attribute__((visibility("default"))) bool SaveRDOMailInMHTFormate(com::DispatchDriver&, QString path) {
   state.calls << "SaveRDOMailInMHTFormate " + path;
-  return state.saveResult;
+  if (!state.saveResult) return false;
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write(state.mht);
+  return true;
 }
 
-__attribute__((visibility("default"))) void ReleaseRedemptionPointer(com::DispatchDriver&) {
+__attribute__((visibility("default"))) void ReleaseRedemptionPointer(com::DispatchDriver& item) {
   state.calls << "ReleaseRedemptionPointer";
+  item.ReleaseDispatch();
 }
 
 }  // extern "C"

@@ -10,6 +10,8 @@ struct TestMailwrightState {
   bool createResult = true;
   bool saveResult = true;
   QString error;  // the library's kept error text
+  QByteArray mht;  // what a successful MHT save writes
+  bool buildsItem = true;  // a successful build hands back an item
   QStringList calls;  // export names with their arguments, in call order
 };
 

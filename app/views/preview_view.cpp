@@ -6,6 +6,8 @@
 
 #include "app/views/caption_band.h"
 #include "app/views/item_view.h"
+#include "app/views/preview_fill.h"
+#include "platform/ui/mail_document_view.h"
 
 namespace {
 
@@ -63,7 +65,8 @@ CDlgItemPriview::CDlgItemPriview(QWidget* parent)
       sentLabel_(NewLabel(this, QStringLiteral("ctl1081"), QStringLiteral("Sent:"))),
       sender_(NewLabel(this, QStringLiteral("ctl1082"))),
       dateLabel_(NewLabel(this, QStringLiteral("ctl1083"), QStringLiteral("Date:"))),
-      date_(NewLabel(this, QStringLiteral("ctl1084"))) {
+      date_(NewLabel(this, QStringLiteral("ctl1084"))),
+      body_(new ui::MailDocumentView(this)) {
   setObjectName(QStringLiteral("bodyPage"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
@@ -93,6 +96,7 @@ void CDlgItemPriview::ShowBody(const QString& path) {
   sender_->setText(senderText_);
   date_->setText(dateText_);
   shownPath_ = path;
+  body_->ShowFile(path);
 }
 
 void CDlgItemPriview::resizeEvent(QResizeEvent*) {
@@ -103,6 +107,7 @@ void CDlgItemPriview::resizeEvent(QResizeEvent*) {
   sender_->setGeometry(80, 32, std::max(0, cx / 2), 16);
   dateLabel_->setGeometry(std::max(0, cx - 260), 12, 40, 16);
   date_->setGeometry(std::max(0, cx - 215), 12, 210, 16);
+  body_->setGeometry(20, 50, std::max(0, cx - 40), std::max(0, height() - 60));
 }
 
 CPriviewtab::CPriviewtab(QWidget* parent)
@@ -126,6 +131,12 @@ void CPriviewtab::ShowBodyTab(const QString& path) {
   setCurrentIndex(0);
 }
 
+void CPriviewtab::FillItemTabs(const CQvGWItem* item) {
+  FillProperties(*properties_, item);
+  FillAttachments(*attachments_, item);
+  FillRecipients(*recipients_, item);
+}
+
 CQvPreviewView::CQvPreviewView(QWidget* parent)
     : QWidget(parent), defaultPage_(new QWidget(this)), tabs_(new CPriviewtab(this)) {
   setObjectName(QStringLiteral("previewView"));
@@ -144,6 +155,11 @@ void CQvPreviewView::ShowPages(bool item) {
 }
 
 void CQvPreviewView::ShowDefaultPreview() { ShowPages(false); }
+
+void CQvPreviewView::ShowItem(const CQvGWItem* item) {
+  tabs_->FillItemTabs(item);
+  ShowPages(item != nullptr);
+}
 
 void CQvPreviewView::SetItemHeader(const QString& subject, const QString& sender, const QString& date) {
   tabs_->bodyPage().SetHeader(subject, sender, date);

@@ -8,6 +8,11 @@
 #include <QWidget>
 
 // The body tab: subject, sender and date above the rendered body.
+class CQvGWItem;
+namespace ui {
+class MailDocumentView;
+}
+
 class CDlgItemPriview : public QWidget {
   Q_OBJECT
  public:
@@ -17,6 +22,7 @@ class CDlgItemPriview : public QWidget {
   // Puts the kept texts in place and shows the body file; an empty path changes nothing.
   void ShowBody(const QString& path);
   QString shownPath() const { return shownPath_; }
+  ui::MailDocumentView& bodyView() { return *body_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -27,6 +33,7 @@ class CDlgItemPriview : public QWidget {
   QLabel* sender_;
   QLabel* dateLabel_;
   QLabel* date_;
+  ui::MailDocumentView* body_;
   QString subjectText_, senderText_, dateText_;
   QString shownPath_;
 };
@@ -41,6 +48,8 @@ class CPriviewtab : public QTabWidget {
   QTreeWidget& recipientGrid() { return *recipients_; }
   QTreeWidget& attachmentGrid() { return *attachments_; }
   void ShowBodyTab(const QString& path);
+  // The property, attachment and recipient grids from item; none empties them.
+  void FillItemTabs(const CQvGWItem* item);
 
  private:
   CDlgItemPriview* body_;
@@ -57,6 +66,8 @@ class CQvPreviewView : public QWidget {
   bool showingDefault() const { return showingDefault_; }
 
   void ShowDefaultPreview();
+  // Fills the grids from item and shows the tabs; none shows the default page.
+  void ShowItem(const CQvGWItem* item);
   void SetItemHeader(const QString& subject, const QString& sender, const QString& date);
   void ShowItemBody(const QString& path);
   // True when the attachment tab is active and one of its rows is selected.
