@@ -22,8 +22,7 @@ function(tidemark_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TIDEMARK_TEST_OUTPUT_DIRECTORY})
-  set(properties ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TIDEMARK_SOURCE_DIR=${CMAKE_SOURCE_DIR};TIDEMARK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  set(properties)
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
   endif()
@@ -31,6 +30,20 @@ function(tidemark_add_test)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${TIDEMARK_TEST_OUTPUT_DIRECTORY}
     PROPERTIES ${properties})
+  # Discovery splits a list-valued property into separate values, which would leave the tests
+  # only the first variable; a script run after the discovered tests sets the whole list.
+  set(environment "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TIDEMARK_SOURCE_DIR=${CMAKE_SOURCE_DIR};TIDEMARK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  if(TIDEMARK_SANITIZE)
+    # The same sanitizer settings whether the tests run from scripts/test or from ctest alone.
+    string(APPEND environment ";LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+                              ";UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake)
+  file(WRITE ${script}
+    "if(${T_NAME}_TESTS)\n"
+    "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 function(tidemark_add_fuzzer)

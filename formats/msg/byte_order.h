@@ -14,7 +14,7 @@ template <typename T>
 void AppendLe(std::vector<uint8_t>& out, T value) {
   uint8_t bytes[sizeof(T)];
   std::memcpy(bytes, &value, sizeof(T));
-  out.insert(out.end(), bytes, bytes + sizeof(T));
+  for (uint8_t b : bytes) out.push_back(b);
 }
 
 template <typename T>
