@@ -6,14 +6,20 @@
 // is recursive because item requests are served inside a folder transfer on the same thread.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <mutex>
 
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/exceptions.h"
+#include "platform/win/window.h"
+#include "reader/session/reader_messages.h"
 #include "reader/session/log_file.h"
 #include "reader/session/progress_windows.h"
+
+struct ST_GW_ITEM_INFO;
+class CQvGWItem;
 
 namespace reader {
 
@@ -54,6 +60,18 @@ class CQvGWSession {
   QString guiWindowTitle() const;
   void setGuiWindowTitle(const QString& title);
 
+  // Tidemark's bridge window, looked up by the GUI window title; remembered as the GUI window.
+  win::WindowHandle FindGuiWindow();
+  win::WindowHandle guiWindow() const;
+  // Sends one notification to the bridge window, found anew; dropped when there is none.
+  void SendNotification(int code, const QByteArray& payload);
+  // The keep-alive of every long loop: to the item dialog while one is attached, else RDN_PING.
+  void PingGui();
+  void SendItemCount(int count);
+  void SendItemInfo(const ST_GW_ITEM_INFO& record);
+  // Every string of every notification goes through here into its slot.
+  void StringToCHAR(Slot& slot, const QString& text);
+
   StatusLabel* statusLabel() const { return statusLabel_.load(); }
   void setStatusLabel(StatusLabel* label) { statusLabel_.store(label); }
   ItemDialogWindow* itemDialogWindow() const { return itemDialogWindow_.load(); }
@@ -74,6 +92,14 @@ class CQvGWSession {
   // The listing of one folder as rows, and the folder transfer as item summaries.
   virtual bool FillAllItems(const QString& folderPath, QString& errorText);
   virtual bool GetAllItemFromFolder(const QString& folderPath, QString& errorText);
+
+  // The item requests: each fills the item and releases the message or entry it used.
+  virtual bool FillPreviewMessageProperty(const QString& itemId, CQvGWItem* item, QString& errorText);
+  virtual bool FillPreviewContactProperty(const QString& index, CQvGWItem* item, QString& errorText);
+  virtual bool FillMessageProperty2(const QString& itemId, CQvGWItem* item, QString& errorText);
+  virtual bool FillContactProperty2(const QString& index, CQvGWItem* item, QString& errorText);
+  virtual bool FillMessageProperty3(CQvGWItem* item, QString& errorText);
+  virtual bool FillCurrentContactProperty(CQvGWItem* item, QString& errorText);
 
   // Saves one attachment of the current message; the saved file's path.
   virtual QString SaveSelectedAttachment(const QString& name, int position, const QString& folder,
@@ -98,6 +124,7 @@ class CQvGWSession {
   bool logOn_ = false;
   mutable std::mutex titleMutex_;
   QString guiWindowTitle_;
+  win::WindowHandle guiWindow_;
   std::atomic<StatusLabel*> statusLabel_{nullptr};
   std::atomic<ItemDialogWindow*> itemDialogWindow_{nullptr};
   std::atomic<int> stopFlag_{kRunStateRun};
