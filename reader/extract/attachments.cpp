@@ -26,8 +26,23 @@ constexpr com::DispId kSave = 0x60010001;
 QString Normalised(const QString& name) { return name.toLower().trimmed(); }
 
 // Saves the attachment to path; false when the call raised or left no file there.
-bool SaveAttachmentFile(com::DispatchDriver& attachment, const QString& path, QString* errorText) {
-  return Guarded([&] { SaveTo(attachment, kSave, path); }, errorText) && FileSizeOrMinusOne(path) >= 0;
+bool SaveAttachmentFile(com::DispatchDriver& attachment, const QString& path) {
+  return Guarded([&] { SaveTo(attachment, kSave, path); }) && FileSizeOrMinusOne(path) >= 0;
+}
+
+// The same for the body carriers, whose failed save tells the request why when GroupWise said so.
+bool SaveBodyFile(com::DispatchDriver& attachment, const QString& path, QString& errorText) {
+  try {
+    SaveTo(attachment, kSave, path);
+  } catch (const com::DispatchException& e) {
+    errorText = com::GetDispatchExceptionText(&e);
+    return false;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    return false;
+  }
+  return FileSizeOrMinusOne(path) >= 0;
 }
 
 void AppendTextProperty(CQvGWPropertySet& set, uint16_t id, const QString& text) {
@@ -42,7 +57,7 @@ void AppendTextProperty(CQvGWPropertySet& set, uint16_t id, const QString& text)
 void TakeHtmlBody(CQvGWSession& session, com::DispatchDriver& attachment, CQvGWItem* item, const QString& folder,
                   QString& errorText, bool& hasBody) {
   QString path = NewGuidFilePath(folder, QStringLiteral(".htm"));
-  if (!SaveAttachmentFile(attachment, path, &errorText)) {
+  if (!SaveBodyFile(attachment, path, errorText)) {
     RemoveUnreferencedFile(path);
     path.clear();
   }
@@ -72,7 +87,7 @@ void TakeHtmlBody(CQvGWSession& session, com::DispatchDriver& attachment, CQvGWI
 void TakeMimeCopy(CQvGWSession& session, com::DispatchDriver& attachment, CQvGWItem* item, const QString& folder,
                   QString& errorText, bool& hasBody) {
   QString path = NewGuidFilePath(folder, QStringLiteral(".eml"));
-  if (!SaveAttachmentFile(attachment, path, &errorText) || FileSizeOrMinusOne(path) < 1) {
+  if (!SaveBodyFile(attachment, path, errorText) || FileSizeOrMinusOne(path) < 1) {
     RemoveUnreferencedFile(path);
     path.clear();
   }
@@ -184,7 +199,7 @@ bool GetAttachmentProperty(CQvGWSession& session, com::DispatchDriver& attachmen
   QDir().mkdir(guidFolder);
   QString path = guidFolder + u'/' + OnDiskFileName(cleaned, QStringLiteral("Attachment"));
   if (session.saveAllAttachments || !mimeType.isEmpty() || !contentId.isEmpty()) {
-    if (!SaveAttachmentFile(attachment, path, nullptr)) {
+    if (!SaveAttachmentFile(attachment, path)) {
       session.WriteLog(QStringLiteral("Attachment not saved: ") + name);
       session.WriteLog(QStringLiteral("Start Get Attachment Property-8"));
       RemoveUnreferencedFile(path);
@@ -217,7 +232,7 @@ QString SaveSingleAttachment(CQvGWSession& session, const QString& path, com::Di
     return {};
   }
   session.WriteLog(QStringLiteral("Start Single Attachment Saving-4"));
-  QString saved = SaveAttachmentFile(attachment, path, nullptr) ? path : QString();
+  QString saved = SaveAttachmentFile(attachment, path) ? path : QString();
   session.WriteLog(QStringLiteral("End Single Attachment Saving"));
   return saved;
 }

@@ -7,6 +7,7 @@
 #include "model/transfer/item_file_reader.h"
 #include "platform/com/error_text.h"
 #include "model/transfer/item_file_writer.h"
+#include "reader/extract/attachments.h"
 #include "reader/extract/message_dispatch.h"
 #include "reader/extract/tests/extract_fixture.h"
 
@@ -268,6 +269,35 @@ TEST(Attachments, NamesThatAreNoFileNamesGetSafeOnesOnDisk) {
     EXPECT_EQ(file.dir().absolutePath(), QDir(AttachmentFolder()).absoluteFilePath(file.dir().dirName()));
     EXPECT_EQ(FileBytes(list[i]->savedFilePath), QByteArrayLiteral("data"));
   }
+}
+
+TEST(Attachments, SaveSelectedCountsWithoutTheBodyCarriers) {
+  Mailbox mailbox;
+  MessageSpec m = Mail(QStringLiteral("save selected"));
+  auto embedded = std::make_shared<MessageSpec>(Mail(QStringLiteral("inner")));
+  m.attachments = {
+      {QStringLiteral("text.htm"), QByteArrayLiteral("<p>"), {}, {}, nullptr},
+      {QStringLiteral("Notes.TXT"), QByteArrayLiteral("first"), {}, {}, nullptr},
+      {QStringLiteral("Notes.TXT"), QByteArrayLiteral("second"), {}, {}, nullptr},
+      {QStringLiteral("Inner"), {}, {}, {}, embedded},
+  };
+  const QString id = mailbox.Add(m);
+  CQvGWSession session;
+  mailbox.Open(session);
+  QTemporaryDir target;
+  QString errorText;
+  EXPECT_TRUE(SaveSelectedAttachment(session, QStringLiteral("notes.txt"), 2, target.path(), errorText).isEmpty())
+      << "no current message";
+  session.currentMessage =
+      com::DispatchDriver(session.account.Method(0x60010020, com::VarType::Dispatch, {com::Variant::BStr(id)}).ToDispatch());
+  const QString first = SaveSelectedAttachment(session, QStringLiteral(" NOTES.txt"), 2, target.path(), errorText);
+  EXPECT_EQ(first, target.filePath(QStringLiteral("notes.txt")));
+  EXPECT_EQ(FileBytes(first), QByteArrayLiteral("second"));
+  const QString again = SaveSelectedAttachment(session, QStringLiteral("notes.txt"), 2, target.path(), errorText);
+  EXPECT_EQ(again, target.filePath(QStringLiteral("notes1.txt")));
+  EXPECT_TRUE(SaveSelectedAttachment(session, QStringLiteral("notes.txt"), 3, target.path(), errorText).isEmpty());
+  EXPECT_TRUE(SaveSelectedAttachment(session, QStringLiteral("inner"), 3, target.path(), errorText).isEmpty());
+  EXPECT_TRUE(errorText.isEmpty());
 }
 
 // A failure of one member loses what that member gives and nothing else.
@@ -559,6 +589,68 @@ TEST(Requests, ItemIdAndLoginModeDecideWhetherAMessageOpens) {
   EXPECT_FALSE(Fill(session, id).result);
   session.proxyAccount = session.account;
   EXPECT_TRUE(Fill(session, id).result);
+}
+
+}  // namespace
+}  // namespace reader::testing
+
+namespace reader::testing {
+namespace {
+
+// The trace of a filler: its own lines, in order, as the diagnostic log holds them.
+template <typename Keep>
+QStringList TraceLines(const QString& logFolder, Keep keep) {
+  QStringList lines;
+  for (const QString& name : QDir(logFolder).entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+    if (name.startsWith(QStringLiteral("Kelvara"))) continue;
+    for (const QString& line : QString::fromLatin1(FileBytes(logFolder + u'/' + name)).split(QStringLiteral("\r\n\r")))
+      if (keep(line)) lines << line;
+  }
+  return lines;
+}
+
+TEST(LogLines, StepLinesFollowTheStepsThatRan) {
+  QTemporaryDir logFolder;
+  for (const char* marker : {"KelvaraLog.txt", "KelvaraStart.txt"}) {
+    QFile file(logFolder.filePath(QString::fromLatin1(marker)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  Mailbox mailbox;
+  const QString mail = mailbox.Add(Mail(QStringLiteral("no subject object")));
+  MessageSpec document = Mail(QStringLiteral("Plan"));
+  document.className = QStringLiteral("GW.MESSAGE.DOCUMENTREFERENCE");
+  document.document = postoffice::DocumentSpec{QStringLiteral("plan"), QByteArrayLiteral("plan")};
+  const QString documentId = mailbox.Add(document);
+  CQvGWSession session(logFolder.path());
+  ASSERT_TRUE(session.logOn());
+  mailbox.Open(session);
+  Inject(ObjectKind::Message, 0x6001002A, FaultType::NoObject, mail);
+  Fill(session, mail);
+  QStringList expected{QStringLiteral("Start Fill Mail Property")};
+  for (int line : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11}) expected << QStringLiteral("Start Fill Mail Property-%1").arg(line);
+  EXPECT_EQ(TraceLines(logFolder.path(),
+                       [](const QString& line) { return line.startsWith(QStringLiteral("Start Fill Mail")); }),
+            expected);
+
+  Filled filled = Fill(session, documentId);
+  ASSERT_EQ(filled.item->attachments->list.size(), 1u);
+  const QStringList documentLines{QStringLiteral("Start Fill Document Property"),
+                                  QStringLiteral("Start Fill Document Prpoperty-6"),
+                                  QStringLiteral("Start Fill Document Prpoperty-7"),
+                                  QStringLiteral("Start Fill Get Document Prpoperty-8"),
+                                  QStringLiteral("Start Fill Document Prpoperty-8"),
+                                  filled.item->attachments->list[0]->savedFilePath,
+                                  QStringLiteral("Start Fill Document Prpoperty-9"),
+                                  QStringLiteral("Start Fill Document Prpoperty-10"),
+                                  QStringLiteral("End Fill Document Property")};
+  // The document's target path is a line of its own.
+  EXPECT_EQ(TraceLines(logFolder.path(),
+                       [](const QString& line) {
+                         return line.contains(QStringLiteral("Fill Document")) ||
+                                line.contains(QStringLiteral("Fill Get Document")) ||
+                                (line.startsWith(u'/') && !line.endsWith(QStringLiteral(".eml")));
+                       }),
+            documentLines);
 }
 
 }  // namespace
