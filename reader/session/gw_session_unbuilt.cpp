@@ -18,18 +18,4 @@ bool CQvGWSession::FillAllItems(const QString&, QString&) { return false; }
 
 bool CQvGWSession::GetAllItemFromFolder(const QString&, QString&) { return false; }
 
-bool CQvGWSession::FillPreviewMessageProperty(const QString&, CQvGWItem*, QString&) { return false; }
-
-bool CQvGWSession::FillPreviewContactProperty(const QString&, CQvGWItem*, QString&) { return false; }
-
-bool CQvGWSession::FillMessageProperty2(const QString&, CQvGWItem*, QString&) { return false; }
-
-bool CQvGWSession::FillContactProperty2(const QString&, CQvGWItem*, QString&) { return false; }
-
-bool CQvGWSession::FillMessageProperty3(CQvGWItem*, QString&) { return false; }
-
-bool CQvGWSession::FillCurrentContactProperty(CQvGWItem*, QString&) { return false; }
-
-QString CQvGWSession::SaveSelectedAttachment(const QString&, int, const QString&, QString&) { return {}; }
-
 }  // namespace reader

@@ -1,0 +1,138 @@
+#include "reader/extract/bodies.h"
+
+#include <QFile>
+
+#include "model/item/item.h"
+#include "reader/extract/attachment_folder.h"
+#include "reader/extract/gw_calls.h"
+#include "reader/session/gw_session.h"
+
+namespace reader {
+
+namespace {
+
+constexpr com::DispId kSaveMime = 0x60080005;
+constexpr com::DispId kBody = 0x60010002;
+constexpr com::DispId kRtfText = 0x60010004;
+constexpr com::DispId kPlainText = 0x60020000;
+constexpr qint64 kMinimumMimeBytes = 2;
+
+// The RTF text as a new file, UTF-8 as Tidemark reads it; false when it could not be written
+// completely (no file is left then).
+bool WriteRtfFile(const QString& path, const QString& rtf) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+  const QByteArray bytes = rtf.toUtf8();
+  const bool written = file.write(bytes) == bytes.size() && file.flush();
+  file.close();
+  if (!written) file.remove();
+  return written;
+}
+
+}  // namespace
+
+void FillMinimumBody(CQvGWSession& session, com::DispatchDriver& message, CQvGWItem* item, bool& hasBody) {
+  hasBody = false;
+  session.WriteLog(QStringLiteral("Start Minimum Body"));
+  if (message.IsEmpty() || !item) {
+    session.WriteLog(QStringLiteral("End Minimum Body 1"));
+    return;
+  }
+  message.setAutoRelease(false);
+  const QString folder = GetAttPath(session);
+  QString path = folder.isEmpty() ? QString() : NewGuidFilePath(folder, QStringLiteral(".eml"));
+  if (!path.isEmpty() && !Guarded([&] { SaveTo(message, kSaveMime, path); })) path.clear();
+  session.WriteLog(path);
+  if (!path.isEmpty()) {
+    session.WriteLog(QStringLiteral("Start Minimum Body Check Body 1"));
+    const qint64 size = FileSizeOrMinusOne(path);
+    if (size >= 0) session.WriteLog(QStringLiteral("Start Minimum Body Check Body 2"));
+    if (size >= kMinimumMimeBytes) {
+      hasBody = true;
+      session.WriteLog(QStringLiteral("Start Minimum Body Check Body 3"));
+    } else {
+      // Too short to be a message, or no file at all: nothing to point the item at.
+      RemoveUnreferencedFile(path);
+      path.clear();
+    }
+    if (size >= 0) session.WriteLog(QStringLiteral("Start Minimum Body Check Body 4"));
+    session.WriteLog(QStringLiteral("End Minimum Body Check Body 1"));
+    item->mimeFilePath = path;
+  }
+  session.WriteLog(QStringLiteral("End Minimum Body 2"));
+}
+
+void GetMessageBody(CQvGWSession& session, CQvGWItem* item, com::DispatchDriver& message) {
+  session.WriteLog(QStringLiteral("Start Get Message Body"));
+  if (message.IsEmpty() || !item || !item->propertySet) return;
+  CQvGWPropertySet* set = item->propertySet.get();
+  set->EnsurePropertyList();
+  com::DispatchDriver body;
+  Guarded([&] { body = ReadObject(message, kBody); });
+  session.WriteLog(QStringLiteral("Start Get Message Body-1"));
+  if (!body.IsEmpty()) {
+    QString rtf;
+    Guarded([&] { rtf = ReadText(body, kRtfText); });
+    session.WriteLog(QStringLiteral("Start Get Message Body-2"));
+    if (!rtf.isEmpty()) {
+      const QString folder = GetAttPath(session);
+      const QString path = folder.isEmpty() ? QString() : NewGuidFilePath(folder, QStringLiteral(".dat"));
+      if (!path.isEmpty() && WriteRtfFile(path, rtf)) {
+        auto record = std::make_unique<CQvGWPropertyData>();
+        record->tag = 0x1009;
+        record->type = 258;
+        record->valueFilePath = path;
+        record->fileMode = kFileModeText;
+        set->AppendProperty(std::move(record));
+      }
+    }
+    session.WriteLog(QStringLiteral("Start Get Message Body-3"));
+    if (rtf.isEmpty()) {
+      QString text;
+      Guarded([&] { text = ReadText(body, kPlainText); });
+      session.WriteLog(QStringLiteral("Start Get Message Body-4"));
+      if (text.isEmpty()) {
+        Guarded([&] { text = ReadText(body, 0); });
+        session.WriteLog(QStringLiteral("Start Get Message Body-4"));
+      }
+      if (!text.isEmpty()) {
+        auto record = std::make_unique<CQvGWPropertyData>();
+        record->tag = 0x1000;
+        record->type = 31;
+        record->textValue = text;
+        set->AppendProperty(std::move(record));
+      }
+    }
+  }
+  com::SafeReleaseDispatch(body);
+  session.WriteLog(QStringLiteral("End Get Message Body"));
+}
+
+void FillRecipient(CQvGWSession& session, com::DispatchDriver& recipient, CQvGWRecipients* recipients) {
+  session.WriteLog(QStringLiteral("Start Fill Recipient"));
+  if (recipient.IsEmpty()) return;
+  QString name, addressType, address;
+  Guarded([&] { name = ReadText(recipient, 0x60010004); });
+  session.WriteLog(QStringLiteral("Start Fill Recipient-1"));
+  Guarded([&] { addressType = ReadText(recipient, 0x60010008); });
+  session.WriteLog(QStringLiteral("Start Fill Recipient-2"));
+  Guarded([&] { address = ReadText(recipient, 0); });
+  session.WriteLog(QStringLiteral("Start Fill Recipient-3"));
+  if (name.isEmpty() && !address.isEmpty())
+    name = address;
+  else if (!name.isEmpty() && address.isEmpty())
+    address = name;
+  if (name.isEmpty() && address.isEmpty()) return;
+  // GroupWise counts To, CC, BCC from 0; a type that cannot be read keeps the recipient as To.
+  int32_t type = kRecipientTo;
+  Guarded([&] { type = static_cast<int32_t>(int64_t{ReadLong(recipient, 0x6001000D)} + 1); });
+  if (recipients) {
+    auto entry = std::make_unique<CQvGWRecipient>();
+    entry->Set(name, addressType, address, type);
+    recipients->Add(std::move(entry));
+  }
+  com::SafeReleaseDispatch(recipient);
+  session.WriteLog(QStringLiteral("End Fill Recipient"));
+}
+
+}  // namespace reader

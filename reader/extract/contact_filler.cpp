@@ -1,0 +1,169 @@
+#include "reader/extract/contact_filler.h"
+
+#include "model/item/item.h"
+#include "reader/extract/attachment_folder.h"
+#include "reader/extract/contact_field_reader.h"
+#include "reader/extract/contact_field_table.h"
+#include "reader/extract/date_text_parser.h"
+#include "reader/extract/gw_calls.h"
+#include "reader/extract/message_dispatch.h"
+#include "reader/extract/sender_priority_categories.h"
+#include "reader/session/gw_session.h"
+
+namespace reader {
+
+namespace {
+
+constexpr com::DispId kCategories = 0x60050000;
+constexpr com::DispId kHasPhoto = 0x60070002;
+constexpr com::DispId kSavePhoto = 0x60070004;
+constexpr com::DispId kFields = 0x60020001;
+constexpr com::DispId kFieldCount = 0x60010002;
+constexpr int kFieldTypeCode = 1;
+
+enum class FixedStore { Date, Text };
+
+struct FixedField {
+  const char16_t* name;
+  uint16_t id;
+  FixedStore store;
+};
+
+// Read by name before the loop; the loop's table holds none of them.
+constexpr FixedField kFixedFields[] = {
+    {u"Birthday", 0x3A42, FixedStore::Date},
+    {u"Wedding Anniversary", 0x3A41, FixedStore::Date},
+    {u"Generation", 0x3A05, FixedStore::Text},
+    {u"Cellular Phone Number", 0x3A1C, FixedStore::Text},
+    {u"FTP Site", 0x3A4C, FixedStore::Text},
+    {u"Government ID", 0x3A07, FixedStore::Text},
+    {u"Mailing PO Box", 0x3A2B, FixedStore::Text},
+    {u"Organizational ID", 0x3A10, FixedStore::Text},
+    {u"Other PO Box", 0x3A64, FixedStore::Text},
+    {u"Post", 0x3A64, FixedStore::Text},
+};
+
+const QString kStart = QStringLiteral("Start Fill Contact Property");
+
+void WriteLine(CQvGWSession& session, int number) { session.WriteLog(kStart + u'-' + QString::number(number)); }
+
+void FillPhoto(CQvGWSession& session, com::DispatchDriver& entry, CQvGWItem* item, QString& errorText) {
+  bool hasPhoto = false;
+  Guarded([&] { hasPhoto = ReadBool(entry, kHasPhoto); }, &errorText);
+  WriteLine(session, 2);
+  QString path;
+  if (hasPhoto) {
+    const QString folder = GetAttPath(session);
+    if (!folder.isEmpty()) {
+      path = NewGuidFilePath(folder, QStringLiteral(".jpg"));
+      if (!Guarded([&] { SaveTo(entry, kSavePhoto, path); }, &errorText)) path.clear();
+    }
+  }
+  WriteLine(session, 3);
+  if (path.isEmpty() || !item->attachments) return;
+  auto record = std::make_unique<CQvGWAttachment>();
+  record->name = QStringLiteral("ContactImage.jpg");
+  record->savedFilePath = path;
+  record->contactPhoto = 1;
+  item->attachments->Add(std::move(record));
+}
+
+void FillFixedFields(CQvGWSession& session, com::DispatchDriver& fields, CQvGWPropertySet* set) {
+  int line = 5;
+  for (const FixedField& fixed : kFixedFields) {
+    QString value;
+    const QString name = GetFieldProperty(session, fields, QString::fromUtf16(fixed.name), kFieldTypeCode, value);
+    if (!value.isEmpty()) {
+      double date = 0;
+      if (fixed.store == FixedStore::Text)
+        set->AddProperty(fixed.id, 30, value, name);
+      else if (ParseDateTimeText(value, date))
+        set->AddDateProperty(fixed.id, name, 0, {}, {}, date);
+    }
+    WriteLine(session, line++);
+  }
+}
+
+// The loop over every field; false when a stop ended it before its last field.
+bool FillFieldLoop(CQvGWSession& session, com::DispatchDriver& fields, int32_t count, CQvGWPropertySet* set,
+                   QString& errorText) {
+  for (int32_t i = 1; i <= count; ++i) {
+    if (session.StopRequested()) return false;
+    session.PingGui();
+    com::DispatchDriver field;
+    Guarded([&] {
+      field = com::DispatchDriver(
+          fields.Method(0, com::VarType::Dispatch, {com::Variant::I4(i), com::Variant::I4(kFieldTypeCode)})
+              .ToDispatch());
+    }, &errorText);
+    WriteLine(session, 18);
+    if (field.IsEmpty()) continue;
+    QString name, value;
+    Guarded([&] { name = ReadFieldName(field); }, &errorText);
+    WriteLine(session, 19);
+    Guarded([&] { value = ReadFieldValue(field); }, &errorText);
+    WriteLine(session, 20);
+    com::SafeReleaseDispatch(field);
+    if (!name.isEmpty() && !value.isEmpty()) StoreContactField(set, name, value);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FillContactProperty(CQvGWSession& session, com::DispatchDriver& entry, CQvGWItem* item, QString& errorText) {
+  session.WriteLog(kStart);
+  if (entry.IsEmpty() || !item || !item->propertySet) return false;
+  CQvGWPropertySet* set = item->propertySet.get();
+  set->AddProperty(0x001A, 31, QStringLiteral("IPM.Contact"), QStringLiteral("Message Class"));
+
+  com::DispatchDriver categories;
+  Guarded([&] { categories = ReadObject(entry, kCategories); }, &errorText);
+  WriteLine(session, 1);
+  if (!categories.IsEmpty()) FillCategories(session, categories, set);
+  com::SafeReleaseDispatch(categories);
+
+  FillPhoto(session, entry, item, errorText);
+
+  com::DispatchDriver fields;
+  Guarded([&] { fields = ReadObject(entry, kFields); }, &errorText);
+  WriteLine(session, 4);
+  FillFixedFields(session, fields, set);
+
+  QString displayName, address;
+  GetFieldProperty(session, fields, QStringLiteral("Name"), kFieldTypeCode, displayName);
+  WriteLine(session, 15);
+  GetFieldProperty(session, fields, QStringLiteral("E-Mail Address"), kFieldTypeCode, address);
+  WriteLine(session, 16);
+  if (!displayName.isEmpty() && !address.isEmpty())
+    set->AddProperty(0x8080, 30, displayName + u'(' + address + u')', QStringLiteral("Display as"), 0x8080,
+                     QString::fromUtf16(kAddressSet));
+
+  int32_t count = 0;
+  if (!fields.IsEmpty()) {
+    Guarded([&] { count = ReadLong(fields, kFieldCount); }, &errorText);
+    WriteLine(session, 17);
+  }
+  const bool complete = FillFieldLoop(session, fields, count, set, errorText);
+  com::SafeReleaseDispatch(fields);
+  session.WriteLog(QStringLiteral("End Fill Contact Property"));
+  if (!complete) {
+    errorText = QString::fromUtf16(kItemStoppedText);
+    return false;
+  }
+  return true;
+}
+
+bool FillCurrentContactProperty(CQvGWSession& session, CQvGWItem* item, QString& errorText) {
+  session.WriteLog(QStringLiteral("Start Fill Contact Property2"));
+  if (!item) return false;
+  bool result = false;
+  if (!session.currentAddressBookEntry.IsEmpty()) {
+    result = FillContactProperty(session, session.currentAddressBookEntry, item, errorText);
+    com::SafeReleaseDispatch(session.currentAddressBookEntry);
+  }
+  session.WriteLog(QStringLiteral("End Fill Contact Property2"));
+  return result;
+}
+
+}  // namespace reader

@@ -1,0 +1,69 @@
+#include "reader/extract/filler_steps.h"
+
+#include "model/item/property_set.h"
+#include "reader/extract/gw_calls.h"
+#include "reader/extract/sender_priority_categories.h"
+#include "reader/session/gw_session.h"
+
+namespace reader {
+
+namespace {
+constexpr com::DispId kSubject = 0x6001002A;
+constexpr com::DispId kSubjectText = 0x60020000;
+constexpr com::DispId kSender = 0x60010029;
+constexpr com::DispId kPriority = 0x6001001A;
+constexpr com::DispId kSenderDisplayText = 0x6001000E;
+}  // namespace
+
+void WriteStepLine(CQvGWSession& session, const QString& startLine, int number) {
+  session.WriteLog(startLine + u'-' + QString::number(number));
+}
+
+std::optional<QString> ReadSubjectSteps(CQvGWSession& session, com::DispatchDriver& message, const QString& startLine,
+                                        int objectLine) {
+  com::DispatchDriver subject;
+  Guarded([&] { subject = ReadObject(message, kSubject); });
+  WriteStepLine(session, startLine, objectLine);
+  if (subject.IsEmpty()) return std::nullopt;
+  QString text;
+  Guarded([&] { text = ReadText(subject, kSubjectText); });
+  com::SafeReleaseDispatch(subject);
+  WriteStepLine(session, startLine, objectLine + 1);
+  return text;
+}
+
+void StoreDateStep(com::DispatchDriver& message, com::DispId member, CQvGWPropertySet* set, uint16_t id,
+                   const QString& displayName, const QString& guidText) {
+  Guarded([&] {
+    double date = ReadDate(message, member);
+    set->AddDateProperty(id, displayName, guidText.isEmpty() ? 0 : id, guidText, {}, date);
+  });
+}
+
+void SenderStep(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set) {
+  Guarded([&] {
+    com::DispatchDriver sender = ReadObject(message, kSender);
+    FillSenderProperty(session, sender, set);
+    com::SafeReleaseDispatch(sender);
+  });
+}
+
+void PriorityStep(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set) {
+  Guarded([&] { FillPriorityProperty(session, ReadLong(message, kPriority), set); });
+}
+
+void CategoriesStep(CQvGWSession& session, com::DispatchDriver& message, com::DispId member, CQvGWPropertySet* set) {
+  Guarded([&] {
+    com::DispatchDriver categories = ReadObject(message, member);
+    FillCategories(session, categories, set);
+    com::SafeReleaseDispatch(categories);
+  });
+}
+
+void FromStep(com::DispatchDriver& message, CQvGWPropertySet* set) {
+  QString from;
+  Guarded([&] { from = ReadText(message, kSenderDisplayText); });
+  if (!from.isEmpty()) set->AddProperty(0x0042, 30, from, QStringLiteral("From"));
+}
+
+}  // namespace reader

@@ -1,0 +1,255 @@
+#include "reader/extract/message_dispatch.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
+
+#include "model/item/item.h"
+#include "reader/extract/attachments.h"
+#include "reader/extract/bodies.h"
+#include "reader/extract/class_fillers.h"
+#include "reader/extract/contact_filler.h"
+#include "reader/extract/gw_calls.h"
+#include "reader/session/gw_session.h"
+
+namespace reader {
+
+namespace {
+
+constexpr com::DispId kOpenMessage = 0x60010020;
+constexpr com::DispId kClassName = 0x60010004;
+constexpr com::DispId kRecipients = 0x6001001E;
+constexpr com::DispId kRecipientCount = 0x60010005;
+constexpr com::DispId kBoxType = 0x60010003;
+constexpr com::DispId kAddressBook = 0x60030000;
+constexpr com::DispId kEntries = 0x60010005;
+constexpr com::DispId kEntryCount = 0x60010003;
+
+// Handed to the task filler when the box type cannot be read: neither draft value.
+constexpr int32_t kUnreadBoxType = 0;
+
+constexpr int kLoginModeProxy = 5;
+
+// The index as a decimal number, read as far as it goes: leading blanks and a sign allowed,
+// 0 without digits; values beyond an int's range stop at its ends.
+int ParseIndex(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && text[i].isSpace()) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i].unicode() - u'0');
+    if (value > std::numeric_limits<int>::max()) value = std::numeric_limits<int>::max() + 1LL;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(std::max<long long>(value, std::numeric_limits<int>::min()));
+}
+
+void ReadRecipients(CQvGWSession& session, com::DispatchDriver& message, CQvGWItem* item, QString& errorText) {
+  com::DispatchDriver recipients;
+  Guarded([&] { recipients = ReadObject(message, kRecipients); }, &errorText);
+  session.WriteLog(QStringLiteral("Start Fill Message Property-1"));
+  int32_t count = 0;
+  if (!recipients.IsEmpty()) {
+    Guarded([&] { count = ReadLong(recipients, kRecipientCount); }, &errorText);
+    session.WriteLog(QStringLiteral("Start Fill Message Property-2"));
+  }
+  session.WriteLog(QStringLiteral("Start Fill Message Property-3"));
+  for (int32_t i = 1; i <= count; ++i) {
+    session.PingGui();
+    com::DispatchDriver recipient;
+    Guarded([&] { recipient = ItemAt(recipients, i); }, &errorText);
+    if (recipient.IsEmpty()) continue;
+    FillRecipient(session, recipient, item->recipients.get());
+    com::SafeReleaseDispatch(recipient);
+  }
+  session.WriteLog(QStringLiteral("End Fill Message Property-3"));
+  com::SafeReleaseDispatch(recipients);
+}
+
+void RunClassFiller(CQvGWSession& session, ClassFiller filler, com::DispatchDriver& message, CQvGWPropertySet* set,
+                    int32_t boxType) {
+  com::DispatchDriver shared = NonOwning(message);
+  switch (filler) {
+    case ClassFiller::DiscussionNote: FillDiscussionNoteProperty(session, shared, set); break;
+    case ClassFiller::Appointment: FillAppointmentProperty(session, shared, set); break;
+    case ClassFiller::Note: FillNoteProperty(session, shared, set); break;
+    case ClassFiller::Task: FillTaskProperty(session, shared, set, boxType); break;
+    case ClassFiller::Mail:
+    case ClassFiller::Document: FillMailProperty(session, shared, set); break;
+  }
+}
+
+}  // namespace
+
+QString NormaliseClassName(const QString& className) { return className.trimmed().toUpper(); }
+
+ClassFiller ClassFillerFor(const QString& normalisedClassName) {
+  // The order matters: a discussion note's class begins like a mail's, and the associated
+  // item's like a note's.
+  static const std::array<std::pair<const char16_t*, ClassFiller>, 7> kPrefixes{{
+      {u"GW.MESSAGE.DOCUMENTREFERENCE", ClassFiller::Document},
+      {u"GW.MESSAGE.NOTE.NGW_MAPI_ASSOCIATED_ITEM", ClassFiller::Document},
+      {u"GW.MESSAGE.MAIL.NGW.DISCUSS", ClassFiller::DiscussionNote},
+      {u"GW.MESSAGE.MAIL", ClassFiller::Mail},
+      {u"GW.MESSAGE.APPOINTMENT", ClassFiller::Appointment},
+      {u"GW.MESSAGE.NOTE", ClassFiller::Note},
+      {u"GW.MESSAGE.TASK", ClassFiller::Task},
+  }};
+  for (const auto& [prefix, filler] : kPrefixes)
+    if (normalisedClassName.startsWith(QString::fromUtf16(prefix))) return filler;
+  return ClassFiller::Mail;
+}
+
+bool FillPreviewMessageProperty(CQvGWSession& session, const QString& itemId, CQvGWItem* item, QString& errorText) {
+  session.saveAllAttachments = false;
+  bool result = FillMessageProperty2(session, itemId, item, errorText);
+  session.saveAllAttachments = true;
+  return result;
+}
+
+bool FillPreviewContactProperty(CQvGWSession& session, const QString& index, CQvGWItem* item, QString& errorText) {
+  session.saveAllAttachments = false;
+  bool result = FillContactProperty2(session, index, item, errorText);
+  session.saveAllAttachments = true;
+  return result;
+}
+
+bool FillMessageProperty2(CQvGWSession& session, const QString& itemId, CQvGWItem* item, QString& errorText) {
+  session.WriteLog(QStringLiteral("Start Fill Message Property2"));
+  if (itemId.isEmpty() || !item) return false;
+  com::SafeReleaseDispatch(session.currentMessage);
+  const bool proxy = session.loginMode == kLoginModeProxy;
+  com::DispatchDriver& account = proxy ? session.proxyAccount : session.account;
+  if ((session.loginMode >= 0 && session.loginMode <= 3) || proxy) {
+    if (!account.IsEmpty()) {
+      Guarded([&] {
+        session.currentMessage = com::DispatchDriver(
+            account.Method(kOpenMessage, com::VarType::Dispatch, {com::Variant::BStr(itemId)}).ToDispatch());
+      }, &errorText);
+      session.WriteLog(proxy ? QStringLiteral("Start Fill Message Property2-2")
+                             : QStringLiteral("Start Fill Message Property2-1"));
+    }
+  }
+  bool result = false;
+  if (!session.currentMessage.IsEmpty()) {
+    result = FillMessageProperty(session, session.currentMessage, item, errorText);
+    com::SafeReleaseDispatch(session.currentMessage);
+  }
+  session.WriteLog(QStringLiteral("End Fill Message Property2"));
+  return result;
+}
+
+bool FillMessageProperty3(CQvGWSession& session, CQvGWItem* item, QString& errorText) {
+  session.WriteLog(QStringLiteral("Start Fill Message Property3"));
+  if (!item) return false;
+  bool result = false;
+  if (!session.currentMessage.IsEmpty()) {
+    result = FillMessageProperty(session, session.currentMessage, item, errorText);
+    com::SafeReleaseDispatch(session.currentMessage);
+  }
+  session.WriteLog(QStringLiteral("End Fill Message Property3"));
+  return result;
+}
+
+bool FillContactProperty2(CQvGWSession& session, const QString& index, CQvGWItem* item, QString& errorText) {
+  session.WriteLog(QStringLiteral("Start Fill Contact Property2"));
+  if (index.isEmpty() || session.currentFolder.IsEmpty() || !item) return false;
+  session.WriteLog(QStringLiteral("Start Fill Contact Property2-2"));
+  com::DispatchDriver addressBook;
+  Guarded([&] { addressBook = ReadObject(session.currentFolder, kAddressBook); }, &errorText);
+  session.WriteLog(QStringLiteral("End Fill Contact Property2-2"));
+  if (addressBook.IsEmpty()) return false;
+  session.WriteLog(QStringLiteral("Start Fill Contact Property2-3"));
+  com::DispatchDriver entries;
+  Guarded([&] { entries = ReadObject(addressBook, kEntries); }, &errorText);
+  session.WriteLog(QStringLiteral("End Fill Contact Property2-3"));
+  com::SafeReleaseDispatch(addressBook);
+  if (entries.IsEmpty()) {
+    session.WriteLog(QStringLiteral("Start Fill Contact Property2-3.1"));
+    return false;
+  }
+  session.WriteLog(QStringLiteral("Start Fill Contact Property2-4"));
+  int32_t count = 0;
+  Guarded([&] { count = ReadLong(entries, kEntryCount); }, &errorText);
+  session.WriteLog(QStringLiteral("End Fill Contact Property2-4"));
+  com::SafeReleaseDispatch(session.currentAddressBookEntry);
+  // Entries count from 1; an index outside the book names no entry.
+  const int position = ParseIndex(index);
+  if (position >= 1 && position <= count) {
+    session.WriteLog(QStringLiteral("Start Fill Contact Property2-5"));
+    Guarded([&] { session.currentAddressBookEntry = ItemAt(entries, position); }, &errorText);
+    session.WriteLog(QStringLiteral("End Fill Contact Property2-5"));
+  }
+  com::SafeReleaseDispatch(entries);
+  if (session.currentAddressBookEntry.IsEmpty()) {
+    session.WriteLog(QStringLiteral("Start Fill Contact Property2-5.1"));
+    return false;
+  }
+  const bool result = FillContactProperty(session, session.currentAddressBookEntry, item, errorText);
+  com::SafeReleaseDispatch(session.currentAddressBookEntry);
+  session.WriteLog(QStringLiteral("End Fill Contact Property2"));
+  return result;
+}
+
+bool FillMessageProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGWItem* item, QString& errorText) {
+  session.WriteLog(QStringLiteral("Start Fill Message Property"));
+  if (!item || !item->propertySet || message.IsEmpty()) {
+    session.WriteLog(QStringLiteral("Start Fill Message Property return 1111"));
+    return false;
+  }
+  if (!item->propertySet->plainList) {
+    session.WriteLog(QStringLiteral("Start Fill Message Property Initilaze"));
+    item->propertySet->EnsurePropertyList();
+  }
+  session.WriteLog(QStringLiteral("Start Fill Message Property-4"));
+  session.WriteLog(QStringLiteral("End Fill Message Property-4"));
+  session.WriteLog(QStringLiteral("Start Fill Message Property-5"));
+  QString className;
+  Guarded([&] { className = ReadText(message, kClassName); }, &errorText);
+  session.WriteLog(QStringLiteral("End Fill Message Property-5"));
+  const QString normalised = NormaliseClassName(className);
+  const ClassFiller filler = ClassFillerFor(normalised);
+
+  if (filler == ClassFiller::Document) {
+    com::DispatchDriver shared = NonOwning(message);
+    FillDocumentProperty(session, shared, item);
+    session.WriteLog(normalised.startsWith(QStringLiteral("GW.MESSAGE.DOCUMENTREFERENCE"))
+                         ? QStringLiteral("Start Fill Message Property GW.MESSAGE.DOCUMENTREFERENCE")
+                         : QStringLiteral("Start Fill Message Property GW.MESSAGE.NOTE.NGW_MAPI_ASSOCIATED_ITEM"));
+    return true;
+  }
+
+  bool hasBody = false;
+  session.WriteLog(QStringLiteral("Start Fill Message Property Start FillMinimumBody"));
+  {
+    com::DispatchDriver shared = NonOwning(message);
+    FillMinimumBody(session, shared, item, hasBody);
+  }
+  session.WriteLog(QStringLiteral("Start Fill Message Property End FillMinimumBody"));
+  bool cutShort = false;
+  FillAttachmentProperty(session, message, item, errorText, hasBody, cutShort);
+  if (!hasBody) {
+    session.WriteLog(QStringLiteral("Start Fill Message Property Start Fill Message Body"));
+    GetMessageBody(session, item, message);
+    session.WriteLog(QStringLiteral("Start Fill Message Property End Fill Message Body"));
+  }
+  ReadRecipients(session, message, item, errorText);
+
+  session.WriteLog(QStringLiteral("Start Fill Message Property-6"));
+  int32_t boxType = kUnreadBoxType;
+  Guarded([&] { boxType = ReadLong(message, kBoxType); }, &errorText);
+  session.WriteLog(QStringLiteral("End Fill Message Property-6"));
+  RunClassFiller(session, filler, message, item->propertySet.get(), boxType);
+  session.WriteLog(QStringLiteral("End Fill Message Property"));
+  if (cutShort) {
+    errorText = QString::fromUtf16(kItemStoppedText);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace reader

@@ -1,0 +1,52 @@
+#include "reader/extract/sender_priority_categories.h"
+
+#include "model/item/property_set.h"
+#include "reader/extract/gw_calls.h"
+#include "reader/session/gw_session.h"
+
+namespace reader {
+
+void FillSenderProperty(CQvGWSession& session, com::DispatchDriver& sender, CQvGWPropertySet* set) {
+  session.WriteLog(QStringLiteral("Start Fill Sender Property"));
+  if (sender.IsEmpty() || !set) return;
+  Guarded([&] { set->AddProperty(0x0065, 30, ReadText(sender, 0), QStringLiteral("Sender Email Address")); });
+  session.WriteLog(QStringLiteral("Start Fill Sender Property-1"));
+  Guarded([&] { set->AddProperty(0x0C1A, 30, ReadText(sender, 0x60010000), QStringLiteral("Sender Display Name")); });
+  session.WriteLog(QStringLiteral("Start Fill Sender Property-2"));
+  Guarded([&] { set->AddProperty(0x0C1E, 30, ReadText(sender, 0x60010004), QStringLiteral("Sender Email Type")); });
+  session.WriteLog(QStringLiteral("End Fill Sender Property"));
+}
+
+void FillPriorityProperty(CQvGWSession& session, int32_t priority, CQvGWPropertySet* set) {
+  session.WriteLog(QStringLiteral("Start Fill Priority Property"));
+  if (!set || priority < 1 || priority > 3) return;
+  set->AddLongProperty(0x0017, priority - 1, QStringLiteral("Priority"));
+  session.WriteLog(QStringLiteral("End Fill Priority Property"));
+}
+
+void FillCategories(CQvGWSession& session, com::DispatchDriver& categories, CQvGWPropertySet* set) {
+  session.WriteLog(QStringLiteral("Start Fill Categorie"));
+  if (categories.IsEmpty()) return;
+  int32_t count = 0;
+  Guarded([&] { count = ReadLong(categories, 0x60010002); });
+  session.WriteLog(QStringLiteral("Start Fill Categorie-1"));
+  QString joined;
+  for (int32_t i = 1; i <= count; ++i) {
+    com::DispatchDriver category;
+    Guarded([&] { category = ItemAt(categories, i); });
+    session.WriteLog(QStringLiteral("Start Fill Categorie-2"));
+    if (category.IsEmpty()) continue;
+    QString name;
+    Guarded([&] { name = ReadText(category, 0x60010001); });
+    session.WriteLog(QStringLiteral("Start Fill Categorie-3"));
+    session.WriteLog(QStringLiteral("Start Fill Categorie-4"));
+    joined = joined.isEmpty() ? name : joined + QString::fromUtf16(kTagSeparator) + name;
+    com::SafeReleaseDispatch(category);
+  }
+  if (!joined.isEmpty() && set)
+    set->AddProperty(0xEEEE, 0x101E, joined, QStringLiteral("Categories"), 0, QString::fromUtf16(kPublicStringsSet),
+                     QStringLiteral("Keywords"));
+  session.WriteLog(QStringLiteral("End Fill Categorie"));
+}
+
+}  // namespace reader

@@ -1,0 +1,118 @@
+// Every item of the demo mailbox, of every class, through the extraction into a transfer file
+// and back.
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "model/transfer/item_file_reader.h"
+#include "model/transfer/item_file_writer.h"
+#include "platform/groupwise/register.h"
+#include "reader/extract/contact_filler.h"
+#include "reader/extract/gw_calls.h"
+#include "reader/extract/message_dispatch.h"
+#include "reader/extract/tests/extract_fixture.h"
+#include "tools/postoffice/demo_mailbox.h"
+
+namespace reader::testing {
+namespace {
+
+class DemoWalk {
+ public:
+  DemoWalk(CQvGWSession& session, const QString& transferFolder) : session_(session), folder_(transferFolder) {}
+
+  void Folder(com::DispatchDriver& folder) {
+    const int type = ReadLong(folder, 0x6001000D);
+    if (type == 14 || type == 16) Contacts(folder);
+    com::DispatchDriver messages = ReadObject(folder, 0x6001000A);
+    const int messageCount = messages.IsEmpty() ? 0 : ReadLong(messages, 0x60010001);
+    for (int i = 1; i <= messageCount; ++i) {
+      com::DispatchDriver message = ItemAt(messages, i);
+      const QString itemId = ReadText(message, 0x60010012);
+      Transfer([&](CQvGWItem* item, QString& e) { return FillMessageProperty2(session_, itemId, item, e); }, true);
+    }
+    com::DispatchDriver children = ReadObject(folder, 0x60010009);
+    const int childCount = children.IsEmpty() ? 0 : ReadLong(children, 0x60010004);
+    for (int i = 1; i <= childCount; ++i) {
+      com::DispatchDriver child = ItemAt(children, i);
+      Folder(child);
+    }
+  }
+
+  QSet<QString> classes;
+  int items = 0;
+
+ private:
+  void Contacts(com::DispatchDriver& folder) {
+    session_.currentFolder = folder;
+    com::DispatchDriver book = ReadObject(folder, 0x60030000);
+    com::DispatchDriver entries = ReadObject(book, 0x60010005);
+    const int count = ReadLong(entries, 0x60010003);
+    for (int i = 1; i <= count; ++i)
+      Transfer([&](CQvGWItem* item, QString& e) { return FillContactProperty2(session_, QString::number(i), item, e); },
+               false);
+  }
+
+  template <typename Fill>
+  void Transfer(Fill fill, bool message) {
+    auto item = NewItem();
+    QString errorText;
+    ASSERT_TRUE(fill(item.get(), errorText)) << errorText.toStdString();
+    const QString path = folder_ + QStringLiteral("/item") + QString::number(++items);
+    ASSERT_EQ(WriteItemFile(item.get(), path, QString()), path);
+    CQvGWItem read;
+    QString readError;
+    ASSERT_TRUE(ReadItemFile(&read, path, readError)) << readError.toStdString();
+    const QString outlookClass = read.propertySet->GetStringProperty(0x001A);
+    classes.insert(outlookClass);
+    if (message) {
+      EXPECT_FALSE(read.propertySet->GetStringProperty(0x0037).isEmpty()) << outlookClass.toStdString();
+      // Every class keeps a date of the item; a task has no creation date.
+      const int32_t dated = outlookClass == QStringLiteral("IPM.Task") ? 0x8105 : 0x3007;
+      EXPECT_NE(read.propertySet->FindProperty(dated), nullptr) << outlookClass.toStdString();
+    }
+    if (outlookClass == QStringLiteral("IPM.Document")) {
+      EXPECT_EQ(read.attachments->list.size(), 1u);
+    }
+    if (outlookClass == QStringLiteral("IPM.Appointment")) {
+      EXPECT_NE(read.propertySet->FindProperty(0x820D), nullptr);
+    }
+    if (outlookClass == QStringLiteral("IPM.Task")) {
+      EXPECT_NE(read.propertySet->FindProperty(0x8102), nullptr);
+    }
+  }
+
+  CQvGWSession& session_;
+  QString folder_;
+};
+
+TEST(DemoMailbox, EveryClassReachesATransferFile) {
+  PrepareProcess();
+  QTemporaryDir demo, transfers;
+  postoffice::WriteDemo(demo.path());
+  setenv("KELVARA_GW_CONFIG", demo.filePath(QStringLiteral("client.conf")).toLocal8Bit().constData(), 1);
+
+  CQvGWSession session;
+  ASSERT_TRUE(session.groupWiseSession.CreateDispatch(QString::fromLatin1(groupwise::kProgId)));
+  session.account = com::DispatchDriver(
+      session.groupWiseSession
+          .Method(0x60020000, com::VarType::Dispatch,
+                  {com::Variant::BStr(QStringLiteral("alice")),
+                   com::Variant::BStr(QStringLiteral("/ipa-%1/ipp-%2")
+                                          .arg(QLatin1String(postoffice::kDemoAddress))
+                                          .arg(postoffice::kDemoPort)),
+                   com::Variant::BStr(QString::fromLatin1(postoffice::kDemoPassword)), com::Variant::I4(0),
+                   com::Variant::I4(0)})
+          .ToDispatch());
+  ASSERT_FALSE(session.account.IsEmpty());
+  session.rootFolder = ReadObject(session.account, 0x60010016);
+  DemoWalk walk(session, transfers.path());
+  walk.Folder(session.rootFolder);
+  const QSet<QString> expected{QStringLiteral("IPM.Note"), QStringLiteral("IPM.Post.NGW.DISCUSS"),
+                               QStringLiteral("IPM.Appointment"), QStringLiteral("IPM.Task"),
+                               QStringLiteral("IPM.Document"), QStringLiteral("IPM.Contact")};
+  EXPECT_EQ(walk.classes, expected);
+  EXPECT_GT(walk.items, 20);
+}
+
+}  // namespace
+}  // namespace reader::testing
