@@ -4,20 +4,6 @@
 
 namespace reader {
 
-bool CQvGWSession::DefaultLogin(QString&, int) { return false; }
-
-bool CQvGWSession::MainLogin(const QString&, const QString&, int, const QString&, QString&, int) { return false; }
-
-bool CQvGWSession::ProxyLogin(const QString&, const QString&, int, const QString&, QString&, int) { return false; }
-
-bool CQvGWSession::OfflineLogin(const QString&, const QString&, const QString&, QString&, int) { return false; }
-
-bool CQvGWSession::RemoteLogin(const QString&, const QString&, QString&, int) { return false; }
-
-bool CQvGWSession::FillAllItems(const QString&, QString&) { return false; }
-
-bool CQvGWSession::GetAllItemFromFolder(const QString&, QString&) { return false; }
-
 QString CQvGWSession::SaveSelectedAttachment(const QString&, int, const QString&, QString&) { return {}; }
 
 }  // namespace reader
