@@ -92,13 +92,18 @@ class PartWalker {
   void TakeText(GMimePart* part, const std::string& type, int depth) {
     std::string* slot = type == "text/plain" ? &plain_ : type == "text/html" ? &html_ : IsRtf(type) ? &rtf_ : nullptr;
     if (!slot || !slot->empty()) return AddAttachment(GMIME_OBJECT(part), depth, false);
-    *slot = IsRtf(type) ? [&] { Bytes b = DecodedContent(part); return std::string(b.begin(), b.end()); }()
-                        : PartText(part);
+    if (IsRtf(type)) {
+      Bytes rtf = DecodedContent(part);  // RTF declares its own code pages: keep the bytes
+      slot->assign(rtf.begin(), rtf.end());
+    } else {
+      *slot = PartText(part);
+    }
   }
 
   void WalkAlternative(GMimeMultipart* multipart, int depth) {
     if (TooDeep(GMIME_OBJECT(multipart), depth)) return;
     int count = g_mime_multipart_get_count(multipart);
+    if (count == 0) return KeepPrologue(multipart);
     for (int i = 0; i < count; ++i) {
       GMimeObject* child = g_mime_multipart_get_part(multipart, i);
       std::string type = MediaType(child);
@@ -316,6 +321,7 @@ mapi::Message ConvertMessage(GMimeMessage* source, int depth) {
 }  // namespace
 
 mapi::Message ReadEml(const uint8_t* data, size_t size) {
+  if (size == 0) throw MimeError("the data holds no RFC 822 message: it is empty");
   EnsureGMimeReady();
   GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(data), size));
   GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));

@@ -1,4 +1,6 @@
 // Message model to RFC 822 message.
+#include <gio/gio.h>
+
 #include <fstream>
 
 #include "formats/mapi/prop_ids.h"
@@ -40,6 +42,17 @@ const mapi::Bytes* BinaryOf(const mapi::PropertyBag& props, uint16_t propId) {
   return value ? value->As<mapi::Bytes>() : nullptr;
 }
 
+// Attachments without a MIME tag get the type their file name suggests, so mail programs can
+// show a picture as a picture.
+std::string TypeFromName(const std::string& name) {
+  const std::string fallback = "application/octet-stream";
+  if (name.empty()) return fallback;
+  GCharPtr guessed(g_content_type_guess(name.c_str(), nullptr, 0, nullptr));
+  GCharPtr mimeType(guessed ? g_content_type_get_mime_type(guessed.get()) : nullptr);
+  std::string type = mimeType ? mimeType.get() : "";
+  return type.find('/') == std::string::npos ? fallback : type;
+}
+
 GMimeObject* TextPart(const char* subtype, const std::string& utf8) {
   GMimeTextPart* part = g_mime_text_part_new_with_subtype(subtype);
   g_mime_text_part_set_text(part, utf8.c_str());
@@ -77,14 +90,14 @@ class PartBuilder {
       return GMIME_OBJECT(part);
     }
     const auto& props = attachment.props;
+    std::string name = FirstOf(props, {id::kAttachLongFilename, id::kAttachFilename, id::kDisplayName});
     std::string type = Utf8(props, id::kAttachMimeTag);
-    if (type.find('/') == std::string::npos) type = "application/octet-stream";
+    if (type.find('/') == std::string::npos) type = TypeFromName(name);
     GPtr<GMimeContentType> contentType(g_mime_content_type_parse(nullptr, type.c_str()));
     GMimePart* part = g_mime_part_new_with_type(g_mime_content_type_get_media_type(contentType.get()),
                                                 g_mime_content_type_get_media_subtype(contentType.get()));
     g_mime_object_set_disposition(GMIME_OBJECT(part),
                                   inlinePart ? GMIME_DISPOSITION_INLINE : GMIME_DISPOSITION_ATTACHMENT);
-    std::string name = FirstOf(props, {id::kAttachLongFilename, id::kAttachFilename, id::kDisplayName});
     if (!name.empty()) g_mime_part_set_filename(part, name.c_str());
     std::string contentId = Utf8(props, id::kAttachContentId);
     if (!contentId.empty()) g_mime_part_set_content_id(part, contentId.c_str());

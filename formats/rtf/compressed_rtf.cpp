@@ -116,7 +116,7 @@ class MatchFinder {
 
   void Put(uint8_t byte) {
     size_t offset = dictionary_.write_offset();
-    if (offset < dictionary_.filled()) Unmark(offset, dictionary_.At(offset));
+    if (offset < dictionary_.filled()) Clear(positions_[dictionary_.At(offset)], offset);
     dictionary_.Put(byte);
     Mark(offset, byte);
   }
@@ -128,21 +128,37 @@ class MatchFinder {
     size_t length = 0;
   };
 
+  // Candidates are narrowed with one bit set per byte value: those whose next three bytes (or
+  // two, when no three match) already equal the input. The few offsets just before the write
+  // offset replay bytes this very reference writes, so they are tried one by one.
   Match Longest(std::string_view input, size_t pos) const {
     Match best;
-    size_t maxLength = std::min(Dictionary::kMaxMatch, input.size() - pos);
-    size_t write = dictionary_.write_offset();
-    const auto& candidates = positions_[static_cast<uint8_t>(input[pos])];
-    for (size_t word = 0; word < candidates.size(); ++word) {
-      for (uint64_t bits = candidates[word]; bits != 0; bits &= bits - 1) {
-        size_t offset = word * 64 + static_cast<size_t>(std::countr_zero(bits));
-        if (offset == write) continue;  // that offset marks the end of the data
-        size_t length = MatchLength(input, pos, offset, maxLength);
-        if (length > best.length) {
-          best = {offset, length};
-          if (length == maxLength) return best;
+    const size_t maxLength = std::min(Dictionary::kMaxMatch, input.size() - pos);
+    for (size_t prefix = std::min<size_t>(3, maxLength); prefix >= 2; --prefix) {
+      Bits candidates = positions_[static_cast<uint8_t>(input[pos])];
+      for (size_t j = 1; j < prefix; ++j) And(candidates, positions_[static_cast<uint8_t>(input[pos + j])], j);
+      const size_t write = dictionary_.write_offset();
+      Clear(candidates, write);  // that offset marks the end of the data
+      for (size_t d = 1; d < prefix; ++d) Clear(candidates, (write + Dictionary::kSize - d) % Dictionary::kSize);
+      for (size_t word = 0; word < candidates.size() && best.length < maxLength; ++word) {
+        for (uint64_t bits = candidates[word]; bits != 0; bits &= bits - 1) {
+          size_t offset = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+          size_t length = MatchLength(input, pos, offset, maxLength);
+          if (length > best.length) {
+            best = {offset, length};
+            if (length == maxLength) break;
+          }
         }
       }
+      for (size_t d = 1; d < prefix; ++d) {
+        size_t offset = (write + Dictionary::kSize - d) % Dictionary::kSize;
+        if (offset >= dictionary_.filled()) continue;
+        size_t length = MatchLength(input, pos, offset, maxLength);
+        if (length > best.length || (length == best.length && length > 0 && offset < best.offset))
+          best = {offset, length};
+      }
+      if (best.length >= prefix) return best;  // every longer run starts with these bytes
+      best = {};
     }
     return best;
   }
@@ -161,11 +177,19 @@ class MatchFinder {
     return length;
   }
 
+  using Bits = std::array<uint64_t, Dictionary::kSize / 64>;
+
+  // Keeps the offsets p of candidates whose byte at p + shift is set in next.
+  static void And(Bits& candidates, const Bits& next, size_t shift) {
+    for (size_t i = 0; i < candidates.size(); ++i)
+      candidates[i] &= next[i] >> shift | next[(i + 1) % next.size()] << (64 - shift);
+  }
+  static void Clear(Bits& bits, size_t offset) { bits[offset / 64] &= ~(uint64_t{1} << (offset % 64)); }
+
   void Mark(size_t offset, uint8_t byte) { positions_[byte][offset / 64] |= uint64_t{1} << (offset % 64); }
-  void Unmark(size_t offset, uint8_t byte) { positions_[byte][offset / 64] &= ~(uint64_t{1} << (offset % 64)); }
 
   Dictionary dictionary_;
-  std::array<std::array<uint64_t, Dictionary::kSize / 64>, 256> positions_{};
+  std::array<Bits, 256> positions_{};
 };
 
 class RunWriter {

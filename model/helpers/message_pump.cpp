@@ -1,5 +1,5 @@
 #include "model/helpers/message_pump.h"
 
-#include <QCoreApplication>
+#include "platform/win/messages.h"
 
-void PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void PumpMessages() { win::ServeWaitingMessages(); }

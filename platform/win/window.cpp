@@ -155,10 +155,8 @@ WindowHandle FindWindow(const QString& title) {
       if (window && window->alive && window->currentTitle() == title) return HandleAccess::Local(window);
     }
   }
-  std::shared_ptr<ThreadContext> context = ThreadContext::Current();
-  for (const detail::RemoteWindow& window : detail::ListTitledWindows(title))
-    if (context->probe(window)) return HandleAccess::Remote(window);
-  return {};
+  std::optional<detail::RemoteWindow> remote = ThreadContext::Current()->findRemote(title);
+  return remote ? HandleAccess::Remote(std::move(*remote)) : WindowHandle();
 }
 
 bool SetWindowText(const WindowHandle& window, const QString& title) {

@@ -9,6 +9,7 @@
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
 #include "formats/mime/eml_file.h"
+#include "prop_reads.h"
 
 namespace mime {
 namespace {
@@ -21,15 +22,8 @@ std::string DataPath(const std::string& name) {
   return std::string(source ? source : ".") + "/formats/mime/tests/data/" + name;
 }
 
-std::string Str(const mapi::PropertyBag& props, uint16_t propId) {
-  return mapi::Utf16ToUtf8(props.GetString(propId));
-}
-
-std::string BytesOf(const mapi::PropertyBag& props, uint16_t propId) {
-  const PropValue* value = props.Get(propId);
-  const auto* bytes = value ? value->As<mapi::Bytes>() : nullptr;
-  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
+using testing::BytesOf;
+using testing::Str;
 
 const mapi::Attachment* FindAttachment(const mapi::Message& m, const std::string& name) {
   for (const auto& a : m.attachments)

@@ -11,6 +11,7 @@
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/mime/eml_file.h"
+#include "prop_reads.h"
 #include "formats/rtf/compressed_rtf.h"
 
 namespace mime {
@@ -19,15 +20,8 @@ namespace {
 namespace id = mapi::id;
 using mapi::PropValue;
 
-std::string Str(const mapi::PropertyBag& props, uint16_t propId) {
-  return mapi::Utf16ToUtf8(props.GetString(propId));
-}
-
-std::string BytesOf(const mapi::PropertyBag& props, uint16_t propId) {
-  const PropValue* value = props.Get(propId);
-  const auto* bytes = value ? value->As<mapi::Bytes>() : nullptr;
-  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
+using testing::BytesOf;
+using testing::Str;
 
 // Everything an RFC 822 file carries of a message, one line each.
 std::string Digest(const mapi::Message& m, const std::string& indent = "") {
@@ -145,6 +139,21 @@ TEST(EmlRoundTrip, MessagesComeBackWithEverythingMimeCarries) {
     EXPECT_EQ(Digest(ReadEml(file.data(), file.size())), Digest(message)) << text;
   }
 }
+
+TEST(EmlRoundTrip, AttachmentWithoutMimeTagGetsTheTypeOfItsName) {
+  mapi::Message m = Note(u"Photo");
+  m.attachments.push_back(File(u"photo.jpg", u"", "\xff\xd8"));
+  m.attachments.back().props.Remove(id::kAttachMimeTag);
+  m.attachments.push_back(File(u"no-extension", u"", "x"));
+  m.attachments.back().props.Remove(id::kAttachMimeTag);
+  Bytes file = WriteEml(m);
+  mapi::Message read = ReadEml(file.data(), file.size());
+  ASSERT_EQ(read.attachments.size(), 2u);
+  EXPECT_EQ(Str(read.attachments[0].props, id::kAttachMimeTag), "image/jpeg");
+  EXPECT_EQ(Str(read.attachments[1].props, id::kAttachMimeTag), "application/octet-stream");
+}
+
+TEST(EmlRoundTrip, EmptyDataIsNoMessage) { EXPECT_THROW(ReadEml(nullptr, 0), MimeError); }
 
 TEST(EmlRoundTrip, PythonEmailParserReadsOurFiles) {
   auto dir = std::filesystem::temp_directory_path() / ("eml-test-" + std::to_string(::getpid()));

@@ -85,6 +85,24 @@ TEST(MsgDamage, BrokenPropertiesAreSkippedAndTheRestKept) {
   EXPECT_TRUE(m.props.named().empty());
 }
 
+TEST(MsgDamage, StoragesNestedWithoutEndAreRefused) {
+  Storage root;
+  root.streams[layout::kPropertiesStream] = kTopHeader;
+  Storage* level = &root;
+  for (int depth = 0; depth < 2 * kMaxEmbeddingDepth + 4; ++depth) {
+    level = &level->AddStorage(depth % 2 ? layout::SubstgName(layout::kAttachDataObjectTag)
+                                         : layout::AttachmentStorageName(0));
+    level->streams[layout::kPropertiesStream] = Bytes(depth % 2 ? 24 : 8, 0);
+  }
+  Bytes file = WriteCompoundFile(root);
+  try {
+    ReadMsg(file.data(), file.size());
+    ADD_FAILURE() << "read without error";
+  } catch (const MsgError& e) {
+    EXPECT_NE(std::string(e.what()).find("nest too deep"), std::string::npos) << e.what();
+  }
+}
+
 TEST(MsgDamage, StreamsClaimingMoreThanTheFileAreRefused) {
   mapi::Message m;
   m.props.Set(mapi::id::kBody, mapi::PropValue::Unicode(std::u16string(3000, u'x')));

@@ -17,7 +17,7 @@ template <typename T>
 void PutScalar(std::vector<uint8_t>& out, T v) {
   uint8_t bytes[sizeof(T)];
   std::memcpy(bytes, &v, sizeof(T));
-  out.insert(out.end(), bytes, bytes + sizeof(T));
+  for (uint8_t b : bytes) out.push_back(b);
 }
 
 template <typename T>

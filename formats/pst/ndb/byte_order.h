@@ -57,10 +57,8 @@ class ByteWriter {
  private:
   template <typename T>
   void Put(const T* v, size_t size) {
-    uint8_t bytes[8];
-    uint64_t value = *v;
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    out_.insert(out_.end(), bytes, bytes + size);
+    const uint64_t value = *v;
+    for (size_t i = 0; i < size; ++i) out_.push_back(static_cast<uint8_t>(value >> (8 * i)));
   }
   std::vector<uint8_t>& out_;
 };

@@ -13,6 +13,9 @@ namespace {
 constexpr int kMaxTreeDepth = 2;
 // Subnodes nest (a message in an attachment in a message ...); deeper than this is damage.
 constexpr int kMaxNesting = 64;
+// The block B-tree holds one reference to every block itself, as Outlook counts them: a block
+// one node uses has cRef 2 and goes when that falls to 1.
+constexpr uint16_t kTreeReference = 1;
 // Loaded B-tree pages kept in memory after a commit before they are dropped.
 constexpr int kCommitsBetweenTrims = 16;
 }  // namespace
@@ -153,7 +156,7 @@ Bid NodeDatabase::WriteBlock(const uint8_t* data, size_t size, bool internal) {
     image = SealBlock(*layout_, bid, ib, data, size);
   }
   file_->WriteAt(ib, image.data(), image.size());
-  bbt_.Put(BlockEntry{Bref{bid, ib}, static_cast<uint16_t>(size), 1});
+  bbt_.Put(BlockEntry{Bref{bid, ib}, static_cast<uint16_t>(size), kTreeReference + 1});
   pending_ = true;
   return bid;
 }
@@ -174,7 +177,7 @@ void NodeDatabase::ReleaseAt(Bid bid, int depth) {
   }
   BlockEntry entry = BlockOf(bid);
   pending_ = true;
-  if (entry.refs > 1) {
+  if (entry.refs > kTreeReference + 1) {
     --entry.refs;
     bbt_.Put(entry);
     return;
@@ -433,9 +436,10 @@ std::vector<std::string> NodeDatabase::Check() {
       }
     }
     for (const auto& [key, entry] : blocks) {
-      if (counted[key] != entry.refs) {
+      if (counted[key] + kTreeReference != entry.refs) {
         problems.push_back("Block " + Hex(entry.ref.bid.value) + " has " + std::to_string(entry.refs) +
-                           " references recorded and " + std::to_string(counted[key]) + " found.");
+                           " references recorded and " + std::to_string(counted[key] + kTreeReference) +
+                           " found, counting the block tree's own.");
       }
     }
     std::sort(extents.begin(), extents.end());

@@ -5,7 +5,8 @@
 // B-trees' changed pages, then the AMaps, then - after flushing all of it - the header. A
 // process that dies before the header is written leaves the file exactly as it was.
 //
-// Reference counts: whoever stores a BID holds one reference to it. Write* hands the caller
+// Reference counts: the block B-tree holds one reference to each block, and whoever stores a
+// BID holds one more. Write* hands the caller
 // one reference; PutNode and WriteSubnodes take over the references they are given; AddRef
 // lets a caller keep a block it does not own in a new structure.
 #pragma once

@@ -53,8 +53,16 @@ std::string LongRtf() {
   return rtf + "}";
 }
 
+// A picture as RTF holds it: hex digits, with few long repeats.
+std::string PictureRtf() {
+  std::mt19937 random(11);
+  std::string rtf = "{\\rtf1{\\pict\\pngblip ";
+  for (int i = 0; i < 20000; ++i) rtf += "0123456789abcdef"[random() % 16];
+  return rtf + "}}";
+}
+
 TEST(CompressedRtf, RoundTripsBothForms) {
-  std::string inputs[] = {"", "x", LongRtf(), std::string(10000, 'a')};
+  std::string inputs[] = {"", "x", LongRtf(), PictureRtf(), std::string(10000, 'a')};
   for (const auto& rtf : inputs) {
     for (RtfForm form : {RtfForm::kCompressed, RtfForm::kUncompressed}) {
       Bytes stored = CompressRtf(rtf, form);

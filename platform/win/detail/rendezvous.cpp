@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <mutex>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -54,6 +55,17 @@ void ForEachEntry(const QByteArray& folder, Visit visit) {
   ::closedir(dir);
 }
 
+// Sockets of processes that ended without removing them (a crash, a kill) would pile up.
+void RemoveSocketsOfEndedProcesses(const QByteArray& folder) {
+  ForEachEntry(folder, [&](const char* name) {
+    const char* owner = std::strchr(name, '-');
+    qint64 pid = 0;
+    quint64 serial = 0;
+    if (!owner || !ParseOwner(owner + 1, 0, &pid, &serial)) return;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink((folder + '/' + name).constData());
+  });
+}
+
 }  // namespace
 
 QByteArray RendezvousFolder() {
@@ -67,6 +79,7 @@ QByteArray RendezvousFolder() {
       qWarning("Windows cannot be published for other processes: %s", qPrintable(error));
     else
       folder = QFile::encodeName(path);
+    if (!folder.isEmpty()) RemoveSocketsOfEndedProcesses(folder);
   }
   return folder;
 }

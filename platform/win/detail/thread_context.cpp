@@ -11,6 +11,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/win/detail/window_core.h"
@@ -78,6 +79,8 @@ struct ThreadContext::Source {
   int fd;
   SourceKind kind;
   std::shared_ptr<WindowCore> window;
+  int serving = 0;               // requests of this connection being served, nested ones included
+  bool closeWhenServed = false;  // the window went away meanwhile: answer, then close
 };
 
 struct ThreadContext::ClientConnection {
@@ -172,6 +175,10 @@ void ThreadContext::closeSource(quint64 id) {
   std::shared_ptr<Source> source = it->second;
   sources_.erase(it);
   ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, source->fd, nullptr);
+  if (source->serving > 0) {
+    source->closeWhenServed = true;  // a handler that ends its own window still gets its answer out
+    return;
+  }
   ::close(source->fd);
   source->fd = -1;
 }
@@ -281,6 +288,7 @@ void ThreadContext::serveReadySends() {
     auto it = sources_.find(id);
     if (it == sources_.end()) continue;  // closed by a handler that ran before
     std::shared_ptr<Source> source = it->second;
+    if (source->fd < 0) continue;
     if (source->kind == kListenerSource)
       acceptConnections(*source);
     else
@@ -304,33 +312,35 @@ void ThreadContext::acceptConnections(const Source& listener) {
   }
 }
 
-void ThreadContext::serveRequest(quint64 id, const Source& connection) {
-  // The datagram's real size first, so that nothing is read or allocated before it is checked.
-  ssize_t size = ::recv(connection.fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+void ThreadContext::serveRequest(quint64 id, Source& connection) {
+  // MSG_TRUNC makes recv tell the datagram's real size, so an oversized one is seen as such.
+  constexpr size_t kLargest = kRequestHeaderSize + kMaxCopyDataSize;
+  std::unique_ptr<unsigned char[]> datagram(new unsigned char[kLargest]);
+  ssize_t size = ::recv(connection.fd, datagram.get(), kLargest, MSG_TRUNC | MSG_DONTWAIT);
   if (size < 0 && (errno == EAGAIN || errno == EINTR)) return;
-  if (size < static_cast<ssize_t>(kRequestHeaderSize) ||
-      size > static_cast<ssize_t>(kRequestHeaderSize + kMaxCopyDataSize)) {
-    closeSource(id);  // closed by the peer, or not our protocol: the sender gets 0
-    return;
-  }
-  std::unique_ptr<unsigned char[]> datagram(new unsigned char[static_cast<size_t>(size)]);
-  ssize_t received = ::recv(connection.fd, datagram.get(), static_cast<size_t>(size), MSG_DONTWAIT);
   RequestHeader header;
-  if (received != size || !DecodeRequest(datagram.get(), static_cast<size_t>(size), &header)) {
-    closeSource(id);
+  if (size <= 0 || static_cast<size_t>(size) > kLargest ||
+      !DecodeRequest(datagram.get(), static_cast<size_t>(size), &header)) {
+    closeSource(id);  // closed by the peer, or not our protocol: the sender gets 0
     return;
   }
   std::shared_ptr<WindowCore> window = connection.window;
   qint64 result = 0;
+  ++connection.serving;
   if (header.kind == RequestKind::NativeWindowId) {
     result = window->alive ? static_cast<qint64>(window->nativeId.load()) : 0;
   } else {
     CopyDataStruct data{header.dwData, header.cbData, header.hasData ? datagram.get() + kRequestHeaderSize : nullptr};
     result = window->deliverCopyData(static_cast<quintptr>(header.wParam), data);
   }
+  --connection.serving;
   unsigned char reply[kReplySize];
   EncodeReply(result, reply);
-  if (connection.fd >= 0) ::send(connection.fd, reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::send(connection.fd, reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (connection.closeWhenServed && connection.serving == 0) {
+    ::close(connection.fd);
+    connection.fd = -1;
+  }
 }
 
 void ThreadContext::waitFor(const PendingSend& send) {
@@ -343,15 +353,12 @@ void ThreadContext::waitFor(const PendingSend& send) {
 
 std::shared_ptr<ThreadContext::ClientConnection> ThreadContext::acquireConnection(const RemoteWindow& window) {
   auto& list = connections_[ConnectionKey(window)];
-  for (auto it = list.begin(); it != list.end();) {
-    if ((*it)->busy) {
-      ++it;
-    } else if (!IdleConnectionIsSound((*it)->fd)) {
-      ::close((*it)->fd);
-      it = list.erase(it);
-    } else {
-      (*it)->busy = true;
-      return *it;
+  // An idle connection whose window has gone fails at the send or the reply, which gives 0 as
+  // a new connection would; so it is not examined before use.
+  for (auto& connection : list) {
+    if (!connection->busy) {
+      connection->busy = true;
+      return connection;
     }
   }
   ConnectOutcome outcome;
@@ -393,6 +400,24 @@ bool ThreadContext::probe(const RemoteWindow& window) {
   }
   if (outcome == ConnectOutcome::Stale) ::unlink(window.path.constData());  // its process has ended
   return false;
+}
+
+std::optional<RemoteWindow> ThreadContext::findRemote(const QString& title) {
+  constexpr size_t kRememberedTitles = 32;
+  auto last = lastFound_.find(title);
+  if (last != lastFound_.end()) {
+    struct stat st {};
+    if (::lstat(last->second.path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && probe(last->second))
+      return last->second;
+    lastFound_.erase(last);
+  }
+  for (const RemoteWindow& window : ListTitledWindows(title)) {
+    if (!probe(window)) continue;
+    if (lastFound_.size() >= kRememberedTitles) lastFound_.clear();
+    lastFound_[title] = window;
+    return window;
+  }
+  return std::nullopt;
 }
 
 qintptr ThreadContext::sendRemote(const RemoteWindow& window, const RequestHeader& header, const void* data) {

@@ -3,12 +3,14 @@
 // watched through one epoll descriptor), and its connections to windows of other processes.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -72,6 +74,9 @@ class ThreadContext : public std::enable_shared_from_this<ThreadContext> {
   qintptr sendRemote(const RemoteWindow& window, const RequestHeader& header, const void* data);
   void waitFor(const PendingSend& send);
   bool probe(const RemoteWindow& window);
+  // A live window of another process with the title. The window this thread found last for the
+  // title is tried first: its socket still carries the title's name and its process lives.
+  std::optional<RemoteWindow> findRemote(const QString& title);
   void serveReadySends();
   void dispatchPostedMessages();
   void threadEnded();
@@ -84,7 +89,7 @@ class ThreadContext : public std::enable_shared_from_this<ThreadContext> {
   void closeSource(quint64 id);
   void serveQueuedSends();
   void acceptConnections(const Source& listener);
-  void serveRequest(quint64 id, const Source& connection);
+  void serveRequest(quint64 id, Source& connection);
   std::shared_ptr<ClientConnection> acquireConnection(const RemoteWindow& window);
   void dropConnection(const std::shared_ptr<ClientConnection>& connection);
 
@@ -96,6 +101,7 @@ class ThreadContext : public std::enable_shared_from_this<ThreadContext> {
   std::map<quint64, std::shared_ptr<Source>> sources_;
   quint64 nextSourceId_ = 1;
   std::map<QByteArray, std::vector<std::shared_ptr<ClientConnection>>> connections_;
+  std::map<QString, RemoteWindow> lastFound_;
 
   // Shared with other threads.
   std::mutex mutex_;

@@ -21,6 +21,7 @@ constexpr quint64 kPeerRename = 0x9001;  // payload: the new title in a text slo
 constexpr quint64 kPeerEcho = 0x9002;    // result: the payload's size, or -1 without a payload
 constexpr quint64 kPeerHang = 0x9003;    // never answers
 constexpr quint64 kPeerPid = 0x9004;     // result: the peer's process id
+constexpr quint64 kPeerCloseWindow = 0x9005;  // the handler ends its window and the peer, result 9
 
 constexpr quint64 kPeerNativeId = 0x5151;  // the native window id the peer publishes
 constexpr int kFolderCount = 5;            // RDN_ADDFOLDER records sent for one RDM_LOGIN

@@ -2,7 +2,9 @@
 // protocol's sends in the ways Tidemark and Wellhead do.
 #include <QEventLoop>
 #include <atomic>
+#include <QFile>
 #include <csignal>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -61,6 +63,15 @@ TEST_F(PeerTest, PayloadIsCopiedWholeAndAMissingPayloadStaysMissing) {
   QByteArray tooLarge(kMaxCopyDataSize + 1, 'x');
   EXPECT_EQ(SendText(peer.window(), kPeerEcho, tooLarge), 0);
   EXPECT_EQ(SendText(peer.window(), kPeerEcho, QByteArray(kMaxCopyDataSize, 'x')), kMaxCopyDataSize);
+}
+
+TEST_F(PeerTest, HandlerThatEndsItsWindowStillAnswers) {
+  Peer peer(QString{});
+  ASSERT_TRUE(peer.window());
+  EXPECT_EQ(SendText(peer.window(), kPeerCloseWindow, QByteArray()), 9);
+  EXPECT_FALSE(FindWindow(peer.title()));
+  EXPECT_EQ(SendText(peer.window(), kPeerEcho, QByteArray(4, 'x')), 0);
+  peer.process().waitForFinished(10000);
 }
 
 TEST_F(PeerTest, SendToATitleNobodyCarriesIsDropped) {
@@ -194,6 +205,19 @@ TEST_F(PeerTest, PeerKilledMidSendEndsTheSendAtOnce) {
   EXPECT_FALSE(FindWindow(peer.title())) << "a dead process's window is not found";
   EXPECT_TRUE(detail::ListTitledWindows(peer.title()).empty()) << "its stale socket is removed";
   EXPECT_EQ(SendText(peer.window(), kPeerEcho, QByteArray(4, 'x')), 0);
+}
+
+TEST_F(PeerTest, SocketsLeftByEndedProcessesAreSweptAway) {
+  pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  QString left = QFile::decodeName(detail::RendezvousFolder()) + QStringLiteral("/u-%1-7").arg(ended);
+  QFile file(left);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  Peer peer(QString{});  // a new process sweeps the folder when it first publishes a window
+  ASSERT_TRUE(peer.window());
+  EXPECT_FALSE(QFile::exists(left));
 }
 
 TEST_F(PeerTest, ConnectionFromAnotherUserIsRefused) {

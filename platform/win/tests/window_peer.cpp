@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 #include "platform/win/messages.h"
@@ -32,10 +33,10 @@ int main(int argc, char** argv) {
   QString partner = args.value(1);
   if (args.contains(QStringLiteral("--foreign"))) testing::SimulateForeignIncomingPeers(true);
 
-  Window window(title);
-  window.setNativeWindowId(kPeerNativeId);
+  auto window = std::make_unique<Window>(title);
+  window->setNativeWindowId(kPeerNativeId);
   qint64 currentItem = 0;
-  window.setCopyDataHandler([&](quintptr, const CopyDataStruct& data) -> qintptr {
+  window->setCopyDataHandler([&](quintptr, const CopyDataStruct& data) -> qintptr {
     switch (data.dwData) {
       case RDM_SENDFOLDER: {  // announce each item after making it current, as the reader does
         QString bridge = TextAt(data.lpData, data.cbData, 0);
@@ -69,13 +70,17 @@ int main(int argc, char** argv) {
         return delivered;
       }
       case kPeerRename:
-        return SetWindowText(window.handle(), TextAt(data.lpData, data.cbData, 0)) ? 1 : 0;
+        return SetWindowText(window->handle(), TextAt(data.lpData, data.cbData, 0)) ? 1 : 0;
       case kPeerEcho:
         return data.lpData ? static_cast<qintptr>(data.cbData) : -1;
       case kPeerHang:
         for (;;) ::pause();
       case kPeerPid:
         return ::getpid();
+      case kPeerCloseWindow:
+        window.reset();
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        return 9;
       case RDM_QUIT:
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
         return 1;

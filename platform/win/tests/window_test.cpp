@@ -1,5 +1,6 @@
 // Windows and messages within one process: lookups, threads, queues and Qt's modal loops.
 #include <QDialog>
+#include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
 #include <QTimer>
@@ -65,6 +66,37 @@ TEST_F(WindowTest, PlainSendFromAnotherThreadRunsOnTheOwnerThread) {
   EXPECT_EQ(ranOn, owner);
 }
 
+TEST_F(WindowTest, ThreadWithItsOwnEventLoopServesFromIt) {
+  QString title = UniqueTitle("worker");
+  std::atomic<Qt::HANDLE> servedOn{nullptr};
+  std::atomic<int> posted{0};
+  QThread* thread = QThread::create([&] {
+    QEventLoop loop;
+    Window window(title);
+    window.setCopyDataHandler([&](quintptr, const CopyDataStruct& data) -> qintptr {
+      servedOn = QThread::currentThreadId();
+      return data.cbData;
+    });
+    window.setMessageHandler([&](quint32 message, quintptr, qintptr) -> qintptr {
+      posted = static_cast<int>(message);
+      if (message == 2) loop.quit();
+      return 0;
+    });
+    loop.exec();
+  });
+  thread->start();
+  WindowHandle found = WaitForWindow(title);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(SendText(found, 5, QByteArray(12, 'x')), 12);
+  EXPECT_NE(servedOn.load(), QThread::currentThreadId());
+  EXPECT_TRUE(PostMessage(found, 2, 0, 0));
+  EXPECT_TRUE(thread->wait(10000));
+  EXPECT_EQ(posted, 2);
+  delete thread;
+  EXPECT_FALSE(FindWindow(title));
+  EXPECT_EQ(SendText(found, 5, QByteArray(12, 'x')), 0);
+}
+
 // Whatever loop the owner thread runs while a modal window is open, a send from another thread
 // is served inside it, as the reader's requests are served by its dialogs' modal loops.
 TEST_F(WindowTest, ModalLoopsServeIncomingSends) {
@@ -116,6 +148,39 @@ TEST_F(WindowTest, ModalLoopsServeIncomingSends) {
     sender.join();
     EXPECT_EQ(result, 77);
   }
+}
+
+// The reader's login handler runs a modal dialog; requests that arrive meanwhile are served by
+// that dialog's loop, inside the first handler.
+TEST_F(WindowTest, HandlerRunningAModalDialogServesFurtherSends) {
+  Window window(UniqueTitle("reader"));
+  std::vector<quint64> order;
+  std::function<void()> closeDialog;
+  std::thread second;
+  qintptr secondResult = 0;
+  window.setCopyDataHandler([&](quintptr, const CopyDataStruct& data) -> qintptr {
+    order.push_back(data.dwData);
+    if (data.dwData == 1) {
+      QDialog dialog;
+      closeDialog = [&] { dialog.done(0); };
+      second = std::thread([&] { secondResult = SendText(FindWindow(window.title()), 2, QByteArray(4, 'x')); });
+      dialog.exec();
+      order.push_back(10);
+    } else {
+      closeDialog();
+    }
+    return static_cast<qintptr>(data.dwData);
+  });
+  std::atomic<qintptr> firstResult{0};
+  std::thread first([&] { firstResult = SendText(FindWindow(window.title()), 1, QByteArray(4, 'x')); });
+  QElapsedTimer clock;
+  clock.start();
+  while (firstResult == 0 && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  first.join();
+  second.join();
+  EXPECT_EQ(firstResult, 1);
+  EXPECT_EQ(secondResult, 2);
+  EXPECT_EQ(order, (std::vector<quint64>{1, 2, 10}));
 }
 
 TEST_F(WindowTest, PostedMessageHandlerRunningAModalLoopLetsTheRestThrough) {

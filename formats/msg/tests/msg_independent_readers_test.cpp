@@ -1,4 +1,5 @@
-// Our .msg files as an independent compound-file reader (python3-olefile) sees them.
+// Our .msg files as independent readers see them: python3-olefile for the compound file and its
+// streams, msgconvert (Email::Outlook::Message) for the message they hold.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,7 +17,7 @@
 namespace msg {
 namespace {
 
-class MsgOlefileTest : public ::testing::Test {
+class MsgIndependentReaders : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() / ("msg-olefile-" + std::to_string(::getpid()));
@@ -26,21 +27,35 @@ class MsgOlefileTest : public ::testing::Test {
 
   // The listing lines of the checker for the message saved in the given format.
   std::set<std::string> List(const mapi::Message& message, MsgFormat format) {
+    const std::string path = Save(message, format);
+    const char* source = std::getenv("TIDEMARK_SOURCE_DIR");
+    return Run(std::string("/usr/bin/python3 ") + (source ? source : ".") + "/formats/msg/tests/check_msg.py '" +
+               path + "'");
+  }
+
+  // The lines of the MIME message that msgconvert makes of the saved message.
+  std::set<std::string> Convert(const mapi::Message& message, MsgFormat format) {
+    const std::string path = Save(message, format);
+    return Run("/usr/bin/msgconvert --outfile - '" + path + "'");
+  }
+
+  std::string Save(const mapi::Message& message, MsgFormat format) {
     const std::string path = (dir_ / "item.msg").string();
     WriteMsgFile(path, message, format);
-    const char* source = std::getenv("TIDEMARK_SOURCE_DIR");
-    std::string command = std::string("/usr/bin/python3 ") + (source ? source : ".") +
-                          "/formats/msg/tests/check_msg.py '" + path + "'";
+    return path;
+  }
+
+  static std::set<std::string> Run(const std::string& command) {
     std::set<std::string> lines;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return lines;
     char buffer[4096];
     while (std::fgets(buffer, sizeof buffer, pipe)) {
       std::string line(buffer);
-      if (!line.empty() && line.back() == '\n') line.pop_back();
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
       lines.insert(line);
     }
-    EXPECT_EQ(::pclose(pipe), 0) << "the independent reader failed on " << path;
+    EXPECT_EQ(::pclose(pipe), 0) << "the independent reader failed: " << command;
     return lines;
   }
 
@@ -53,7 +68,7 @@ mapi::Message Sample(const std::string& name) {
   return {};
 }
 
-TEST_F(MsgOlefileTest, UnicodeFileHasTheStreamsOutlookWrites) {
+TEST_F(MsgIndependentReaders, UnicodeFileHasTheStreamsOutlookWrites) {
   auto lines = List(Sample("attachments and embedded messages"), MsgFormat::kUnicode);
   const char* expected[] = {
       "storage / 00020D0B-0000-0000-C000-000000000046",
@@ -82,7 +97,7 @@ TEST_F(MsgOlefileTest, UnicodeFileHasTheStreamsOutlookWrites) {
   for (const char* line : expected) EXPECT_TRUE(lines.count(line)) << line;
 }
 
-TEST_F(MsgOlefileTest, AnsiFileStoresStringsInTheCodePage) {
+TEST_F(MsgIndependentReaders, AnsiFileStoresStringsInTheCodePage) {
   auto lines = List(Sample("plain note"), MsgFormat::kAnsi);
   const char* expected[] = {
       "stream __substg1.0_0037001E 9",  // "Hello été" in Windows-1252
@@ -93,7 +108,7 @@ TEST_F(MsgOlefileTest, AnsiFileStoresStringsInTheCodePage) {
   for (const auto& line : lines) EXPECT_EQ(line.find("001F"), std::string::npos) << line;
 }
 
-TEST_F(MsgOlefileTest, NamedPropertyMapAsOutlookKeepsIt) {
+TEST_F(MsgIndependentReaders, NamedPropertyMapAsOutlookKeepsIt) {
   auto lines = List(Sample("named properties"), MsgFormat::kUnicode);
   const char* expected[] = {
       // six names, the recipient's included, 8 bytes each
@@ -108,6 +123,27 @@ TEST_F(MsgOlefileTest, NamedPropertyMapAsOutlookKeepsIt) {
       "stream __substg1.0_8003101E-00000001 5",
   };
   for (const char* line : expected) EXPECT_TRUE(lines.count(line)) << line;
+}
+
+TEST_F(MsgIndependentReaders, MsgconvertReadsTheMessageWithItsAttachmentsAndEmbeddedMessages) {
+  auto lines = Convert(Sample("attachments and embedded messages"), MsgFormat::kUnicode);
+  const char* expected[] = {
+      "Subject: Attachments",
+      "Line two \u00e9\u20ac",
+      "Content-Disposition: attachment; filename*=UTF-8''report%20%C3%A9.pdf;",
+      "Content-Type: message/rfc822",
+      "Subject: Forwarded",
+      "Subject: Deepest",
+      "Content-Disposition: attachment; filename=deep.bin",
+      "AQID",  // deep.bin's three bytes
+  };
+  for (const char* line : expected) EXPECT_TRUE(lines.count(line)) << line;
+}
+
+TEST_F(MsgIndependentReaders, MsgconvertReadsAnsiFilesInTheirCodePage) {
+  auto lines = Convert(Sample("plain note"), MsgFormat::kAnsi);
+  EXPECT_TRUE(lines.count("Content-Type: text/plain; charset=CP1252"));
+  EXPECT_TRUE(lines.count("Line two \xe9\x80"));
 }
 
 }  // namespace

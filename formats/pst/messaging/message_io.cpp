@@ -1,0 +1,243 @@
+#include "formats/pst/messaging/message_io.h"
+
+#include <algorithm>
+#include <set>
+
+#include "formats/mapi/prop_ids.h"
+#include "formats/mapi/text.h"
+#include "formats/pst/ltp/table_context.h"
+#include "formats/pst/messaging/messaging_error.h"
+#include "formats/pst/messaging/templates.h"
+#include "formats/pst/ndb/byte_order.h"
+
+namespace pst::messaging {
+
+using mapi::PropTag;
+using mapi::PropType;
+using mapi::PropValue;
+
+namespace {
+const ndb::Nid kRecipientTable{0x692};
+const ndb::Nid kAttachmentTable{0x671};
+// Embedded messages nest through subnodes; deeper than this is damage.
+constexpr int kMaxEmbedding = 32;
+
+PropValue ConvertString(const PropValue& v, ndb::FileFormat format) {
+  const bool unicode = format == ndb::FileFormat::Unicode;
+  switch (v.type()) {
+    case PropType::String8:
+      return unicode ? PropValue::Unicode(mapi::Cp1252ToUtf16(*v.As<std::string>())) : v;
+    case PropType::Unicode:
+      return unicode ? v : PropValue::String8(mapi::Utf16ToCp1252(*v.As<std::u16string>()));
+    case PropType::MultiString8: {
+      if (!unicode) return v;
+      std::vector<std::u16string> out;
+      for (const auto& s : *v.As<std::vector<std::string>>()) out.push_back(mapi::Cp1252ToUtf16(s));
+      return PropValue::MultiUnicode(out);
+    }
+    case PropType::MultiUnicode: {
+      if (unicode) return v;
+      std::vector<std::string> out;
+      for (const auto& s : *v.As<std::vector<std::u16string>>()) out.push_back(mapi::Utf16ToCp1252(s));
+      return PropValue::Make(PropType::MultiString8, out);
+    }
+    default: return v;
+  }
+}
+
+// Table columns use the file's string type.
+std::vector<PropTag> ColumnsFor(std::vector<PropTag> columns, ndb::FileFormat format) {
+  for (PropTag& t : columns) {
+    if (format == ndb::FileFormat::Ansi && t.type == PropType::Unicode) t.type = PropType::String8;
+  }
+  return columns;
+}
+
+void AddColumnsOf(const ltp::PropertyMap& row, std::vector<PropTag>& columns) {
+  for (const auto& [id, value] : row) {
+    if (id == ltp::kRowIdProp || id == ltp::kRowVersionProp) continue;
+    if (value.type() == PropType::Object || value.type() == PropType::Null) continue;
+    if (std::none_of(columns.begin(), columns.end(), [&](PropTag t) { return t.id == id; })) {
+      columns.push_back({id, value.type()});
+    }
+  }
+}
+
+void WriteTable(ndb::NodeDatabase& db, const ltp::TableContent& table, ndb::Bid& data, ndb::Bid& sub) {
+  ltp::SubnodeBuilder subnodes;
+  const auto heap = ltp::WriteTableContext(db, table, subnodes);
+  data = db.WriteStreamBlocks(heap);
+  sub = db.WriteSubnodes(subnodes.Sorted());
+}
+
+WrittenNode WriteMessageAt(ndb::NodeDatabase& db, NamedProperties& names, const mapi::Message& message, int depth);
+
+// An attachment's node: its properties, its data (large data in its own subnodes), and for an
+// embedded message that message's node as a subnode.
+WrittenNode WriteAttachment(ndb::NodeDatabase& db, NamedProperties& names, const mapi::Attachment& attachment,
+                            int depth, ltp::PropertyMap& row) {
+  const ndb::FileFormat format = db.header().format;
+  ltp::PropertyMap props = ToStoreProperties(attachment.props, names, format);
+  ltp::SubnodeBuilder subnodes;
+  if (attachment.embedded) {
+    const WrittenNode inner = WriteMessageAt(db, names, *attachment.embedded, depth + 1);
+    const ndb::Nid nid = ndb::Nid::Make(ndb::NidType::NormalMessage, 1);
+    subnodes.Add({nid, inner.data, inner.sub});
+    mapi::Bytes object(8);
+    Put32(object.data(), nid.value);
+    Put32(object.data() + 4, 0);
+    props[mapi::id::kAttachDataBin] = PropValue::Make(PropType::Object, object);
+    props[mapi::id::kAttachMethod] = PropValue::Int32(mapi::id::kAttachEmbeddedMsg);
+  }
+  int32_t size = 0;
+  if (auto it = props.find(mapi::id::kAttachDataBin); it != props.end()) {
+    if (const auto* bytes = it->second.As<mapi::Bytes>()) size = static_cast<int32_t>(bytes->size());
+  }
+  if (!props.count(mapi::id::kAttachSize)) props[mapi::id::kAttachSize] = PropValue::Int32(size);
+  if (!props.count(mapi::id::kAttachMethod)) props[mapi::id::kAttachMethod] = PropValue::Int32(mapi::id::kAttachByValue);
+  if (!props.count(mapi::id::kRenderingPosition)) props[mapi::id::kRenderingPosition] = PropValue::Int32(-1);
+  const auto heap = ltp::WritePropertyContext(db, props, subnodes);
+  for (uint16_t id : {mapi::id::kAttachSize, mapi::id::kAttachFilename, mapi::id::kAttachMethod,
+                      mapi::id::kRenderingPosition, mapi::id::kAttachLongFilename, mapi::id::kDisplayName}) {
+    if (auto it = props.find(id); it != props.end()) row[id] = it->second;
+  }
+  return {db.WriteStreamBlocks(heap), db.WriteSubnodes(subnodes.Sorted())};
+}
+
+WrittenNode WriteMessageAt(ndb::NodeDatabase& db, NamedProperties& names, const mapi::Message& message, int depth) {
+  if (depth > kMaxEmbedding) throw MessagingError("Messages are embedded in each other too deeply.");
+  const ndb::FileFormat format = db.header().format;
+  ltp::PropertyMap props = ToStoreProperties(message.props, names, format);
+  ltp::SubnodeBuilder subnodes;
+
+  ltp::TableContent recipients;
+  recipients.columns = ColumnsFor(templates::RecipientColumns(), format);
+  for (size_t i = 0; i < message.recipients.size(); ++i) {
+    ltp::PropertyMap row = ToStoreProperties(message.recipients[i].props, names, format);
+    row[mapi::id::kRowId] = PropValue::Int32(static_cast<int32_t>(i));
+    row[ltp::kRowIdProp] = PropValue::Int32(static_cast<int32_t>(i));
+    row[ltp::kRowVersionProp] = PropValue::Int32(0);
+    AddColumnsOf(row, recipients.columns);
+    recipients.rows.push_back(std::move(row));
+  }
+  ndb::Bid data, sub;
+  WriteTable(db, recipients, data, sub);
+  subnodes.Add({kRecipientTable, data, sub});
+
+  if (!message.attachments.empty()) {
+    ltp::TableContent table;
+    table.columns = ColumnsFor(templates::AttachmentColumns(), format);
+    for (size_t i = 0; i < message.attachments.size(); ++i) {
+      const ndb::Nid nid = ndb::Nid::Make(ndb::NidType::Attachment, static_cast<uint32_t>(i + 1));
+      ltp::PropertyMap row;
+      const WrittenNode node = WriteAttachment(db, names, message.attachments[i], depth, row);
+      subnodes.Add({nid, node.data, node.sub});
+      row[ltp::kRowIdProp] = PropValue::Int32(static_cast<int32_t>(nid.value));
+      row[ltp::kRowVersionProp] = PropValue::Int32(0);
+      AddColumnsOf(row, table.columns);
+      table.rows.push_back(std::move(row));
+    }
+    WriteTable(db, table, data, sub);
+    subnodes.Add({kAttachmentTable, data, sub});
+  }
+  props[mapi::id::kHasAttachments] = PropValue::Boolean(!message.attachments.empty());
+  if (!message.attachments.empty()) {
+    constexpr int32_t kMsgFlagHasAttach = 0x10;
+    props[mapi::id::kMessageFlags] =
+        PropValue::Int32(message.props.GetInt32(mapi::id::kMessageFlags) | kMsgFlagHasAttach);
+  }
+  const auto heap = ltp::WritePropertyContext(db, props, subnodes);
+  return {db.WriteStreamBlocks(heap), db.WriteSubnodes(subnodes.Sorted())};
+}
+
+mapi::Message ReadMessageAt(ndb::NodeDatabase& db, const NamedProperties& names, ndb::Bid dataBid, ndb::Bid subBid,
+                            int depth);
+
+const ndb::SubnodeEntry* FindSubnode(const ltp::NodeData& node, ndb::Nid nid) {
+  for (const auto& e : node.subnodes) {
+    if (e.nid == nid) return &e;
+  }
+  return nullptr;
+}
+
+mapi::Attachment ReadAttachment(ndb::NodeDatabase& db, const NamedProperties& names, const ndb::SubnodeEntry& entry,
+                                int depth) {
+  const ltp::NodeData node = ltp::NodeData::Read(db, entry.data, entry.sub);
+  ltp::PropertyMap props = ltp::ReadPropertyContext(db, node);
+  mapi::Attachment out;
+  auto object = props.find(mapi::id::kAttachDataBin);
+  if (object != props.end() && object->second.type() == PropType::Object) {
+    const auto& bytes = *object->second.As<mapi::Bytes>();
+    if (bytes.size() < 4) throw MessagingError("An embedded message's reference is truncated.");
+    const ndb::SubnodeEntry* inner = FindSubnode(node, ndb::Nid{Get32(bytes.data())});
+    if (!inner) throw MessagingError("An attachment refers to an embedded message it does not hold.");
+    out.embedded = std::make_shared<mapi::Message>(ReadMessageAt(db, names, inner->data, inner->sub, depth + 1));
+    props.erase(object);
+  }
+  out.props = FromStoreProperties(props, names);
+  return out;
+}
+
+mapi::Message ReadMessageAt(ndb::NodeDatabase& db, const NamedProperties& names, ndb::Bid dataBid, ndb::Bid subBid,
+                            int depth) {
+  if (depth > kMaxEmbedding) throw MessagingError("Messages are embedded in each other too deeply.");
+  const ltp::NodeData node = ltp::NodeData::Read(db, dataBid, subBid);
+  mapi::Message message;
+  message.props = FromStoreProperties(ltp::ReadPropertyContext(db, node), names);
+  if (const auto* entry = FindSubnode(node, kRecipientTable)) {
+    const auto table = ltp::ReadTableContext(db, ltp::NodeData::Read(db, entry->data, entry->sub));
+    for (ltp::PropertyMap row : table.rows) {
+      row.erase(ltp::kRowIdProp);
+      row.erase(ltp::kRowVersionProp);
+      row.erase(mapi::id::kRowId);
+      message.recipients.push_back({FromStoreProperties(row, names)});
+    }
+  }
+  if (const auto* entry = FindSubnode(node, kAttachmentTable)) {
+    const auto table = ltp::ReadTableContext(db, ltp::NodeData::Read(db, entry->data, entry->sub));
+    for (const auto& row : table.rows) {
+      auto id = row.find(ltp::kRowIdProp);
+      if (id == row.end()) continue;
+      const ndb::SubnodeEntry* attachment = FindSubnode(node, ndb::Nid{static_cast<uint32_t>(*id->second.As<int32_t>())});
+      if (!attachment) throw MessagingError("An attachment listed in its message's table is missing.");
+      message.attachments.push_back(ReadAttachment(db, names, *attachment, depth));
+    }
+  }
+  return message;
+}
+}  // namespace
+
+ltp::PropertyMap ToStoreProperties(const mapi::PropertyBag& bag, NamedProperties& names, ndb::FileFormat format) {
+  ltp::PropertyMap out;
+  for (const auto& [id, value] : bag.tagged()) {
+    if (value.type() == PropType::Null || value.type() == PropType::Unspecified) continue;
+    out[id] = ConvertString(value, format);
+  }
+  for (const auto& [name, value] : bag.named()) {
+    if (value.type() == PropType::Null || value.type() == PropType::Unspecified) continue;
+    out[names.IdFor(name)] = ConvertString(value, format);
+  }
+  return out;
+}
+
+mapi::PropertyBag FromStoreProperties(const ltp::PropertyMap& props, const NamedProperties& names) {
+  mapi::PropertyBag bag;
+  for (const auto& [id, value] : props) {
+    if (id >= mapi::kFirstNamedId) {
+      if (auto name = names.NameOf(id)) bag.Set(*name, value);
+    } else {
+      bag.Set(id, value);
+    }
+  }
+  return bag;
+}
+
+WrittenNode WriteMessage(ndb::NodeDatabase& db, NamedProperties& names, const mapi::Message& message) {
+  return WriteMessageAt(db, names, message, 0);
+}
+
+mapi::Message ReadMessage(ndb::NodeDatabase& db, const NamedProperties& names, ndb::Bid data, ndb::Bid sub) {
+  return ReadMessageAt(db, names, data, sub, 0);
+}
+
+}  // namespace pst::messaging

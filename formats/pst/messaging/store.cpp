@@ -1,0 +1,309 @@
+#include "formats/pst/messaging/store.h"
+
+#include <algorithm>
+
+#include "formats/mapi/prop_ids.h"
+#include "formats/mapi/text.h"
+#include "formats/pst/messaging/message_io.h"
+#include "formats/pst/messaging/templates.h"
+#include "formats/pst/ndb/byte_order.h"
+#include "formats/pst/ndb/crc.h"
+
+namespace pst::messaging {
+
+using mapi::PropTag;
+using mapi::PropType;
+using mapi::PropValue;
+
+namespace {
+const ndb::Nid kMessageStore{0x21};
+constexpr int32_t kMsgFlagRead = 0x01;
+
+// Entry IDs of the store's own folders: four flag bytes, the store's record key, the NID.
+std::optional<ndb::Nid> NidOfEntryId(const ltp::PropertyMap& props, uint16_t id) {
+  auto it = props.find(id);
+  if (it == props.end() || !it->second.As<mapi::Bytes>() || it->second.As<mapi::Bytes>()->size() != 24) {
+    return std::nullopt;
+  }
+  return ndb::Nid{Get32(it->second.As<mapi::Bytes>()->data() + 20)};
+}
+
+std::vector<PropTag> ForFormat(std::vector<PropTag> columns, ndb::FileFormat format) {
+  for (PropTag& t : columns) {
+    if (format == ndb::FileFormat::Ansi && t.type == PropType::Unicode) t.type = PropType::String8;
+  }
+  return columns;
+}
+
+// The password as the store keeps it: the CRC of its Windows-1252 bytes.
+uint32_t PasswordCrc(const std::u16string& password) {
+  const std::string bytes = mapi::Utf16ToCp1252(password);
+  return ndb::ComputeCrc(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+int32_t IntOf(const ltp::PropertyMap& props, uint16_t id) {
+  auto it = props.find(id);
+  if (it == props.end()) return 0;
+  if (const auto* v = it->second.As<int32_t>()) return *v;
+  return 0;
+}
+
+ltp::PropertyMap RowOf(const ltp::PropertyMap& props, const std::vector<PropTag>& columns, ndb::Nid id) {
+  ltp::PropertyMap row;
+  for (PropTag t : columns) {
+    auto it = props.find(t.id);
+    if (it != props.end() && it->second.type() == t.type) row[t.id] = it->second;
+  }
+  row[ltp::kRowIdProp] = PropValue::Int32(static_cast<int32_t>(id.value));
+  row[ltp::kRowVersionProp] = PropValue::Int32(0);
+  return row;
+}
+
+ltp::PropertyMap* FindRow(ltp::TableContent& table, ndb::Nid id) {
+  for (auto& row : table.rows) {
+    auto it = row.find(ltp::kRowIdProp);
+    if (it != row.end() && it->second.As<int32_t>() && static_cast<uint32_t>(*it->second.As<int32_t>()) == id.value) {
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+void EraseRow(ltp::TableContent& table, ndb::Nid id) {
+  std::erase_if(table.rows, [&](const ltp::PropertyMap& row) {
+    auto it = row.find(ltp::kRowIdProp);
+    return it != row.end() && it->second.As<int32_t>() && static_cast<uint32_t>(*it->second.As<int32_t>()) == id.value;
+  });
+}
+}  // namespace
+
+Store::Store(std::unique_ptr<ndb::NodeDatabase> db) : db_(std::move(db)) {}
+Store::~Store() = default;
+
+std::unique_ptr<Store> Store::Open(const std::string& path, bool writable, const std::u16string& password,
+                                   ndb::NdbOptions options) {
+  std::unique_ptr<Store> store(new Store(ndb::NodeDatabase::Open(path, writable, options)));
+  store->LoadStore();
+  const uint32_t stored = static_cast<uint32_t>(IntOf(store->storeProps_, mapi::id::kPstPassword));
+  if (stored != 0 && stored != PasswordCrc(password)) throw MessagingError("The password of the store is wrong.");
+  return store;
+}
+
+void Store::LoadStore() {
+  storeProps_ = ReadProperties(kMessageStore);
+  ipmSubtree_ = NidOfEntryId(storeProps_, mapi::id::kIpmSubtreeEntryId).value_or(ipmSubtree_);
+  deletedItems_ = NidOfEntryId(storeProps_, mapi::id::kIpmWastebasketEntryId).value_or(deletedItems_);
+  searchRoot_ = NidOfEntryId(storeProps_, mapi::id::kFinderEntryId).value_or(searchRoot_);
+  names_.Load(*db_);
+}
+
+std::u16string Store::DisplayName() const { return Text(storeProps_, mapi::id::kDisplayName); }
+bool Store::HasPassword() const { return IntOf(storeProps_, mapi::id::kPstPassword) != 0; }
+
+std::u16string Store::Text(const ltp::PropertyMap& props, uint16_t id) const {
+  auto it = props.find(id);
+  if (it == props.end()) return {};
+  std::u16string text;
+  if (const auto* u = it->second.As<std::u16string>()) text = *u;
+  if (const auto* a = it->second.As<std::string>()) text = mapi::Cp1252ToUtf16(*a);
+  // Some writers keep the terminator.
+  while (!text.empty() && text.back() == u'\0') text.pop_back();
+  return text;
+}
+
+PropValue Store::TextValue(const std::u16string& text) const {
+  return format() == ndb::FileFormat::Unicode ? PropValue::Unicode(text) : PropValue::String8(mapi::Utf16ToCp1252(text));
+}
+
+ltp::PropertyMap Store::ReadProperties(ndb::Nid nid) {
+  const auto node = db_->FindNode(nid);
+  if (!node) throw MessagingError("The store has no object " + ndb::Hex(nid.value) + ".");
+  return ltp::ReadPropertyContext(*db_, ltp::NodeData::Read(*db_, node->data, node->sub));
+}
+
+void Store::WriteProperties(ndb::Nid nid, ndb::Nid parent, const ltp::PropertyMap& props) {
+  ltp::SubnodeBuilder subnodes;
+  const auto heap = ltp::WritePropertyContext(*db_, props, subnodes);
+  db_->PutNode({nid, db_->WriteStreamBlocks(heap), db_->WriteSubnodes(subnodes.Sorted()), parent});
+}
+
+void Store::WriteTable(ndb::Nid nid, const ltp::TableContent& table) {
+  ltp::SubnodeBuilder subnodes;
+  const auto heap = ltp::WriteTableContext(*db_, table, subnodes);
+  db_->PutNode({nid, db_->WriteStreamBlocks(heap), db_->WriteSubnodes(subnodes.Sorted()), ndb::Nid{}});
+}
+
+Store::FolderState& Store::State(ndb::Nid folder) {
+  auto it = folders_.find(folder.value);
+  if (it != folders_.end()) return it->second;
+  const auto node = db_->FindNode(folder);
+  if (!node || (folder.Type() != ndb::NidType::NormalFolder && folder.Type() != ndb::NidType::SearchFolder)) {
+    throw MessagingError("The store has no folder " + ndb::Hex(folder.value) + ".");
+  }
+  FolderState state;
+  state.parent = node->parent;
+  state.props = ltp::ReadPropertyContext(*db_, ltp::NodeData::Read(*db_, node->data, node->sub));
+  auto loadTable = [&](ndb::NidType type, const std::vector<PropTag>& columns) {
+    const auto tableNode = db_->FindNode(folder.WithType(type));
+    if (!tableNode) return ltp::TableContent{ForFormat(columns, format()), {}};
+    return ltp::ReadTableContext(*db_, ltp::NodeData::Read(*db_, tableNode->data, tableNode->sub));
+  };
+  state.hierarchy = loadTable(ndb::NidType::HierarchyTable, templates::HierarchyColumns());
+  state.contents = loadTable(ndb::NidType::ContentsTable, templates::ContentsColumns());
+  state.assoc = loadTable(ndb::NidType::AssocContentsTable, templates::AssocContentsColumns());
+  return folders_.emplace(folder.value, std::move(state)).first->second;
+}
+
+FolderInfo Store::Folder(ndb::Nid folder) {
+  const FolderState& state = State(folder);
+  FolderInfo info;
+  info.id = folder;
+  info.name = Text(state.props, mapi::id::kDisplayName);
+  info.containerClass = Text(state.props, mapi::id::kContainerClass);
+  info.contentCount = IntOf(state.props, mapi::id::kContentCount);
+  info.unreadCount = IntOf(state.props, mapi::id::kContentUnreadCount);
+  info.assocCount = IntOf(state.props, mapi::id::kAssocContentCount);
+  auto sub = state.props.find(mapi::id::kSubfolders);
+  info.hasSubfolders = sub != state.props.end() && sub->second.As<bool>() && *sub->second.As<bool>();
+  return info;
+}
+
+std::vector<FolderInfo> Store::SubFolders(ndb::Nid folder) {
+  std::vector<ndb::Nid> ids;
+  for (const auto& row : State(folder).hierarchy.rows) {
+    auto it = row.find(ltp::kRowIdProp);
+    if (it != row.end() && it->second.As<int32_t>()) ids.push_back(ndb::Nid{static_cast<uint32_t>(*it->second.As<int32_t>())});
+  }
+  std::vector<FolderInfo> out;
+  for (ndb::Nid id : ids) out.push_back(Folder(id));
+  return out;
+}
+
+std::optional<ndb::Nid> Store::FindSubFolder(ndb::Nid parent, const std::u16string& name) {
+  for (const FolderInfo& f : SubFolders(parent)) {
+    if (f.name == name) return f.id;
+  }
+  return std::nullopt;
+}
+
+ndb::Nid Store::CreateFolder(ndb::Nid parent, const std::u16string& name, const std::u16string& containerClass) {
+  State(parent);
+  const ndb::Nid nid = db_->AllocateNid(ndb::NidType::NormalFolder);
+  FolderState state;
+  state.parent = parent;
+  state.props[mapi::id::kDisplayName] = TextValue(name);
+  state.props[mapi::id::kContentCount] = PropValue::Int32(0);
+  state.props[mapi::id::kContentUnreadCount] = PropValue::Int32(0);
+  state.props[mapi::id::kSubfolders] = PropValue::Boolean(false);
+  if (!containerClass.empty()) state.props[mapi::id::kContainerClass] = TextValue(containerClass);
+  state.hierarchy.columns = ForFormat(templates::HierarchyColumns(), format());
+  state.contents.columns = ForFormat(templates::ContentsColumns(), format());
+  state.assoc.columns = ForFormat(templates::AssocContentsColumns(), format());
+  state.dirty = true;
+  const ltp::PropertyMap row = RowOf(state.props, State(parent).hierarchy.columns, nid);
+  folders_.emplace(nid.value, std::move(state));
+  FolderState& parentState = State(parent);
+  parentState.hierarchy.rows.push_back(row);
+  parentState.props[mapi::id::kSubfolders] = PropValue::Boolean(true);
+  parentState.dirty = true;
+  RefreshHierarchyRow(parent);
+  return nid;
+}
+
+void Store::RefreshHierarchyRow(ndb::Nid folder) {
+  FolderState& state = State(folder);
+  if (state.parent == folder) return;
+  FolderState& parentState = State(state.parent);
+  if (ltp::PropertyMap* row = FindRow(parentState.hierarchy, folder)) {
+    *row = RowOf(state.props, parentState.hierarchy.columns, folder);
+    parentState.dirty = true;
+  }
+}
+
+void Store::ChangeCounts(ndb::Nid folder, const ltp::PropertyMap& message, bool associated, int delta) {
+  FolderState& state = State(folder);
+  auto bump = [&](uint16_t id) { state.props[id] = PropValue::Int32(IntOf(state.props, id) + delta); };
+  if (associated) {
+    bump(mapi::id::kAssocContentCount);
+  } else {
+    bump(mapi::id::kContentCount);
+    if (!(IntOf(message, mapi::id::kMessageFlags) & kMsgFlagRead)) bump(mapi::id::kContentUnreadCount);
+  }
+  state.dirty = true;
+  RefreshHierarchyRow(folder);
+}
+
+std::vector<ndb::Nid> Store::Messages(ndb::Nid folder, bool associated) {
+  FolderState& state = State(folder);
+  std::vector<ndb::Nid> out;
+  for (const auto& row : (associated ? state.assoc : state.contents).rows) {
+    auto it = row.find(ltp::kRowIdProp);
+    if (it != row.end() && it->second.As<int32_t>()) out.push_back(ndb::Nid{static_cast<uint32_t>(*it->second.As<int32_t>())});
+  }
+  return out;
+}
+
+ndb::Nid Store::AddMessage(ndb::Nid folder, const mapi::Message& message, bool associated) {
+  FolderState& state = State(folder);
+  const ndb::Nid nid = db_->AllocateNid(associated ? ndb::NidType::AssocMessage : ndb::NidType::NormalMessage);
+  const WrittenNode node = WriteMessage(*db_, names_, message);
+  db_->PutNode({nid, node.data, node.sub, folder});
+  const ltp::PropertyMap props = ToStoreProperties(message.props, names_, format());
+  ltp::TableContent& table = associated ? state.assoc : state.contents;
+  table.rows.push_back(RowOf(props, table.columns, nid));
+  ChangeCounts(folder, props, associated, +1);
+  return nid;
+}
+
+mapi::Message Store::ReadMessage(ndb::Nid message) {
+  const auto node = db_->FindNode(message);
+  if (!node) throw MessagingError("The store has no message " + ndb::Hex(message.value) + ".");
+  return messaging::ReadMessage(*db_, names_, node->data, node->sub);
+}
+
+void Store::UpdateMessage(ndb::Nid message, const mapi::Message& content) {
+  const auto node = db_->FindNode(message);
+  if (!node) throw MessagingError("The store has no message " + ndb::Hex(message.value) + ".");
+  const bool associated = message.Type() == ndb::NidType::AssocMessage;
+  const ltp::PropertyMap oldProps = ReadProperties(message);
+  const WrittenNode written = WriteMessage(*db_, names_, content);
+  db_->PutNode({message, written.data, written.sub, node->parent});
+  const ltp::PropertyMap props = ToStoreProperties(content.props, names_, format());
+  FolderState& state = State(node->parent);
+  ltp::TableContent& table = associated ? state.assoc : state.contents;
+  EraseRow(table, message);
+  table.rows.push_back(RowOf(props, table.columns, message));
+  ChangeCounts(node->parent, oldProps, associated, -1);
+  ChangeCounts(node->parent, props, associated, +1);
+}
+
+void Store::DeleteMessage(ndb::Nid message) {
+  const auto node = db_->FindNode(message);
+  if (!node) throw MessagingError("The store has no message " + ndb::Hex(message.value) + ".");
+  const bool associated = message.Type() == ndb::NidType::AssocMessage;
+  const ltp::PropertyMap oldProps = ReadProperties(message);
+  FolderState& state = State(node->parent);
+  EraseRow(associated ? state.assoc : state.contents, message);
+  db_->RemoveNode(message);
+  ChangeCounts(node->parent, oldProps, associated, -1);
+}
+
+ndb::Nid Store::CopyMessage(ndb::Nid message, Store& target, ndb::Nid folder) {
+  return target.AddMessage(folder, ReadMessage(message), message.Type() == ndb::NidType::AssocMessage);
+}
+
+void Store::Commit() {
+  for (auto& [id, state] : folders_) {
+    if (!state.dirty) continue;
+    const ndb::Nid folder{id};
+    WriteProperties(folder, state.parent, state.props);
+    WriteTable(folder.WithType(ndb::NidType::HierarchyTable), state.hierarchy);
+    WriteTable(folder.WithType(ndb::NidType::ContentsTable), state.contents);
+    WriteTable(folder.WithType(ndb::NidType::AssocContentsTable), state.assoc);
+    state.dirty = false;
+  }
+  names_.Save(*db_);
+  db_->Commit();
+}
+
+}  // namespace pst::messaging

@@ -1,0 +1,98 @@
+// A PST store (MS-PST 2.4): its message store object, folders with their hierarchy, contents
+// and associated contents tables, and messages. New stores get every node the format requires
+// of a new file (2.7.1): root folder, "Top of Personal Folders", "Deleted Items", the search
+// root and spam search folder, the table templates and the name-to-ID map.
+//
+// Messages are written as they are added; folder tables and counts change in memory and are
+// written by Commit, which also commits the file. Nothing reaches the file's header before it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/mapi/message.h"
+#include "formats/pst/ltp/table_context.h"
+#include "formats/pst/messaging/messaging_error.h"
+#include "formats/pst/messaging/named_properties.h"
+#include "formats/pst/ndb/node_database.h"
+
+namespace pst::messaging {
+
+struct FolderInfo {
+  ndb::Nid id;
+  std::u16string name;
+  std::u16string containerClass;
+  int32_t contentCount = 0;
+  int32_t unreadCount = 0;
+  int32_t assocCount = 0;
+  bool hasSubfolders = false;
+};
+
+class Store {
+ public:
+  static std::unique_ptr<Store> Create(const std::string& path, ndb::FileFormat format, const std::u16string& displayName,
+                                       const std::u16string& password = {}, ndb::NdbOptions options = {});
+  // Throws MessagingError when the store has a password and `password` is not it.
+  static std::unique_ptr<Store> Open(const std::string& path, bool writable, const std::u16string& password = {},
+                                     ndb::NdbOptions options = {});
+  ~Store();
+
+  std::u16string DisplayName() const;
+  bool HasPassword() const;
+  ndb::FileFormat format() const { return db_->header().format; }
+
+  ndb::Nid RootFolder() const { return ndb::Nid{0x122}; }
+  ndb::Nid IpmSubtree() const { return ipmSubtree_; }
+  ndb::Nid DeletedItems() const { return deletedItems_; }
+  ndb::Nid SearchRoot() const { return searchRoot_; }
+
+  FolderInfo Folder(ndb::Nid folder);
+  std::vector<FolderInfo> SubFolders(ndb::Nid folder);
+  std::optional<ndb::Nid> FindSubFolder(ndb::Nid parent, const std::u16string& name);
+  ndb::Nid CreateFolder(ndb::Nid parent, const std::u16string& name, const std::u16string& containerClass);
+
+  std::vector<ndb::Nid> Messages(ndb::Nid folder, bool associated = false);
+  ndb::Nid AddMessage(ndb::Nid folder, const mapi::Message& message, bool associated = false);
+  mapi::Message ReadMessage(ndb::Nid message);
+  void UpdateMessage(ndb::Nid message, const mapi::Message& content);
+  void DeleteMessage(ndb::Nid message);
+  // Adds a copy to a folder of another store (or this one); named properties get that
+  // store's IDs.
+  ndb::Nid CopyMessage(ndb::Nid message, Store& target, ndb::Nid folder);
+
+  // Bytes the file takes now, for callers that split large exports.
+  uint64_t FileSize() const { return db_->FileSize(); }
+  void Commit();
+  ndb::NodeDatabase& database() { return *db_; }
+
+ private:
+  struct FolderState {
+    ndb::Nid parent;
+    ltp::PropertyMap props;
+    ltp::TableContent hierarchy, contents, assoc;
+    bool dirty = false;
+  };
+  explicit Store(std::unique_ptr<ndb::NodeDatabase> db);
+  void LoadStore();
+  FolderState& State(ndb::Nid folder);
+  ltp::PropertyMap ReadProperties(ndb::Nid nid);
+  void WriteProperties(ndb::Nid nid, ndb::Nid parent, const ltp::PropertyMap& props);
+  void WriteTable(ndb::Nid nid, const ltp::TableContent& table);
+  ltp::PropertyMap ContentsRow(ndb::Nid message, const ltp::PropertyMap& props) const;
+  void RefreshHierarchyRow(ndb::Nid folder);
+  void ChangeCounts(ndb::Nid folder, const ltp::PropertyMap& message, bool associated, int delta);
+  std::u16string Text(const ltp::PropertyMap& props, uint16_t id) const;
+  mapi::PropValue TextValue(const std::u16string& text) const;
+
+  std::unique_ptr<ndb::NodeDatabase> db_;
+  NamedProperties names_;
+  ltp::PropertyMap storeProps_;
+  ndb::Nid ipmSubtree_{0x8022}, deletedItems_{0x8062}, searchRoot_{0x8042};
+  std::map<uint32_t, FolderState> folders_;
+  friend class StoreBuilder;
+};
+
+}  // namespace pst::messaging

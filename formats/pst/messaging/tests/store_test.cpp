@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "formats/mapi/prop_ids.h"
+#include "formats/pst/messaging/store.h"
+#include "formats/pst/messaging/tests/sample_messages.h"
+#include "formats/pst/testing/temp_dir.h"
+
+namespace pst::messaging {
+namespace {
+
+using mapi::PropValue;
+
+class StoreTest : public ::testing::TestWithParam<ndb::FileFormat> {
+ protected:
+  testing::TempDir dir_;
+  std::string path_ = dir_.File("store.pst");
+};
+
+TEST_P(StoreTest, NewStoreHasTheMandatoryFolders) {
+  Store::Create(path_, GetParam(), u"Export of Mailbox");
+  auto store = Store::Open(path_, false);
+  EXPECT_EQ(store->DisplayName(), u"Export of Mailbox");
+  EXPECT_FALSE(store->HasPassword());
+  const auto top = store->SubFolders(store->RootFolder());
+  ASSERT_EQ(top.size(), 3u);
+  EXPECT_EQ(top[0].name, u"Top of Personal Folders");
+  EXPECT_EQ(top[0].id, store->IpmSubtree());
+  EXPECT_EQ(top[1].name, u"Search Root");
+  EXPECT_EQ(store->FindSubFolder(store->IpmSubtree(), u"Deleted Items"), store->DeletedItems());
+  for (const char* nid : {"0x21", "0x61", "0x122", "0x12D", "0x60E", "0x692", "0x8062"}) {
+    EXPECT_TRUE(store->database().FindNode(ndb::Nid{static_cast<uint32_t>(std::stoul(nid, nullptr, 16))})) << nid;
+  }
+  EXPECT_TRUE(store->database().Check().empty());
+}
+
+TEST_P(StoreTest, FoldersAndMessagesRoundTrip) {
+  const auto samples = SampleMessages();
+  std::vector<ndb::Nid> ids;
+  {
+    auto store = Store::Create(path_, GetParam(), u"Mail");
+    const ndb::Nid inbox = store->CreateFolder(store->IpmSubtree(), u"Inbox", u"IPF.Note");
+    const ndb::Nid sub = store->CreateFolder(inbox, u"Projects \u00e9t\u00e9", u"IPF.Note");
+    for (const auto& m : samples) ids.push_back(store->AddMessage(sub, m));
+    store->AddMessage(sub, samples[0], true);
+    store->Commit();
+  }
+  auto store = Store::Open(path_, false);
+  const auto inbox = store->FindSubFolder(store->IpmSubtree(), u"Inbox");
+  ASSERT_TRUE(inbox);
+  EXPECT_TRUE(store->Folder(*inbox).hasSubfolders);
+  const auto sub = store->FindSubFolder(*inbox, u"Projects \u00e9t\u00e9");
+  ASSERT_TRUE(sub);
+  const FolderInfo info = store->Folder(*sub);
+  EXPECT_EQ(info.containerClass, u"IPF.Note");
+  EXPECT_EQ(info.contentCount, static_cast<int32_t>(samples.size()));
+  EXPECT_EQ(info.assocCount, 1);
+  EXPECT_EQ(store->Messages(*sub), ids);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const mapi::Message back = store->ReadMessage(ids[i]);
+    ExpectSameMessage(samples[i], back, GetParam());
+  }
+  EXPECT_TRUE(store->database().Check().empty());
+}
+
+TEST_P(StoreTest, UpdatesAndDeletesKeepTablesAndCounts) {
+  auto store = Store::Create(path_, GetParam(), u"Mail");
+  const ndb::Nid folder = store->CreateFolder(store->IpmSubtree(), u"Work", u"IPF.Note");
+  const auto samples = SampleMessages();
+  const ndb::Nid a = store->AddMessage(folder, samples[0]);
+  const ndb::Nid b = store->AddMessage(folder, samples[1]);
+  store->Commit();
+  mapi::Message changed = samples[1];
+  changed.props.Set(mapi::id::kSubject, PropValue::Unicode(u"Changed"));
+  store->UpdateMessage(b, changed);
+  store->DeleteMessage(a);
+  store->Commit();
+  store.reset();
+  store = Store::Open(path_, true);
+  EXPECT_EQ(store->Messages(folder), std::vector<ndb::Nid>{b});
+  EXPECT_EQ(store->Folder(folder).contentCount, 1);
+  EXPECT_EQ(store->ReadMessage(b).props.GetString(mapi::id::kSubject), u"Changed");
+  EXPECT_FALSE(store->database().FindNode(a));
+  EXPECT_TRUE(store->database().Check().empty());
+}
+
+TEST_P(StoreTest, PasswordIsCheckedOnOpen) {
+  Store::Create(path_, GetParam(), u"Secret", u"s3cret");
+  EXPECT_THROW(Store::Open(path_, false), MessagingError);
+  EXPECT_THROW(Store::Open(path_, false, u"wrong"), MessagingError);
+  auto store = Store::Open(path_, false, u"s3cret");
+  EXPECT_TRUE(store->HasPassword());
+}
+
+TEST_P(StoreTest, CopiedMessagesGetTheTargetsNamedPropertyIds) {
+  const std::string other = dir_.File("other.pst");
+  auto source = Store::Create(path_, GetParam(), u"Source");
+  auto target = Store::Create(other, ndb::FileFormat::Unicode, u"Target");
+  // Give the target other names first, so the same names get other IDs there.
+  mapi::Message filler;
+  filler.props.Set(mapi::PropName{mapi::guids::kPsPublicStrings, std::u16string(u"Filler")}, PropValue::Int32(1));
+  filler.props.Set(mapi::PropName{mapi::guids::kPsetidTask, uint32_t{0x8101}}, PropValue::Int32(2));
+  target->AddMessage(target->IpmSubtree(), filler);
+  const auto samples = SampleMessages();
+  const ndb::Nid original = source->AddMessage(source->IpmSubtree(), samples[1]);
+  const ndb::Nid copy = source->CopyMessage(original, *target, target->IpmSubtree());
+  source->Commit();
+  target->Commit();
+  target.reset();
+  target = Store::Open(other, false);
+  const mapi::Message back = target->ReadMessage(copy);
+  EXPECT_EQ(back.props.named(), samples[1].props.named());
+  EXPECT_TRUE(target->database().Check().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StoreTest, ::testing::Values(ndb::FileFormat::Unicode, ndb::FileFormat::Ansi),
+                         [](const auto& info) { return info.param == ndb::FileFormat::Unicode ? "Unicode" : "Ansi"; });
+
+}  // namespace
+}  // namespace pst::messaging
