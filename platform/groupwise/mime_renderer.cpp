@@ -3,6 +3,7 @@
 #include <gmime/gmime.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -20,7 +21,11 @@ using Owned = std::unique_ptr<T, Unref>;
 
 void EnsureInitialised() {
   static std::once_flag once;
-  std::call_once(once, [] { g_mime_init(); });
+  std::call_once(once, [] {
+    g_mime_init();
+    // Frees the library's charset and decoder caches, which would otherwise look like leaks.
+    std::atexit(g_mime_shutdown);
+  });
 }
 
 QByteArray Utf8(const QString& text) { return text.toUtf8(); }
@@ -67,7 +72,37 @@ GMimeMultipart* Multipart(const char* subtype, std::vector<GMimeObject*> parts) 
   return multipart;
 }
 
-GMimeMessage* Compose(store::PostOffice& office, const store::MessageRecord& record, int depth);
+// Everything a message's MIME form needs, read from the store before any MIME object exists,
+// so that a failing read leaves nothing half built.
+struct Source {
+  struct Part {
+    store::AttachmentRecord attachment;
+    QByteArray content;
+    std::unique_ptr<Source> embedded;
+  };
+  store::MessageRecord record;
+  QByteArray raw;
+  std::vector<store::RecipientRecord> recipients;
+  std::vector<Part> parts;
+};
+
+std::unique_ptr<Source> Gather(store::PostOffice& office, const store::MessageRecord& record, int depth) {
+  auto source = std::make_unique<Source>();
+  source->record = record;
+  if (record.hasRawMime) source->raw = office.RawMime(record.id);
+  source->recipients = office.Recipients(record.id);
+  for (store::AttachmentRecord& attachment : office.Attachments(record.id)) {
+    Source::Part part{std::move(attachment), {}, nullptr};
+    if (part.attachment.embeddedMessage) {
+      if (depth + 1 >= kMaxNesting) continue;
+      part.embedded = Gather(office, office.Message(*part.attachment.embeddedMessage), depth + 1);
+    } else {
+      part.content = office.AttachmentContent(part.attachment.id);
+    }
+    source->parts.push_back(std::move(part));
+  }
+  return source;
+}
 
 GMimeMessage* Parse(const QByteArray& raw) {
   Owned<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), static_cast<size_t>(raw.size())));
@@ -75,22 +110,23 @@ GMimeMessage* Parse(const QByteArray& raw) {
   return g_mime_parser_construct_message(parser.get(), nullptr);
 }
 
-GMimeObject* EmbeddedPart(store::PostOffice& office, store::RowId messageId, int depth) {
-  store::MessageRecord inner = office.Message(messageId);
-  GMimeMessage* message = nullptr;
-  if (inner.hasRawMime) message = Parse(office.RawMime(inner.id));
-  if (!message) message = Compose(office, inner, depth + 1);
+GMimeMessage* Compose(const Source& source);
+
+GMimeObject* EmbeddedPart(const Source& inner) {
+  GMimeMessage* message = inner.raw.isEmpty() ? nullptr : Parse(inner.raw);
+  if (!message) message = Compose(inner);
   GMimeMessagePart* part = g_mime_message_part_new_with_message("rfc822", message);
   g_object_unref(message);
   return GMIME_OBJECT(part);
 }
 
-GMimeMessage* Compose(store::PostOffice& office, const store::MessageRecord& record, int depth) {
+GMimeMessage* Compose(const Source& source) {
+  const store::MessageRecord& record = source.record;
   GMimeMessage* message = g_mime_message_new(TRUE);
   if (!record.senderAddress.isEmpty() || !record.senderName.isEmpty())
     g_mime_message_add_mailbox(message, GMIME_ADDRESS_TYPE_FROM, Utf8(record.senderName).constData(),
                                Utf8(record.senderAddress).constData());
-  for (const store::RecipientRecord& recipient : office.Recipients(record.id)) {
+  for (const store::RecipientRecord& recipient : source.recipients) {
     GMimeAddressType type = recipient.type == 1   ? GMIME_ADDRESS_TYPE_CC
                             : recipient.type == 2 ? GMIME_ADDRESS_TYPE_BCC
                                                   : GMIME_ADDRESS_TYPE_TO;
@@ -104,18 +140,18 @@ GMimeMessage* Compose(store::PostOffice& office, const store::MessageRecord& rec
   GMimeObject* html = nullptr;
   std::vector<GMimeObject*> inlineParts;
   std::vector<GMimeObject*> attachedParts;
-  for (const store::AttachmentRecord& attachment : office.Attachments(record.id)) {
-    QString name = attachment.name.trimmed().toLower();
-    if (attachment.embeddedMessage) {
-      if (depth < kMaxNesting) attachedParts.push_back(EmbeddedPart(office, *attachment.embeddedMessage, depth));
+  for (const Source::Part& part : source.parts) {
+    QString name = part.attachment.name.trimmed().toLower();
+    if (part.embedded) {
+      attachedParts.push_back(EmbeddedPart(*part.embedded));
     } else if (name == QLatin1String("text.htm") && !html) {
-      html = TextPart("html", office.AttachmentContent(attachment.id));
+      html = TextPart("html", part.content);
     } else if (name == QLatin1String("mime.822")) {
       // A copy of the whole message, not a part of it.
-    } else if (!attachment.contentId.isEmpty()) {
-      inlineParts.push_back(FilePart(attachment, office.AttachmentContent(attachment.id)));
+    } else if (!part.attachment.contentId.isEmpty()) {
+      inlineParts.push_back(FilePart(part.attachment, part.content));
     } else {
-      attachedParts.push_back(FilePart(attachment, office.AttachmentContent(attachment.id)));
+      attachedParts.push_back(FilePart(part.attachment, part.content));
     }
   }
   GMimeObject* body = TextPart("plain", Utf8(record.bodyPlain));
@@ -137,8 +173,9 @@ GMimeMessage* Compose(store::PostOffice& office, const store::MessageRecord& rec
 
 QByteArray RenderMime(store::PostOffice& office, const store::MessageRecord& message) {
   if (message.hasRawMime) return office.RawMime(message.id);
+  std::unique_ptr<Source> source = Gather(office, message, 0);
   EnsureInitialised();
-  Owned<GMimeMessage> composed(Compose(office, message, 0));
+  Owned<GMimeMessage> composed(Compose(*source));
   Owned<GMimeStream> stream(g_mime_stream_mem_new());
   GMimeFormatOptions* options = g_mime_format_options_new();
   g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);

@@ -23,14 +23,17 @@ enum class FaultType {
 
 struct Fault {
   FaultType type = FaultType::DispatchError;
-  QString text;
+  QString text{};
   int32_t status = com::status::kFail;
 };
 
 // The fault hits the member on every object of the kind, or only on those whose identity is
-// given: a message's item ID (also for its subject, sender, body, recipients and attachment
-// collection), a folder's or attachment's or field's or category's name, an entry's display
-// text, an account's user ID, a document's name.
+// given. Identities: an account's user ID; a folder's name (also for its child-folder and
+// message collections); the trash's name (also for its entry collection); a message's item ID
+// (also for its subject, sender, body, recipients, recipient collection, attachment collection
+// and categories); an attachment's, category's or field's name; a document's name (also for
+// its file); an entry's display text (also for its field collection and categories).
+// Sessions, address books, their entry collections and trash entries have none.
 void InjectFault(ObjectKind kind, com::DispId member, Fault fault, const QString& identity = {});
 // The fault hits the member of this one object.
 void InjectFault(const com::DispatchObject* object, com::DispId member, Fault fault);

@@ -62,7 +62,7 @@ bool CQvGWSession::FillAllItemsFolder(com::DispatchDriver& folder, QString& erro
     gw::Guarded(&errorText, [&] { count = gw::GetLong(messages, gw::kMessagesCount); });
     WriteLog("Start Fill All Items Folder-3");
   }
-  SendItemCount(count);
+  AnnounceItemCount(count);
   const bool result = count >= 1;
   for (int index = 1; index <= count; ++index) {
     if (StopRequested()) break;
@@ -98,7 +98,7 @@ bool CQvGWSession::FillTrashFolder(com::DispatchDriver& trash, QString& errorTex
     gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, gw::kTrashEntriesCount); });
     WriteLog("Start Fill Trash Folder-2");
   }
-  SendItemCount(count);
+  AnnounceItemCount(count);
   for (int index = 1; index <= count; ++index) {
     if (StopRequested()) break;
     PingGui();
@@ -180,7 +180,7 @@ bool CQvGWSession::FillAllContactsOfFolder(com::DispatchDriver& folder, QString&
   int count = 0;
   gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, gw::kEntriesCount); });
   WriteLog("Start Fill All Contect Of Folder-4");
-  SendItemCount(count);
+  AnnounceItemCount(count);
   for (int index = 1; index <= count; ++index) {
     if (StopRequested()) break;
     PingGui();

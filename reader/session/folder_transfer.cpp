@@ -43,7 +43,7 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
     gw::Guarded(&errorText, [&] { count = gw::GetLong(messages, gw::kMessagesCount); });
     WriteLog("Start Send All Items Of Folder2-3");
   }
-  SendItemCount(count);
+  AnnounceItemCount(count);
   for (int index = 1; index <= count; ++index) {
     if (StopRequested()) break;
     PingGui();

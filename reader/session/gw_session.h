@@ -6,16 +6,21 @@
 // is recursive because item requests are served inside a folder transfer on the same thread.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <mutex>
 
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/exceptions.h"
-#include "model/item/item_info.h"
+#include "platform/win/window.h"
+#include "reader/session/reader_messages.h"
 #include "reader/session/log_file.h"
 #include "reader/session/notification_sink.h"
 #include "reader/session/progress_windows.h"
+
+struct ST_GW_ITEM_INFO;
+class CQvGWItem;
 
 namespace reader {
 
@@ -61,26 +66,30 @@ class CQvGWSession {
   QString guiWindowTitle() const;
   void setGuiWindowTitle(const QString& title);
 
+  // Tidemark's bridge window, looked up by the GUI window title; remembered as the GUI window.
+  win::WindowHandle FindGuiWindow();
+  win::WindowHandle guiWindow() const;
+  // Sends one notification to the bridge window, found anew; dropped when there is none. With
+  // a sink set, the sink takes every notification instead (tests capture them there).
+  void SendNotification(int code, const QByteArray& payload);
+  void setNotificationSink(NotificationSink* sink) { notificationSink_.store(sink); }
+  // The keep-alive of every long loop: to the item dialog while one is attached, else RDN_PING.
+  void PingGui();
+  void SendItemCount(int count);
+  // The number of items a listing is about to walk: to the item dialog while one is attached,
+  // else RDN_ITEMCOUNT.
+  void AnnounceItemCount(int count);
+  // Tells the bridge that a requested folder path names no folder, so that it does not take the
+  // silence for an empty folder.
+  void SendFolderNotFound();
+  void SendItemInfo(const ST_GW_ITEM_INFO& record);
+  // Every string of every notification goes through here into its slot.
+  void StringToCHAR(Slot& slot, const QString& text);
+
   StatusLabel* statusLabel() const { return statusLabel_.load(); }
   void setStatusLabel(StatusLabel* label) { statusLabel_.store(label); }
   ItemDialogWindow* itemDialogWindow() const { return itemDialogWindow_.load(); }
   void setItemDialogWindow(ItemDialogWindow* window) { itemDialogWindow_.store(window); }
-
-  // Notifications to Tidemark's bridge window, whose title is the GUI window title. They go
-  // through the sink when one is set (tests capture them there), else through the window layer;
-  // a bridge that cannot be found loses the notification silently.
-  void setNotificationSink(NotificationSink* sink) { notificationSink_.store(sink); }
-  void SendNotification(int code, const QByteArray& payload);
-  // The keep-alive of every long loop: to the item dialog while one is attached, else RDN_PING.
-  void PingGui();
-  // The number of items about to be announced: to the item dialog while one is attached, else
-  // RDN_ITEMCOUNT.
-  void SendItemCount(int count);
-  void SendItemInfo(const ST_GW_ITEM_INFO& record);
-  // Tells the bridge that a requested folder path names no folder, so that it does not take the
-  // silence for an empty folder.
-  void SendFolderNotFound();
-  void StringToCHAR(Slot& slot, const QString& text);
 
   // The logins. Each returns true when the login call itself succeeded, and otherwise leaves
   // its reason in the error text. The send-tree flag is non-zero when Tidemark wants the
@@ -130,6 +139,14 @@ class CQvGWSession {
   bool SendAllContactsOfFolder(com::DispatchDriver& folder, QString& errorText);
   bool SendTrashItemsOfFolder(com::DispatchDriver& trash, QString& errorText);
 
+  // The item requests: each fills the item and releases the message or entry it used.
+  virtual bool FillPreviewMessageProperty(const QString& itemId, CQvGWItem* item, QString& errorText);
+  virtual bool FillPreviewContactProperty(const QString& index, CQvGWItem* item, QString& errorText);
+  virtual bool FillMessageProperty2(const QString& itemId, CQvGWItem* item, QString& errorText);
+  virtual bool FillContactProperty2(const QString& index, CQvGWItem* item, QString& errorText);
+  virtual bool FillMessageProperty3(CQvGWItem* item, QString& errorText);
+  virtual bool FillCurrentContactProperty(CQvGWItem* item, QString& errorText);
+
   // Saves one attachment of the current message; the saved file's path.
   virtual QString SaveSelectedAttachment(const QString& name, int position, const QString& folder,
                                          QString& errorText);
@@ -156,6 +173,7 @@ class CQvGWSession {
   bool logOn_ = false;
   mutable std::mutex titleMutex_;
   QString guiWindowTitle_;
+  win::WindowHandle guiWindow_;
   std::atomic<StatusLabel*> statusLabel_{nullptr};
   std::atomic<ItemDialogWindow*> itemDialogWindow_{nullptr};
   std::atomic<NotificationSink*> notificationSink_{nullptr};

@@ -4,6 +4,18 @@
 
 namespace reader {
 
+bool CQvGWSession::FillPreviewMessageProperty(const QString&, CQvGWItem*, QString&) { return false; }
+
+bool CQvGWSession::FillPreviewContactProperty(const QString&, CQvGWItem*, QString&) { return false; }
+
+bool CQvGWSession::FillMessageProperty2(const QString&, CQvGWItem*, QString&) { return false; }
+
+bool CQvGWSession::FillContactProperty2(const QString&, CQvGWItem*, QString&) { return false; }
+
+bool CQvGWSession::FillMessageProperty3(CQvGWItem*, QString&) { return false; }
+
+bool CQvGWSession::FillCurrentContactProperty(CQvGWItem*, QString&) { return false; }
+
 QString CQvGWSession::SaveSelectedAttachment(const QString&, int, const QString&, QString&) { return {}; }
 
 }  // namespace reader

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/win/program_path.h"
+#include "model/helpers/folders.h"
 
 namespace reader {
 namespace {
@@ -25,7 +25,7 @@ QByteArray EntryText(const QString& text) {
 
 }  // namespace
 
-QString ProgramFolder() { return QFileInfo(win::ExecutablePath()).absolutePath(); }
+QString ProgramFolder() { return GetProgramFolder(); }
 
 CQvLogFile::CQvLogFile(QString folder) : folder_(std::move(folder)) {}
 

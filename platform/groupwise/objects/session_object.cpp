@@ -1,4 +1,6 @@
 // The session: logins and the multi-login address-book switch.
+#include <atomic>
+
 #include "platform/groupwise/login.h"
 #include "platform/groupwise/objects/gw_object.h"
 #include "platform/groupwise/objects/objects.h"
@@ -43,7 +45,8 @@ class SessionObject : public GwObject {
   }
 
  private:
-  bool multiLoginAddressBooks_ = false;
+  // Set by the worker thread and read by others.
+  std::atomic<bool> multiLoginAddressBooks_{false};
 };
 
 }  // namespace

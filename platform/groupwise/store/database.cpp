@@ -57,8 +57,9 @@ Database::Database(const QString& path, Mode mode) : path_(path) {
     throw StoreError(QStringLiteral("The post office file %1 cannot be opened: it is not a file.").arg(path));
   if (mode == Mode::Create && info.exists())
     throw StoreError(QStringLiteral("The post office file %1 cannot be created: it exists already.").arg(path));
-  int flags = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW |
-              (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  // A new file is never created through a link someone left at the path.
+  int flags = SQLITE_OPEN_FULLMUTEX |
+              (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
   int code = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
   if (code != SQLITE_OK) {
     QString reason = Reason(db_, code);

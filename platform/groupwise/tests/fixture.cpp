@@ -88,7 +88,12 @@ void FillAnn(PostOfficeBuilder& b, Id ann, Names& names) {
               QByteArrayLiteral("\xFF\xD8 jpeg")});
   b.AddEntry(b.FolderAddressBook(contacts), {QStringLiteral(""), QStringLiteral("Nameless"), {}, {}, {}});
 
-  names.trashId = b.AddToTrash(ann, Message(QStringLiteral("GW.MESSAGE.MAIL"), QStringLiteral("Deleted")));
+  // An attached message that kept its own MIME form.
+  MessageSpec deleted = Message(QStringLiteral("GW.MESSAGE.MAIL"), QStringLiteral("Deleted"));
+  auto raw = std::make_shared<MessageSpec>(Message(QStringLiteral("GW.MESSAGE.MAIL"), QStringLiteral("Raw inner")));
+  raw->rawMime = QByteArrayLiteral("Subject: Raw inner\r\nX-Kept: yes\r\n\r\nkept body\r\n");
+  deleted.attachments.push_back({QStringLiteral("Raw inner"), {}, {}, {}, raw});
+  names.trashId = b.AddToTrash(ann, deleted);
 }
 
 void WriteMailboxFolder(const QString& folder, const postoffice::UserSpec& user) {
@@ -119,8 +124,9 @@ Names Make() {
     b.AddEntry(b.SystemAddressBook(), {QStringLiteral("Dora External"), QStringLiteral("Dora"), {}, {}, {}});
     b.GrantProxy(ben, ann);
     FillAnn(b, ann, names);
-    names.benMailId = b.AddMessage(b.AddFolder(b.RootFolder(ben), QStringLiteral("Mailbox"), 1),
-                                   Message(QStringLiteral("GW.MESSAGE.MAIL"), QStringLiteral("For Ben")));
+    MessageSpec forBen = Message(QStringLiteral("GW.MESSAGE.MAIL"), QStringLiteral("For Ben"));
+    forBen.rawMime = QByteArray(kBenRawMime);
+    names.benMailId = b.AddMessage(b.AddFolder(b.RootFolder(ben), QStringLiteral("Mailbox"), 1), forBen);
     b.Commit();
   }
   WriteMailboxFolder(names.cachingFolder, annSpec);

@@ -25,6 +25,8 @@ inline constexpr const char* kAnnPassword = "ann-secret";
 inline constexpr const char* kBenPassword = "ben-secret";
 inline constexpr const char* kAddress = "po.test";
 inline constexpr int kPort = 1677;
+// Ben's message keeps the MIME form it arrived in.
+inline constexpr const char* kBenRawMime = "From: <x@example.org>\r\nSubject: For Ben\r\n\r\nas it arrived\r\n";
 
 // Logs in through the ProgID as the Parts' online login does.
 com::DispatchDriver OnlineLogin(const QString& userId, const QString& password);

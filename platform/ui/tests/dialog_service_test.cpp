@@ -13,14 +13,6 @@
 namespace ui {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "platform_ui_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
 TEST(DialogService, ScopedServiceIsUsedAndTheEarlierOneComesBack) {
   ScriptedDialogService outer, inner;
   {
@@ -72,7 +64,7 @@ TEST(ScriptedDialogService, AnswersInOrderThenRefuses) {
 // A worker's question must be shown by the GUI thread, with the owner, caption and buttons it
 // asked for, and the worker must get the user's answer.
 TEST(QtDialogService, WorkerQuestionRunsOnTheGuiThread) {
-  QApplication& app = App();
+  QCoreApplication& app = *QCoreApplication::instance();
   QWidget owner;
   QThread* shownOn = nullptr;
   QString caption;

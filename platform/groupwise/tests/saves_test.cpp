@@ -1,0 +1,130 @@
+// The save members: the file is there afterwards, with the right content, or the call raises.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "platform/groupwise/tests/fixture.h"
+
+namespace groupwise {
+namespace {
+
+using com::Variant;
+
+QByteArray Read(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  return file.readAll();
+}
+
+void Save(com::DispatchDriver& object, com::DispId member, const QString& path) {
+  object.Method(member, com::VarType::Empty, {Variant::BStr(path)});
+}
+
+TEST(Saves, MessageIsWrittenAsAnRfc5322File) {
+  const fixture::Names& n = fixture::Build();
+  QTemporaryDir out;
+  QString path = out.filePath(QStringLiteral("mail.eml"));
+  com::DispatchDriver message = fixture::AnnMessage(n.mailId);
+  Save(message, 0x60080005, path);
+  QByteArray bytes = Read(path);
+  ASSERT_FALSE(bytes.isEmpty());
+  EXPECT_FALSE(bytes.contains("\n") && bytes.count("\n") != bytes.count("\r\n")) << "lines end in CR LF";
+
+  // Read back by an independent parser: headers and the part structure, depth first.
+  QProcess python;
+  python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(
+      "import email, sys\n"
+      "m = email.message_from_binary_file(open(sys.argv[1], 'rb'))\n"
+      "print(m['Subject']); print(m['From']); print(m['To']); print(m['Cc'])\n"
+      "print(' '.join(p.get_content_type() for p in m.walk()))\n"
+      "print(m.get_payload(0).get_payload(1).get('Content-ID'))\n"), path});
+  ASSERT_TRUE(python.waitForFinished(20000));
+  ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n');
+  ASSERT_GE(lines.size(), 6);
+  // Readers drop the blanks around an unstructured header's text.
+  EXPECT_EQ(lines[0], QStringLiteral("Quarterly plan"));
+  EXPECT_EQ(lines[1], QStringLiteral("Ben Bell <ben@test.example>"));
+  EXPECT_EQ(lines[2], QStringLiteral("Ann Ames <ann@test.example>"));
+  EXPECT_EQ(lines[3], QStringLiteral("Cy Cole <cy@test.example>"));
+  EXPECT_EQ(lines[4], QStringLiteral("multipart/mixed multipart/related multipart/alternative text/plain text/html image/png "
+                                     "application/octet-stream message/rfc822 text/plain application/pkcs7-signature"));
+  EXPECT_EQ(lines[5], QStringLiteral("<pic1>"));
+}
+
+TEST(Saves, MessagesThatKeptTheirMimeFormAreWrittenAsTheyArrived) {
+  const fixture::Names& n = fixture::Build();
+  QTemporaryDir out;
+  com::DispatchDriver ben = fixture::OnlineLogin(QStringLiteral("ben"), QString::fromLatin1(fixture::kBenPassword));
+  com::DispatchDriver message(ben.Method(0x60010020, com::VarType::Dispatch, {Variant::BStr(n.benMailId)}).ToDispatch());
+  Save(message, 0x60080005, out.filePath(QStringLiteral("ben.eml")));
+  EXPECT_EQ(Read(out.filePath(QStringLiteral("ben.eml"))), QByteArray(fixture::kBenRawMime));
+
+  // Attached to a composed message, such a message is carried in its own form.
+  com::DispatchDriver deleted = fixture::AnnMessage(n.trashId);
+  Save(deleted, 0x60080005, out.filePath(QStringLiteral("deleted.eml")));
+  QByteArray composed = Read(out.filePath(QStringLiteral("deleted.eml")));
+  EXPECT_TRUE(composed.contains("Content-Type: message/rfc822"));
+  EXPECT_TRUE(composed.contains("X-Kept: yes"));
+  EXPECT_TRUE(composed.contains("kept body"));
+}
+
+TEST(Saves, AttachmentsDocumentsAndPhotosWriteTheirContent) {
+  const fixture::Names& n = fixture::Build();
+  QTemporaryDir out;
+  com::DispatchDriver message = fixture::AnnMessage(n.mailId);
+  com::DispatchDriver attachments = fixture::GetObject(message, 0x60010001);
+  com::DispatchDriver report = fixture::ItemOf(attachments, 3);
+  Save(report, 0x60010001, out.filePath(QStringLiteral("report.txt")));
+  EXPECT_EQ(Read(out.filePath(QStringLiteral("report.txt"))), QByteArray("report\n"));
+  com::DispatchDriver embedded = fixture::ItemOf(attachments, 4);
+  Save(embedded, 0x60010001, out.filePath(QStringLiteral("inner.eml")));
+  EXPECT_TRUE(Read(out.filePath(QStringLiteral("inner.eml"))).contains("Subject: Inner"));
+
+  com::DispatchDriver reference = fixture::AnnMessage(n.documentId);
+  com::DispatchDriver document = fixture::GetObject(reference, 0x60030000);
+  com::DispatchDriver file = fixture::GetObject(document, 0x6001000B);
+  for (com::DispId member : {0x60010001, 0x60010002}) {
+    QString path = out.filePath(QStringLiteral("doc-%1").arg(member));
+    Save(file, member, path);
+    EXPECT_EQ(Read(path), QByteArray("budget lines\n"));
+  }
+
+  com::DispatchDriver account = fixture::OnlineLogin(QStringLiteral("ann"), QString::fromLatin1(fixture::kAnnPassword));
+  com::DispatchDriver root = fixture::GetObject(account, 0x60010016);
+  com::DispatchDriver folders = fixture::GetObject(root, 0x60010009);
+  com::DispatchDriver contacts = fixture::ItemOf(folders, 2);
+  com::DispatchDriver book = fixture::GetObject(contacts, 0x60030000);
+  com::DispatchDriver entries = fixture::GetObject(book, 0x60010005);
+  com::DispatchDriver withPhoto = fixture::ItemOf(entries, 1);
+  Save(withPhoto, 0x60070004, out.filePath(QStringLiteral("photo.jpg")));
+  EXPECT_EQ(Read(out.filePath(QStringLiteral("photo.jpg"))), QByteArray("\xFF\xD8 jpeg"));
+  com::DispatchDriver withoutPhoto = fixture::ItemOf(entries, 2);
+  EXPECT_THROW(Save(withoutPhoto, 0x60070004, out.filePath(QStringLiteral("none.jpg"))), com::DispatchException);
+  EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("none.jpg"))));
+}
+
+TEST(Saves, AnUnwritablePathRaisesWithThePath) {
+  const fixture::Names& n = fixture::Build();
+  QTemporaryDir out;
+  com::DispatchDriver message = fixture::AnnMessage(n.mailId);
+  QString missingFolder = out.filePath(QStringLiteral("no such folder/mail.eml"));
+  QString link = out.filePath(QStringLiteral("link.eml"));
+  ASSERT_TRUE(QFile::link(out.filePath(QStringLiteral("target.eml")), link));
+  for (const QString& path : {missingFolder, link, QString()}) {
+    SCOPED_TRACE(path.toStdString());
+    try {
+      Save(message, 0x60080005, path);
+      ADD_FAILURE() << "no raise";
+    } catch (const com::DispatchException& e) {
+      EXPECT_FALSE(e.ErrorMessage().isEmpty());
+      EXPECT_TRUE(e.ErrorMessage().contains(path));
+    }
+  }
+  EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("target.eml")))) << "a link is not followed";
+}
+
+}  // namespace
+}  // namespace groupwise

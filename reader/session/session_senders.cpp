@@ -1,0 +1,76 @@
+// The session's notifications to Tidemark's bridge window. Each looks the window up by title
+// right before it sends, so a bridge that has gone or changed its title only loses them.
+#include <QtEndian>
+
+#include "model/item/item_info.h"
+#include "platform/win/messages.h"
+#include "reader/session/gw_session.h"
+
+namespace reader {
+namespace {
+
+QByteArray Int32Payload(int32_t value) {
+  QByteArray bytes(4, '\0');
+  qToLittleEndian(value, bytes.data());
+  return bytes;
+}
+
+}  // namespace
+
+win::WindowHandle CQvGWSession::FindGuiWindow() {
+  std::lock_guard lock(titleMutex_);
+  // An empty title names no window, whatever the platform would make of it.
+  guiWindow_ = guiWindowTitle_.isEmpty() ? win::WindowHandle() : win::FindWindow(guiWindowTitle_);
+  return guiWindow_;
+}
+
+win::WindowHandle CQvGWSession::guiWindow() const {
+  std::lock_guard lock(titleMutex_);
+  return guiWindow_;
+}
+
+void CQvGWSession::SendNotification(int code, const QByteArray& payload) {
+  if (NotificationSink* sink = notificationSink_.load()) {
+    sink->Notify(guiWindowTitle(), code, payload);
+    return;
+  }
+  win::WindowHandle bridge = FindGuiWindow();
+  if (!bridge) return;
+  win::CopyDataStruct data{static_cast<quint64>(code), static_cast<quint32>(payload.size()), payload.constData()};
+  win::SendCopyData(bridge, static_cast<quintptr>(code), data);
+}
+
+void CQvGWSession::PingGui() {
+  if (ItemDialogWindow* dialog = itemDialogWindow()) {
+    dialog->SendReaderNotify(RNC_PING);
+    return;
+  }
+  SendNotification(RDN_PING, Int32Payload(0));
+}
+
+void CQvGWSession::SendItemCount(int count) { SendNotification(RDN_ITEMCOUNT, Int32Payload(count)); }
+
+void CQvGWSession::SendItemInfo(const ST_GW_ITEM_INFO& record) {
+  ST_GW_ITEM_INFO_MSG info;
+  InitItemInfoPayload(info);
+  StringToCHAR(info.itemId, record.itemId);
+  StringToCHAR(info.subject, record.subject);
+  StringToCHAR(info.className, record.className);
+  StringToCHAR(info.sender, record.sender);
+  info.date = record.date;
+  info.flag = record.flag;
+  info.attachment = record.attachmentFlag;
+  info.fixedOne = record.constantField;
+  info.folderType = record.folderType;
+  info.kind = record.kind;
+  info.type = record.type;
+  SendNotification(RDN_ITEMINFO, PayloadBytes(info));
+}
+
+void CQvGWSession::StringToCHAR(Slot& slot, const QString& text) {
+  WriteLog("Start String To CHAR");
+  WriteSlot(slot, text);
+  WriteLog("End String To CHAR");
+}
+
+}  // namespace reader

@@ -1,0 +1,72 @@
+#include "reader/ui/dlg_item_progress.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+
+#include "reader/session/gw_session.h"
+#include "reader/ui/dialog_layout.h"
+
+namespace reader {
+
+CDlgItemProgress::CDlgItemProgress(QWidget* owner)
+    : ProgressDialog(owner, "Are you sure you want to stop this process") {
+  setWindowTitle("Item Progress");
+  DialogLayout layout(this);
+  layout.SizeDialog(274, 75);
+  auto* ok = layout.Place(new QPushButton("OK"), 1, 100, 54, 50, 14);
+  ok->hide();
+  auto* stop = layout.Place(new QPushButton("Stop"), 2, 214, 54, 50, 14);
+  stop->setAutoDefault(false);  // Enter does nothing here
+  connect(stop, &QPushButton::clicked, this, &CDlgItemProgress::reject);
+  progressBar_ = layout.Place(new QProgressBar, 1081, 6, 30, 258, 14);
+  progressBar_->setRange(0, 100);
+  progressBar_->setValue(0);
+  progressBar_->setTextVisible(false);
+  countText_ = layout.Place(new QLabel("Item Count :"), 1083, 6, 12, 258, 8);
+}
+
+QString CDlgItemProgress::GetProgressText() const {
+  return QStringLiteral("Found <<PROCESS>> Items").replace("<<PROCESS>>", QString::number(rows));
+}
+
+void CDlgItemProgress::OnListProgress(int code, int value) {
+  if (code == LPN_TOTAL) {
+    total = value;
+  } else if (code == LPN_ROW) {
+    ++rows;
+    // A listing that sends more rows than it announced keeps the bar full.
+    if (total > 0) progressBar_->setValue(static_cast<int>(qMin<qint64>(qint64(rows) * 100 / total, 100)));
+  } else {
+    return;
+  }
+  countText_->setText(GetProgressText());
+}
+
+void CDlgItemProgress::SendListProgress(int code, int value) {
+  if (QThread::currentThread() == thread())
+    OnListProgress(code, value);
+  else
+    QMetaObject::invokeMethod(this, [this, code, value] { OnListProgress(code, value); },
+                              Qt::BlockingQueuedConnection);
+}
+
+void CDlgItemProgress::SendReaderNotify(int) {
+  // Nothing handles it: the keep-alive only waits until the dialog's thread has taken it.
+  if (QThread::currentThread() != thread())
+    QMetaObject::invokeMethod(this, [] {}, Qt::BlockingQueuedConnection);
+}
+
+void CDlgItemProgress::ThreadProc() {
+  QString errorText;
+  // A session busy with another request is not listed underneath it; the listing's own result
+  // is not reported either.
+  auto lock = session->TryLockGroupWise();
+  if (!lock.owns_lock()) return;
+  session->setItemDialogWindow(this);
+  session->FillAllItems(folderPath, errorText);
+  session->setItemDialogWindow(nullptr);
+}
+
+}  // namespace reader

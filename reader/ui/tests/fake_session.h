@@ -1,0 +1,39 @@
+// A GroupWise session whose routines play a small mailbox, for the request server's tests: one
+// account with an Inbox, a folder of three messages announced one by one, and items that carry
+// their id as the sender's name.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+
+#include "reader/session/gw_session.h"
+
+namespace reader::testing {
+
+constexpr int kFolderItems = 3;
+
+class FakeSession : public CQvGWSession {
+ public:
+  explicit FakeSession(const QString& logFolder = ProgramFolder()) : CQvGWSession(logFolder) {}
+
+  // Sends the account root and its Inbox.
+  bool DefaultLogin(QString& errorText, int sendTree) override;
+  // Lists until the run is stopped (or a while has passed), pinging on every step.
+  bool FillAllItems(const QString& folderPath, QString& errorText) override;
+  // Announces the folder's items, each made current first, until the run is stopped.
+  bool GetAllItemFromFolder(const QString& folderPath, QString& errorText) override;
+  // Item "missing" fails with a text, item "silent" without one; any other id is filled.
+  bool FillMessageProperty2(const QString& itemId, CQvGWItem* item, QString& errorText) override;
+  bool FillPreviewMessageProperty(const QString& itemId, CQvGWItem* item, QString& errorText) override;
+  // The current item, once.
+  bool FillMessageProperty3(CQvGWItem* item, QString& errorText) override;
+  QString SaveSelectedAttachment(const QString& name, int position, const QString& folder,
+                                 QString& errorText) override;
+
+  QStringList calls;
+  QString loginError;  // set: the login fails with it
+  int currentItem = 0;  // 0: none
+};
+
+}  // namespace reader::testing

@@ -1,0 +1,206 @@
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include "model/item/item.h"
+#include "model/transfer/item_file_reader.h"
+#include "platform/win/messages.h"
+#include "platform/win/window.h"
+#include "reader/session/reader_messages.h"
+
+namespace reader {
+namespace {
+
+const QString kRendezvous = QString::fromUtf16(kRendezvousTitle);
+
+QString NewTitle() { return QUuid::createUuid().toString(); }
+
+win::WindowHandle WaitForWindow(const QString& title) {
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    win::WindowHandle found = win::FindWindow(title);
+    if (found || clock.elapsed() > 15000) return found;
+    QThread::msleep(20);
+  }
+}
+
+qintptr Send(const win::WindowHandle& to, int code, const QByteArray& payload) {
+  return win::SendCopyData(to, static_cast<quintptr>(code),
+                           {static_cast<quint64>(code), static_cast<quint32>(payload.size()),
+                            payload.isNull() ? nullptr : payload.constData()});
+}
+
+QByteArray LoginPayload(const QString& caption, const QString& readerTitle, const QString& bridgeTitle) {
+  ST_GW_LOGIN_MSG login{};
+  WriteSlot(login.guiCaption, caption);
+  WriteSlot(login.readerTitle, readerTitle);
+  WriteSlot(login.bridgeTitle, bridgeTitle);
+  return PayloadBytes(login);
+}
+
+QByteArray PathPayload(const QString& path) {
+  ST_GW_PATH_MSG message;
+  WriteSlot(message.path, path);
+  return PayloadBytes(message);
+}
+
+QByteArray RunState(int32_t state) { return PayloadBytes(ST_GW_RUNSTATE_MSG{state}); }
+
+// A Wellhead (the real program, or the one over the fake mailbox) that the test ends if it
+// has not ended by itself.
+class Reader {
+ public:
+  explicit Reader(const QString& program, const QStringList& arguments = {}) {
+    process_.setProcessChannelMode(QProcess::ForwardedChannels);
+    process_.start(program, arguments);
+    window_ = WaitForWindow(kRendezvous);
+  }
+  ~Reader() {
+    if (process_.state() == QProcess::NotRunning) return;
+    Send(window_, RDM_QUIT, RunState(0));
+    if (!process_.waitForFinished(10000)) process_.kill();
+    process_.waitForFinished(10000);
+  }
+  const win::WindowHandle& window() const { return window_; }
+  QProcess& process() { return process_; }
+
+ private:
+  QProcess process_;
+  win::WindowHandle window_;
+};
+
+// Tidemark's bridge window: takes every notification, and may answer one with requests of its
+// own, sent inside the notification as Tidemark does.
+struct Bridge {
+  Bridge() : window(NewTitle()) {
+    window.setCopyDataHandler([this](quintptr, const win::CopyDataStruct& data) -> qintptr {
+      QByteArray payload(static_cast<const char*>(data.lpData), data.cbData);
+      received.append({static_cast<int>(data.dwData), payload});
+      if (onNotification) onNotification(static_cast<int>(data.dwData), payload);
+      return 0;
+    });
+  }
+  QList<int> Codes() const {
+    QList<int> codes;
+    for (const auto& [code, payload] : received) codes.append(code);
+    return codes;
+  }
+  win::Window window;
+  QList<std::pair<int, QByteArray>> received;
+  std::function<void(int, const QByteArray&)> onNotification;
+};
+
+TEST(WellheadProcess, TakesTheRendezvousTitleThenTheLoginsTitleAndEndsOnQuit) {
+  Reader reader(WELLHEAD_PROGRAM);
+  ASSERT_TRUE(reader.window()) << "Wellhead did not take the rendezvous title";
+
+  // A short login payload changes nothing.
+  QString newTitle = NewTitle();
+  Send(reader.window(), RDM_LOGIN, LoginPayload("", newTitle, "bridge").left(6147));
+  EXPECT_TRUE(win::FindWindow(kRendezvous));
+  // No caption: only the titles are taken, no dialog opens and the send returns at once.
+  Send(reader.window(), RDM_LOGIN, LoginPayload("", newTitle, "bridge"));
+  EXPECT_FALSE(win::FindWindow(kRendezvous));
+  win::WindowHandle renamed = win::FindWindow(newTitle);
+  ASSERT_TRUE(renamed);
+
+  // Short quit and close payloads still quit: they carry nothing.
+  Send(renamed, RDM_QUIT, QByteArray());
+  ASSERT_TRUE(reader.process().waitForFinished(10000));
+  EXPECT_EQ(reader.process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(reader.process().exitCode(), 0);
+  EXPECT_FALSE(win::FindWindow(newTitle));
+}
+
+TEST(WellheadProcess, ACancelledLoginDialogSendsNothing) {
+  Reader reader(WELLHEAD_HOST_PROGRAM, {"cancel"});
+  ASSERT_TRUE(reader.window());
+  Bridge bridge;
+  QString readerTitle = NewTitle();
+  Send(reader.window(), RDM_LOGIN, LoginPayload("Tidemark test", readerTitle, bridge.window.title()));
+  EXPECT_TRUE(bridge.received.isEmpty());
+  EXPECT_TRUE(win::FindWindow(readerTitle));
+}
+
+TEST(WellheadProcess, AConfirmedLoginResetsTheTreeAndSendsTheFolders) {
+  Reader reader(WELLHEAD_HOST_PROGRAM, {"ok"});
+  ASSERT_TRUE(reader.window());
+  Bridge bridge;
+  QString readerTitle = NewTitle();
+  Send(reader.window(), RDM_LOGIN, LoginPayload("Tidemark test", readerTitle, bridge.window.title()));
+  ASSERT_EQ(bridge.Codes(), QList<int>({RDN_TREERESET, RDN_ADDFOLDER, RDN_ADDFOLDER}));
+
+  std::optional<ST_GW_FOLDER_MSG> reset = ReadPayload<ST_GW_FOLDER_MSG>(bridge.received[0].second);
+  ASSERT_TRUE(reset);
+  EXPECT_EQ(bridge.received[0].second.size(), 2068);
+  EXPECT_EQ(SlotText(reset->name), "");
+  EXPECT_EQ(reset->parentId, 10);
+  EXPECT_EQ(reset->ownId, 0);
+  std::optional<ST_GW_FOLDER_MSG> root = ReadPayload<ST_GW_FOLDER_MSG>(bridge.received[1].second);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(SlotText(root->name), "Mailbox");
+  EXPECT_EQ(root->ownId, 1795);
+  EXPECT_EQ(root->accountId, 1795);
+}
+
+TEST(WellheadProcess, AFolderTransferServesItsItemsInsideTheirAnnouncementsAndStops) {
+  Reader reader(WELLHEAD_HOST_PROGRAM, {"ok"});
+  ASSERT_TRUE(reader.window());
+  Bridge bridge;
+  QString readerTitle = NewTitle();
+  Send(reader.window(), RDM_LOGIN, LoginPayload("Tidemark test", readerTitle, bridge.window.title()));
+  win::WindowHandle wellhead = win::FindWindow(readerTitle);
+  ASSERT_TRUE(wellhead);
+  bridge.received.clear();
+
+  QTemporaryDir files;
+  QString firstItem = files.filePath("first.dat");
+  int announced = 0;
+  bridge.onNotification = [&](int code, const QByteArray&) {
+    if (code != RDN_ITEMINFO) return;
+    ++announced;
+    if (announced == 1) Send(wellhead, RDM_GETCURRENTITEM, PathPayload(firstItem));
+    if (announced == 2) {
+      Send(wellhead, RDM_SETRUNSTATE, RunState(1).left(3));  // short: ignored
+      Send(wellhead, RDM_SETRUNSTATE, RunState(2));          // paused: goes on
+      Send(wellhead, RDM_SETRUNSTATE, RunState(1));          // stop: the loop ends at its next test
+    }
+  };
+  Send(wellhead, RDM_SENDFOLDER, PathPayload("Mailbox<<GWTAG>>Inbox"));
+  EXPECT_EQ(bridge.Codes(), QList<int>({RDN_ITEMCOUNT, RDN_ITEMINFO, RDN_ITEMINFO}));
+  ASSERT_EQ(bridge.received.size(), 3);
+  EXPECT_EQ(bridge.received[0].second, QByteArray("\3\0\0\0", 4));
+  std::optional<ST_GW_ITEM_INFO_MSG> info = ReadPayload<ST_GW_ITEM_INFO_MSG>(bridge.received[2].second);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(bridge.received[2].second.size(), 8224);
+  EXPECT_EQ(SlotText(info->itemId), "item2");
+  EXPECT_EQ(SlotText(info->subject), "Mailbox<<GWTAG>>Inbox");
+  EXPECT_EQ(info->fixedOne, 1);
+  EXPECT_EQ(info->type, 3);
+
+  // The item fetched inside its announcement; the last one announced is still current, once.
+  QString secondItem = files.filePath("second.dat"), again = files.filePath("again.dat");
+  Send(wellhead, RDM_GETCURRENTITEM, PathPayload(secondItem));
+  Send(wellhead, RDM_GETCURRENTITEM, PathPayload(again));
+  struct {
+    QString path;
+    bool read;
+    QString text;
+  } expected[] = {{firstItem, true, "item1"},
+                  {secondItem, true, "item2"},
+                  {again, false, "The GroupWise item could not be read."}};
+  for (const auto& e : expected) {
+    CQvGWItem item;
+    QString errorText;
+    EXPECT_EQ(ReadItemFile(&item, e.path, errorText), e.read) << e.path.toStdString();
+    EXPECT_EQ(e.read ? item.senderName : errorText, e.text);
+  }
+}
+
+}  // namespace
+}  // namespace reader
