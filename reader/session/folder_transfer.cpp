@@ -1,6 +1,7 @@
 // RDM_SENDFOLDER: each item of the folder that a path names becomes the current message (or
 // address-book entry) just before its summary goes out, so that the nested request Tidemark
 // sends inside the RDN_ITEMINFO serves exactly that item.
+#include "model/item/item_info.h"
 #include "reader/session/gw_calls.h"
 #include "reader/session/gw_members.h"
 #include "reader/session/gw_session.h"
