@@ -157,10 +157,10 @@ bool FillMessageProperty3(CQvGWSession& session, CQvGWItem* item, QString& error
 
 bool FillContactProperty2(CQvGWSession& session, const QString& index, CQvGWItem* item, QString& errorText) {
   session.WriteLog(QStringLiteral("Start Fill Contact Property2"));
-  if (index.isEmpty() || session.currentFolder.IsEmpty() || !item) return false;
+  if (index.isEmpty() || session.listedFolder.IsEmpty() || !item) return false;
   session.WriteLog(QStringLiteral("Start Fill Contact Property2-2"));
   com::DispatchDriver addressBook;
-  Guarded([&] { addressBook = ReadObject(session.currentFolder, kAddressBook); }, &errorText);
+  Guarded([&] { addressBook = ReadObject(session.listedFolder, kAddressBook); }, &errorText);
   session.WriteLog(QStringLiteral("End Fill Contact Property2-2"));
   if (addressBook.IsEmpty()) return false;
   session.WriteLog(QStringLiteral("Start Fill Contact Property2-3"));

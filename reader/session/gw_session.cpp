@@ -19,8 +19,8 @@ CQvGWSession::~CQvGWSession() { ReleaseAllPointers(); }
 void CQvGWSession::ReleaseAllPointers() {
   std::lock_guard lock(groupWiseLock_);
   WriteLog("Start Relse All Pointer");
-  for (com::DispatchDriver* driver : {&currentMessage, &currentFolder, &rootFolder, &currentAddressBookEntry,
-                                      &proxyAccount, &account, &groupWiseSession})
+  for (com::DispatchDriver* driver : {&currentMessage, &currentFolder, &listedFolder, &rootFolder,
+                                      &currentAddressBookEntry, &proxyAccount, &account, &groupWiseSession})
     com::SafeReleaseDispatch(*driver);
   proxyAccountName.clear();
   WriteLog("End Relse All Pointer");

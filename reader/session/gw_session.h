@@ -16,6 +16,7 @@
 #include "platform/win/window.h"
 #include "reader/session/reader_messages.h"
 #include "reader/session/log_file.h"
+#include "reader/session/notification_sink.h"
 #include "reader/session/progress_windows.h"
 
 struct ST_GW_ITEM_INFO;
@@ -30,6 +31,11 @@ constexpr int kRunStatePaused = 2;
 
 // The text a login reports when the GroupWise session object cannot be created.
 QString GetGroupWiseCreateErrorText(const com::OleException& reason);
+
+// The image of a folder in Tidemark's tree from its GroupWise folder type; -1 for types without one.
+int MapGWFolderType(int folderType);
+// The item kind of a message from its class name and mail flag (17 for address-book entries).
+int MapGWItemClass(QString className, int mailFlag);
 
 class CQvGWSession {
  public:
@@ -63,11 +69,19 @@ class CQvGWSession {
   // Tidemark's bridge window, looked up by the GUI window title; remembered as the GUI window.
   win::WindowHandle FindGuiWindow();
   win::WindowHandle guiWindow() const;
-  // Sends one notification to the bridge window, found anew; dropped when there is none.
+  // Sends one notification to the bridge window, found anew; dropped when there is none. With
+  // a sink set, the sink takes every notification instead (tests capture them there).
   void SendNotification(int code, const QByteArray& payload);
+  void setNotificationSink(NotificationSink* sink) { notificationSink_.store(sink); }
   // The keep-alive of every long loop: to the item dialog while one is attached, else RDN_PING.
   void PingGui();
   void SendItemCount(int count);
+  // The number of items a listing is about to walk: to the item dialog while one is attached,
+  // else RDN_ITEMCOUNT.
+  void AnnounceItemCount(int count);
+  // Tells the bridge that a requested folder path names no folder, so that it does not take the
+  // silence for an empty folder.
+  void SendFolderNotFound();
   void SendItemInfo(const ST_GW_ITEM_INFO& record);
   // Every string of every notification goes through here into its slot.
   void StringToCHAR(Slot& slot, const QString& text);
@@ -89,9 +103,41 @@ class CQvGWSession {
                             QString& errorText, int sendTree);
   virtual bool RemoteLogin(const QString& password, const QString& remotePath, QString& errorText, int sendTree);
 
+  // The proxy walk: every account that the system address book opens as a proxy mailbox.
+  bool MultiLogin(com::DispatchDriver& account, int sendTree, QString& errorText);
+
+  // The folder tree walk: the account's root, its folders depth first, then its trash.
+  bool FillAllAccountFolder(com::DispatchDriver& account, int sendTree, QString& errorText);
+  bool FillAllChildFolders(com::DispatchDriver& folder, int parentId);
+
+  // Folder paths: account segment and folder names joined with kFolderPathSeparator. The
+  // resolved folder is left in the current folder.
+  bool GetFolderHandle(const QString& folderPath, QString& errorText);
+  bool GetSingleLoginFolderHandle(const QString& folderPath, QString& errorText);
+  bool GetAddressBookInfo(const QString& folderPath, QString& errorText);
+  bool GetFoldersHandle(QString folderName, com::DispatchDriver& folders);
+  void GetChildFolders(com::DispatchDriver& folders);
+  bool GetRootFolders(com::DispatchDriver& account, com::DispatchDriver& root, QString& errorText);
+
   // The listing of one folder as rows, and the folder transfer as item summaries.
   virtual bool FillAllItems(const QString& folderPath, QString& errorText);
   virtual bool GetAllItemFromFolder(const QString& folderPath, QString& errorText);
+
+  // The trash rule shared by both routes: route 0 lists the trash, route 1 announces it.
+  static constexpr int kTrashRouteRows = 0;
+  static constexpr int kTrashRouteSummaries = 1;
+  bool FillTrashItems(const QString& folderPath, QString& errorText, int route);
+  bool FillAllItemsFolder(com::DispatchDriver& folder, QString& errorText);
+  bool FillTrashFolder(com::DispatchDriver& trash, QString& errorText);
+  void FillMessageInList(com::DispatchDriver& message, bool excludeTestOff);
+  bool FillAllContactsOfFolder(com::DispatchDriver& folder, QString& errorText);
+  int IsMessageAttachment(com::DispatchDriver& message);
+  QString GetMessageSubject(com::DispatchDriver& message);
+
+  bool SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& errorText);
+  bool SendMessageToGUI(com::DispatchDriver& message, int folderType, QString& errorText);
+  bool SendAllContactsOfFolder(com::DispatchDriver& folder, QString& errorText);
+  bool SendTrashItemsOfFolder(com::DispatchDriver& trash, QString& errorText);
 
   // The item requests: each fills the item and releases the message or entry it used.
   virtual bool FillPreviewMessageProperty(const QString& itemId, CQvGWItem* item, QString& errorText);
@@ -118,6 +164,9 @@ class CQvGWSession {
   QString proxyAccountName;
   com::DispatchDriver currentMessage;
   com::DispatchDriver currentAddressBookEntry;
+  // The folder that the last listing as rows showed: the entry requests by index read it, so a
+  // folder transfer in between (which replaces the current folder) cannot redirect them.
+  com::DispatchDriver listedFolder;
 
  private:
   CQvLogFile log_;
@@ -127,6 +176,7 @@ class CQvGWSession {
   win::WindowHandle guiWindow_;
   std::atomic<StatusLabel*> statusLabel_{nullptr};
   std::atomic<ItemDialogWindow*> itemDialogWindow_{nullptr};
+  std::atomic<NotificationSink*> notificationSink_{nullptr};
   std::atomic<int> stopFlag_{kRunStateRun};
   std::recursive_mutex groupWiseLock_;
 };

@@ -30,6 +30,10 @@ win::WindowHandle CQvGWSession::guiWindow() const {
 }
 
 void CQvGWSession::SendNotification(int code, const QByteArray& payload) {
+  if (NotificationSink* sink = notificationSink_.load()) {
+    sink->Notify(guiWindowTitle(), code, payload);
+    return;
+  }
   win::WindowHandle bridge = FindGuiWindow();
   if (!bridge) return;
   win::CopyDataStruct data{static_cast<quint64>(code), static_cast<quint32>(payload.size()), payload.constData()};

@@ -3,11 +3,14 @@
 #include <QApplication>
 
 #include "model/helpers/single_instance_guard.h"
+#include "platform/groupwise/register.h"
 #include "reader/session/gw_session.h"
 #include "reader/ui/wellhead_dlg.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The GroupWise API answers the logins' creation by its ProgID from here on.
+  groupwise::Register();
   // Only the main dialog's end ends the program, not the closing of a dialog.
   app.setQuitOnLastWindowClosed(false);
   // A second Wellhead starts like the first: the guard's outcome is not consulted.

@@ -44,6 +44,7 @@ class DemoWalk {
  private:
   void Contacts(com::DispatchDriver& folder) {
     session_.currentFolder = folder;
+    session_.listedFolder = folder;
     com::DispatchDriver book = ReadObject(folder, 0x60030000);
     com::DispatchDriver entries = ReadObject(book, 0x60010005);
     const int count = ReadLong(entries, 0x60010003);

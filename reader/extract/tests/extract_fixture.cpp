@@ -85,7 +85,9 @@ void Mailbox::Open(CQvGWSession& session) {
   ASSERT_FALSE(session.account.IsEmpty());
   session.loginMode = 1;
   session.rootFolder = ReadObject(session.account, 0x60010016);
+  // As a listing of the address book leaves the session.
   session.currentFolder = ChildFolder(session.rootFolder, QStringLiteral("Contacts"));
+  session.listedFolder = session.currentFolder;
 }
 
 std::unique_ptr<CQvGWItem> NewItem() {

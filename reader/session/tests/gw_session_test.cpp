@@ -129,17 +129,5 @@ TEST_F(SessionTest, OneThreadAtATimeHoldsTheGroupWiseObjectsAndItsOwnRequestsNes
   EXPECT_TRUE(otherGotIt);
 }
 
-TEST_F(SessionTest, RoutinesNotBuiltYetAnswerAsFailedRequests) {
-  CQvGWSession session(dir.path());
-  QString error;
-  EXPECT_FALSE(session.DefaultLogin(error, 10));
-  EXPECT_FALSE(session.MainLogin("user", "host", 1677, "secret", error, 10));
-  EXPECT_FALSE(session.FillAllItems("Mailbox<<GWTAG>>Inbox", error));
-  EXPECT_FALSE(session.GetAllItemFromFolder("Mailbox<<GWTAG>>Inbox", error));
-  EXPECT_TRUE(session.SaveSelectedAttachment("a.txt", 1, "", error).isEmpty());
-  EXPECT_TRUE(error.isEmpty());
-  EXPECT_TRUE(session.account.IsEmpty());
-}
-
 }  // namespace
 }  // namespace reader

@@ -1,0 +1,217 @@
+// RDM_LISTFOLDER: one RDN_LISTROW per item of the folder that a path names, with the progress
+// going to the item dialog while one is attached.
+#include <QLocale>
+
+#include "model/item/ole_date.h"
+#include "reader/session/gw_calls.h"
+#include "reader/session/gw_members.h"
+#include "reader/session/gw_session.h"
+
+namespace reader {
+namespace {
+
+// "%a %m/%d/%Y %I:%M %p"; empty for no date and for dates up to the end of 1900.
+QString ListDateText(std::optional<double> date) {
+  if (!date) return {};
+  std::optional<QDateTime> when = OleDateToDateTime(*date);
+  if (!when || when->date().year() <= 1900) return {};
+  return QLocale::c().toString(*when, QStringLiteral("ddd MM/dd/yyyy hh:mm AP"));
+}
+
+void SendRowProgress(CQvGWSession& session) {
+  if (ItemDialogWindow* dialog = session.itemDialogWindow()) dialog->SendListProgress(LPN_ROW, 0);
+}
+
+}  // namespace
+
+bool CQvGWSession::FillAllItems(const QString& folderPath, QString& errorText) {
+  WriteLog("Start Fill All Items");
+  if (groupWiseSession.IsEmpty() || folderPath.isEmpty()) {
+    SendFolderNotFound();
+    return false;
+  }
+  com::SafeReleaseDispatch(currentFolder);
+  if (!GetFolderHandle(folderPath, errorText) && FillTrashItems(folderPath, errorText, kTrashRouteRows)) {
+    com::SafeReleaseDispatch(listedFolder);
+    return true;
+  }
+  if (currentFolder.IsEmpty()) {
+    com::SafeReleaseDispatch(listedFolder);
+    SendFolderNotFound();
+    return false;
+  }
+  listedFolder = currentFolder;
+  bool result = FillAllItemsFolder(currentFolder, errorText);
+  WriteLog("End Fill All Items");
+  return result;
+}
+
+bool CQvGWSession::FillAllItemsFolder(com::DispatchDriver& folder, QString& errorText) {
+  WriteLog("Start Fill All Items Folder");
+  if (folder.IsEmpty()) return false;
+  int folderType = 0;
+  gw::Guarded(&errorText, [&] { folderType = gw::GetLong(folder, gw::kFolderType); });
+  WriteLog("Start Fill All Items Folder-1");
+  if (gw::IsAddressBookFolder(folderType)) return FillAllContactsOfFolder(folder, errorText);
+
+  com::DispatchDriver messages;
+  gw::Guarded(&errorText, [&] { messages = gw::GetObject(folder, gw::kFolderMessages); });
+  WriteLog("Start Fill All Items Folder-2");
+  int count = 0;
+  if (!messages.IsEmpty()) {
+    gw::Guarded(&errorText, [&] { count = gw::GetLong(messages, gw::kMessagesCount); });
+    WriteLog("Start Fill All Items Folder-3");
+  }
+  AnnounceItemCount(count);
+  const bool result = count >= 1;
+  for (int index = 1; index <= count; ++index) {
+    if (StopRequested()) break;
+    PingGui();
+    com::DispatchDriver message;
+    if (!messages.IsEmpty()) {
+      gw::Guarded(&errorText, [&] { message = gw::ItemAt(messages, index); });
+      WriteLog("Start Fill All Items Folder-4");
+    }
+    if (message.IsEmpty()) continue;
+    int boxType = 0;
+    gw::Guarded(&errorText, [&] { boxType = gw::GetLong(message, gw::kMessageBoxType); });
+    WriteLog("Start Fill All Items Folder-5");
+    if (!(folderType == gw::kSkippingFolderType && boxType == gw::kSkippedBoxType)) FillMessageInList(message, false);
+    com::SafeReleaseDispatch(message);
+  }
+  com::SafeReleaseDispatch(messages);
+  WriteLog("End Fill All Items Folder");
+  return result;
+}
+
+bool CQvGWSession::FillTrashFolder(com::DispatchDriver& trash, QString& errorText) {
+  WriteLog("Start Fill Trash Folder");
+  if (trash.IsEmpty()) return false;
+  com::DispatchDriver entries;
+  gw::Guarded(&errorText, [&] { entries = gw::GetObject(trash, gw::kTrashEntries); });
+  WriteLog("Start Fill Trash Folder-1");
+  com::SafeReleaseDispatch(trash);
+  bool result = false;
+  int count = 0;
+  if (!entries.IsEmpty()) {
+    result = true;
+    gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, gw::kTrashEntriesCount); });
+    WriteLog("Start Fill Trash Folder-2");
+  }
+  AnnounceItemCount(count);
+  for (int index = 1; index <= count; ++index) {
+    if (StopRequested()) break;
+    PingGui();
+    com::DispatchDriver entry;
+    gw::Guarded(&errorText, [&] { entry = gw::ItemAt(entries, index); });
+    WriteLog("Start Fill Trash Folder-3");
+    com::DispatchDriver message;
+    if (!entry.IsEmpty()) {
+      gw::Guarded(&errorText, [&] { message = gw::GetObject(entry, gw::kTrashEntryMessage); });
+      WriteLog("Start Fill Trash Folder-4");
+    }
+    if (!message.IsEmpty()) FillMessageInList(message, true);
+    com::SafeReleaseDispatch(message);
+    com::SafeReleaseDispatch(entry);
+  }
+  com::SafeReleaseDispatch(entries);
+  WriteLog("End Fill Trash Folder");
+  return result;
+}
+
+void CQvGWSession::FillMessageInList(com::DispatchDriver& message, bool excludeTestOff) {
+  WriteLog("Start Fill Message In List");
+  if (message.IsEmpty()) return;
+  int exclude = 0;
+  gw::Guarded(nullptr, [&] { exclude = gw::GetBool(message, gw::kMessageExclude); });
+  WriteLog("Start Fill Message In List-8");
+  if (exclude && !excludeTestOff) return;
+  int mailFlag = 0;
+  gw::Guarded(nullptr, [&] { mailFlag = gw::GetBool(message, gw::kMessageMailFlag); });
+  WriteLog("Start Fill Message In List-1");
+  QString subject, sender;
+  gw::Guarded(nullptr, [&] {
+    subject = GetMessageSubject(message);
+    sender = gw::GetText(message, gw::kMessageSender);
+  });
+  WriteLog("Start Fill Message In List-4");
+  QString className;
+  gw::Guarded(nullptr, [&] { className = gw::GetText(message, gw::kMessageClass); });
+  WriteLog("Start Fill Message In List-5");
+  className = className.trimmed().toUpper();
+  QString itemId;
+  gw::Guarded(nullptr, [&] { itemId = gw::GetText(message, gw::kMessageItemId); });
+  WriteLog("Start Fill Message In List-6");
+  std::optional<double> date;
+  gw::Guarded(nullptr, [&] { date = gw::GetDate(message, gw::kMessageDate); });
+  WriteLog("Start Fill Message In List-7");
+  const int attachment = itemDialogWindow() ? IsMessageAttachment(message) : 0;
+
+  ST_GW_LIST_ROW row;
+  InitListRow(row);
+  StringToCHAR(row.subject, subject);
+  StringToCHAR(row.sender, sender);
+  StringToCHAR(row.date, ListDateText(date));
+  StringToCHAR(row.itemId, itemId);
+  row.kind = MapGWItemClass(className, mailFlag);
+  row.attachment = static_cast<uint8_t>(attachment);
+  row.type = gw::kMessageItemType;
+  SendNotification(RDN_LISTROW, PayloadBytes(row));
+  SendRowProgress(*this);
+  WriteLog("End Fill Message In List");
+}
+
+bool CQvGWSession::FillAllContactsOfFolder(com::DispatchDriver& folder, QString& errorText) {
+  WriteLog("Start Fill All Contect Of Folder");
+  if (folder.IsEmpty()) return false;
+  int folderType = 0;
+  gw::Guarded(&errorText, [&] { folderType = gw::GetLong(folder, gw::kFolderType); });
+  WriteLog("Start Fill All Contect Of Folder-1");
+  com::DispatchDriver addressBook;
+  gw::Guarded(&errorText, [&] { addressBook = gw::GetObject(folder, gw::kFolderAddressBook); });
+  WriteLog("Start Fill All Contect Of Folder-2");
+  com::DispatchDriver entries;
+  if (!addressBook.IsEmpty()) {
+    gw::Guarded(&errorText, [&] { entries = gw::GetObject(addressBook, gw::kAddressBookEntries); });
+    WriteLog("Start Fill All Contect Of Folder-3");
+    com::SafeReleaseDispatch(addressBook);
+  }
+  if (entries.IsEmpty()) return false;
+  int count = 0;
+  gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, gw::kEntriesCount); });
+  WriteLog("Start Fill All Contect Of Folder-4");
+  AnnounceItemCount(count);
+  for (int index = 1; index <= count; ++index) {
+    if (StopRequested()) break;
+    PingGui();
+    com::DispatchDriver entry;
+    gw::Guarded(&errorText, [&] { entry = gw::ItemAt(entries, index); });
+    WriteLog("Start Fill All Contect Of Folder-5");
+    QString indexText, name;
+    if (!entry.IsEmpty()) {
+      indexText = QString::number(index);
+      gw::Guarded(&errorText, [&] { name = gw::GetText(entry, gw::kEntryDisplayText); });
+      WriteLog("Start Fill All Contect Of Folder-6");
+      if (name.isEmpty()) {
+        gw::Guarded(&errorText, [&] { name = gw::GetText(entry, gw::kEntryName); });
+        WriteLog("Start Fill All Contect Of Folder-7");
+      }
+    }
+    ST_GW_LIST_ROW row;
+    InitListRow(row);
+    StringToCHAR(row.subject, name);
+    StringToCHAR(row.sender, {});
+    StringToCHAR(row.date, {});
+    StringToCHAR(row.itemId, indexText);
+    row.kind = gw::kEntryKind;
+    row.type = folderType;
+    SendNotification(RDN_LISTROW, PayloadBytes(row));
+    com::SafeReleaseDispatch(entry);
+    SendRowProgress(*this);
+  }
+  com::SafeReleaseDispatch(entries);
+  WriteLog("End Fill All Contect Of Folder");
+  return true;
+}
+
+}  // namespace reader

@@ -1,0 +1,218 @@
+// Folder paths back into GroupWise folders: the account segment chooses the account (in the
+// proxy mode), each further segment one folder level below its root.
+#include "model/helpers/file_names.h"
+#include "reader/session/gw_calls.h"
+#include "reader/session/gw_session.h"
+
+namespace reader {
+namespace {
+
+constexpr com::DispId kAccountRootFolder = 0x60010016;
+constexpr com::DispId kAccountSystemAddressBook = 0x60010017;
+constexpr com::DispId kAccountOpenProxy = 0x60020001;
+constexpr com::DispId kAddressBookEntries = 0x60010005;
+constexpr com::DispId kEntriesCount = 0x60010003;
+constexpr com::DispId kEntryText = 0;
+constexpr com::DispId kFolderName = 0x6001000B;
+constexpr com::DispId kFolderChildren = 0x60010009;
+constexpr com::DispId kFoldersCount = 0x60010004;
+
+const QString kSeparator = QString::fromUtf16(kFolderPathSeparator);
+
+// A folder name as path segments and folder names are compared: a blank name stands for
+// "Unknown", leading white space does not count, letter case does not count. Segments and the
+// folders' own names go through the same form, so a name that begins with a blank still resolves.
+QString ComparableFolderName(QString name) {
+  if (name.trimmed().isEmpty()) name = QStringLiteral("Unknown");
+  qsizetype lead = 0;
+  while (lead < name.size() && name.at(lead).isSpace()) ++lead;
+  return name.mid(lead).toUpper();
+}
+
+// Walks the segments after the account segment from the root down; the current folder ends at
+// the last folder reached.
+bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QString& path, int separators,
+                  bool result, const char* line, QString& errorText) {
+  QString remainder = path.mid(path.indexOf(kSeparator) + kSeparator.size());
+  com::DispatchDriver folders;
+  gw::Guarded(&errorText, [&] { folders = gw::GetObject(root, kFolderChildren); });
+  session.WriteLog(QString::fromLatin1(line));
+  for (int step = 0; step < separators; ++step) {
+    if (session.StopRequested()) break;
+    session.PingGui();
+    QString segment;
+    const qsizetype next = remainder.indexOf(kSeparator);
+    if (next < 0) {
+      segment = remainder;
+      remainder.clear();
+    } else {
+      segment = remainder.left(next);
+      remainder = remainder.mid(next + kSeparator.size());
+    }
+    if (segment.isEmpty()) break;
+    session.GetFoldersHandle(segment, folders);
+    com::SafeReleaseDispatch(folders);
+    session.GetChildFolders(folders);
+    if (folders.IsEmpty()) {
+      result = false;
+      // A folder on the way that cannot be opened further must not stand in for the folder
+      // the path names: the caller would list or export it instead.
+      if (!remainder.isEmpty()) com::SafeReleaseDispatch(session.currentFolder);
+      break;
+    }
+    result = true;
+  }
+  com::SafeReleaseDispatch(folders);
+  return result;
+}
+
+}  // namespace
+
+bool CQvGWSession::GetFolderHandle(const QString& folderPath, QString& errorText) {
+  WriteLog("Start Get Folder Hendel");
+  if (folderPath.isEmpty()) return false;
+  if (loginMode >= 0 && loginMode <= 3) {
+    WriteLog("Start Get Folder Hendel-1");
+    return GetSingleLoginFolderHandle(folderPath, errorText);
+  }
+  if (!GetAddressBookInfo(folderPath, errorText)) {
+    WriteLog("Start Get Folder Hendel-2");
+    return false;
+  }
+  if (rootFolder.IsEmpty()) {
+    WriteLog("Start Get Folder Hendel-3");
+    return false;
+  }
+  const int separators = CountSubstring(folderPath, kSeparator);
+  if (separators == 0) {
+    WriteLog("Start Get Folder Hendel-4");
+    return true;
+  }
+  bool result = WalkSegments(*this, rootFolder, folderPath, separators, true, "Start Get Folder Hendel-5", errorText);
+  WriteLog("End Get Folder Hendel");
+  return result;
+}
+
+bool CQvGWSession::GetSingleLoginFolderHandle(const QString& folderPath, QString& errorText) {
+  WriteLog("Start Get Single Login Folder Hendel");
+  if (folderPath.isEmpty()) return false;
+  if (!account.IsEmpty() && rootFolder.IsEmpty())
+    gw::Guarded(&errorText, [&] { rootFolder = gw::GetObject(account, kAccountRootFolder); });
+  WriteLog("Start Get Single Login Folder Hendel-1");
+  if (rootFolder.IsEmpty()) return false;
+  const int separators = CountSubstring(folderPath, kSeparator);
+  if (separators == 0) return true;
+  bool result = WalkSegments(*this, rootFolder, folderPath, separators, false,
+                             "Start Get Single Login Folder Hendel-2", errorText);
+  WriteLog("End Get Single Login Folder Hendel");
+  return result;
+}
+
+bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorText) {
+  WriteLog("Start Get Address Book Info");
+  if (account.IsEmpty()) return false;
+  const qsizetype separatorAt = folderPath.indexOf(kSeparator);
+  QString accountName = separatorAt > 0 ? folderPath.left(separatorAt) : folderPath;
+  accountName = accountName.trimmed().toUpper();
+  if (!proxyAccountName.isEmpty() && proxyAccountName.trimmed().toUpper() == accountName) return true;
+
+  com::SafeReleaseDispatch(rootFolder);
+  com::SafeReleaseDispatch(proxyAccount);
+  proxyAccountName.clear();
+
+  com::DispatchDriver addressBook;
+  gw::Guarded(&errorText, [&] { addressBook = gw::GetObject(account, kAccountSystemAddressBook); });
+  WriteLog("Start Get Address Book Info-1");
+  if (addressBook.IsEmpty()) return false;
+  com::DispatchDriver entries;
+  gw::Guarded(&errorText, [&] { entries = gw::GetObject(addressBook, kAddressBookEntries); });
+  WriteLog("Start Get Address Book Info-2");
+  com::SafeReleaseDispatch(addressBook);
+  int count = 0;
+  if (!entries.IsEmpty()) gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, kEntriesCount); });
+  WriteLog("Start Get Address Book Info-3");
+
+  bool result = false;
+  for (int index = 1; index <= count; ++index) {
+    result = false;
+    if (StopRequested()) break;
+    PingGui();
+    com::DispatchDriver entry;
+    gw::Guarded(&errorText, [&] { entry = gw::ItemAt(entries, index); });
+    QString text;
+    if (!entry.IsEmpty()) gw::Guarded(&errorText, [&] { text = gw::GetText(entry, kEntryText); });
+    if (!text.isEmpty() && !account.IsEmpty()) {
+      gw::Guarded(&errorText, [&] {
+        com::DispatchPtr opened =
+            account.Method(kAccountOpenProxy, com::VarType::Dispatch, {com::Variant::BStr(text)}).ToDispatch();
+        if (opened) proxyAccount.AttachDispatch(opened);
+      });
+    }
+    if (!proxyAccount.IsEmpty()) GetRootFolders(proxyAccount, rootFolder, errorText);
+    QString rootName;
+    if (!rootFolder.IsEmpty())
+      gw::Guarded(&errorText, [&] { rootName = gw::GetText(rootFolder, kFolderName); });
+    else
+      WriteLog2("Start Get Address Book Info Folders NULL");
+    com::SafeReleaseDispatch(entry);
+    if (rootName.isEmpty()) {
+      WriteLog2("Start Get Address Book Info Root Folders Name = NULL");
+      com::SafeReleaseDispatch(rootFolder);
+      continue;
+    }
+    if (rootName.trimmed().toUpper() == accountName) {
+      proxyAccountName = accountName;
+      result = true;
+      break;
+    }
+    com::SafeReleaseDispatch(rootFolder);
+  }
+  com::SafeReleaseDispatch(entries);
+  // The account tried last is not the one the path names: keeping it open would let the trash
+  // rule announce that account's trash under this path.
+  if (!result) com::SafeReleaseDispatch(proxyAccount);
+  WriteLog("End Get Address Book Info");
+  return result;
+}
+
+bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& folders) {
+  WriteLog("Start Get Folders Handle");
+  folderName = ComparableFolderName(folderName);
+  if (folders.IsEmpty()) return false;
+  int count = 0;
+  gw::Guarded(nullptr, [&] { count = gw::GetLong(folders, kFoldersCount); });
+  WriteLog("Start Get Folders Handle-1");
+  com::SafeReleaseDispatch(currentFolder);
+  for (int index = 1; index <= count; ++index) {
+    if (StopRequested()) break;
+    PingGui();
+    gw::Guarded(nullptr, [&] { currentFolder = gw::ItemAt(folders, index); });
+    if (!currentFolder.IsEmpty()) {
+      QString name;
+      gw::Guarded(nullptr, [&] { name = gw::GetText(currentFolder, kFolderName); });
+      if (!name.isEmpty() && ComparableFolderName(name) == folderName) return true;
+    }
+    com::SafeReleaseDispatch(currentFolder);
+  }
+  com::SafeReleaseDispatch(currentFolder);
+  WriteLog("Start GetFoldHandel");
+  return false;
+}
+
+void CQvGWSession::GetChildFolders(com::DispatchDriver& folders) {
+  if (currentFolder.IsEmpty()) return;
+  gw::Guarded(nullptr, [&] { folders = gw::GetObject(currentFolder, kFolderChildren); });
+}
+
+bool CQvGWSession::GetRootFolders(com::DispatchDriver& fromAccount, com::DispatchDriver& root, QString& errorText) {
+  WriteLog("Start Get Root Folders");
+  if (fromAccount.IsEmpty()) return false;
+  gw::Guarded(&errorText, [&] { root = gw::GetObject(fromAccount, kAccountRootFolder); });
+  WriteLog("Start Get Root Folders-1");
+  const bool result = !root.IsEmpty();
+  if (!result) WriteLog2("Start Get Root Folders NULL Folder-1");
+  WriteLog("End Get Root Folders");
+  return result;
+}
+
+}  // namespace reader

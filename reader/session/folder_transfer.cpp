@@ -1,0 +1,187 @@
+// RDM_SENDFOLDER: each item of the folder that a path names becomes the current message (or
+// address-book entry) just before its summary goes out, so that the nested request Tidemark
+// sends inside the RDN_ITEMINFO serves exactly that item.
+#include "model/item/item_info.h"
+#include "reader/session/gw_calls.h"
+#include "reader/session/gw_members.h"
+#include "reader/session/gw_session.h"
+
+namespace reader {
+
+bool CQvGWSession::GetAllItemFromFolder(const QString& folderPath, QString& errorText) {
+  WriteLog("Start Get All Item From Folder");
+  if (groupWiseSession.IsEmpty() || folderPath.isEmpty()) {
+    SendFolderNotFound();
+    return false;
+  }
+  com::SafeReleaseDispatch(currentFolder);
+  if (!GetFolderHandle(folderPath, errorText) && FillTrashItems(folderPath, errorText, kTrashRouteSummaries))
+    return true;
+  if (currentFolder.IsEmpty()) {
+    SendFolderNotFound();
+    return false;
+  }
+  SendAllItemsOfFolder2(currentFolder, errorText);
+  WriteLog("Start Get All Item From Folder");
+  return true;
+}
+
+bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& errorText) {
+  WriteLog("Start Send All Items Of Folder2");
+  if (folder.IsEmpty()) return false;
+  int folderType = 0;
+  gw::Guarded(&errorText, [&] { folderType = gw::GetLong(folder, gw::kFolderType); });
+  WriteLog("Start Send All Items Of Folder2-1");
+  if (gw::IsAddressBookFolder(folderType)) return SendAllContactsOfFolder(folder, errorText);
+
+  com::DispatchDriver messages;
+  gw::Guarded(&errorText, [&] { messages = gw::GetObject(folder, gw::kFolderMessages); });
+  WriteLog("Start Send All Items Of Folder2-2");
+  bool result = false;
+  int count = 0;
+  if (!messages.IsEmpty()) {
+    result = true;
+    gw::Guarded(&errorText, [&] { count = gw::GetLong(messages, gw::kMessagesCount); });
+    WriteLog("Start Send All Items Of Folder2-3");
+  }
+  AnnounceItemCount(count);
+  for (int index = 1; index <= count; ++index) {
+    if (StopRequested()) break;
+    PingGui();
+    com::SafeReleaseDispatch(currentMessage);
+    gw::Guarded(&errorText, [&] { currentMessage = gw::ItemAt(messages, index); });
+    WriteLog("Start Send All Items Of Folder2-4");
+    if (currentMessage.IsEmpty()) continue;
+    int boxType = 0;
+    gw::Guarded(&errorText, [&] { boxType = gw::GetLong(currentMessage, gw::kMessageBoxType); });
+    WriteLog("Start Send All Items Of Folder2-5");
+    if (folderType == gw::kSkippingFolderType && boxType == gw::kSkippedBoxType) {
+      com::SafeReleaseDispatch(currentMessage);
+      continue;
+    }
+    result = SendMessageToGUI(currentMessage, folderType, errorText);
+  }
+  com::SafeReleaseDispatch(messages);
+  WriteLog("End Send All Items Of Folder2");
+  return result;
+}
+
+bool CQvGWSession::SendMessageToGUI(com::DispatchDriver& message, int folderType, QString& errorText) {
+  WriteLog("Start Send Message To GUI");
+  if (message.IsEmpty()) return false;
+  int boxType = 0;
+  gw::Guarded(&errorText, [&] { boxType = gw::GetLong(message, gw::kMessageBoxType); });
+  WriteLog("Start Send Message To GUI-1");
+  if (folderType == gw::kSkippingFolderType && boxType == gw::kSkippedBoxType) {
+    WriteLog("Start Send Message To GUI-2");
+    return false;
+  }
+  int exclude = 0;
+  gw::Guarded(&errorText, [&] { exclude = gw::GetBool(message, gw::kMessageExclude); });
+  WriteLog("Start Send Message To GUI-9");
+  if (exclude) {
+    WriteLog("Start Send Message To GUI-21");
+    return false;
+  }
+  ST_GW_ITEM_INFO record;
+  gw::Guarded(&errorText, [&] {
+    record.subject = GetMessageSubject(message);
+    record.sender = gw::GetText(message, gw::kMessageSender);
+  });
+  WriteLog("Start Send Message To GUI-5");
+  gw::Guarded(&errorText, [&] { record.className = gw::GetText(message, gw::kMessageClass); });
+  WriteLog("Start Send Message To GUI-6");
+  record.className = record.className.trimmed().toUpper();
+  gw::Guarded(&errorText, [&] { record.date = gw::GetDate(message, gw::kMessageDate); });
+  WriteLog("Start Send Message To GUI-7");
+  int mailFlag = 0;
+  gw::Guarded(&errorText, [&] { mailFlag = gw::GetBool(message, gw::kMessageMailFlag); });
+  WriteLog("Start Send Message To GUI-8");
+  gw::Guarded(&errorText, [&] { record.itemId = gw::GetText(message, gw::kMessageItemId); });
+  WriteLog("Start Send Message To GUI-10");
+  record.attachmentFlag = itemDialogWindow() ? IsMessageAttachment(message) : 0;
+  if (!mailFlag) record.flag = 0;
+  record.folderType = folderType;
+  record.kind = MapGWItemClass(record.className, mailFlag);
+  record.type = gw::kMessageItemType;
+  SendItemInfo(record);
+  WriteLog("End Send Message To GUI");
+  return true;
+}
+
+bool CQvGWSession::SendAllContactsOfFolder(com::DispatchDriver& folder, QString& errorText) {
+  WriteLog("Start Send All Contect Of Folder");
+  if (folder.IsEmpty()) return false;
+  int folderType = 0;
+  gw::Guarded(&errorText, [&] { folderType = gw::GetLong(folder, gw::kFolderType); });
+  WriteLog("Start Send All Contect Of Folder-1");
+  com::DispatchDriver addressBook;
+  gw::Guarded(&errorText, [&] { addressBook = gw::GetObject(folder, gw::kFolderAddressBook); });
+  WriteLog("Start Send All Contect Of Folder-2");
+  com::DispatchDriver entries;
+  if (!addressBook.IsEmpty()) {
+    gw::Guarded(&errorText, [&] { entries = gw::GetObject(addressBook, gw::kAddressBookEntries); });
+    WriteLog("Start Send All Contect Of Folder-3");
+    com::SafeReleaseDispatch(addressBook);
+  }
+  if (entries.IsEmpty()) return false;
+  int count = 0;
+  gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, gw::kEntriesCount); });
+  WriteLog("Start Send All Contect Of Folder-4");
+  // Address books announce no RDN_ITEMCOUNT; only an attached item dialog learns the total.
+  if (ItemDialogWindow* dialog = itemDialogWindow()) dialog->SendListProgress(LPN_TOTAL, count);
+  for (int index = 1; index <= count; ++index) {
+    if (StopRequested()) break;
+    PingGui();
+    com::SafeReleaseDispatch(currentAddressBookEntry);
+    gw::Guarded(&errorText, [&] { currentAddressBookEntry = gw::ItemAt(entries, index); });
+    WriteLog("Start Send All Contect Of Folder-5");
+    if (currentAddressBookEntry.IsEmpty()) continue;
+    ST_GW_ITEM_INFO record;
+    gw::Guarded(&errorText, [&] { record.subject = gw::GetText(currentAddressBookEntry, gw::kEntryDisplayText); });
+    WriteLog("Start Send All Contect Of Folder-6");
+    if (record.subject.isEmpty()) {
+      gw::Guarded(&errorText, [&] { record.subject = gw::GetText(currentAddressBookEntry, gw::kEntryName); });
+      WriteLog("Start Send All Contect Of Folder-7");
+    }
+    record.itemId = QString::number(index);
+    record.folderType = folderType;
+    record.kind = gw::kEntryKind;
+    record.type = folderType;
+    SendItemInfo(record);
+  }
+  com::SafeReleaseDispatch(entries);
+  WriteLog("End Send All Contect Of Folder");
+  return true;
+}
+
+bool CQvGWSession::SendTrashItemsOfFolder(com::DispatchDriver& trash, QString& errorText) {
+  WriteLog("Start Send Trash Items Of Folder");
+  if (trash.IsEmpty()) return false;
+  com::DispatchDriver entries;
+  gw::Guarded(&errorText, [&] { entries = gw::GetObject(trash, gw::kTrashEntries); });
+  WriteLog("Start Send Trash Items Of Folder-1");
+  bool result = false;
+  int count = 0;
+  if (!entries.IsEmpty()) {
+    result = true;
+    gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, gw::kTrashEntriesCount); });
+    WriteLog("Start Send Trash Items Of Folder-2");
+  }
+  // The trash walk announces no count, tests no stop and sends no keep-alive.
+  for (int index = 1; index <= count; ++index) {
+    com::SafeReleaseDispatch(currentMessage);
+    com::DispatchDriver entry;
+    gw::Guarded(&errorText, [&] { entry = gw::ItemAt(entries, index); });
+    if (!entry.IsEmpty()) {
+      gw::Guarded(&errorText, [&] { currentMessage = gw::GetObject(entry, gw::kTrashEntryMessage); });
+      if (!currentMessage.IsEmpty()) SendMessageToGUI(currentMessage, 0, errorText);
+    }
+    com::SafeReleaseDispatch(entry);
+  }
+  com::SafeReleaseDispatch(entries);
+  WriteLog("End Send Trash Items Of Folder");
+  return result;
+}
+
+}  // namespace reader

@@ -1,0 +1,150 @@
+// The folder tree walk: one RDN_ADDFOLDER record per node of an account, numbered as Tidemark
+// expects them (the account root, its folders depth first, then its trash).
+#include "reader/session/gw_calls.h"
+#include "reader/session/gw_session.h"
+
+namespace reader {
+namespace {
+
+constexpr com::DispId kAccountTrash = 0x6001001A;
+constexpr com::DispId kFolderName = 0x6001000B;
+constexpr com::DispId kFolderType = 0x6001000D;
+constexpr com::DispId kFolderChildren = 0x60010009;
+constexpr com::DispId kFoldersCount = 0x60010004;
+constexpr com::DispId kTrashName = 0x60010001;
+
+constexpr int kAccountRootKind = 12;
+constexpr int kTrashKind = 9;
+constexpr int kAccountRootDisplay = 16;
+constexpr int kFolderDisplay = 18;
+constexpr int kAccountRootParent = 10;
+constexpr int kRootFolderId = 11;
+constexpr int kMailboxFolderType = 4;
+constexpr int kMailboxKind = 6;
+
+struct FolderRecord {
+  QString name;
+  int kind;
+  int displayCode;
+  int parentId;
+  int ownId;
+};
+
+void SendFolderRecord(CQvGWSession& session, const FolderRecord& record) {
+  if (StatusLabel* label = session.statusLabel()) label->SetWindowText(record.name);
+  ST_GW_FOLDER_MSG message;
+  InitFolderRecord(message);
+  session.StringToCHAR(message.name, record.name);
+  message.kind = record.kind;
+  message.displayCode = record.displayCode;
+  message.parentId = record.parentId;
+  message.ownId = record.ownId;
+  message.accountId = session.accountId;
+  session.SendNotification(RDN_ADDFOLDER, PayloadBytes(message));
+}
+
+}  // namespace
+
+int MapGWFolderType(int folderType) {
+  switch (folderType) {
+    case 1: return 3;
+    case 2: return 6;
+    case 3: return 10;
+    case 5: return 13;
+    case 6: return 1;
+    case 7: return 2;
+    case 8: return 10;
+    case 12: return 7;
+    case 13: return 8;
+    case 14: return 11;
+    case 16: return 11;
+    default: return -1;
+  }
+}
+
+bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTree, QString& errorText) {
+  WriteLog("Start Fill All Account Folder");
+  if (account.IsEmpty() || sendTree == 0) return false;
+
+  com::DispatchDriver root;
+  bool result = GetRootFolders(account, root, errorText);
+  QString rootName;
+  if (!root.IsEmpty())
+    gw::Guarded(&errorText, [&] { rootName = gw::GetText(root, kFolderName); });
+  else
+    WriteLog2("Start Fill All Account Root Folder NULL Folder-1");
+  WriteLog("Start Fill All Account Folder-1");
+
+  const bool rootSent = !rootName.isEmpty();
+  if (rootSent) {
+    folderIdCounter = kRootFolderId;
+    SendFolderRecord(*this, {rootName, kAccountRootKind, kAccountRootDisplay, kAccountRootParent, accountId});
+    FillAllChildFolders(root, kRootFolderId);
+  } else {
+    WriteLog2("Start Fill All Account Root Folder name == NULL Folder-1");
+  }
+  com::SafeReleaseDispatch(root);
+
+  com::DispatchDriver trash;
+  gw::Guarded(&errorText, [&] { trash = gw::GetObject(account, kAccountTrash); });
+  WriteLog("Start Fill All Account Folder-3");
+  if (trash.IsEmpty()) return result;
+  // Tidemark hangs a trash record under the account node last started: without this account's
+  // root it would land in another account's tree.
+  if (!rootSent) {
+    com::SafeReleaseDispatch(trash);
+    return result;
+  }
+  QString trashName;
+  gw::Guarded(&errorText, [&] { trashName = gw::GetText(trash, kTrashName); });
+  WriteLog("Start Fill All Account Folder-4");
+  if (!trashName.isEmpty()) {
+    ++folderIdCounter;
+    SendFolderRecord(*this, {trashName, kTrashKind, kFolderDisplay, kRootFolderId, folderIdCounter});
+  }
+  com::SafeReleaseDispatch(trash);
+  WriteLog("End Fill All Account Folder");
+  return true;
+}
+
+bool CQvGWSession::FillAllChildFolders(com::DispatchDriver& folder, int parentId) {
+  WriteLog("Start Fill All Chiled Folders");
+  if (folder.IsEmpty()) return false;
+  QString ignoredText;
+  com::DispatchDriver children;
+  gw::Guarded(&ignoredText, [&] { children = gw::GetObject(folder, kFolderChildren); });
+  WriteLog("Start Fill All Chiled Folders-1");
+  bool result = false;
+  int count = 0;
+  if (!children.IsEmpty()) {
+    result = true;
+    gw::Guarded(&ignoredText, [&] { count = gw::GetLong(children, kFoldersCount); });
+    WriteLog("Start Fill All Chiled Folders-2");
+  }
+  for (int index = 1; index <= count; ++index) {
+    if (StopRequested()) break;
+    PingGui();
+    com::DispatchDriver child;
+    gw::Guarded(&ignoredText, [&] { child = gw::ItemAt(children, index); });
+    QString name;
+    int kind = -1;
+    if (!child.IsEmpty()) {
+      gw::Guarded(&ignoredText, [&] { name = gw::GetText(child, kFolderName); });
+      gw::Guarded(&ignoredText, [&] {
+        int type = gw::GetLong(child, kFolderType);
+        kind = type == kMailboxFolderType ? kMailboxKind : MapGWFolderType(type);
+      });
+    }
+    if (!name.isEmpty()) {
+      const int ownId = ++folderIdCounter;
+      SendFolderRecord(*this, {name, kind, kFolderDisplay, parentId, ownId});
+      result = FillAllChildFolders(child, ownId);
+    }
+    com::SafeReleaseDispatch(child);
+  }
+  com::SafeReleaseDispatch(children);
+  WriteLog("End Fill All Chiled Folders");
+  return result;
+}
+
+}  // namespace reader

@@ -1,0 +1,78 @@
+// What both listing routes read of a message besides its plain members: its subject and
+// whether it has attachments other than its body files.
+#include "reader/session/gw_calls.h"
+#include "reader/session/gw_session.h"
+
+namespace reader {
+namespace {
+
+constexpr com::DispId kMessageAttachments = 0x60010001;
+constexpr com::DispId kAttachmentsCount = 0x60010003;
+constexpr com::DispId kAttachmentName = 0x60010004;
+constexpr com::DispId kMessageSubject = 0x6001002A;
+constexpr com::DispId kSubjectText = 0x60020000;
+
+// More attachments than this are not looked at: some of them count in any case.
+constexpr int kMostAttachmentsLookedAt = 3;
+
+// Body files and signatures that GroupWise keeps as attachments.
+bool IsBodyFile(const QString& name) {
+  const QString normal = name.toLower().trimmed();
+  return normal == QLatin1String("text.htm") || normal == QLatin1String("mime.822") ||
+         normal.startsWith(QLatin1String("smime.p7"));
+}
+
+}  // namespace
+
+int CQvGWSession::IsMessageAttachment(com::DispatchDriver& message) {
+  if (message.IsEmpty()) return 0;
+  WriteLog("Start Is Message Attachment");
+  com::DispatchDriver attachments;
+  gw::Guarded(nullptr, [&] { attachments = gw::GetObject(message, kMessageAttachments); });
+  WriteLog("Start Is Message Attachment-1");
+  int count = 0;
+  if (!attachments.IsEmpty()) {
+    WriteLog("Start Is Message Attachment-2");
+    gw::Guarded(nullptr, [&] { count = gw::GetLong(attachments, kAttachmentsCount); });
+    WriteLog("Start Is Message Attachment-3");
+  }
+  int remaining = count;
+  if (count <= kMostAttachmentsLookedAt) {
+    for (int index = 1; index <= count; ++index) {
+      if (StopRequested()) break;
+      PingGui();
+      com::DispatchDriver attachment;
+      gw::Guarded(nullptr, [&] { attachment = gw::ItemAt(attachments, index); });
+      WriteLog("Start Is Message Attachment-4");
+      QString name;
+      if (!attachment.IsEmpty()) {
+        gw::Guarded(nullptr, [&] { name = gw::GetText(attachment, kAttachmentName); });
+        WriteLog("Start Is Message Attachment-5");
+      }
+      if (IsBodyFile(name)) --remaining;
+      com::SafeReleaseDispatch(attachment);
+    }
+  }
+  com::SafeReleaseDispatch(attachments);
+  WriteLog("End Is Message Attachment");
+  return remaining > 0 ? 1 : 0;
+}
+
+QString CQvGWSession::GetMessageSubject(com::DispatchDriver& message) {
+  if (message.IsEmpty()) return {};
+  WriteLog("Start Get Message Subject");
+  com::DispatchDriver subject;
+  gw::Guarded(nullptr, [&] { subject = gw::GetObject(message, kMessageSubject); });
+  WriteLog("Start Get Message Subject-1");
+  QString text;
+  if (!subject.IsEmpty()) {
+    WriteLog("Start Get Message Subject-2");
+    gw::Guarded(nullptr, [&] { text = gw::GetText(subject, kSubjectText); });
+    WriteLog("Start Get Message Subject-3");
+  }
+  com::SafeReleaseDispatch(subject);
+  WriteLog("End Get Message Subject");
+  return text;
+}
+
+}  // namespace reader

@@ -1,0 +1,82 @@
+// A post office for the session's routines, and a sink that captures every notification the
+// routines send to Tidemark's bridge.
+#pragma once
+
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "platform/com/error_text.h"
+#include "reader/session/gw_session.h"
+
+namespace reader::testing {
+
+struct PostOffice {
+  QString config;
+  QString cachingFolder;
+  QString remoteFolder;
+  // Item IDs in Ann's mailbox.
+  QString firstId, unflaggedId, appointmentId, trashId;
+  QString bodyFilesOnlyId, signatureAndFileId, fourBodyFilesId, plainId;
+};
+
+// Built once per test program; the GroupWise stand-in reads its configuration.
+const PostOffice& Build();
+
+inline constexpr char kPassword[] = "secret";
+inline constexpr char kAddress[] = "po.routines";
+inline constexpr int kPort = 1677;
+
+inline QString Path(std::initializer_list<const char*> segments) {
+  QStringList parts;
+  for (const char* s : segments) parts << QString::fromUtf8(s);
+  return parts.join(QString::fromUtf16(kFolderPathSeparator));
+}
+
+struct Notification {
+  int code;
+  QByteArray payload;
+};
+
+class CapturingSink : public NotificationSink {
+ public:
+  void Notify(const QString& bridgeTitle, int code, const QByteArray& payload) override;
+
+  // Runs inside each notification of that code, as Tidemark's handler does.
+  std::function<void(const QByteArray&)> onFolder, onRow, onItemInfo;
+
+  std::vector<ST_GW_FOLDER_MSG> Folders() const;
+  std::vector<ST_GW_LIST_ROW> Rows() const;
+  std::vector<ST_GW_ITEM_INFO_MSG> Infos() const;
+  std::vector<int> Counts() const;
+  int Pings() const;
+  void Clear() { notes.clear(); }
+
+  std::vector<Notification> notes;
+  QStringList titles;
+};
+
+// An item progress dialog that records what the routines send it.
+class RecordingItemDialog : public ItemDialogWindow {
+ public:
+  void SendListProgress(int code, int value) override { progress.push_back({code, value}); }
+  void SendReaderNotify(int code) override { notifies.push_back(code); }
+  std::vector<std::pair<int, int>> progress;
+  std::vector<int> notifies;
+};
+
+class RoutinesTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Online login as the user, with the folder trees sent; the walk's notifications are cleared.
+  void LoginAs(const char* userId, bool proxies = false);
+  QString CurrentFolderName();
+
+  QTemporaryDir logFolder;
+  CQvGWSession session{logFolder.path()};
+  CapturingSink sink;
+};
+
+}  // namespace reader::testing

@@ -1,0 +1,52 @@
+// The trash rule of both listing routes: a path of the account and one more segment that names
+// the trash, which the folder lookup cannot find because the trash is no folder of the tree.
+#include "model/helpers/file_names.h"
+#include "reader/session/gw_calls.h"
+#include "reader/session/gw_members.h"
+#include "reader/session/gw_session.h"
+
+namespace reader {
+
+bool CQvGWSession::FillTrashItems(const QString& folderPath, QString& errorText, int route) {
+  WriteLog("Start Fill Trash Items");
+  if (folderPath.isEmpty()) return false;
+  const QString separator = QString::fromUtf16(kFolderPathSeparator);
+  QString segment = folderPath.trimmed();
+  const qsizetype separatorAt = segment.indexOf(separator);
+  const int separators = CountSubstring(segment, separator);
+  if (separatorAt > 0) segment = segment.mid(separatorAt + separator.size());
+  segment = segment.trimmed().toUpper();
+  if (separators != 1) return false;
+
+  com::DispatchDriver& owner = loginMode >= 0 && loginMode <= 3 ? account : proxyAccount;
+  if (owner.IsEmpty()) {
+    WriteLog("End Fill Trash Items");
+    return false;
+  }
+  com::DispatchDriver trash;
+  gw::Guarded(&errorText, [&] { trash = gw::GetObject(owner, gw::kAccountTrash); });
+  WriteLog("Start Fill Trash Items-1");
+  if (trash.IsEmpty()) {
+    WriteLog("End Fill Trash Items");
+    return false;
+  }
+  // Tidemark names the trash by the name its record carried, which need not be "Trash".
+  if (segment != QLatin1String("TRASH")) {
+    QString trashName;
+    gw::Guarded(&errorText, [&] { trashName = gw::GetText(trash, gw::kTrashName); });
+    trashName = trashName.trimmed().toUpper();
+    if (trashName.isEmpty() || trashName != segment) {
+      com::SafeReleaseDispatch(trash);
+      return false;
+    }
+  }
+  if (route == kTrashRouteRows)
+    FillTrashFolder(trash, errorText);
+  else
+    SendTrashItemsOfFolder(trash, errorText);
+  com::SafeReleaseDispatch(trash);
+  WriteLog("End Fill Trash Items");
+  return true;
+}
+
+}  // namespace reader
