@@ -16,13 +16,13 @@ using com::CallKind;
 using com::DispatchDriver;
 using com::Variant;
 
-inline Variant Call(DispatchDriver& object, com::DispId id, std::vector<Variant> args = {}) {
+inline Variant Call(DispatchDriver object, com::DispId id, std::vector<Variant> args = {}) {
   return object.InvokeHelper(id, CallKind::Method, com::VarType::Variant, args);
 }
-inline Variant Get(DispatchDriver& object, com::DispId id, std::vector<Variant> args = {}) {
+inline Variant Get(DispatchDriver object, com::DispId id, std::vector<Variant> args = {}) {
   return object.InvokeHelper(id, CallKind::PropertyGet, com::VarType::Variant, args);
 }
-inline void Put(DispatchDriver& object, com::DispId id, std::vector<Variant> args) {
+inline void Put(DispatchDriver object, com::DispId id, std::vector<Variant> args) {
   object.InvokeHelper(id, CallKind::PropertyPut, com::VarType::Empty, args);
 }
 inline DispatchDriver Obj(const Variant& v) { return DispatchDriver(v.IsNoObject() ? nullptr : v.ToDispatch()); }
