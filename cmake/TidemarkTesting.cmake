@@ -2,7 +2,7 @@
 #
 # tidemark_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
 #   A GoogleTest program; its cases are registered with CTest when the tests run.
-# tidemark_add_fuzzer(NAME name SOURCES ... LIBS ... CORPUS dir [RUNS n])
+# tidemark_add_fuzzer(NAME name SOURCES ... LIBS ... CORPUS dir [RUNS n] [ASAN_OPTIONS opts])
 #   A libFuzzer target, built only in the clang fuzz build and run briefly by CTest there.
 
 include(CTest)
@@ -47,7 +47,7 @@ function(tidemark_add_test)
 endfunction()
 
 function(tidemark_add_fuzzer)
-  cmake_parse_arguments(F "" "NAME;CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;CORPUS;RUNS;ASAN_OPTIONS" "SOURCES;LIBS" ${ARGN})
   if(NOT TIDEMARK_FUZZ_ONLY)
     return()
   endif()
@@ -66,5 +66,9 @@ function(tidemark_add_fuzzer)
     COMMAND ${CMAKE_COMMAND} -E env --
             sh -c "rm -rf '${work}' && mkdir -p '${work}' && exec \"$0\" \"$@\""
             $<TARGET_FILE:${F_NAME}> -runs=${F_RUNS} -max_len=65536 -rss_limit_mb=2048 ${work} ${F_CORPUS})
-  set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz)
+  set(environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+  if(F_ASAN_OPTIONS)
+    list(APPEND environment "ASAN_OPTIONS=${F_ASAN_OPTIONS}")
+  endif()
+  set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz ENVIRONMENT "${environment}")
 endfunction()

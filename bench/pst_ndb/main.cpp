@@ -1,6 +1,6 @@
 // Commits 1 GB of data blocks of mixed sizes into a PST file and writes the same bytes to a
 // plain file in the same run; prints both rates, their ratio and peak memory along the way.
-// bench_pst_ndb [megabytes] [folder]
+// bench_pst_ndb [megabytes] [folder] [megabytes per commit]
 #include <sys/resource.h>
 
 #include <chrono>
@@ -29,6 +29,7 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 int main(int argc, char** argv) {
   const uint64_t total = (argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024) << 20;
   const std::filesystem::path folder = argc > 2 ? argv[2] : std::filesystem::temp_directory_path();
+  const uint64_t perCommit = (argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 8) << 20;
   const std::string pstPath = (folder / "bench_ndb.pst").string();
   const std::string plainPath = (folder / "bench_ndb.bin").string();
   std::filesystem::remove(pstPath);
@@ -74,20 +75,21 @@ int main(int argc, char** argv) {
       at += sizes[i];
       written += sizes[i];
       pending.push_back({Nid::Make(NidType::Ltp, static_cast<uint32_t>(pending.size() + 1)), bid, Bid{}});
-      // One node per 64 blocks, one commit per 8 MB, as a writer of messages would.
+      // One node per 64 blocks and a commit every few MB, as a writer of messages would.
       if (pending.size() == 64) {
         db->PutNode({Nid::Make(NidType::NormalMessage, node++), db->WriteBlock(nullptr, 0, false),
                      db->WriteSubnodes(pending), Nid{}});
         pending.clear();
       }
-      if (written % (8 << 20) < sizes[i]) db->Commit();
+      if (written % perCommit < sizes[i]) db->Commit();
       if (!memoryAtQuarter && written > total / 4) memoryAtQuarter = PeakRssMb();
     }
     db->Commit();
   }
   const double pstSeconds = Seconds(start);
   const double mb = static_cast<double>(written) / (1 << 20);
-  std::printf("data blocks: %zu, %.0f MB\n", sizes.size(), mb);
+  std::printf("data blocks: %zu, %.0f MB, a commit every %llu MB\n", sizes.size(), mb,
+              static_cast<unsigned long long>(perCommit >> 20));
   std::printf("plain file:  %.1f MB/s\n", mb / plainSeconds);
   std::printf("PST commits: %.1f MB/s\n", mb / pstSeconds);
   std::printf("ratio:       %.2fx the plain write's time\n", pstSeconds / plainSeconds);

@@ -18,10 +18,17 @@ using namespace pst;
 
 namespace {
 
+std::string Quoted(const std::string& text) {
+  std::string out(1, '"');
+  out.append(text);
+  out.push_back('"');
+  return out;
+}
+
 std::string Describe(const mapi::PropValue& v) {
   const auto& d = v.data();
-  if (auto s = v.As<std::u16string>()) return "\"" + mapi::Utf16ToUtf8(*s) + "\"";
-  if (auto s = v.As<std::string>()) return "\"" + *s + "\" (8-bit)";
+  if (auto s = v.As<std::u16string>()) return Quoted(mapi::Utf16ToUtf8(*s));
+  if (auto s = v.As<std::string>()) return Quoted(*s).append(" (8-bit)");
   if (auto i = v.As<int32_t>()) return std::to_string(*i);
   if (auto i = v.As<int16_t>()) return std::to_string(*i);
   if (auto i = v.As<int64_t>()) return std::to_string(*i);
@@ -29,8 +36,8 @@ std::string Describe(const mapi::PropValue& v) {
   if (auto f = v.As<double>()) return std::to_string(*f);
   if (auto f = v.As<float>()) return std::to_string(*f);
   if (auto g = v.As<mapi::Guid>()) return g->ToString();
-  if (auto b = v.As<mapi::Bytes>()) return std::to_string(b->size()) + " bytes";
-  return "(" + std::to_string(d.index()) + "-valued)";
+  if (auto b = v.As<mapi::Bytes>()) return std::to_string(b->size()).append(" bytes");
+  return std::string("(kind ").append(std::to_string(d.index())).append(")");
 }
 
 void PrintProps(const ltp::PropertyMap& props, const char* indent) {
@@ -59,6 +66,7 @@ void PrintNode(ndb::NodeDatabase& db, uint32_t nidValue) {
     } else if (heap.client() == ltp::ClientSignature::TableContext) {
       const auto table = ltp::ReadTableContext(db, data);
       std::printf("  %zu columns, %zu rows\n", table.columns.size(), table.rows.size());
+      for (const auto& column : table.columns) std::printf("  column %08X\n", column.Raw());
       for (size_t r = 0; r < table.rows.size(); ++r) {
         std::printf("  row %zu\n", r);
         PrintProps(table.rows[r], "    ");

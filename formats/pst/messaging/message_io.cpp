@@ -54,11 +54,13 @@ std::vector<PropTag> ColumnsFor(std::vector<PropTag> columns, ndb::FileFormat fo
 }
 
 void AddColumnsOf(const ltp::PropertyMap& row, std::vector<PropTag>& columns) {
-  for (const auto& [id, value] : row) {
+  for (const auto& cell : row) {
+    const uint16_t id = cell.first;
+    const PropType type = cell.second.type();
     if (id == ltp::kRowIdProp || id == ltp::kRowVersionProp) continue;
-    if (value.type() == PropType::Object || value.type() == PropType::Null) continue;
+    if (type == PropType::Object || type == PropType::Null) continue;
     if (std::none_of(columns.begin(), columns.end(), [&](PropTag t) { return t.id == id; })) {
-      columns.push_back({id, value.type()});
+      columns.push_back({id, type});
     }
   }
 }
@@ -220,9 +222,41 @@ ltp::PropertyMap ToStoreProperties(const mapi::PropertyBag& bag, NamedProperties
   return out;
 }
 
+namespace {
+// Some writers store the terminator of a string with it.
+PropValue WithoutTerminator(const PropValue& v) {
+  if (const auto* u = v.As<std::u16string>(); u && !u->empty() && u->back() == u'\0') {
+    std::u16string text = *u;
+    while (!text.empty() && text.back() == u'\0') text.pop_back();
+    return PropValue::Unicode(text);
+  }
+  if (const auto* a = v.As<std::string>(); a && !a->empty() && a->back() == '\0') {
+    std::string text = *a;
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    return PropValue::String8(text);
+  }
+  return v;
+}
+
+// Subjects may start with U+0001 and a character giving the length of their prefix ("RE: ");
+// the text itself follows.
+PropValue WithoutPrefixMarker(const PropValue& v) {
+  if (const auto* u = v.As<std::u16string>(); u && u->size() >= 2 && (*u)[0] == u'\x01') {
+    return PropValue::Unicode(u->substr(2));
+  }
+  if (const auto* a = v.As<std::string>(); a && a->size() >= 2 && (*a)[0] == '\x01') {
+    return PropValue::String8(a->substr(2));
+  }
+  return v;
+}
+}  // namespace
+
 mapi::PropertyBag FromStoreProperties(const ltp::PropertyMap& props, const NamedProperties& names) {
   mapi::PropertyBag bag;
-  for (const auto& [id, value] : props) {
+  for (const auto& [key, stored] : props) {
+    const uint16_t id = key;
+    PropValue value = WithoutTerminator(stored);
+    if (id == mapi::id::kSubject) value = WithoutPrefixMarker(value);
     if (id >= mapi::kFirstNamedId) {
       if (auto name = names.NameOf(id)) bag.Set(*name, value);
     } else {

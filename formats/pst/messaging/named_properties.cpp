@@ -123,9 +123,7 @@ void NamedProperties::Save(ndb::NodeDatabase& db) {
     if (name.IsString()) {
       const std::string bytes = mapi::StringToUtf16LeBytes(std::get<std::u16string>(name.id));
       value = static_cast<uint32_t>(stringStream.size());
-      uint8_t length[4];
-      Put32(length, static_cast<uint32_t>(bytes.size()));
-      stringStream.insert(stringStream.end(), length, length + 4);
+      ByteWriter(stringStream).U32(static_cast<uint32_t>(bytes.size()));
       stringStream.insert(stringStream.end(), bytes.begin(), bytes.end());
       while (stringStream.size() % 4) stringStream.push_back(0);
       hash = ndb::ComputeCrc(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -134,14 +132,15 @@ void NamedProperties::Save(ndb::NodeDatabase& db) {
       value = std::get<uint32_t>(name.id);
       hash = value;
     }
-    uint8_t record[8];
-    Put32(record, value);
-    Put16(record + 4, static_cast<uint16_t>((guidIndex << 1) | kind));
-    Put16(record + 6, static_cast<uint16_t>(i));
-    entryStream.insert(entryStream.end(), record, record + 8);
-    Put32(record, hash);
-    auto& bucket = buckets[(hash ^ ((uint32_t{guidIndex} << 1) | kind)) % kBucketCount];
-    bucket.insert(bucket.end(), record, record + 8);
+    const auto guidAndKind = static_cast<uint16_t>((guidIndex << 1) | kind);
+    ByteWriter entry(entryStream);
+    entry.U32(value);
+    entry.U16(guidAndKind);
+    entry.U16(static_cast<uint16_t>(i));
+    ByteWriter bucket(buckets[(hash ^ guidAndKind) % kBucketCount]);
+    bucket.U32(hash);
+    bucket.U16(guidAndKind);
+    bucket.U16(static_cast<uint16_t>(i));
   }
   for (const mapi::Guid& g : guids_) guidStream.insert(guidStream.end(), g.bytes.begin(), g.bytes.end());
   ltp::PropertyMap props;

@@ -31,11 +31,11 @@ const ndb::Nid kSpamSearchCriteria{0x2227};
 constexpr uint16_t kSearchFolderCriteriaProp = 0x660B;
 
 mapi::Bytes EntryId(const mapi::Bytes& recordKey, ndb::Nid nid) {
-  mapi::Bytes out(4, 0);
-  out.insert(out.end(), recordKey.begin(), recordKey.end());
-  uint8_t n[4];
-  Put32(n, nid.value);
-  out.insert(out.end(), n, n + 4);
+  mapi::Bytes out;
+  ByteWriter w(out);
+  w.U32(0);
+  for (uint8_t b : recordKey) w.U8(b);
+  w.U32(nid.value);
   return out;
 }
 }  // namespace

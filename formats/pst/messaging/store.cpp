@@ -106,7 +106,7 @@ std::u16string Store::Text(const ltp::PropertyMap& props, uint16_t id) const {
   std::u16string text;
   if (const auto* u = it->second.As<std::u16string>()) text = *u;
   if (const auto* a = it->second.As<std::string>()) text = mapi::Cp1252ToUtf16(*a);
-  // Some writers keep the terminator.
+  // Some writers store the terminator with the text.
   while (!text.empty() && text.back() == u'\0') text.pop_back();
   return text;
 }

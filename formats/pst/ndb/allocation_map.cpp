@@ -44,7 +44,7 @@ std::vector<uint64_t> AllocationMap::FixedPages(uint64_t index) const {
   return pages;
 }
 
-void AllocationMap::Load(const PstFile& file, uint64_t fileEof) {
+void AllocationMap::Load(PstFile& file, uint64_t fileEof) {
   InitEmpty();
   if (fileEof < kFirstAMapOffset || (fileEof - kFirstAMapOffset) % kAMapCoverage != 0) {
     throw NdbError("The header's end of file " + Hex(fileEof) + " is not at the end of an allocation region.");

@@ -25,7 +25,7 @@ class AllocationMap {
   // A new file: no regions yet; the first allocation creates the first one.
   void InitEmpty();
   // Reads the AMaps of a file whose regions end at fileEof.
-  void Load(const PstFile& file, uint64_t fileEof);
+  void Load(PstFile& file, uint64_t fileEof);
 
   // Space of `size` bytes aligned to `align` (64 or 512). Grows the file by whole regions
   // when nothing fits; throws NdbError past the size limit.

@@ -113,9 +113,14 @@ void NodeDatabase::RemoveNode(Nid nid) {
 
 Nid NodeDatabase::AllocateNid(NidType type) {
   uint32_t& next = header_.nextNid[static_cast<size_t>(type)];
-  if (next >= (1u << 27)) throw NdbError("The file has no node IDs left of this type.");
   pending_ = true;
-  return Nid::Make(type, next++);
+  // Files from other writers do not always keep the counters ahead of their nodes; a NID in
+  // use is never handed out again.
+  while (true) {
+    if (next >= (1u << 27)) throw NdbError("The file has no node IDs left of this type.");
+    const Nid nid = Nid::Make(type, next++);
+    if (!nbt_.Find(nid.value)) return nid;
+  }
 }
 
 void NodeDatabase::ForEachNode(const std::function<void(const NodeEntry&)>& visit) { nbt_.ForEach(visit); }
@@ -375,6 +380,7 @@ void NodeDatabase::Commit() {
   // pages are out only leaves that space marked in use.
   amap_.ReleaseFreed();
   amap_.WritePages(*file_);
+  file_->Flush();
   pending_ = false;
   if (++commitsSinceTrim_ >= kCommitsBetweenTrims) {
     commitsSinceTrim_ = 0;

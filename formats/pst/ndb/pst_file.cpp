@@ -12,6 +12,8 @@
 namespace pst::ndb {
 
 namespace {
+constexpr size_t kGatherLimit = 1 << 20;
+
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
   throw NdbError(what + " " + path + ": " + std::strerror(errno));
 }
@@ -36,7 +38,8 @@ PstFile::~PstFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void PstFile::ReadAt(uint64_t offset, uint8_t* data, size_t size) const {
+void PstFile::ReadAt(uint64_t offset, uint8_t* data, size_t size) {
+  Flush();
   if (offset > size_ || size > size_ - offset) {
     throw NdbError("The file ends before offset " + Hex(offset + size) + " (it is " + Hex(size_) +
                    " bytes long): it is truncated or damaged.");
@@ -51,14 +54,27 @@ void PstFile::ReadAt(uint64_t offset, uint8_t* data, size_t size) const {
   }
 }
 
-std::vector<uint8_t> PstFile::ReadAt(uint64_t offset, size_t size) const {
+std::vector<uint8_t> PstFile::ReadAt(uint64_t offset, size_t size) {
   std::vector<uint8_t> out(size);
   ReadAt(offset, out.data(), size);
   return out;
 }
 
 void PstFile::WriteAt(uint64_t offset, const uint8_t* data, size_t size) {
-  const uint64_t end = offset + size;
+  if (!pending_.empty() && offset != pendingOffset_ + pending_.size()) Flush();
+  if (pending_.empty()) pendingOffset_ = offset;
+  pending_.insert(pending_.end(), data, data + size);
+  if (offset + size > size_) size_ = offset + size;
+  if (pending_.size() >= kGatherLimit) Flush();
+}
+
+void PstFile::Flush() {
+  if (pending_.empty()) return;
+  WriteThrough(pendingOffset_, pending_.data(), pending_.size());
+  pending_.clear();
+}
+
+void PstFile::WriteThrough(uint64_t offset, const uint8_t* data, size_t size) {
   while (size > 0) {
     const ssize_t n = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
@@ -67,15 +83,16 @@ void PstFile::WriteAt(uint64_t offset, const uint8_t* data, size_t size) {
     size -= static_cast<size_t>(n);
     offset += static_cast<uint64_t>(n);
   }
-  if (end > size_) size_ = end;
 }
 
 void PstFile::Resize(uint64_t size) {
+  Flush();
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) Fail("Cannot grow", path_);
   size_ = size;
 }
 
 void PstFile::Sync() {
+  Flush();
   if (::fdatasync(fd_) != 0) Fail("Cannot flush", path_);
 }
 

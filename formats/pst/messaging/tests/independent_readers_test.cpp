@@ -1,1 +1,127 @@
+// Files we write, read by readpst (pst-utils) and pffexport (pff-tools): every item they
+// export, with subjects, bodies, recipients, attachment bytes and named properties.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "formats/pst/messaging/store.h"
+#include "formats/pst/messaging/tests/sample_messages.h"
+#include "formats/pst/testing/temp_dir.h"
+
+namespace pst::messaging {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << "missing " << path;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string AsText(const mapi::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// Compares file contents without printing them.
+void ExpectFileHolds(const fs::path& path, const mapi::Bytes& expected) {
+  const std::string actual = Slurp(path);
+  EXPECT_TRUE(actual == AsText(expected)) << path << ": " << actual.size() << " bytes, expected " << expected.size();
+}
+
+// Everything readpst wrote into one folder: it numbers items in an order of its own.
+std::string FolderText(const fs::path& folder) {
+  std::string out;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.is_regular_file()) out += Slurp(entry.path());
+  }
+  return out;
+}
+
+fs::path FileEndingWith(const fs::path& folder, const std::string& suffix) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      return entry.path();
+    }
+  }
+  return folder / suffix;
+}
+
+std::string Listing(const fs::path& root) {
+  std::string out;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) out += entry.path().string() + "\n";
+  return out;
+}
+
+int RunQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+class IndependentReadersTest : public ::testing::TestWithParam<ndb::FileFormat> {
+ protected:
+  void SetUp() override {
+    auto store = Store::Create(path_, GetParam(), u"Mail");
+    const ndb::Nid inbox = store->CreateFolder(store->IpmSubtree(), u"Inbox", u"IPF.Note");
+    for (const auto& m : samples_) store->AddMessage(inbox, m);
+    const ndb::Nid archive = store->CreateFolder(inbox, u"Archive", u"IPF.Note");
+    store->AddMessage(archive, MakeItem(u"IPM.Note", u"Archived mail"));
+    store->Commit();
+  }
+  testing::TempDir dir_;
+  std::string path_ = dir_.File("readers.pst");
+  std::vector<mapi::Message> samples_ = SampleMessages();
+};
+
+const mapi::Bytes& DataOf(const mapi::Attachment& a) { return *a.props.Get(mapi::id::kAttachDataBin)->As<mapi::Bytes>(); }
+
+TEST_P(IndependentReadersTest, ReadpstExportsMailAppointmentsAndContacts) {
+  const fs::path out = dir_.path() / "readpst";
+  fs::create_directories(out);
+  ASSERT_EQ(RunQuietly("readpst -S -D -b -o '" + out.string() + "' '" + path_ + "'"), 0);
+  const fs::path inbox = out / "Mail" / "Inbox";
+  ASSERT_TRUE(fs::exists(inbox)) << Listing(out);
+  const std::string text = FolderText(inbox);
+  for (const char* expected : {"Subject: Quarterly figures", "Subject: Forwarded", "Subject: Deep inside", "deep.bin",
+                               "long body", "<p>Hi</p>", "To: Bob; Carol",
+                               "SUMMARY:Planning meeting", "LOCATION:Room 4", "EMAIL:erin@example.com"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  }
+  ExpectFileHolds(FileEndingWith(inbox, "-report.pdf"), DataOf(samples_[0].attachments[0]));
+  EXPECT_NE(FolderText(inbox / "Archive").find("Subject: Archived mail"), std::string::npos);
+}
+TEST_P(IndependentReadersTest, PffexportExportsEveryItemWithItsParts) {
+  const fs::path out = dir_.path() / "pff";
+  ASSERT_EQ(RunQuietly("pffexport -f all -m all -t '" + out.string() + "' '" + path_ + "'"), 0);
+  const fs::path inbox = fs::path(out.string() + ".export") / "Top of Personal Folders" / "Inbox";
+  ASSERT_TRUE(fs::exists(inbox)) << Listing(out.string() + ".export");
+  const fs::path mail = inbox / "Message00001";
+  EXPECT_NE(Slurp(mail / "Message.html").find("<p>Hi</p>"), std::string::npos);
+  EXPECT_NE(Slurp(mail / "Message.rtf").find("Quarterly figures"), std::string::npos);
+  const std::string recipients = Slurp(mail / "Recipients.txt");
+  EXPECT_NE(recipients.find("bob@example.com"), std::string::npos);
+  EXPECT_NE(recipients.find("carol@example.com"), std::string::npos);
+  ExpectFileHolds(mail / "Attachments" / "1_report.pdf", DataOf(samples_[0].attachments[0]));
+  ExpectFileHolds(mail / "Attachments" / "2_empty.txt", {});
+  const fs::path forwarded = mail / "Attachments" / "Attachment00003" / "Message00001";
+  EXPECT_NE(Slurp(forwarded / "OutlookHeaders.txt").find("Forwarded"), std::string::npos);
+  EXPECT_NE(Slurp(forwarded / "Recipients.txt").find("dave@example.com"), std::string::npos);
+  const fs::path deep = forwarded / "Attachments" / "Attachment00001" / "Message00001";
+  ExpectFileHolds(deep / "Attachments" / "1_deep.bin",
+                  DataOf(samples_[0].attachments[2].embedded->attachments[0].embedded->attachments[0]));
+
+  EXPECT_NE(Slurp(inbox / "Appointment00002" / "Appointment.txt").find("Planning meeting"), std::string::npos);
+  const std::string task = Slurp(inbox / "Task00003" / "Task.txt");
+  EXPECT_NE(task.find("5.000000e-01"), std::string::npos) << task;  // percent complete, a named property
+  ExpectFileHolds(inbox / "Contact00004" / "Attachments" / "1_ContactPicture.jpg", DataOf(samples_[3].attachments[0]));
+  EXPECT_NE(Slurp(inbox / "Note00005" / "Message.txt").find("Body of Remember the milk"), std::string::npos);
+  // pffexport skips IPM.Post items by design; our own reader covers them.
+  ExpectFileHolds(inbox / "Document00007" / "Attachments" / "1_plan.docx", DataOf(samples_[6].attachments[0]));
+  EXPECT_TRUE(fs::exists(inbox / "Archive" / "Message00001"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, IndependentReadersTest,
+                         ::testing::Values(ndb::FileFormat::Unicode, ndb::FileFormat::Ansi),
+                         [](const auto& info) { return info.param == ndb::FileFormat::Unicode ? "Unicode" : "Ansi"; });
+
+}  // namespace
+}  // namespace pst::messaging

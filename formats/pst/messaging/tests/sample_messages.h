@@ -10,6 +10,7 @@
 #include "formats/mapi/message.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
+#include "formats/pst/ndb/crc.h"
 #include "formats/pst/ndb/types.h"
 
 namespace pst::messaging {
@@ -17,6 +18,35 @@ namespace pst::messaging {
 inline mapi::Bytes Pattern(size_t size, uint8_t seed) {
   mapi::Bytes out(size);
   for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
+  return out;
+}
+
+// Compressed RTF (LZFu) made of literals only, ended by the reference to the write position
+// that marks the end of the stream.
+inline mapi::Bytes CompressedRtf(const std::string& rtf) {
+  constexpr size_t kPrebufSize = 207;
+  mapi::Bytes body;
+  size_t i = 0;
+  while (true) {
+    const size_t literals = std::min<size_t>(8, rtf.size() - i);
+    const bool last = literals < 8;
+    body.push_back(last ? static_cast<uint8_t>(1u << literals) : 0);
+    body.insert(body.end(), rtf.begin() + static_cast<long>(i), rtf.begin() + static_cast<long>(i + literals));
+    i += literals;
+    if (last) {
+      const uint16_t reference = static_cast<uint16_t>(((kPrebufSize + rtf.size()) % 4096) << 4);
+      body.push_back(static_cast<uint8_t>(reference >> 8));
+      body.push_back(static_cast<uint8_t>(reference));
+      break;
+    }
+  }
+  mapi::Bytes out(16, 0);
+  const uint32_t fields[4] = {static_cast<uint32_t>(body.size() + 12), static_cast<uint32_t>(rtf.size()), 0x75465A4C,
+                              ndb::ComputeCrc(body.data(), body.size())};
+  for (int f = 0; f < 4; ++f) {
+    for (int k = 0; k < 4; ++k) out[4 * f + k] = static_cast<uint8_t>(fields[f] >> (8 * k));
+  }
+  out.insert(out.end(), body.begin(), body.end());
   return out;
 }
 
@@ -53,7 +83,7 @@ inline std::vector<mapi::Message> SampleMessages() {
   mapi::Message mail = MakeItem(u"IPM.Note", u"Quarterly figures");
   mail.props.Set(mapi::id::kHtml, mapi::PropValue::Binary({'<', 'p', '>', 'H', 'i', '<', '/', 'p', '>'}));
   mail.props.Set(mapi::id::kBody, mapi::PropValue::Unicode(std::u16string(9000, u'b') + u" long body"));
-  mail.props.Set(mapi::id::kRtfCompressed, mapi::PropValue::Binary(Pattern(300, 1)));
+  mail.props.Set(mapi::id::kRtfCompressed, mapi::PropValue::Binary(CompressedRtf("{\\rtf1\\ansi Quarterly figures}")));
   mail.props.Set(mapi::id::kSenderName, mapi::PropValue::Unicode(u"Ann Sender"));
   mail.props.Set(mapi::id::kDisplayTo, mapi::PropValue::Unicode(u"Bob; Carol"));
   mail.props.Set(mapi::PropName{mapi::guids::kPsInternetHeaders, std::u16string(u"x-mailer")},

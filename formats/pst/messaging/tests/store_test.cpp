@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "formats/mapi/prop_ids.h"
 #include "formats/pst/messaging/store.h"
 #include "formats/pst/messaging/tests/sample_messages.h"
@@ -110,6 +112,37 @@ TEST_P(StoreTest, CopiedMessagesGetTheTargetsNamedPropertyIds) {
   const mapi::Message back = target->ReadMessage(copy);
   EXPECT_EQ(back.props.named(), samples[1].props.named());
   EXPECT_TRUE(target->database().Check().empty());
+}
+
+TEST_P(StoreTest, StringsKeepTheirCharactersAsTheFormatAllows) {
+  mapi::Message m = MakeItem(u"IPM.Note", u"Caf\u00e9 \u4e2d\u6587 \u20ac");
+  m.props.Set(mapi::id::kBody, PropValue::String8("Na\xefve"));  // Windows-1252 bytes
+  ndb::Nid id;
+  {
+    auto store = Store::Create(path_, GetParam(), u"Text");
+    id = store->AddMessage(store->IpmSubtree(), m);
+    store->Commit();
+  }
+  const mapi::Message back = Store::Open(path_, false)->ReadMessage(id);
+  if (GetParam() == ndb::FileFormat::Unicode) {
+    EXPECT_EQ(*back.props.Get(mapi::id::kSubject), PropValue::Unicode(u"Caf\u00e9 \u4e2d\u6587 \u20ac"));
+    EXPECT_EQ(*back.props.Get(mapi::id::kBody), PropValue::Unicode(u"Na\u00efve"));
+  } else {
+    EXPECT_EQ(*back.props.Get(mapi::id::kSubject), PropValue::String8("Caf\xe9 ?? \x80"));
+    EXPECT_EQ(*back.props.Get(mapi::id::kBody), PropValue::String8("Na\xefve"));
+  }
+}
+
+TEST_P(StoreTest, DamagedStoresFailWithAnError) {
+  Store::Create(path_, GetParam(), u"Mail")->AddMessage(ndb::Nid{0x8022}, SampleMessages()[0]);
+  const auto size = std::filesystem::file_size(path_);
+  std::filesystem::resize_file(path_, size / 2);
+  EXPECT_THROW(Store::Open(path_, false), std::runtime_error);
+  std::filesystem::resize_file(path_, 100);
+  EXPECT_THROW(Store::Open(path_, false), std::runtime_error);
+  auto store = Store::Create(dir_.File("fine.pst"), GetParam(), u"Mail");
+  EXPECT_THROW(store->ReadMessage(ndb::Nid{0x200004}), MessagingError);
+  EXPECT_THROW(store->Folder(ndb::Nid{0x200004}), MessagingError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, StoreTest, ::testing::Values(ndb::FileFormat::Unicode, ndb::FileFormat::Ansi),

@@ -223,6 +223,14 @@ TEST(NodeDatabaseLimitTest, AnsiFilesStopBelowTwoGigabytes) {
   EXPECT_GT(Layout::For(FileFormat::Unicode).maxFileSize, uint64_t{1} << 40);
 }
 
+TEST_P(NodeDatabaseTest, NewNidsSkipNodesAlreadyThere) {
+  auto db = Create();
+  const Nid first = db->AllocateNid(NidType::NormalFolder);
+  const Nid taken = Nid::Make(NidType::NormalFolder, first.Index() + 1);
+  db->PutNode({taken, Bid{}, Bid{}, Nid{}});
+  EXPECT_EQ(db->AllocateNid(NidType::NormalFolder), Nid::Make(NidType::NormalFolder, first.Index() + 2));
+}
+
 TEST_P(NodeDatabaseTest, ReadOnlyFilesRefuseWrites) {
   Create();
   auto db = Reopen(false);

@@ -1,0 +1,92 @@
+// Tidemark's only link to Wellhead: finds or starts it, sends every request, receives every
+// notification and turns them into the folder tree, item rows and item summaries.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "app/bridge/folder_tree_records.h"
+#include "platform/win/window.h"
+
+class CMainFrame;
+class CQvFoldersTree;
+class CQvItemList;
+class CQvGWItem;
+struct ST_GW_FOLDER_MSG;
+struct ST_GW_LIST_ROW;
+struct ST_GW_ITEM_INFO_MSG;
+
+class CDlgGroupWiseData {
+ public:
+  // readerProgram: the Wellhead executable to start when none runs.
+  CDlgGroupWiseData(CMainFrame& frame, QString readerProgram);
+  // Waits for the worker threads; notifications still on their way are dropped.
+  ~CDlgGroupWiseData();
+  CDlgGroupWiseData(const CDlgGroupWiseData&) = delete;
+  CDlgGroupWiseData& operator=(const CDlgGroupWiseData&) = delete;
+
+  // Add GroupWise: finds or starts Wellhead and asks it for a login on the connect thread.
+  bool Connect(CQvFoldersTree* tree, QString& errorText);
+  // Lists a folder into the grid on the listing thread.
+  bool ListFolderItems(const QString& path, QString& errorText, CQvItemList* grid);
+  // One item into a transfer file and back into item; for previews and list saves.
+  bool FetchPreviewItem(const QString& itemId, CQvGWItem* item, QString& errorText);
+  bool FetchPreviewContact(const QString& entryIndex, CQvGWItem* item, QString& errorText);
+  bool FetchListItem(const QString& itemId, CQvGWItem* item, QString& errorText);
+  bool FetchListContact(const QString& entryIndex, CQvGWItem* item, QString& errorText);
+  // The item Wellhead announced last, while it waits inside its announcement.
+  bool FetchExportItem(CQvGWItem* item, QString& errorText);
+  bool FetchExportContact(CQvGWItem* item, QString& errorText);
+  // Returns once Wellhead has announced the folder's last item (from a run's worker thread).
+  void StartFolderTransfer(const QString& path, QString& errorText);
+  void SendRunState(int runState);
+  // The window that receives item announcements and pings; a null handle stops them.
+  void SetNotifyWindows(const win::WindowHandle& statusWindow);
+  // Tells Wellhead to quit.
+  void OnShutdownReader();
+
+  // A login, listing or folder transfer waits for Wellhead.
+  bool IsRequestInFlight() const { return requestsInFlight_.load() > 0; }
+  win::WindowHandle handle() const { return window_.handle(); }
+  QString ownTitle() const;
+  QString readerTitle() const;
+  const ST_GW_ACCOUNT_LIST& accounts() const { return records_.accounts(); }
+
+ private:
+  win::WindowHandle FindReaderWindow(QString* errorText);
+  win::WindowHandle StartReader(bool startAllowed, QString* errorText);
+  void JoinWorkers();
+  void ConnectWorker();
+  void ListWorker(QString path);
+  bool FetchItem(int request, const QString& key, CQvGWItem* item, QString& errorText);
+  bool FetchCurrent(int request, CQvGWItem* item, QString& errorText);
+  void PostRequestDone();
+  void DisablePanes();
+  qintptr OnCopyData(const win::CopyDataStruct& data);
+  qintptr OnMessage(quint32 message);
+  void OnRequestDone();
+  void OnTreeReset();
+  void OnListRow(const ST_GW_LIST_ROW& row);
+  void OnItemInfo(const ST_GW_ITEM_INFO_MSG& info);
+
+  CMainFrame& frame_;
+  const QString readerProgram_;
+  win::Window window_;
+  CFolderTreeRecords records_;
+  CQvFoldersTree* folderTree_ = nullptr;
+  CQvItemList* itemGrid_ = nullptr;
+  bool listingFlag_ = false;
+
+  // Shared with the worker threads.
+  mutable std::mutex mutex_;
+  QString readerTitle_;
+  QString captionText_;
+  win::WindowHandle statusWindow_;
+  std::atomic<int> requestsInFlight_{0};
+
+  std::thread connectThread_;
+  std::thread listThread_;
+};

@@ -1,0 +1,14 @@
+#include "app/bridge/reader_payloads.h"
+
+#include <algorithm>
+
+void CopyToSlot(TextSlot& slot, const QString& text) {
+  std::fill(std::begin(slot), std::end(slot), u'\0');
+  const qsizetype units = std::min<qsizetype>(text.size(), kSlotUnits - 1);
+  std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), units, slot);
+}
+
+QString SlotText(const TextSlot& slot) {
+  const char16_t* end = std::find(std::begin(slot), std::end(slot), u'\0');
+  return QString::fromUtf16(slot, end - slot);
+}

@@ -1,0 +1,103 @@
+// Tidemark's main window: menu bar, toolbar, status bar and three panes (folder tree, item
+// list, preview). It routes every command, asks before it closes and owns the reader bridge.
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+#include "app/frame/command_rules.h"
+
+class CDlgGroupWiseData;
+class CTidemarkApp;
+class CQvFolderView;
+class CQvItemView;
+class CQvPreviewView;
+class QAction;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class QTreeWidgetItem;
+
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit CMainFrame(CTidemarkApp& app);
+  ~CMainFrame() override;
+
+  CTidemarkApp& app() { return app_; }
+  CQvFolderView& folderView() { return *folderView_; }
+  CQvItemView& itemView() { return *itemView_; }
+  CQvPreviewView& previewView() { return *previewView_; }
+  QToolBar& toolBar() { return *toolBar_; }
+  // The bridge to Wellhead; none before start-up.
+  CDlgGroupWiseData* bridge() { return bridge_.get(); }
+  QSplitter& mainSplitter() { return *mainSplitter_; }
+  QSplitter& rightSplitter() { return *rightSplitter_; }
+
+  // The action of a command; none for a number the frame does not route.
+  QAction* action(int command) const { return actions_.value(command); }
+  // Runs a command as its menu item or button would, when it is enabled.
+  void SendCommand(int command);
+
+  int focusFlag() const { return focusFlag_; }
+  void SetFocusFlag(int flag);
+  QString listedFolderPath() const { return listedFolderPath_; }
+
+  // The panes, the menu bar and the toolbar, off while a request to Wellhead runs; turning
+  // them on enables the frame itself too.
+  void EnablePanes(bool enable);
+
+  // Empties the item list and the preview and lists the folder of item.
+  void SelectFolder(QTreeWidgetItem* item);
+  // Empties the tree, the item list and the preview and gives the tree a new root.
+  QTreeWidgetItem* ResetFolderTree();
+  // After a listing: the caption shows the listed folder and its row count.
+  void UpdateItemCountCaption();
+  // The path of the selected folder, else of the context menu's folder, else "".
+  QString GetSelectedFolderPath() const;
+  // Previews a row of the item list; none shows the default page.
+  void PreviewItem(QTreeWidgetItem* row);
+
+  void OnAddGroupWise();
+  void UpdateCommandStates();
+
+ public slots:
+  // Posted once the window is on screen: scratch PST session, then Add GroupWise.
+  void OnStartup();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QAction* AddCommand(int command, const QString& text);
+  void CreateMenus();
+  void CreateToolBar();
+  void CreatePanes();
+  FrameSelection CurrentSelection() const;
+  void RunCommand(int command);
+  void OnSaveItem();
+  void OnSelectAll();
+  void OnAbout();
+  void OnHelpFile();
+  void OnHomePage();
+  void SaveLayout() const;
+  bool RestoreLayout();
+
+  CTidemarkApp& app_;
+  std::unique_ptr<CDlgGroupWiseData> bridge_;
+  QSplitter* mainSplitter_ = nullptr;
+  QSplitter* rightSplitter_ = nullptr;
+  CQvFolderView* folderView_ = nullptr;
+  CQvItemView* itemView_ = nullptr;
+  CQvPreviewView* previewView_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+  QToolButton* saveItemButton_ = nullptr;
+  QHash<int, QAction*> actions_;
+  int focusFlag_ = 0;
+  QString listedFolderPath_;
+  bool layoutRestored_ = false;
+  bool firstShow_ = true;
+};

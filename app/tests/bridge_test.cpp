@@ -1,0 +1,289 @@
+// The bridge and the folder tree against a scripted Wellhead over the real window layer: the
+// login's tree, listings, fetches, a Wellhead that dies, a missing Wellhead and the close question.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <csignal>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "app/application/tidemark_app.h"
+#include "app/binding/mail_dll_loader.h"
+#include "app/bridge/reader_bridge.h"
+#include "app/bridge/reader_payloads.h"
+#include "app/frame/command_ids.h"
+#include "app/frame/main_frame.h"
+#include "app/tests/tidemark_fixture.h"
+#include "app/views/folder_view.h"
+#include "app/views/item_view.h"
+#include "app/views/operation_registry.h"
+#include "app/views/view_roles.h"
+#include "model/item/item.h"
+#include "platform/win/messages.h"
+#include "platform/ui/scripted_dialog_service.h"
+
+namespace {
+
+// Two accounts of a proxy login. Acme's folder 1795 carries its account's own ID; Bob's Inbox
+// has Acme's Inbox's ID.
+const char kScript[] = R"({
+  "folders": [
+    ["Acme", 12, 16, 10, 1795, 1795],
+    ["B", 3, 18, 11, 12, 1795],
+    ["A", 6, 18, 11, 13, 1795],
+    ["A1", 10, 18, 13, 14, 1795],
+    ["Big", 10, 18, 11, 1795, 1795],
+    ["Inner", 10, 18, 1795, 1796, 1795],
+    ["Trash", 9, 18, 11, 1797, 1795],
+    ["Bob", 12, 16, 10, 1796, 1796],
+    ["Inbox", 3, 18, 11, 12, 1796],
+    ["Sub", 10, 18, 12, 13, 1796],
+    ["Trash", 9, 18, 11, 14, 1796],
+    ["Lost", 10, 18, 11, 12, 4711]
+  ],
+  "rows": {"Acme<<GWTAG>>A": [
+    {"subject": "Hello", "sender": "Ann", "date": "Mon 01/05/2015 10:00 AM", "id": "X1", "kind": 1, "attachment": 1, "type": 3},
+    {"subject": "Call", "sender": "Ben", "date": "", "id": "X2", "kind": 7, "attachment": 0, "type": 3}]},
+  "items": {"X1": {"subject": "Hello there"}, "X2": {"error": "The item cannot be opened"},
+            "3": {"subject": "Carla"}}
+})";
+
+// The tree below item as "text(image,data)[children]".
+QString Shape(QTreeWidgetItem* item) {
+  if (!item) return QStringLiteral("none");
+  QString text = QStringLiteral("%1(%2,%3)").arg(item->text(0)).arg(item->data(0, kImageRole).toInt())
+                     .arg(item->data(0, kItemDataRole).toInt());
+  if (item->childCount()) {
+    QStringList children;
+    for (int i = 0; i < item->childCount(); ++i) children << Shape(item->child(i));
+    text += "[" + children.join(' ') + "]";
+  }
+  return text;
+}
+
+QTreeWidgetItem* Find(QTreeWidget& tree, const QStringList& path) {
+  QTreeWidgetItem* item = tree.topLevelItem(0);
+  for (const QString& name : path) {
+    QTreeWidgetItem* next = nullptr;
+    for (int i = 0; item && i < item->childCount() && !next; ++i)
+      if (item->child(i)->text(0) == name) next = item->child(i);
+    item = next;
+  }
+  return item;
+}
+
+class BridgeTest : public TidemarkFixture {
+ protected:
+  QByteArray Script() const override { return kScript; }
+  QTreeWidget& tree() { return frame().folderView().tree(); }
+
+  // Waits until the login has built a tree and the panes are back.
+  void LoggedIn(int logins = 1) {
+    ASSERT_TRUE(WaitUntil([&] {
+      return !RetriedSlowStart() && LogOf("login").size() == logins && frame().bridge() &&
+             !frame().bridge()->IsRequestInFlight() && frame().folderView().isEnabled() &&
+             tree().topLevelItemCount() == 1;
+    })) << Log().join('\n').toStdString();
+  }
+  void ListFolder(const QStringList& path) {
+    QTreeWidgetItem* folder = Find(tree(), path);
+    ASSERT_NE(folder, nullptr);
+    tree().setCurrentItem(folder);
+    ASSERT_TRUE(WaitUntil([&] { return !frame().bridge()->IsRequestInFlight() && frame().itemView().isEnabled(); }));
+  }
+
+};
+
+TEST_F(BridgeTest, LoginBuildsTheSortedTreeOfEveryAccount) {
+  Start();
+  LoggedIn();
+  EXPECT_EQ(Shape(tree().topLevelItem(0)),
+            "GroupWise Mailbox(0,19)["
+            "Acme(12,16)[A(6,18)[A1(10,18)] B(3,18) Big(10,18)[Inner(10,18)] Trash(9,18)] "
+            "Bob(12,16)[Inbox(3,18)[Sub(10,18)] Trash(9,18)]]");
+  EXPECT_TRUE(Find(tree(), {"Acme", "A"})->isExpanded());
+  const QStringList login = LogOf("login");
+  ASSERT_EQ(login.size(), 1);
+  const QStringList parts = login[0].split('|');
+  EXPECT_EQ(parts[0], "Kelvara Tidemark");
+  EXPECT_EQ(parts[1], frame().bridge()->readerTitle());
+  EXPECT_EQ(parts[1].size(), 38);
+  EXPECT_EQ(parts[2], frame().bridge()->ownTitle());
+  EXPECT_TRUE(frame().menuBar()->isEnabled());
+  EXPECT_EQ(frame().bridge()->accounts().accounts.size(), 2u);
+}
+
+TEST_F(BridgeTest, SecondLoginReplacesTheTreeAndKeepsTheReaderTitle) {
+  Start();
+  LoggedIn();
+  QTreeWidgetItem* firstRoot = tree().topLevelItem(0);
+  const QString shape = Shape(firstRoot);
+  frame().SendCommand(cmd::kAddGroupWise);
+  LoggedIn(2);
+  EXPECT_NE(tree().topLevelItem(0), firstRoot);
+  EXPECT_EQ(Shape(tree().topLevelItem(0)), shape);
+  const QStringList logins = LogOf("login");
+  EXPECT_EQ(logins[0], logins[1]) << "the same Wellhead, found by the title it was given";
+  EXPECT_EQ(LogOf("started").size(), 1);
+}
+
+TEST_F(BridgeTest, ListingAFolderFillsRowsAndTheCountCaption) {
+  Start();
+  LoggedIn();
+  ListFolder({"Acme", "A"});
+  EXPECT_EQ(LogOf("list"), QStringList({"Acme<<GWTAG>>A"}));
+  CQvItemList& grid = frame().itemView().grid();
+  ASSERT_EQ(grid.topLevelItemCount(), 2);
+  struct Row {
+    QString from, subject, date, id;
+    int kind;
+    QVariant attachmentImage;
+  } expected[] = {{"Ann", "Hello", "Mon 01/05/2015 10:00 AM", "X1", 1, 5}, {"Ben", "Call", "", "X2", 7, {}}};
+  for (int i = 0; i < 2; ++i) {
+    QTreeWidgetItem* row = grid.topLevelItem(i);
+    EXPECT_EQ(row->text(itemgrid::kFrom), expected[i].from);
+    EXPECT_EQ(row->text(itemgrid::kSubject), expected[i].subject);
+    EXPECT_EQ(row->text(itemgrid::kDate), expected[i].date);
+    EXPECT_EQ(row->text(itemgrid::kItemId), expected[i].id);
+    EXPECT_EQ(row->data(itemgrid::kIcon, kImageRole).toInt(), expected[i].kind);
+    EXPECT_EQ(row->data(itemgrid::kAttachment, kImageRole), expected[i].attachmentImage);
+    EXPECT_EQ(row->data(itemgrid::kItemType, kCellValueRole).toInt(), 3);
+  }
+  EXPECT_TRUE(grid.isColumnHidden(itemgrid::kItemId));
+  EXPECT_TRUE(grid.isColumnHidden(itemgrid::kItemType));
+  EXPECT_EQ(frame().itemView().caption(), "Acme\\A: <Item Count = 2>");
+
+  // The root and an account only empty the list.
+  tree().setCurrentItem(Find(tree(), {"Acme"}));
+  EXPECT_EQ(grid.topLevelItemCount(), 0);
+  EXPECT_EQ(frame().itemView().caption(), "Item List");
+  EXPECT_EQ(LogOf("list").size(), 1);
+}
+
+TEST_F(BridgeTest, FetchReadsAndDeletesTheTransferFile) {
+  Start();
+  LoggedIn();
+  CDlgGroupWiseData& bridge = *frame().bridge();
+  const QDir preview(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/kelvara/GWPreview");
+  {
+    CQvGWItem item;
+    item.ResetContent();
+    QString error;
+    ASSERT_TRUE(bridge.FetchPreviewItem("X1", &item, error)) << error.toStdString();
+    EXPECT_EQ(item.propertySet->GetStringProperty(0x0037), "Hello there");
+  }
+  {
+    CQvGWItem item;
+    item.ResetContent();
+    QString error;
+    EXPECT_FALSE(bridge.FetchPreviewItem("X2", &item, error));
+    EXPECT_EQ(error, "The item cannot be opened");
+  }
+  {
+    CQvGWItem item;
+    item.ResetContent();
+    QString error;
+    EXPECT_TRUE(bridge.FetchPreviewContact("3", &item, error));
+    EXPECT_EQ(item.propertySet->GetStringProperty(0x0037), "Carla");
+  }
+  EXPECT_EQ(LogOf("fetch"), QStringList({"607 X1", "607 X2", "608 3"}));
+  EXPECT_TRUE(preview.entryList(QDir::Files).isEmpty()) << preview.entryList(QDir::Files).join(',').toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return frame().itemView().isEnabled(); }));
+}
+
+TEST_F(BridgeTest, WellheadThatDiedIsReportedAndStartedAgainByAddGroupWise) {
+  Start();
+  LoggedIn();
+  const QString firstReaderTitle = frame().bridge()->readerTitle();
+  ::kill(LogOf("started")[0].toInt(), SIGKILL);
+  ASSERT_TRUE(WaitUntil([&] { return !win::FindWindow(firstReaderTitle); }));
+
+  ListFolder({"Acme", "A"});
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_EQ(Messages()[0].text, "\"Wellhead.exe\" is not running. Please again Add GroupWise Mailbox.");
+  EXPECT_TRUE(frame().folderView().isEnabled());
+
+  frame().SendCommand(cmd::kAddGroupWise);
+  LoggedIn(2);
+  EXPECT_EQ(LogOf("started").size(), 2);
+  EXPECT_NE(frame().bridge()->readerTitle(), firstReaderTitle);
+  ListFolder({"Acme", "A"});
+  EXPECT_EQ(frame().itemView().grid().topLevelItemCount(), 2);
+}
+
+TEST_F(BridgeTest, MissingWellheadExecutableIsReported) {
+  Start(dir_.filePath("missing/Wellhead.exe"));
+  ASSERT_TRUE(WaitUntil([&] { return !Messages().isEmpty(); }));
+  EXPECT_EQ(Messages()[0].text, "Can not find \"Wellhead.exe\". Please reinstall the software");
+  EXPECT_TRUE(frame().folderView().isEnabled());
+}
+
+TEST_F(BridgeTest, CloseQuestionDecidesWhetherWellheadQuits) {
+  Start();
+  LoggedIn();
+  dialogs_.AnswerMessage(ui::IDNO);
+  EXPECT_FALSE(frame().close());
+  EXPECT_TRUE(frame().isVisible());
+  EXPECT_TRUE(win::FindWindow(frame().bridge()->readerTitle()));
+  EXPECT_TRUE(LogOf("quit").isEmpty());
+
+  dialogs_.AnswerMessage(ui::IDYES);
+  EXPECT_TRUE(frame().close());
+  EXPECT_EQ(Log().last(), "quit") << "the quit request went out before the window closed";
+}
+
+TEST_F(BridgeTest, TreeContextMenuRunsItsCommands) {
+  Start();
+  LoggedIn();
+  CQvFoldersTree& folders = frame().folderView().tree();
+  QStringList entries;
+  for (QAction* a : folders.contextMenu().actions())
+    entries << (a->isSeparator() ? QStringLiteral("-") : QStringLiteral("%1 %2").arg(a->data().toInt()).arg(a->text()));
+  EXPECT_EQ(entries, QStringList({"32850 Add", "32873 Refresh", "-", "32863 Save Item", "32865 Export in Outlook PST"}));
+
+  ListFolder({"Acme", "A"});
+  // Picks an entry of the menu once it is open, as a user would.
+  auto choose = [&](int index) {
+    QTimer::singleShot(50, [&folders, index] {
+      QMenu& menu = folders.contextMenu();
+      menu.setActiveAction(menu.actions()[index]);
+      QTest::keyClick(&menu, Qt::Key_Return);
+    });
+    folders.OpenContextMenu(QPoint(5, 5));
+  };
+  choose(1);  // Refresh: the selected folder is listed again
+  ASSERT_TRUE(WaitUntil([&] { return LogOf("list").size() == 2 && frame().itemView().isEnabled(); }));
+  QList<int> wizards;
+  RegisterOperation(cmd::kExportToPst, [&](CMainFrame& f) { wizards << cmd::kExportToPst; EXPECT_EQ(f.GetSelectedFolderPath(), "Acme<<GWTAG>>A"); });
+  choose(4);
+  choose(3);  // no save wizard registered: skipped
+  EXPECT_EQ(wizards, QList<int>({cmd::kExportToPst}));
+  UnregisterOperation(cmd::kExportToPst);
+  choose(0);  // Add: a new login
+  LoggedIn(2);
+}
+
+TEST_F(BridgeTest, ShortAndUnknownNotificationsAreDropped) {
+  Start();
+  LoggedIn();
+  const QString shape = Shape(tree().topLevelItem(0));
+  const QByteArray shortRecord(100, '\0');
+  for (int code : {RDN_ADDFOLDER, RDN_LISTROW, RDN_ITEMINFO, 0x799}) {
+    const win::CopyDataStruct data{static_cast<quint64>(code), static_cast<quint32>(shortRecord.size()), shortRecord.constData()};
+    win::SendCopyData(frame().bridge()->handle(), code, data);
+  }
+  const win::CopyDataStruct noData{RDN_TREERESET, 0, nullptr};
+  win::SendCopyData(frame().bridge()->handle(), RDN_TREERESET, noData);
+  EXPECT_EQ(Shape(tree().topLevelItem(0)), shape);
+}
+
+}  // namespace

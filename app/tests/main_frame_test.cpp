@@ -1,0 +1,213 @@
+// The main window offscreen: caption, menus and toolbar with their command numbers, the
+// enable rules, start-up, the close question and the saved layout.
+#include <QApplication>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "app/application/tidemark_app.h"
+#include "app/binding/mail_dll_loader.h"
+#include "app/frame/command_ids.h"
+#include "app/frame/main_frame.h"
+#include "app/tests/tidemark_fixture.h"
+#include "app/tests/test_mailwright.h"
+#include "app/views/folder_view.h"
+#include "app/views/item_view.h"
+#include "app/views/operation_registry.h"
+#include "app/views/preview_view.h"
+#include "platform/ui/scripted_dialog_service.h"
+
+namespace {
+
+// Menu entries as "cmd<ID> text", "-" for a separator and "> title" for a sub-menu.
+QStringList Entries(const QList<QAction*>& actions) {
+  QStringList entries;
+  for (QAction* a : actions) {
+    if (a->isSeparator()) entries << "-";
+    else if (a->menu()) entries << "> " + a->text();
+    else entries << a->objectName() + " " + a->text();
+  }
+  return entries;
+}
+
+class MainFrameTest : public TidemarkFixture {
+ protected:
+  void SetUp() override {
+    TidemarkFixture::SetUp();
+    library_ = dlopen(TEST_MAILWRIGHT_FULL, RTLD_NOW);
+    ASSERT_TRUE(library_) << dlerror();
+    state_ = reinterpret_cast<TestMailwrightStateFn>(dlsym(library_, kTestMailwrightStateExport))();
+    *state_ = TestMailwrightState{};
+  }
+  void TearDown() override {
+    TidemarkFixture::TearDown();
+    dlclose(library_);
+  }
+  // Answers the close question and says whether the window went.
+  bool CloseAnswering(int answer) {
+    dialogs_.AnswerMessage(answer);
+    return frame().close();
+  }
+
+  void* library_ = nullptr;
+  TestMailwrightState* state_ = nullptr;
+};
+
+TEST_F(MainFrameTest, StartsWithTheTitleTheDefaultPreviewAndTheScratchSession) {
+  CMainFrame& frame = Start();
+  EXPECT_EQ(frame.windowTitle(), "Kelvara Tidemark");
+  EXPECT_TRUE(frame.isVisible());
+  EXPECT_TRUE(frame.previewView().showingDefault());
+  EXPECT_EQ(state_->calls, QStringList({"OpenPSTSession " + dir_.path() + "/GroupWise.Pst"}));
+  EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(MainFrameTest, FailedScratchSessionShowsTheLibrarysTextOrTheFallback) {
+  const struct {
+    QString libraryText;
+    QString shown;
+  } cases[] = {{"The PST cannot be created", "The PST cannot be created"},
+               {"", "Can Not Logon Temp PST File."}};
+  for (const auto& c : cases) {
+    state_->openResult = false;
+    state_->error = c.libraryText;
+    Start();
+    ASSERT_FALSE(Messages().isEmpty());
+    EXPECT_EQ(Messages().last().text, c.shown);
+    Stop();
+  }
+}
+
+TEST_F(MainFrameTest, MenusAndToolbarCarryTheirTextsAndCommandNumbers) {
+  CMainFrame& frame = Start();
+  QList<QMenu*> menus;
+  QStringList titles;
+  for (QAction* a : frame.menuBar()->actions()) {
+    titles << a->text();
+    menus << a->menu();
+  }
+  EXPECT_EQ(titles, QStringList({"File", "View", "Help"}));
+  EXPECT_EQ(Entries(menus[0]->actions()),
+            QStringList({"cmd32850 Add GroupWise", "cmd32873 Refresh", "-", "> Save Item",
+                         "cmd32865 Export in Outlook PST ", "-", "cmd57665 Exit"}));
+  EXPECT_EQ(Entries(menus[0]->actions()[3]->menu()->actions()),
+            QStringList({"cmd32863 Folder Items", "cmd32857 List Items"}));
+  EXPECT_EQ(Entries(menus[1]->actions()), QStringList({"cmd59393 &Status Bar", "cmd32859 Select All Item"}));
+  EXPECT_EQ(Entries(menus[2]->actions()),
+            QStringList({"cmd32882 About", "cmd32881 Help CHM", "cmd32883 Home Page"}));
+
+  QStringList buttons;
+  for (QAction* a : frame.toolBar().actions()) {
+    if (a->isSeparator()) buttons << "-";
+    else if (auto* button = qobject_cast<QToolButton*>(frame.toolBar().widgetForAction(a)))
+      buttons << (button->menu() ? "v " : "") + (a->text().isEmpty() ? button->text() : a->text());
+  }
+  EXPECT_EQ(buttons, QStringList({"Add GroupWise", "-", "v Save Item", "Export in Outlook PST", "-",
+                                  "About", "Help"}));
+  EXPECT_EQ(frame.toolBar().windowTitle(), "Standard");
+  // Commands without a menu entry are still reachable by number.
+  for (int command : {cmd::kSaveFolderAttachments, cmd::kExportToLiveMailbox, cmd::kExportToPublicFolder,
+                      cmd::kExportToArchive, cmd::kSaveListAttachments, cmd::kSaveItem})
+    EXPECT_NE(frame.action(command), nullptr) << command;
+}
+
+TEST_F(MainFrameTest, CommandsFollowTheSelectionOfTheirPanes) {
+  CMainFrame& frame = Start();
+  CQvFoldersTree& tree = frame.folderView().tree();
+  CQvItemList& grid = frame.itemView().grid();
+  EXPECT_FALSE(frame.action(cmd::kRefresh)->isEnabled());
+  EXPECT_FALSE(frame.action(cmd::kSelectAll)->isEnabled());
+  EXPECT_FALSE(frame.action(cmd::kSaveItem)->isEnabled());
+  EXPECT_TRUE(frame.action(cmd::kAddGroupWise)->isEnabled());
+
+  QTreeWidgetItem* root = tree.InsertSorted(nullptr, "GroupWise Mailbox", 0, 19);
+  tree.setCurrentItem(root);
+  EXPECT_TRUE(frame.action(cmd::kRefresh)->isEnabled());
+  EXPECT_TRUE(frame.action(cmd::kExportToPst)->isEnabled());
+  EXPECT_TRUE(frame.action(cmd::kSaveItem)->isEnabled()) << "the tree had the last action";
+
+  QTreeWidgetItem* row = CQvItemList::NewRow();
+  grid.AppendRow(row);
+  EXPECT_TRUE(frame.action(cmd::kSelectAll)->isEnabled());
+  EXPECT_FALSE(frame.action(cmd::kSaveListItems)->isEnabled());
+  row->setSelected(true);
+  grid.OnSelectionChange();
+  EXPECT_EQ(frame.focusFlag(), 1);
+  EXPECT_TRUE(frame.action(cmd::kSaveListItems)->isEnabled());
+  EXPECT_TRUE(frame.action(cmd::kSaveItem)->isEnabled());
+}
+
+TEST_F(MainFrameTest, FolderCommandsRunTheirRegisteredWizardOnlyWithASelectedFolder) {
+  CMainFrame& frame = Start();
+  QList<int> ran;
+  for (int command : {cmd::kSaveFolderAttachments, cmd::kExportToArchive})
+    RegisterOperation(command, [&ran, command](CMainFrame&) { ran << command; });
+  frame.folderView().tree().OnContextCommand(cmd::kSaveFolderAttachments);
+  EXPECT_TRUE(ran.isEmpty());
+  CQvFoldersTree& tree = frame.folderView().tree();
+  tree.setCurrentItem(tree.InsertSorted(nullptr, "GroupWise Mailbox", 0, 19));
+  frame.SendCommand(cmd::kSaveFolderAttachments);
+  frame.SendCommand(cmd::kExportToArchive);
+  frame.SendCommand(cmd::kExportToPst);  // nothing registered: nothing happens
+  EXPECT_EQ(ran, QList<int>({cmd::kSaveFolderAttachments, cmd::kExportToArchive}));
+  UnregisterOperation(cmd::kSaveFolderAttachments);
+  UnregisterOperation(cmd::kExportToArchive);
+}
+
+TEST_F(MainFrameTest, ListSaveWithoutASelectedRowOnlyShowsItsMessage) {
+  CMainFrame& frame = Start();
+  frame.itemView().grid().SaveSelectedItems();
+  frame.itemView().grid().SaveSelectedAttachments();
+  ASSERT_EQ(Messages().size(), 2);
+  EXPECT_EQ(Messages()[0].text, "Please Select at least one Item from List");
+  EXPECT_EQ(Messages()[1].text, "Please select at least one folder from the list.");
+}
+
+TEST_F(MainFrameTest, MissingHelpFileIsReported) {
+  CMainFrame& frame = Start();
+  frame.SendCommand(cmd::kHelpFile);
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_EQ(Messages()[0].text, "Help file not found please reinstall the software.");
+}
+
+TEST_F(MainFrameTest, NoToTheCloseQuestionKeepsTheWindow) {
+  CMainFrame& frame = Start();
+  EXPECT_FALSE(CloseAnswering(ui::IDNO));
+  EXPECT_TRUE(frame.isVisible());
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_EQ(Messages()[0].text, "Are you sure you want to close the application?");
+  EXPECT_EQ(Messages()[0].caption, "Confirmation");
+  EXPECT_EQ(Messages()[0].buttons, ui::MessageButtons::YesNo);
+  dialogs_.AnswerMessage(ui::IDYES);
+  frame.SendCommand(cmd::kExit);
+  EXPECT_FALSE(frame.isVisible());
+}
+
+TEST_F(MainFrameTest, LayoutIsSavedOnCloseAndRestoredAtTheNextStart) {
+  CMainFrame& first = Start();
+  EXPECT_EQ(first.mainSplitter().sizes().first(), 300) << "the folder pane starts 300 wide";
+  first.resize(900, 640);
+  first.mainSplitter().setSizes({220, 680});
+  first.rightSplitter().setSizes({150, 400});
+  first.action(cmd::kStatusBar)->setChecked(false);
+  QApplication::processEvents();
+  const QList<int> mainSizes = first.mainSplitter().sizes();
+  const QList<int> rightSizes = first.rightSplitter().sizes();
+  ASSERT_TRUE(CloseAnswering(ui::IDYES));
+  Stop();
+
+  CMainFrame& second = Start();
+  EXPECT_EQ(second.size(), QSize(900, 640));
+  EXPECT_EQ(second.mainSplitter().sizes(), mainSizes);
+  EXPECT_EQ(second.rightSplitter().sizes(), rightSizes);
+  EXPECT_FALSE(second.statusBar()->isVisible());
+  EXPECT_FALSE(second.action(cmd::kStatusBar)->isChecked());
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// The preview: its grids' tables, the route from a selected row to the body file, and the
+// document view that shows message files without running or fetching anything.
+#include <QBuffer>
+#include <QImage>
+#include <QMimeDatabase>
+#include <QTreeWidget>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "app/tests/test_mailwright.h"
+#include "app/tests/tidemark_fixture.h"
+#include "app/views/item_view.h"
+#include "app/views/preview_fill.h"
+#include "app/views/preview_view.h"
+#include "app/views/view_roles.h"
+#include "model/item/item.h"
+#include "platform/ui/mail_document_view.h"
+
+namespace {
+
+QStringList Rows(const QTreeWidget& grid) {
+  QStringList rows;
+  for (int r = 0; r < grid.topLevelItemCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < grid.columnCount(); ++c) cells << grid.topLevelItem(r)->data(c, Qt::DisplayRole).toString();
+    rows << cells.join('|');
+  }
+  return rows;
+}
+
+TEST(PreviewFillTest, PropertyGridShowsNamesTypesAndValues) {
+  QtTestApp();
+  CQvGWItem item;
+  item.ResetContent();
+  CQvGWPropertySet& set = *item.propertySet;
+  set.AddProperty(0x001A, 31, "IPM.Note", "Message Class");
+  set.AddProperty(0x0037, 31, "Quarterly figures", "Subject");
+  set.AddProperty(0x0070, 31, "   ", "Topic");
+  set.AddProperty(0x0071, 0x101E, "Red<<TAG_SEP>>Blue", "Categories");
+  set.AddLongProperty(0x0E08, 4096, "Size");
+  set.AddProperty(0x0E1F, 11, "", "Read");
+  set.FindProperty(0x0E1F)->boolValue = 0;
+  set.AddProperty(0x3001, 258, "", "Search Key");
+  set.AddDateProperty(0x8501, "Reminder", 0x8502, "{00062008-0000-0000-C000-000000000046}", "", 42005.75);
+  QTreeWidget grid;
+  grid.setColumnCount(3);
+  FillProperties(grid, &item);
+  EXPECT_EQ(Rows(grid), QStringList({"Subject|String|Quarterly figures", "Categories|String|Red,Blue",
+                                     "Size|Long|4096", "Read|Boolean|0", "Search Key|String|",
+                                     "Reminder|Date Time|Thu 01/01/2015 06:00 PM"}));
+  FillProperties(grid, nullptr);
+  EXPECT_EQ(grid.topLevelItemCount(), 0);
+}
+
+TEST(PreviewFillTest, RecipientAndAttachmentGrids) {
+  QtTestApp();
+  CQvGWItem item;
+  item.ResetContent();
+  const int types[] = {1, 2, 3, 0};
+  for (int type : types) {
+    auto recipient = std::make_unique<CQvGWRecipient>();
+    recipient->Set(QString("R%1").arg(type), "SMTP", QString("r%1@example.org").arg(type), type);
+    item.recipients->Add(std::move(recipient));
+  }
+  for (auto [name, type] : {std::pair{"report.pdf", 1}, {".profile", 1}, {"README", 1}, {"Meeting", 2}}) {
+    auto attachment = std::make_unique<CQvGWAttachment>();
+    attachment->name = name;
+    attachment->attachmentType = type;
+    attachment->size = 1234;
+    item.attachments->Add(std::move(attachment));
+  }
+  QTreeWidget recipients, attachments;
+  recipients.setColumnCount(4);
+  attachments.setColumnCount(4);
+  FillRecipients(recipients, &item);
+  FillAttachments(attachments, &item);
+  EXPECT_EQ(Rows(recipients), QStringList({"R1|SMTP|r1@example.org|TO", "R2|SMTP|r2@example.org|CC",
+                                           "R3|SMTP|r3@example.org|BCC", "R0|SMTP|r0@example.org|TO"}));
+  EXPECT_EQ(Rows(attachments), QStringList({"|report.pdf|.pdf|1234", "|.profile||1234", "|README||1234",
+                                            "|Meeting|.msg|1234"}));
+  const QMimeDatabase mime;
+  EXPECT_EQ(attachments.topLevelItem(0)->data(0, kImageRole).toString(),
+            mime.mimeTypeForFile("x.pdf", QMimeDatabase::MatchExtension).iconName());
+  EXPECT_EQ(attachments.topLevelItem(3)->data(0, kImageRole).toString(),
+            mime.mimeTypeForFile("Meeting.msg", QMimeDatabase::MatchExtension).iconName());
+}
+
+// An MHT with an HTML part that shows an inline red image, loads a remote image and holds a
+// script that would rewrite the page.
+QByteArray InlineImageMessage() {
+  QImage red(40, 40, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "PNG");
+  return "From: a@example.org\r\nSubject: Picture\r\nMIME-Version: 1.0\r\n"
+         "Content-Type: multipart/related; boundary=\"b1\"\r\n\r\n"
+         "--b1\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+         "<html><body><p>Look</p><img src=\"cid:pic1@example.org\" width=40 height=40>"
+         "<img src=\"http://images.example.invalid/track.png\">"
+         "<script>document.body.innerHTML = 'SCRIPT RAN';</script></body></html>\r\n"
+         "--b1\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
+         "Content-ID: <pic1@example.org>\r\n\r\n" +
+         png.toBase64() + "\r\n--b1--\r\n";
+}
+
+TEST(MailDocumentViewTest, InlineImageShowsAndNothingElseLoadsOrRuns) {
+  QtTestApp();
+  QTemporaryDir dir;
+  QFile file(dir.filePath("body.mht"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(InlineImageMessage());
+  file.close();
+  ui::MailDocumentView view;
+  view.resize(300, 200);
+  ASSERT_TRUE(view.ShowFile(file.fileName()));
+  const QImage page = view.viewport()->grab().toImage();
+  int red = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) red += page.pixelColor(x, y) == QColor(Qt::red);
+  EXPECT_GT(red, 1000) << "the inline image is on the page";
+  EXPECT_EQ(view.refusedResources(), QStringList({"http://images.example.invalid/track.png"}));
+  EXPECT_TRUE(view.toPlainText().contains("Look"));
+  EXPECT_FALSE(view.toPlainText().contains("SCRIPT RAN"));
+}
+
+TEST(MailDocumentViewTest, PlainTextMessageShowsPreformatted) {
+  QtTestApp();
+  QTemporaryDir dir;
+  QFile file(dir.filePath("body.mht"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("From: a@example.org\r\nSubject: Plain\r\nContent-Type: text/plain\r\n\r\nLine <one>\r\n  indented\r\n");
+  file.close();
+  ui::MailDocumentView view;
+  ASSERT_TRUE(view.ShowFile(file.fileName()));
+  EXPECT_TRUE(view.toPlainText().contains("Line <one>\n  indented"));
+  EXPECT_FALSE(view.ShowFile(dir.filePath("missing.mht")));
+}
+
+const char kPreviewScript[] = R"({
+  "folders": [["Acme", 12, 16, 10, 1795, 1795], ["Inbox", 3, 18, 11, 12, 1795], ["Contacts", 11, 18, 11, 13, 1795]],
+  "rows": {
+    "Acme<<GWTAG>>Inbox": [
+      {"subject": "Plain", "sender": "Ann", "date": "d1", "id": "M1", "kind": 1, "attachment": 0, "type": 3},
+      {"subject": "Files", "sender": "Ben", "date": "d2", "id": "M2", "kind": 1, "attachment": 1, "type": 3},
+      {"subject": "Inline", "sender": "Cy", "date": "d3", "id": "M3", "kind": 8, "attachment": 1, "type": 3},
+      {"subject": "Bare", "sender": "Di", "date": "d4", "id": "M4", "kind": 1, "attachment": 1, "type": 3}],
+    "Acme<<GWTAG>>Contacts": [
+      {"subject": "Carla", "sender": "", "date": "", "id": "1", "kind": 17, "attachment": 0, "type": 16}]},
+  "items": {
+    "M1": {"subject": "Plain"},
+    "M2": {"subject": "Files", "html": "<p>Body of M2</p>", "attachments": [{"name": "a.pdf"}]},
+    "M3": {"subject": "Inline", "attachments": [{"name": "b.doc"}, {"name": "pic.png", "cid": "pic@x"}]},
+    "M4": {"subject": "Bare", "attachments": [{"name": "c.txt"}]},
+    "1": {"subject": "Carla"}}
+})";
+
+class PreviewPipelineTest : public TidemarkFixture {
+ protected:
+  QByteArray Script() const override { return kPreviewScript; }
+  void SetUp() override {
+    TidemarkFixture::SetUp();
+    library_ = dlopen(TEST_MAILWRIGHT_FULL, RTLD_NOW);
+    ASSERT_TRUE(library_);
+    state_ = reinterpret_cast<TestMailwrightStateFn>(dlsym(library_, kTestMailwrightStateExport))();
+    *state_ = TestMailwrightState{};
+    state_->mht = "From: a@example.org\r\nSubject: Built\r\nContent-Type: text/plain\r\n\r\nBuilt by the library\r\n";
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return frame().folderView().tree().topLevelItemCount() == 1; }));
+  }
+  void TearDown() override {
+    TidemarkFixture::TearDown();
+    dlclose(library_);
+  }
+  void List(const QString& folder) {
+    QTreeWidget& tree = frame().folderView().tree();
+    QTreeWidgetItem* acme = tree.topLevelItem(0)->child(0);
+    for (int i = 0; i < acme->childCount(); ++i)
+      if (acme->child(i)->text(0) == folder) tree.setCurrentItem(acme->child(i));
+    ASSERT_TRUE(WaitUntil([&] { return !frame().bridge()->IsRequestInFlight() && frame().itemView().isEnabled(); }));
+  }
+  // Clicks a row of the item list.
+  void Click(int row) {
+    CQvItemList& grid = frame().itemView().grid();
+    grid.clearSelection();
+    grid.topLevelItem(row)->setSelected(true);
+    grid.OnSelectionChange();
+  }
+  QString Body() { return frame().previewView().tabs().bodyPage().shownPath(); }
+  QStringList Builds() { return state_->calls.filter("CreateMailInPST"); }
+
+  void* library_ = nullptr;
+  TestMailwrightState* state_ = nullptr;
+};
+
+TEST_F(PreviewPipelineTest, BodyRouteFollowsTheAttachmentsMimeTagsAndContentIds) {
+  List("Inbox");
+  Click(0);  // no attachments: built and saved as MHT by the library
+  EXPECT_TRUE(Body().endsWith(".mht")) << Body().toStdString();
+  EXPECT_TRUE(frame().previewView().tabs().bodyPage().bodyView().toPlainText().contains("Built by the library"));
+  EXPECT_EQ(Builds(), QStringList({"CreateMailInPST record 0"}));
+  EXPECT_FALSE(frame().previewView().showingDefault());
+
+  Click(1);  // attachments without MIME tag or content ID: the HTML body as Wellhead saved it
+  EXPECT_TRUE(Body().endsWith(".htm"));
+  QFile html(Body());
+  ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+  EXPECT_EQ(html.readAll(), "<p>Body of M2</p>");
+  EXPECT_EQ(Builds().size(), 1);
+  EXPECT_EQ(Rows(frame().previewView().tabs().attachmentGrid()), QStringList({"|a.pdf|.pdf|10"}));
+
+  Click(2);  // one attachment with a content ID: the library again, as a document reference
+  EXPECT_TRUE(Body().endsWith(".mht"));
+  EXPECT_EQ(Builds().last(), "CreateMailInPST record 1");
+
+  Click(3);  // no HTML body to copy: an empty page
+  EXPECT_TRUE(Body().endsWith(".htm"));
+  EXPECT_EQ(QFileInfo(Body()).size(), 0);
+  // Only the last preview's files stay.
+  EXPECT_EQ(QDir(QFileInfo(Body()).path()).entryList(QDir::Files), QStringList({QFileInfo(Body()).fileName()}));
+  EXPECT_EQ(LogOf("fetch"), QStringList({"607 M1", "607 M2", "607 M3", "607 M4"}));
+}
+
+TEST_F(PreviewPipelineTest, ReclickDoesNotFetchAgainButANewListingDoes) {
+  List("Inbox");
+  Click(0);
+  Click(0);
+  EXPECT_EQ(LogOf("fetch").size(), 1);
+  frame().itemView().grid().clearSelection();
+  frame().itemView().grid().OnSelectionChange();
+  EXPECT_TRUE(frame().previewView().showingDefault());
+  List("Contacts");
+  List("Inbox");
+  Click(0);
+  EXPECT_EQ(LogOf("fetch"), QStringList({"607 M1", "607 M1"}));
+}
+
+TEST_F(PreviewPipelineTest, AddressBookEntryIsFetchedWithTheContactRequest) {
+  List("Contacts");
+  Click(0);
+  EXPECT_EQ(LogOf("fetch"), QStringList({"608 1"}));
+  EXPECT_EQ(Rows(frame().previewView().tabs().propertyGrid()), QStringList({"Subject|String|Carla"}));
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+#include "app/tests/qt_test_app.h"
+
+#include <QApplication>
+
+QApplication& QtTestApp() {
+  static int argc = 1;
+  static char name[] = "tidemark-tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}

@@ -1,0 +1,6 @@
+// The one QApplication of a widget test program, made on first use.
+#pragma once
+
+class QApplication;
+
+QApplication& QtTestApp();

@@ -1,0 +1,123 @@
+// A Tidemark of the tests' own inside the test process: its builder library is the tests'
+// library, its Wellhead the scripted one, and its runtime folder, settings and temporary files
+// live in a folder of the test's own.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include "app/application/tidemark_app.h"
+#include "app/binding/mail_dll_loader.h"
+#include "app/bridge/reader_bridge.h"
+#include "app/bridge/reader_payloads.h"
+#include "app/frame/main_frame.h"
+#include "app/tests/qt_test_app.h"
+#include "app/views/folder_view.h"
+#include <QMenuBar>
+#include "platform/ui/scripted_dialog_service.h"
+#include "platform/win/window.h"
+
+class TidemarkFixture : public ::testing::Test {
+ protected:
+  // The scripted Wellhead's script (see scripted_wellhead.cpp).
+  virtual QByteArray Script() const { return R"({"cancelLogin": true})"; }
+
+  void SetUp() override {
+    QtTestApp();
+    ASSERT_TRUE(dir_.isValid());
+    QDir(dir_.path()).mkdir("runtime");
+    QFile::setPermissions(dir_.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.filePath("runtime")));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.filePath("config"));
+    QFile script(dir_.filePath("script.json"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(Script());
+    script.close();
+    qputenv("SCRIPTED_WELLHEAD_SCRIPT", QFile::encodeName(script.fileName()));
+    qputenv("SCRIPTED_WELLHEAD_LOG", QFile::encodeName(dir_.filePath("wellhead.log")));
+  }
+
+  void TearDown() override {
+    Stop();
+    // A Wellhead left behind would hold the test's output open; every one this test started goes.
+    for (const QString& pid : LogOf("started"))
+      if (::kill(pid.toInt(), 0) == 0) ::kill(pid.toInt(), SIGKILL);
+  }
+
+  // Ends Tidemark the way the close question's Yes does, Wellhead with it.
+  void Stop() {
+    if (app_ && app_->mainFrame() && app_->mainFrame()->bridge()) {
+      CDlgGroupWiseData& bridge = *app_->mainFrame()->bridge();
+      WaitUntil([&] { return !bridge.IsRequestInFlight(); });
+      bridge.OnShutdownReader();
+    }
+    app_.reset();
+  }
+
+  // Starts Tidemark and waits until its start-up's Add GroupWise is over.
+  CMainFrame& Start(const QString& readerProgram = SCRIPTED_WELLHEAD) {
+    app_ = std::make_unique<CTidemarkApp>(std::make_unique<CMailDllLoader>(TEST_MAILWRIGHT_FULL, dir_.path()));
+    app_->setReaderProgram(readerProgram);
+    app_->InitInstance();
+    EXPECT_TRUE(WaitUntil([&] {
+      CDlgGroupWiseData* bridge = frame().bridge();
+      return bridge && !bridge->IsRequestInFlight() && frame().menuBar()->isEnabled() && !RetriedSlowStart();
+    }));
+    return frame();
+  }
+
+  // Wellhead gets two seconds to show its window after it was started; a machine under heavy
+  // load can take longer. Then the user's answer, Add GroupWise once more, finds it.
+  bool RetriedSlowStart() {
+    const QList<ui::MessageRequest> all = dialogs_.messages();
+    if (all.size() <= ignoredMessages_ || !all.last().text.startsWith("Can not find") ||
+        frame().bridge()->IsRequestInFlight() || qEnvironmentVariable("SCRIPTED_WELLHEAD_LOG").isEmpty() ||
+        app_->readerProgram() != SCRIPTED_WELLHEAD)
+      return false;
+    ignoredMessages_ = all.size();
+    WaitUntil([] { return bool(win::FindWindow(QString::fromUtf16(kReaderStartTitle))); });
+    frame().OnAddGroupWise();
+    return true;
+  }
+  // The messages shown, without those of a slow Wellhead start.
+  QList<ui::MessageRequest> Messages() const { return dialogs_.messages().mid(ignoredMessages_); }
+  CMainFrame& frame() { return *app_->mainFrame(); }
+
+  template <typename Predicate>
+  static bool WaitUntil(Predicate done, int timeoutMs = 15000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QThread::msleep(5);
+    }
+    return done();
+  }
+
+  // What the scripted Wellhead noted, one request a line.
+  QStringList Log() const {
+    QFile log(dir_.filePath("wellhead.log"));
+    if (!log.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+  }
+  // The lines of one kind ("login", "list", "fetch", "started", "quit"), without the kind.
+  QStringList LogOf(const QString& kind) const {
+    QStringList lines;
+    for (const QString& line : Log())
+      if (line == kind || line.startsWith(kind + " ")) lines << line.mid(kind.size() + 1);
+    return lines;
+  }
+
+  QTemporaryDir dir_;
+  ui::ScriptedDialogService dialogs_;
+  ui::ScopedDialogService scoped_{dialogs_};
+  std::unique_ptr<CTidemarkApp> app_;
+  qsizetype ignoredMessages_ = 0;
+};

@@ -1,0 +1,181 @@
+#include "app/views/folder_view.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "app/frame/command_ids.h"
+#include "app/frame/main_frame.h"
+#include "app/views/caption_band.h"
+#include "app/views/operation_registry.h"
+#include "app/views/image_strips.h"
+#include "app/views/view_roles.h"
+
+namespace {
+
+constexpr char kPathSeparator[] = "<<GWTAG>>";
+
+// The strip below the tree: white, with the product's name and a rule above and below.
+class CDlgBaner : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, Qt::white);
+    p.setPen(Qt::black);
+    p.drawLine(r.left(), r.top() + 3, r.right(), r.top() + 3);
+    p.drawLine(r.left(), r.bottom() - 3, r.right(), r.bottom() - 3);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPointSize(font.pointSize() + 4);
+    p.setFont(font);
+    p.setPen(QColor(0, 128, 192));
+    p.drawText(QRect(0, 0, 245, r.height()), Qt::AlignCenter, QStringLiteral("Kelvara Tidemark"));
+  }
+};
+
+}  // namespace
+
+CQvFoldersTree::CQvFoldersTree(CMainFrame& frame, QWidget* parent)
+    : QTreeWidget(parent), frame_(frame) {
+  setObjectName(QStringLiteral("folderTree"));
+  setHeaderHidden(true);
+  setColumnCount(1);
+  setRootIsDecorated(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setContextMenuPolicy(Qt::DefaultContextMenu);
+  contextMenu_.setObjectName(QStringLiteral("treeMenu"));
+  contextMenu_.setTitle(QStringLiteral("Tree Menu"));
+  const struct {
+    int id;
+    const char* text;
+  } entries[] = {{cmd::kAddGroupWise, "Add"},
+                 {cmd::kRefresh, "Refresh"},
+                 {0, nullptr},
+                 {cmd::kSaveFolderItems, "Save Item"},
+                 {cmd::kExportToPst, "Export in Outlook PST"}};
+  for (const auto& entry : entries) {
+    if (!entry.text) {
+      contextMenu_.addSeparator();
+      continue;
+    }
+    QAction* action = contextMenu_.addAction(QString::fromLatin1(entry.text));
+    action->setData(entry.id);
+  }
+  connect(this, &QTreeWidget::itemSelectionChanged, this, &CQvFoldersTree::OnSelectFolder);
+}
+
+QTreeWidgetItem* CQvFoldersTree::selectedItem() const {
+  const QList<QTreeWidgetItem*> items = selectedItems();
+  return items.isEmpty() ? nullptr : items.first();
+}
+
+void CQvFoldersTree::OnSelectFolder() {
+  if (QTreeWidgetItem* item = selectedItem()) frame_.SelectFolder(item);
+  frame_.SetFocusFlag(0);
+}
+
+QString CQvFoldersTree::GetItemPath(QTreeWidgetItem* item) const {
+  if (!item) item = contextItem_;
+  if (!item) return {};
+  QString path = item->text(0);
+  for (QTreeWidgetItem* up = item->parent(); up && up->parent(); up = up->parent())
+    path = up->text(0) + QLatin1String(kPathSeparator) + path;
+  return path;
+}
+
+QTreeWidgetItem* CQvFoldersTree::InsertSorted(QTreeWidgetItem* parent, const QString& text,
+                                              int image, int itemData) {
+  auto* node = new QTreeWidgetItem(QStringList(text));
+  node->setData(0, kImageRole, image);
+  node->setData(0, kItemDataRole, itemData);
+  node->setIcon(0, FolderKindIcon(image));
+  const int count = parent ? parent->childCount() : topLevelItemCount();
+  int position = 0;
+  while (position < count) {
+    QTreeWidgetItem* sibling = parent ? parent->child(position) : topLevelItem(position);
+    if (text.compare(sibling->text(0), Qt::CaseInsensitive) < 0) break;
+    ++position;
+  }
+  if (parent) {
+    parent->insertChild(position, node);
+    parent->setExpanded(true);
+  } else {
+    insertTopLevelItem(position, node);
+  }
+  return node;
+}
+
+void CQvFoldersTree::OnContextCommand(int command) {
+  switch (command) {
+    case cmd::kAddGroupWise:
+      frame_.OnAddGroupWise();
+      return;
+    case cmd::kRefresh:
+      OnSelectFolder();
+      return;
+    case cmd::kSaveFolderItems:
+    case cmd::kSaveFolderAttachments:
+    case cmd::kExportToPst:
+    case cmd::kExportToLiveMailbox:
+    case cmd::kExportToPublicFolder:
+    case cmd::kExportToArchive:
+    case cmd::kExportAccountToPst:
+    case cmd::kExportMultipleMailboxes:
+      RunFolderWizard(command);
+      return;
+  }
+}
+
+void CQvFoldersTree::RunFolderWizard(int command) {
+  if (!selectedItem()) return;
+  RunRegisteredOperation(command, frame_);
+}
+
+void CQvFoldersTree::OpenContextMenu(const QPoint& viewportPos) {
+  contextItem_ = itemAt(viewportPos);
+  QAction* chosen = contextMenu_.exec(viewport()->mapToGlobal(viewportPos));
+  const int command = chosen ? chosen->data().toInt() : 0;
+  OnContextCommand(command);
+  frame_.SetFocusFlag(0);
+  contextItem_ = nullptr;
+}
+
+void CQvFoldersTree::mousePressEvent(QMouseEvent* event) {
+  // A right click opens the menu for the selected folder; it does not select.
+  if (event->button() == Qt::RightButton) return;
+  QTreeWidget::mousePressEvent(event);
+}
+
+void CQvFoldersTree::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) frame_.SetFocusFlag(0);
+  QTreeWidget::mouseReleaseEvent(event);
+}
+
+void CQvFoldersTree::contextMenuEvent(QContextMenuEvent* event) {
+  // Only the mouse opens the menu; the menu key and Shift+F10 do nothing here.
+  if (event->reason() == QContextMenuEvent::Mouse) OpenContextMenu(event->pos());
+  event->accept();
+}
+
+CQvFolderView::CQvFolderView(CMainFrame& frame, QWidget* parent)
+    : QWidget(parent), tree_(new CQvFoldersTree(frame, this)), banner_(new CDlgBaner(this)) {
+  setObjectName(QStringLiteral("folderView"));
+  banner_->setObjectName(QStringLiteral("banner"));
+}
+
+void CQvFolderView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  PaintCaptionBand(painter, rect(), QStringLiteral("Folder List"));
+}
+
+void CQvFolderView::resizeEvent(QResizeEvent*) {
+  const int cx = width();
+  const int cy = height();
+  banner_->setGeometry(10, cy - 90, cx, 80);
+  tree_->setGeometry(2, kCaptionBandHeight + 2, cx - 2, std::max(0, cy - kCaptionBandHeight - 102));
+}

@@ -1,0 +1,181 @@
+#include "app/views/item_view.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QPainter>
+#include <atomic>
+
+#include "app/frame/command_ids.h"
+#include "app/frame/main_frame.h"
+#include "app/views/caption_band.h"
+#include "app/views/image_strips.h"
+#include "app/views/operation_registry.h"
+#include "app/views/view_roles.h"
+#include "app/application/app_message_box.h"
+
+namespace {
+
+struct Column {
+  const char* header;
+  int width;
+  int headerImage;  // -1 none
+};
+
+constexpr Column kColumns[itemgrid::kColumnCount] = {
+    {"Importance", 20, 1}, {"Icon", 20, 0},       {"Attachment", 20, 2}, {"From", 200, -1},
+    {"Subject", 200, -1},  {"Date/Time", 200, -1}, {"Icon", 0, -1},       {"Icon", 0, -1}};
+
+
+}  // namespace
+
+QTreeWidgetItem* GetFirstSelectedGridRow(const QTreeWidget& grid) {
+  for (int i = 0; i < grid.topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = grid.topLevelItem(i);
+    if (row->isSelected()) return row;
+  }
+  return nullptr;
+}
+
+CQvItemList::CQvItemList(CMainFrame& frame, QWidget* parent) : QTreeWidget(parent), frame_(frame) {
+  setObjectName(QStringLiteral("itemGrid"));
+  setColumnCount(itemgrid::kColumnCount);
+  setRootIsDecorated(false);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setUniformRowHeights(true);
+  auto* headerItem = new QTreeWidgetItem;
+  for (int c = 0; c < itemgrid::kColumnCount; ++c) {
+    const Column& column = kColumns[c];
+    if (column.headerImage >= 0) {
+      headerItem->setIcon(c, HeaderIcon(column.headerImage));
+      headerItem->setToolTip(c, QString::fromLatin1(column.header));
+    } else {
+      headerItem->setText(c, QString::fromLatin1(column.header));
+    }
+  }
+  setHeaderItem(headerItem);
+  QHeaderView* h = header();
+  h->setStretchLastSection(false);
+  h->setSectionsMovable(true);
+  h->setSectionsClickable(true);
+  h->setSortIndicatorShown(true);
+  for (int c = 0; c < itemgrid::kColumnCount; ++c) {
+    setColumnWidth(c, kColumns[c].width);
+    if (kColumns[c].width <= 20) h->setSectionResizeMode(c, QHeaderView::Fixed);
+  }
+  setColumnHidden(itemgrid::kItemId, true);
+  setColumnHidden(itemgrid::kItemType, true);
+  // A header click sorts; rows otherwise stay in the order the listing sent them.
+  connect(h, &QHeaderView::sectionClicked, this, [this, h](int column) {
+    const Qt::SortOrder order = h->sortIndicatorSection() == column &&
+                                        h->sortIndicatorOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    sortItems(column, order);
+  });
+
+  contextMenu_.setObjectName(QStringLiteral("listMenu"));
+  contextMenu_.setTitle(QStringLiteral("List Menu"));
+  contextMenu_.addAction(QStringLiteral("Save Item"))->setData(cmd::kSaveListItems);
+  contextMenu_.addAction(QStringLiteral("Select All"))->setData(cmd::kSelectAll);
+}
+
+QTreeWidgetItem* CQvItemList::NewRow() {
+  static std::atomic<qint64> lastSerial{0};
+  auto* row = new QTreeWidgetItem;
+  row->setData(0, kRowSerialRole, ++lastSerial);
+  return row;
+}
+
+void CQvItemList::AppendRow(QTreeWidgetItem* row) { addTopLevelItem(row); }
+
+void CQvItemList::OnSelectionChange() {
+  if (selectionGuard_) return;
+  selectionGuard_ = true;
+  frame_.EnablePanes(false);
+  QTreeWidgetItem* row = GetFirstSelectedGridRow(*this);
+  const qint64 serial = row ? row->data(0, kRowSerialRole).toLongLong() : 0;
+  if (!row || serial != rememberedRow_) frame_.PreviewItem(row);
+  rememberedRow_ = serial;
+  frame_.SetFocusFlag(1);
+  frame_.EnablePanes(true);
+  selectionGuard_ = false;
+}
+
+void CQvItemList::SaveSelectedItems() {
+  if (!GetFirstSelectedGridRow(*this)) {
+    ShowAppMessage(QStringLiteral("Please Select at least one Item from List"));
+    return;
+  }
+  RunRegisteredOperation(cmd::kSaveListItems, frame_);
+}
+
+void CQvItemList::SaveSelectedAttachments() {
+  if (!GetFirstSelectedGridRow(*this)) {
+    ShowAppMessage(QStringLiteral("Please select at least one folder from the list."));
+    return;
+  }
+  RunRegisteredOperation(cmd::kSaveListAttachments, frame_);
+}
+
+void CQvItemList::SelectAllRows() { selectAll(); }
+
+void CQvItemList::OnContextCommand(int command) {
+  switch (command) {
+    case cmd::kSaveListItems: SaveSelectedItems(); return;
+    case cmd::kSaveListAttachments: SaveSelectedAttachments(); return;
+    case cmd::kSelectAll: SelectAllRows(); return;
+  }
+}
+
+void CQvItemList::OpenContextMenu(const QPoint& viewportPos) {
+  if (!GetFirstSelectedGridRow(*this)) return;
+  QAction* chosen = contextMenu_.exec(viewport()->mapToGlobal(viewportPos));
+  if (chosen) OnContextCommand(chosen->data().toInt());
+  frame_.SetFocusFlag(1);
+}
+
+void CQvItemList::keyReleaseEvent(QKeyEvent* event) {
+  OnSelectionChange();
+  QTreeWidget::keyReleaseEvent(event);
+}
+
+void CQvItemList::mouseReleaseEvent(QMouseEvent* event) {
+  QTreeWidget::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton) OnSelectionChange();
+}
+
+void CQvItemList::mouseDoubleClickEvent(QMouseEvent* event) {
+  frame_.SetFocusFlag(1);
+  QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void CQvItemList::mousePressEvent(QMouseEvent* event) {
+  // A right click opens the menu for the rows already selected; it does not select.
+  if (event->button() == Qt::RightButton) return;
+  QTreeWidget::mousePressEvent(event);
+}
+
+void CQvItemList::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() == QContextMenuEvent::Mouse) OpenContextMenu(event->pos());
+  event->accept();
+}
+
+CQvItemView::CQvItemView(CMainFrame& frame, QWidget* parent)
+    : QWidget(parent), grid_(new CQvItemList(frame, this)) {
+  setObjectName(QStringLiteral("itemView"));
+}
+
+void CQvItemView::DrawCaption(const QString& text) {
+  if (!text.isEmpty()) caption_ = text;
+  update();
+}
+
+void CQvItemView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  PaintCaptionBand(painter, rect(), caption_);
+}
+
+void CQvItemView::resizeEvent(QResizeEvent*) {
+  grid_->setGeometry(2, kCaptionBandHeight + 2, width() - 2,
+                     std::max(0, height() - kCaptionBandHeight - 2));
+}

@@ -1,0 +1,73 @@
+// The upper right pane: the caption band and the grid of the listed folder's items, with the
+// item ID and item type kept in two hidden columns for later requests.
+#pragma once
+
+#include <QMenu>
+#include <QTreeWidget>
+#include <QWidget>
+
+class CMainFrame;
+
+namespace itemgrid {
+constexpr int kImportance = 0;
+constexpr int kIcon = 1;
+constexpr int kAttachment = 2;
+constexpr int kFrom = 3;
+constexpr int kSubject = 4;
+constexpr int kDate = 5;
+constexpr int kItemId = 6;
+constexpr int kItemType = 7;
+constexpr int kColumnCount = 8;
+}  // namespace itemgrid
+
+// The first selected row in row order; none when no row is selected.
+QTreeWidgetItem* GetFirstSelectedGridRow(const QTreeWidget& grid);
+
+class CQvItemList : public QTreeWidget {
+  Q_OBJECT
+ public:
+  explicit CQvItemList(CMainFrame& frame, QWidget* parent = nullptr);
+
+  // A new row (not yet in the grid) with its identity.
+  static QTreeWidgetItem* NewRow();
+  void AppendRow(QTreeWidgetItem* row);
+  // Previews the first selected row when it is not the row previewed last.
+  void OnSelectionChange();
+  void SaveSelectedItems();
+  void SaveSelectedAttachments();
+  void SelectAllRows();
+  void OnContextCommand(int command);
+  void OpenContextMenu(const QPoint& viewportPos);
+  QMenu& contextMenu() { return contextMenu_; }
+
+ protected:
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  CMainFrame& frame_;
+  QMenu contextMenu_;
+  qint64 rememberedRow_ = 0;  // serial of the row previewed last; 0 none
+  bool selectionGuard_ = false;
+};
+
+class CQvItemView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CQvItemView(CMainFrame& frame, QWidget* parent = nullptr);
+  CQvItemList& grid() { return *grid_; }
+  // Stores and shows the caption; an empty text shows the stored one again.
+  void DrawCaption(const QString& text);
+  QString caption() const { return caption_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QString caption_ = QStringLiteral("Item List");
+  CQvItemList* grid_;
+};

@@ -1,0 +1,33 @@
+// Edits one folder-mapping pair: a GroupWise folder (picked from the first mailbox's folders or
+// typed) and the Outlook folder name it becomes.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+
+class CDlgFolderMapping : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CDlgFolderMapping(QWidget* parent = nullptr, const QString& sourceFolder = {},
+                             const QString& targetFolder = {});
+
+  // Lists the first mailbox's folders, then runs the dialog; QDialog::Accepted on OK.
+  int DoModal();
+
+  QString SourceFolder() const { return sourceFolder_; }
+  QString TargetFolder() const { return targetFolder_; }
+
+  void accept() override;
+
+ private:
+  void OnInitDialog();
+
+  QString sourceFolder_;
+  QString targetFolder_;
+  QComboBox* sourceBox_;
+  QLineEdit* targetEdit_;
+};

@@ -1,0 +1,31 @@
+// What the wizards reach for in the main window when they are not handed it: the folder tree
+// that the source folder page copies, and the reader bridge that the run pages drive.
+#pragma once
+
+#include <QtGlobal>
+
+class CDlgGroupWiseData;
+class QTreeWidgetItem;
+
+// The main window's folder tree as the wizards read it. Its items are QTreeWidgetItems whose
+// children come in the tree's own order and whose column 0 holds the text and the image.
+class MainFolderTree {
+ public:
+  virtual ~MainFolderTree() = default;
+  // The root item "GroupWise Mailbox"; none before the first tree reset.
+  virtual QTreeWidgetItem* GetRootItem() const = 0;
+  virtual QTreeWidgetItem* GetSelectedItem() const = 0;
+  // The item's image index: the folder kind of the record that created it.
+  virtual int GetItemImage(const QTreeWidgetItem* item) const = 0;
+  // The item's data: 19 for the root, else the display code of its record (16 mailbox, 18 folder).
+  virtual qintptr GetItemData(const QTreeWidgetItem* item) const = 0;
+};
+
+struct MainWindowLinks {
+  MainFolderTree* folderTree = nullptr;
+  CDlgGroupWiseData* bridge = nullptr;
+};
+
+// The links of the running main window; the main frame fills them when it creates its panes and
+// empties them before it destroys them.
+MainWindowLinks& MainWindow();

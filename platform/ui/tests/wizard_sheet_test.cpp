@@ -1,0 +1,118 @@
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "platform/ui/wizard_sheet.h"
+
+namespace ui {
+namespace {
+
+// A page that records what the sheet asks of it and answers Next as told.
+class RecordingPage : public WizardPage {
+ public:
+  RecordingPage(QStringList& log, QString name) : log_(log), name_(std::move(name)) {}
+  void OnInitDialog() override { log_ << name_ + ":init"; }
+  void OnSetActive() override { log_ << name_ + ":active"; }
+  int OnWizardNext() override {
+    log_ << name_ + ":next";
+    return nextResult;
+  }
+  int OnWizardBack() override {
+    log_ << name_ + ":back";
+    return 0;
+  }
+  bool OnWizardFinish() override {
+    log_ << name_ + ":finish";
+    return true;
+  }
+  int nextResult = 0;
+
+ private:
+  QStringList& log_;
+  QString name_;
+};
+
+struct Sheet {
+  QStringList log;
+  WizardSheet sheet{QStringLiteral("Caption")};
+  RecordingPage* first = new RecordingPage(log, "first");
+  RecordingPage* second = new RecordingPage(log, "second");
+
+  Sheet() {
+    sheet.AddPage(first);
+    sheet.AddPage(second);
+  }
+  QPushButton* Button(const char* name) { return sheet.findChild<QPushButton*>(name); }
+  void Click(const char* name) { QTest::mouseClick(Button(name), Qt::LeftButton); }
+};
+
+TEST(WizardSheet, ButtonFlagsShowAndEnableTheButtons) {
+  Sheet s;
+  s.sheet.show();
+  struct Case {
+    int flags;
+    bool backEnabled, nextShown, nextEnabled, finishShown, finishEnabled;
+  } cases[] = {
+      {kWizardNext, false, true, true, false, false},
+      {kWizardBack | kWizardNext, true, true, true, false, false},
+      {kWizardBack, true, true, false, false, false},
+      {kWizardDisabledFinish, false, false, false, true, false},
+      {kWizardFinish, false, false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    s.sheet.SetWizardButtons(c.flags);
+    EXPECT_EQ(s.Button(kBackButtonName)->isEnabled(), c.backEnabled);
+    EXPECT_EQ(s.Button(kNextButtonName)->isVisible(), c.nextShown);
+    EXPECT_EQ(s.Button(kNextButtonName)->isEnabled(), c.nextEnabled);
+    EXPECT_EQ(s.Button(kFinishButtonName)->isVisible(), c.finishShown);
+    EXPECT_EQ(s.Button(kFinishButtonName)->isEnabled(), c.finishEnabled);
+  }
+}
+
+TEST(WizardSheet, PostedButtonsWaitForTheEventLoop) {
+  Sheet s;
+  s.sheet.SetWizardButtons(kWizardNext);
+  s.sheet.PostWizardButtons(kWizardBack | kWizardNext);
+  s.sheet.PostWizardButtons(kWizardDisabledFinish);
+  EXPECT_EQ(s.sheet.GetWizardButtons(), kWizardNext);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(s.sheet.GetWizardButtons(), kWizardDisabledFinish);
+}
+
+TEST(WizardSheet, PagesInitialiseOnceAndMoveByPosition) {
+  Sheet s;
+  s.sheet.show();
+  EXPECT_EQ(s.sheet.GetActiveIndex(), 0);
+  EXPECT_EQ(s.sheet.GetPageAs<RecordingPage>(1), s.second);
+  EXPECT_EQ(s.sheet.GetPage(2), nullptr);
+  EXPECT_EQ(s.first->Sheet(), &s.sheet);
+
+  s.sheet.SetWizardButtons(kWizardBack | kWizardNext);
+  s.first->nextResult = kWizardStay;
+  s.Click(kNextButtonName);
+  EXPECT_EQ(s.sheet.GetActiveIndex(), 0);
+  s.first->nextResult = 0;
+  s.Click(kNextButtonName);
+  EXPECT_EQ(s.sheet.GetActiveIndex(), 1);
+  s.Click(kBackButtonName);
+  s.Click(kNextButtonName);
+  EXPECT_EQ(s.log, (QStringList{"first:init", "first:active", "first:next", "first:next", "second:init",
+                                "second:active", "second:back", "first:active", "first:next", "second:active"}));
+}
+
+TEST(WizardSheet, DisabledButtonsDoNothingAndFinishAccepts) {
+  Sheet s;
+  s.sheet.show();
+  s.sheet.SetWizardButtons(0);
+  s.sheet.findChild<QPushButton*>(kNextButtonName)->click();
+  EXPECT_EQ(s.sheet.GetActiveIndex(), 0);
+  s.sheet.SetWizardButtons(kWizardFinish);
+  s.Click(kFinishButtonName);
+  EXPECT_EQ(s.sheet.result(), QDialog::Accepted);
+  EXPECT_TRUE(s.log.contains("first:finish"));
+  EXPECT_FALSE(s.sheet.isVisible());
+}
+
+}  // namespace
+}  // namespace ui
