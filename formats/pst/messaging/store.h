@@ -67,6 +67,8 @@ class Store {
   uint64_t FileSize() const { return db_->FileSize(); }
   void Commit();
   ndb::NodeDatabase& database() { return *db_; }
+  // The store's name-to-ID map, for callers that hand out IDs of named properties.
+  NamedProperties& names() { return names_; }
 
  private:
   struct FolderState {

@@ -1,0 +1,106 @@
+// An item's attachments: files added as attachments, their properties, removal and saving
+// their content to files. A new attachment joins its item when it is saved.
+#include <QFile>
+#include <QFileInfo>
+
+#include "formats/mapi/prop_ids.h"
+#include "platform/outlook/objects.h"
+#include "platform/outlook/property_values.h"
+
+namespace outlook {
+namespace {
+
+using com::CallKind;
+namespace id = mapi::id;
+
+void SetText(mapi::PropertyBag& bag, uint16_t tag, const QString& text) {
+  bag.Set(tag, mapi::PropValue::Unicode(text.toStdU16String()));
+}
+
+}  // namespace
+
+size_t Attachments::Index(const com::Variant& oneBased) const {
+  const int32_t index = oneBased.ToI4();
+  if (index < 1 || static_cast<size_t>(index) > item_->attachments.size()) {
+    Raise(QStringLiteral("There is no attachment at index %1; the item has %2.").arg(index).arg(item_->attachments.size()));
+  }
+  return static_cast<size_t>(index) - 1;
+}
+
+com::Variant Attachments::Call(com::DispId member, CallKind, const Args& args) {
+  switch (member) {
+    case 101: return AddFromFile(args);
+    case 80: return com::Variant::I4(static_cast<int32_t>(item_->attachments.size()));
+    case 0: return MakeObject<AttachmentObject>(session(), item_, item_->attachments[Index(Arg(args, 0))]);
+    case 84: {
+      const size_t index = Index(Arg(args, 0));
+      item_->attachments.erase(item_->attachments.begin() + static_cast<std::ptrdiff_t>(index));
+      return {};
+    }
+    default: MemberNotFound();
+  }
+}
+
+com::Variant Attachments::AddFromFile(const Args& args) {
+  const QString path = Arg(args, 0).ToString();
+  const int32_t position = args.size() > 2 ? args[2].ToI4() : -1;
+  QString name = args.size() > 3 ? args[3].ToString() : QString();
+  if (name.isEmpty()) name = QFileInfo(path).fileName();
+
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) Raise(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) Raise(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+
+  auto attachment = std::make_shared<mapi::Attachment>();
+  mapi::PropertyBag& props = attachment->props;
+  props.Set(id::kAttachMethod, mapi::PropValue::Int32(id::kAttachByValue));
+  props.Set(id::kAttachDataBin, mapi::PropValue::Binary(mapi::Bytes(bytes.begin(), bytes.end())));
+  props.Set(id::kAttachSize, mapi::PropValue::Int32(static_cast<int32_t>(std::min<qsizetype>(bytes.size(), INT32_MAX))));
+  props.Set(id::kRenderingPosition, mapi::PropValue::Int32(position));
+  SetText(props, id::kAttachLongFilename, name);
+  SetText(props, id::kAttachFilename, name);
+  SetText(props, id::kDisplayName, name);
+  const QString suffix = QFileInfo(name).suffix();
+  if (!suffix.isEmpty()) SetText(props, id::kAttachExtension, QLatin1Char('.') + suffix);
+  return MakeObject<AttachmentObject>(session(), item_, std::move(attachment));
+}
+
+com::Variant AttachmentObject::Call(com::DispId member, CallKind kind, const Args& args) {
+  mapi::PropertyBag& props = attachment_->props;
+  switch (member) {
+    case 3:
+      if (kind != CallKind::PropertyPut) MemberNotFound();
+      PutProperty(props, NamesFor(*session(), *item_), Arg(args, 0).ToI4(), Arg(args, 1));
+      return {};
+    case 6: {
+      auto& list = item_->attachments;
+      if (std::find(list.begin(), list.end(), attachment_) == list.end()) list.push_back(attachment_);
+      return {};
+    }
+    case 11: {
+      const mapi::PropValue* value = props.Get(id::kAttachDataBin);
+      const mapi::Bytes* data = value ? value->As<mapi::Bytes>() : nullptr;
+      if (!data || attachment_->embedded) Raise(QStringLiteral("The attachment holds no file content."));
+      const QString path = Arg(args, 0).ToString();
+      QFile file(path);
+      if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+          file.write(reinterpret_cast<const char*>(data->data()), static_cast<qint64>(data->size())) !=
+              static_cast<qint64>(data->size()) ||
+          !file.flush()) {
+        Raise(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+      }
+      return {};
+    }
+    case 103: {
+      for (const uint16_t tag : {id::kAttachLongFilename, id::kAttachFilename, id::kDisplayName}) {
+        const std::u16string name = props.GetString(tag);
+        if (!name.empty()) return com::Variant::BStr(QString::fromStdU16String(name));
+      }
+      return com::Variant::BStr(QString());
+    }
+    default: MemberNotFound();
+  }
+}
+
+}  // namespace outlook

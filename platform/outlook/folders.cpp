@@ -1,0 +1,63 @@
+// Folders and sub-folder collections of a store.
+#include "platform/outlook/objects.h"
+
+namespace outlook {
+
+using com::CallKind;
+
+void Folder::AddCopy(const mapi::Message& message) {
+  std::lock_guard lock(session()->mutex);
+  session()->CheckLoggedOn();
+  store_.AddMessage(id_, message);
+  store_.Commit();
+}
+
+com::Variant Folder::Call(com::DispId id, CallKind, const Args&) {
+  switch (id) {
+    case 0: return com::Variant::BStr(QString::fromStdU16String(store_.Folder(id_).name));
+    case 6:
+      store_.Commit();
+      return {};
+    case 17: return MakeObject<Items>(session(), store_, id_);
+    case 18: return MakeObject<Folders>(session(), store_, id_);
+    case 1007: return MakeObject<Session>(session());
+    default: MemberNotFound();
+  }
+}
+
+com::Variant Folders::FolderAt(size_t index) {
+  const auto folders = store_.SubFolders(parent_);
+  if (index < 1 || index > folders.size()) return {};
+  return MakeObject<Folder>(session(), store_, folders[index - 1].id);
+}
+
+com::Variant Folders::Call(com::DispId id, CallKind, const Args& args) {
+  switch (id) {
+    case 1: return com::Variant::I4(static_cast<int32_t>(store_.SubFolders(parent_).size()));
+    case 4: {
+      const std::u16string name = Arg(args, 0).ToString().toStdU16String();
+      const QString folderClass = args.size() > 1 ? args[1].ToString() : QString();
+      if (name.empty()) Raise(QStringLiteral("A folder needs a name."));
+      if (store_.FindSubFolder(parent_, name)) {
+        Raise(QStringLiteral("A folder named \"%1\" already exists here.").arg(QString::fromStdU16String(name)));
+      }
+      const pst::ndb::Nid added =
+          store_.CreateFolder(parent_, name, (folderClass.isEmpty() ? QStringLiteral("IPF.Note") : folderClass).toStdU16String());
+      return MakeObject<Folder>(session(), store_, added);
+    }
+    case 5:
+      cursor_ = 1;
+      return FolderAt(cursor_);
+    case 7:
+      return FolderAt(++cursor_);
+    case 9: {
+      const int32_t index = Arg(args, 0).ToI4();
+      com::Variant folder = index > 0 ? FolderAt(static_cast<size_t>(index)) : com::Variant();
+      if (folder.IsEmpty()) Raise(QStringLiteral("There is no folder at index %1.").arg(index));
+      return folder;
+    }
+    default: MemberNotFound();
+  }
+}
+
+}  // namespace outlook

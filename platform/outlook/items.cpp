@@ -1,0 +1,18 @@
+// The items collection of a folder: new items, unsaved until their save.
+#include "formats/mapi/prop_ids.h"
+#include "platform/outlook/objects.h"
+
+namespace outlook {
+
+com::Variant Items::Call(com::DispId id, com::CallKind, const Args& args) {
+  if (id != 4) MemberNotFound();
+  QString messageClass = args.empty() ? QString() : args[0].ToString().trimmed();
+  if (messageClass.isEmpty()) messageClass = QStringLiteral("IPM.Note");
+  auto data = std::make_shared<ItemData>();
+  data->props.Set(mapi::id::kMessageClass, mapi::PropValue::Unicode(messageClass.toStdU16String()));
+  data->store = &store_;
+  data->folder = folder_;
+  return MakeObject<Item>(session(), std::move(data));
+}
+
+}  // namespace outlook

@@ -1,0 +1,338 @@
+// The members of each object kind on a scratch file, read back through our PST reader.
+#include <QFile>
+#include <cstdlib>
+#include <ctime>
+
+#include "formats/mapi/prop_ids.h"
+#include "formats/mapi/time.h"
+#include "formats/pst/messaging/store.h"
+#include "platform/com/exceptions.h"
+#include "platform/outlook/tests/outlook_test_support.h"
+
+namespace outlook::testing {
+namespace {
+
+namespace id = mapi::id;
+
+class ObjectsTest : public OutlookTest {
+ protected:
+  void SetUp() override {
+    session_ = NewSession();
+    store_ = Logon(session_, path_, 2);
+    inbox_ = Inbox(store_);
+  }
+
+  // The messages of the Inbox as the file holds them, after the session committed.
+  std::vector<mapi::Message> SavedInbox() {
+    Call(session_, 18);
+    auto store = pst::messaging::Store::Open(path_, false);
+    std::vector<mapi::Message> messages;
+    for (const auto nid : store->Messages(*store->FindSubFolder(store->IpmSubtree(), u"Inbox"))) {
+      messages.push_back(store->ReadMessage(nid));
+    }
+    return messages;
+  }
+
+  QString WriteFile(const char* name, const QByteArray& bytes) {
+    const QString path = File(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+
+  std::string path_ = dir_.File("scratch.pst");
+  DispatchDriver session_, store_, inbox_;
+};
+
+TEST_F(ObjectsTest, StoreMembers) {
+  EXPECT_EQ(Get(store_, 10).ToString(), "Temp PST");
+  EXPECT_EQ(Get(store_, 101).ToI4(), 1);
+  DispatchDriver root = Obj(Get(store_, 103));
+  DispatchDriver ipm = Obj(Get(store_, 104));
+  EXPECT_EQ(Get(ipm, 0).ToString(), "Top of Personal Folders");
+  DispatchDriver ipmFolders = Obj(Get(ipm, 18));
+  EXPECT_EQ(Get(Obj(Get(root, 18)), 1).ToI4() > 0, true);
+
+  // The Inbox is made once and found after that.
+  EXPECT_EQ(Get(inbox_, 0).ToString(), "Inbox");
+  DispatchDriver again = Inbox(store_);
+  Call(NewItem(again, "IPM.Note"), 6);
+  EXPECT_EQ(Get(ipmFolders, 1).ToI4(), 2);  // Deleted Items and the Inbox
+  EXPECT_THROW(Call(store_, 105, {I(3)}), com::DispatchException);
+  EXPECT_EQ(SavedInbox().size(), 1u);
+}
+
+TEST_F(ObjectsTest, StoresCollectionCountsAndAddsPersonalFolders) {
+  DispatchDriver stores = Obj(Get(session_, 6));
+  EXPECT_EQ(Get(Obj(Get(stores, 4)), 10).ToString(), "Temp PST");
+  EXPECT_EQ(Get(stores, 2).ToI4(), 1);
+  EXPECT_EQ(Get(Obj(Call(stores, 3, {I(1), I(272)})), 10).ToString(), "Temp PST");
+  EXPECT_THROW(Call(stores, 3, {I(2), I(272)}), com::DispatchException);
+
+  const QString second = File("second.pst");
+  DispatchDriver added = Obj(Call(stores, 5, {S(second), I(1), S("Archive")}));
+  EXPECT_EQ(Get(added, 10).ToString(), "Archive");
+  Call(stores, 0x6002000E, {S(second), I(1), S("Archive"), S(""), I(1), I(2)});
+  EXPECT_EQ(Get(stores, 2).ToI4(), 2);
+  const QString locked = File("locked.pst");
+  Call(stores, 0x6002000E, {S(locked), I(1), S("Locked"), S("pw"), I(1), I(2)});
+  Call(session_, 18);
+  EXPECT_THROW(pst::messaging::Store::Open(locked.toStdString(), false, u"other"), std::exception);
+  EXPECT_NO_THROW(pst::messaging::Store::Open(locked.toStdString(), false, u"pw"));
+}
+
+TEST_F(ObjectsTest, SubFoldersAddCountWalkAndIndex) {
+  DispatchDriver folders = Obj(Get(inbox_, 18));
+  EXPECT_EQ(Get(folders, 1).ToI4(), 0);
+  EXPECT_TRUE(Call(folders, 5).IsNoObject());
+  for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+    DispatchDriver added = Obj(Call(folders, 4, {S(name), S("IPF.Contact")}));
+    EXPECT_EQ(Get(added, 0).ToString(), name);
+  }
+  Call(inbox_, 6);
+  EXPECT_THROW(Call(folders, 4, {S("Beta"), S("IPF.Note")}), com::DispatchException);
+  EXPECT_EQ(Get(folders, 1).ToI4(), 3);
+
+  QStringList walked;
+  for (Variant f = Call(folders, 5); !f.IsNoObject(); f = Call(folders, 7)) walked << Get(Obj(f), 0).ToString();
+  EXPECT_EQ(walked.size(), 3);
+  EXPECT_EQ(Get(Obj(Call(folders, 9, {I(2)})), 0).ToString(), walked[1]);
+  EXPECT_THROW(Call(folders, 9, {I(0)}), com::DispatchException);
+  EXPECT_THROW(Call(folders, 9, {I(4)}), com::DispatchException);
+  EXPECT_TRUE(Get(Obj(Get(inbox_, 1007)), 2).ToBool());
+
+  Call(session_, 18);
+  auto store = pst::messaging::Store::Open(path_, false);
+  const auto inbox = *store->FindSubFolder(store->IpmSubtree(), u"Inbox");
+  const auto beta = store->FindSubFolder(inbox, u"Beta");
+  ASSERT_TRUE(beta);
+  EXPECT_EQ(store->Folder(*beta).containerClass, u"IPF.Contact");
+}
+
+TEST_F(ObjectsTest, PropertiesOfEveryTypeArePutAndStored) {
+  DispatchDriver item = NewItem(inbox_, "");
+  const double date = 45000.5;  // 2023-03-15 12:00
+  const QByteArray blob("\x01\x02\x00\x03", 4);
+  struct Case {
+    uint32_t tag;
+    Variant value;
+    mapi::PropValue expected;
+  };
+  const std::vector<Case> cases{
+      {0x001A001F, S("IPM.Appointment"), mapi::PropValue::Unicode(u"IPM.Appointment")},
+      {0x00170003, I(2), mapi::PropValue::Int32(2)},
+      {0x66000002, Variant::I2(7), mapi::PropValue::Int16(7)},
+      {0x66010004, I(3), mapi::PropValue::Float(3.0f)},
+      {0x66020005, Variant::R8(2.5), mapi::PropValue::Double(2.5)},
+      {0x66030006, Variant::Date(1.5), mapi::PropValue::Currency(15000)},
+      {0x0E060040, Variant::Date(date), mapi::PropValue::SysTime(*mapi::OleDateToFiletime(date))},
+      {0x6609000B, I(1), mapi::PropValue::Boolean(true)},
+      {0x66040014, Variant::I8(1LL << 40), mapi::PropValue::Int64(1LL << 40)},
+      {0x0070001E, S("Topic ü"), mapi::PropValue::Unicode(u"Topic ü")},
+      {0x66050102, Variant::Bytes(blob), mapi::PropValue::Binary({1, 2, 0, 3})},
+      {0x6606101F, Variant::Array({S("a"), S("b")}), mapi::PropValue::MultiUnicode({u"a", u"b"})},
+  };
+  for (const Case& c : cases) Put(item, 3, {I(static_cast<int32_t>(c.tag)), c.value});
+  EXPECT_THROW(Put(item, 3, {I(0x6607000D), I(1)}), com::DispatchException);
+  EXPECT_THROW(Put(item, 3, {I(static_cast<int32_t>(0x9FFF001F)), S("x")}), com::DispatchException);
+  EXPECT_THROW(Put(item, 3, {I(0x66080040), Variant::Date(-1e7)}), com::DispatchException);
+  Put(item, 0, {S("Subject line")});
+  Call(item, 6);
+
+  const auto saved = SavedInbox();
+  ASSERT_EQ(saved.size(), 1u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const mapi::PropValue* value = saved[0].props.Get(static_cast<uint16_t>(c.tag >> 16));
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(*value == c.expected);
+  }
+  EXPECT_EQ(saved[0].props.GetString(id::kSubject), u"Subject line");
+}
+
+TEST_F(ObjectsTest, NamedPropertiesGetTheStoresIdsAndKeepTheirNames) {
+  DispatchDriver item = NewItem(inbox_, "IPM.Note");
+  const Variant publicStrings = S("{00020329-0000-0000-C000-000000000046}");
+  const int32_t keywords = Call(item, 2, {publicStrings, S("Keywords")}).ToI4();
+  EXPECT_EQ(Call(item, 2, {publicStrings, S("Keywords")}).ToI4(), keywords);
+  EXPECT_GE(static_cast<uint32_t>(keywords) >> 16, 0x8000u);
+  EXPECT_EQ(keywords & 0xFFFF, 0);
+  const int32_t start = Call(item, 2, {S("{00062002-0000-0000-C000-000000000046}"), I(0x820D)}).ToI4();
+  EXPECT_NE(start, keywords);
+  EXPECT_THROW(Call(item, 2, {S("not a guid"), S("x")}), com::DispatchException);
+
+  Put(item, 3, {I(keywords | 0x101E), Variant::Array({S("Red"), S("Blue")})});
+  Put(item, 3, {I(start | 0x0040), Variant::Date(45000.25)});
+  Call(item, 6);
+  const auto saved = SavedInbox();
+  ASSERT_EQ(saved.size(), 1u);
+  const mapi::PropValue* categories =
+      saved[0].props.Get(mapi::PropName{mapi::guids::kPsPublicStrings, std::u16string(u"Keywords")});
+  ASSERT_NE(categories, nullptr);
+  EXPECT_TRUE(*categories == mapi::PropValue::MultiUnicode({u"Red", u"Blue"}));
+  EXPECT_NE(saved[0].props.Get(mapi::PropName{mapi::guids::kPsetidAppointment, 0x820Du}), nullptr);
+}
+
+TEST_F(ObjectsTest, BodiesGoInAndComeOutAsText) {
+  DispatchDriver item = NewItem(inbox_, "IPM.Note");
+  const QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0 Arial;}} Hello \\'e9t\\'e9\\par}");
+  const QString html = QStringLiteral("<html><body><p>Grüße</p></body></html>");
+  Put(item, 11, {S("plain ü")});
+  Put(item, 26, {S(html)});
+  Put(item, 69, {S(rtf)});
+  EXPECT_EQ(Get(item, 11).ToString(), "plain ü");
+  EXPECT_EQ(Get(item, 26).ToString(), html);
+  EXPECT_EQ(Get(item, 69).ToString(), rtf);
+  Call(item, 6);
+  const auto saved = SavedInbox();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].props.GetString(id::kBody), u"plain ü");
+  EXPECT_NE(saved[0].props.Get(id::kRtfCompressed), nullptr);
+  EXPECT_EQ(saved[0].props.GetInt32(id::kInternetCodepage), 65001);
+}
+
+TEST_F(ObjectsTest, SavingTwiceUpdatesTheSameItem) {
+  DispatchDriver item = NewItem(inbox_, "IPM.Note");
+  Put(item, 0, {S("first")});
+  Call(item, 6);
+  Put(item, 0, {S("second")});
+  Call(item, 6);
+  const auto saved = SavedInbox();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].props.GetString(id::kSubject), u"second");
+}
+
+TEST_F(ObjectsTest, AttachmentsAddCountRemoveAndSaveToFile) {
+  DispatchDriver item = NewItem(inbox_, "IPM.Note");
+  DispatchDriver attachments = Obj(Get(item, 73));
+  const QByteArray bytes("attachment \x00 bytes", 18);
+  const QString source = WriteFile("source.bin", bytes);
+  for (const char* name : {"ATT00001.htm", "report.pdf", "notes.txt"}) {
+    DispatchDriver attachment = Obj(Call(attachments, 101, {S(source), I(1), I(0), S(name)}));
+    EXPECT_EQ(Get(attachments, 80).ToI4() < 3, true);
+    Put(attachment, 3, {I(0x3712001F), S(QStringLiteral("cid-%1").arg(QString::fromUtf8(name)))});
+    Call(attachment, 6);
+  }
+  EXPECT_EQ(Get(attachments, 80).ToI4(), 3);
+  // A new attachment joins the item only when saved.
+  DispatchDriver pending = Obj(Call(attachments, 101, {S(source), I(1), I(-1), S("pending.bin")}));
+  EXPECT_EQ(Get(attachments, 80).ToI4(), 3);
+  EXPECT_THROW(Call(attachments, 101, {S(File("missing.bin")), I(1), I(0), S("x")}), com::DispatchException);
+
+  DispatchDriver first = Obj(Get(attachments, 0, {I(1)}));
+  EXPECT_EQ(Get(first, 103).ToString(), "ATT00001.htm");
+  Call(attachments, 84, {I(1)});
+  EXPECT_EQ(Get(Obj(Get(attachments, 0, {I(1)})), 103).ToString(), "report.pdf");
+  EXPECT_THROW(Call(attachments, 84, {I(3)}), com::DispatchException);
+  EXPECT_THROW(Get(attachments, 0, {I(0)}), com::DispatchException);
+
+  const QString copy = File("copy.bin");
+  Call(Obj(Get(attachments, 0, {I(2)})), 11, {S(copy)});
+  QFile written(copy);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), bytes);
+  Call(item, 6);
+
+  const auto saved = SavedInbox();
+  ASSERT_EQ(saved.size(), 1u);
+  ASSERT_EQ(saved[0].attachments.size(), 2u);
+  const mapi::PropertyBag& props = saved[0].attachments[1].props;
+  EXPECT_EQ(props.GetString(id::kAttachLongFilename), u"notes.txt");
+  EXPECT_EQ(props.GetString(id::kAttachContentId), u"cid-notes.txt");
+  EXPECT_TRUE(*props.Get(id::kAttachDataBin) == mapi::PropValue::Binary(mapi::Bytes(bytes.begin(), bytes.end())));
+}
+
+TEST_F(ObjectsTest, RecipientsAndSenderEntryIds) {
+  DispatchDriver item = NewItem(inbox_, "IPM.Note");
+  DispatchDriver recipients = Obj(Get(item, 77));
+  DispatchDriver to = Obj(Call(recipients, 3, {S("Ann"), S("SMTP"), S("ann@example.com"), I(0)}));
+  DispatchDriver cc = Obj(Call(recipients, 3, {S("Bob"), S("SMTP"), S("bob@example.com"), I(0)}));
+  Put(cc, 0x0C15, {I(2)});
+  EXPECT_THROW(Put(cc, 0x0C15, {I(9)}), com::DispatchException);
+  EXPECT_EQ(Get(to, 0x0C15).ToI4(), 1);
+
+  DispatchDriver book = Obj(Get(Obj(Get(item, 1007)), 8));
+  const QString entryId = Call(book, 0x6003000D, {S("carol@example.com"), S("SMTP")}).ToString();
+  Put(item, 53, {S(entryId)});
+  Put(item, 61, {S(entryId.toLower())});
+  EXPECT_THROW(Put(item, 53, {S("xyz")}), com::DispatchException);
+  Call(item, 6);
+
+  const auto saved = SavedInbox();
+  ASSERT_EQ(saved.size(), 1u);
+  ASSERT_EQ(saved[0].recipients.size(), 2u);
+  EXPECT_EQ(saved[0].recipients[0].props.GetString(id::kEmailAddress), u"ann@example.com");
+  EXPECT_EQ(saved[0].recipients[1].props.GetInt32(id::kRecipientType), 2);
+  const QByteArray expected = QByteArray::fromHex(entryId.toLatin1());
+  for (const uint16_t tag : {id::kSenderEntryId, id::kSentRepresentingEntryId}) {
+    const mapi::PropValue* value = saved[0].props.Get(tag);
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(*value == mapi::PropValue::Binary(mapi::Bytes(expected.begin(), expected.end())));
+  }
+}
+
+TEST_F(ObjectsTest, DocumentItemsAndContactPictures) {
+  const QString document = WriteFile("Budget 2024.xlsx", "PK spreadsheet");
+  DispatchDriver doc = NewItem(inbox_, "IPM.Document");
+  EXPECT_THROW(Call(doc, 0x60040000, {S(File("missing.doc"))}), com::DispatchException);
+  Call(doc, 0x60040000, {S(document)});
+  EXPECT_EQ(Get(doc, 30).ToString(), "Budget 2024.xlsx");
+  Put(doc, 30, {S("Budget.xlsx")});
+  Call(doc, 6);
+
+  const QString photo = WriteFile("photo.jpg", "\xFF\xD8\xFF jpeg");
+  DispatchDriver contact = NewItem(inbox_, "IPM.CONTACT");
+  Call(contact, 0x600400E0, {S(photo)});
+  Call(contact, 0x600400E0, {S(photo)});
+  EXPECT_EQ(Get(Obj(Get(contact, 73)), 80).ToI4(), 1);
+  Call(contact, 6);
+
+  const auto saved = SavedInbox();
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].props.GetString(id::kMessageClass), u"IPM.Document");
+  ASSERT_EQ(saved[0].attachments.size(), 1u);
+  EXPECT_EQ(saved[0].attachments[0].props.GetString(id::kAttachLongFilename), u"Budget.xlsx");
+  ASSERT_EQ(saved[1].attachments.size(), 1u);
+  EXPECT_TRUE(saved[1].attachments[0].props.GetBool(id::kAttachmentContactPhoto));
+  EXPECT_NE(saved[1].props.Get(mapi::PropName{mapi::guids::kPsetidAddress, 0x8015u}), nullptr);
+}
+
+TEST_F(ObjectsTest, AddressBookGivesOneOffAndX500EntryIds) {
+  DispatchDriver book = Obj(Get(session_, 8));
+  const QByteArray oneOff = QByteArray::fromHex(Call(book, 0x6003000D, {S("a@b.c"), S("SMTP")}).ToString().toLatin1());
+  const QByteArray oneOffProvider = QByteArray::fromHex("812B1FA4BEA310199D6E00DD010F5402");
+  EXPECT_EQ(oneOff.mid(0, 4), QByteArray(4, '\0'));
+  EXPECT_EQ(oneOff.mid(4, 16), oneOffProvider);
+  EXPECT_EQ(oneOff.mid(22, 2), QByteArray::fromHex("0180"));
+  const QByteArray utf16Address = QByteArray("a\0@\0b\0.\0c\0\0\0", 12);
+  EXPECT_TRUE(oneOff.endsWith(QByteArray("S\0M\0T\0P\0\0\0", 10) + utf16Address));
+
+  const QString dn = QStringLiteral("/o=Org/ou=Site/cn=Recipients/cn=ann");
+  const QByteArray x500 = QByteArray::fromHex(Call(book, 0x6003000D, {S(dn), S("EX")}).ToString().toLatin1());
+  EXPECT_EQ(x500.mid(4, 16), QByteArray::fromHex("DCA740C8C042101AB4B908002B2FE182"));
+  EXPECT_EQ(x500.mid(20, 8), QByteArray::fromHex("0100000000000000"));
+  EXPECT_EQ(x500.mid(28), dn.toLatin1() + QByteArray(1, '\0'));
+  EXPECT_THROW(Call(book, 0x6003000D, {S("  "), S("SMTP")}), com::DispatchException);
+}
+
+TEST_F(ObjectsTest, DateConversionTurnsLocalTimeIntoUtc) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  setenv("TZ", "XST-2", 1);  // two hours east of UTC all year
+  tzset();
+  DispatchDriver dates = Obj(Get(session_, 0x60020017));
+  struct Case {
+    double local, utc;
+  };
+  for (const Case c : {Case{45000.5, 45000.5 - 2.0 / 24}, Case{45000.0, 44999.0 + 22.0 / 24},
+                       Case{-1.25, -1.0 - 4.0 / 24}}) {
+    EXPECT_NEAR(Call(dates, 0x60020004, {Variant::Date(c.local)}).ToDate(), c.utc, 1e-8) << c.local;
+  }
+  EXPECT_THROW(Call(dates, 0x60020004, {Variant::Date(1e9)}), com::DispatchException);
+  if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace
+}  // namespace outlook::testing

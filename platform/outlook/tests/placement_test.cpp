@@ -1,0 +1,241 @@
+// Built items of each class placed into a second file by the three routes the folder writer
+// takes (copy into the folder, copy onto a new post, a temporary message file), read back by
+// our reader and by readpst and pffexport; save-as in each format and import back.
+#include <QFile>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "formats/mapi/prop_ids.h"
+#include "formats/pst/messaging/store.h"
+#include "platform/com/exceptions.h"
+#include "platform/outlook/tests/outlook_test_support.h"
+
+namespace outlook::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace id = mapi::id;
+
+const Variant kPublicStrings = S("{00020329-0000-0000-C000-000000000046}");
+const QByteArray kAttachmentBytes("figures \x00\x01\x02 end", 15);
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every file an exporter wrote, one after another.
+std::string AllText(const fs::path& root) {
+  std::string out;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) out += Slurp(entry.path());
+  }
+  return out;
+}
+
+int RunQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+struct ItemKind {
+  const char* created;  // the class the item is added with
+  const char* stored;   // the class it ends with
+};
+const ItemKind kKinds[] = {{"IPM.Note", "IPM.Note"},
+                           {"IPM.Post", "IPM.Post"},
+                           {"IPM.CONTACT", "IPM.Contact"},
+                           {"IPM.Document", "IPM.Document"},
+                           {"IPM.Note", "IPM.Appointment"}};
+
+class PlacementTest : public OutlookTest {
+ protected:
+  void SetUp() override {
+    scratch_ = NewSession();
+    DispatchDriver store = Logon(scratch_, dir_.File("scratch.pst"), 2);
+    scratchInbox_ = Inbox(store);
+    attachment_ = File("figures.bin");
+    QFile file(attachment_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kAttachmentBytes);
+  }
+
+  // An unsaved item as the builder makes one: class, subject, bodies, a recipient, an
+  // attachment, categories, and what its class adds.
+  DispatchDriver Build(const ItemKind& kind, const QString& subject) {
+    DispatchDriver item = NewItem(scratchInbox_, kind.created);
+    if (QString::fromUtf8(kind.created) == "IPM.Document") Call(item, 0x60040000, {S(attachment_)});
+    if (QString::fromUtf8(kind.created) == "IPM.CONTACT") Call(item, 0x600400E0, {S(attachment_)});
+    Put(item, 3, {I(0x001A001F), S(kind.stored)});
+    Put(item, 0, {S(subject)});
+    Put(item, 11, {S("Body of " + subject)});
+    const int32_t keywords = Call(item, 2, {kPublicStrings, S("Keywords")}).ToI4();
+    Put(item, 3, {I(keywords | 0x101F), Variant::Array({S("Blue")})});
+    Call(Obj(Get(item, 77)), 3, {S("Ann Lee"), S("SMTP"), S("ann@example.com"), I(0)});
+    DispatchDriver attachment = Obj(Call(Obj(Get(item, 73)), 101, {S(attachment_), I(1), I(0), S("figures.bin")}));
+    Call(attachment, 6);
+    return item;
+  }
+
+  DispatchDriver scratch_, scratchInbox_;
+  QString attachment_;
+};
+
+struct Route {
+  const char* name;
+  int32_t fileFormat;  // 0: no file between the stores
+  bool importIntoNewItem;
+};
+
+class PlacementRoutesTest : public PlacementTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(PlacementRoutesTest, EveryClassByEveryRouteReachesTheTargetFile) {
+  const std::string targetPath = dir_.File("target.pst");
+  DispatchDriver target = NewSession();
+  DispatchDriver targetStore = Logon(target, targetPath, GetParam(), "Target");
+  DispatchDriver folders = Obj(Get(Obj(Get(targetStore, 104)), 18));
+  DispatchDriver folder = Obj(Call(folders, 4, {S("Moved"), S("IPF.Note")}));
+  Call(Obj(Get(targetStore, 104)), 6);
+
+  const Route routes[] = {{"copy", 0, false},       {"post", 0, false},          {"unicode-msg", 9, false},
+                          {"ansi-msg", 3, false},   {"eml", 1024, false},        {"import-unicode-msg", 9, true},
+                          {"import-ansi-msg", 3, true}, {"import-eml", 1024, true}};
+  std::map<std::u16string, std::pair<const ItemKind*, const Route*>> placed;
+  for (const Route& route : routes) {
+    for (const ItemKind& kind : kKinds) {
+      const QString subject = QStringLiteral("%1 by %2").arg(QString::fromUtf8(kind.stored), QString::fromUtf8(route.name));
+      DispatchDriver item = Build(kind, subject);
+      if (route.fileFormat == 0 && QString::fromUtf8(route.name) == "copy") {
+        Call(item, 5, {Variant::Dispatch(folder.object())});
+      } else if (route.fileFormat == 0) {
+        DispatchDriver post = Obj(Call(Obj(Get(folder, 17)), 4, {S("IPM.Post")}));
+        Call(item, 5, {Variant::Dispatch(post.object())});
+        Call(post, 6);
+      } else {
+        QString path = File("temp.msg");
+        if (route.fileFormat == 1024) path += ".eml";
+        Call(item, 72, {S(path), I(route.fileFormat)});
+        if (route.importIntoNewItem) {
+          DispatchDriver fresh = Obj(Call(Obj(Get(folder, 17)), 4, {S("")}));
+          Call(fresh, 71, {S(path), I(route.fileFormat)});
+          Call(fresh, 6);
+        } else {
+          DispatchDriver opened = Obj(Call(target, 20, {S(path), Variant::Bool(false)}));
+          Call(opened, 5, {Variant::Dispatch(folder.object())});
+          EXPECT_THROW(Call(opened, 6), com::DispatchException);  // a file's item has no folder of its own
+        }
+        ASSERT_TRUE(QFile::remove(path));
+      }
+      placed[subject.toStdU16String()] = {&kind, &route};
+    }
+  }
+  Call(target, 18);
+
+  auto store = pst::messaging::Store::Open(targetPath, false);
+  const auto moved = store->FindSubFolder(store->IpmSubtree(), u"Moved");
+  ASSERT_TRUE(moved);
+  const auto messages = store->Messages(*moved);
+  ASSERT_EQ(messages.size(), placed.size());
+  for (const auto nid : messages) {
+    const mapi::Message m = store->ReadMessage(nid);
+    const auto found = placed.find(m.props.GetString(id::kSubject));
+    ASSERT_NE(found, placed.end());
+    const auto& [kind, route] = found->second;
+    SCOPED_TRACE(QString::fromStdU16String(found->first).toStdString());
+    const bool mime = route->fileFormat == 1024;
+    if (!mime) {
+      EXPECT_EQ(m.props.GetString(id::kMessageClass), QString::fromUtf8(kind->stored).toStdU16String());
+      const mapi::PropValue* categories =
+          m.props.Get(mapi::PropName{mapi::guids::kPsPublicStrings, std::u16string(u"Keywords")});
+      ASSERT_NE(categories, nullptr);
+      EXPECT_TRUE(*categories == mapi::PropValue::MultiUnicode({u"Blue"}) ||
+                  *categories == mapi::PropValue::Make(mapi::PropType::MultiString8, std::vector<std::string>{"Blue"}));
+    }
+    EXPECT_EQ(QString::fromStdU16String(m.props.GetString(id::kBody)).trimmed(), "Body of " + QString::fromStdU16String(found->first));
+    ASSERT_EQ(m.recipients.size(), 1u);
+    EXPECT_EQ(m.recipients[0].props.GetString(id::kEmailAddress), u"ann@example.com");
+    bool hasFigures = false;
+    for (const auto& a : m.attachments) {
+      const mapi::PropValue* data = a.props.Get(id::kAttachDataBin);
+      if (a.props.GetString(id::kAttachLongFilename) == u"figures.bin" && data) {
+        hasFigures = *data == mapi::PropValue::Binary(mapi::Bytes(kAttachmentBytes.begin(), kAttachmentBytes.end()));
+      }
+    }
+    EXPECT_TRUE(hasFigures);
+  }
+
+  // Independent readers see the items of the folder they export: readpst writes mail (contacts
+  // as vCards by display name, appointments only with their dates), and neither exports posts.
+  const fs::path readpstOut = dir_.path() / "readpst";
+  fs::create_directories(readpstOut);
+  ASSERT_EQ(RunQuietly("readpst -S -D -b -o '" + readpstOut.string() + "' '" + targetPath + "'"), 0);
+  const std::string readpstText = AllText(readpstOut);
+  const fs::path pffOut = dir_.path() / "pff";
+  ASSERT_EQ(RunQuietly("pffexport -q -t '" + pffOut.string() + "' '" + targetPath + "'"), 0);
+  const fs::path pffFolder = dir_.path() / "pff.export" / "Top of Personal Folders" / "Moved";
+  const std::string pffText = AllText(pffFolder);
+  size_t pffItems = 0;
+  for (const auto& entry : fs::directory_iterator(pffFolder)) pffItems += entry.is_directory() ? 1 : 0;
+  size_t exportable = 0;
+  for (const auto& [subject, placement] : placed) {
+    const std::string text = QString::fromStdU16String(subject).toStdString();
+    const std::string kindName = placement.second->fileFormat == 1024 ? "IPM.Note" : placement.first->stored;
+    if (kindName == "IPM.Post") continue;
+    ++exportable;
+    EXPECT_NE(pffText.find(text), std::string::npos) << "pffexport: " << text;
+    if (kindName == "IPM.Note") {
+      EXPECT_NE(readpstText.find("Subject: " + text), std::string::npos) << "readpst: " << text;
+    }
+  }
+  EXPECT_EQ(pffItems, exportable);
+}
+
+INSTANTIATE_TEST_SUITE_P(TargetFormats, PlacementRoutesTest, ::testing::Values(2, 3),
+                         [](const auto& info) { return info.param == 2 ? "Unicode" : "Ansi"; });
+
+TEST_F(PlacementTest, SaveAsInEachFormatAndImportBack) {
+  struct Case {
+    int32_t format;
+    const char* file;
+    const char* subjectStream;  // a stream the .msg file must hold, checked with olefile
+  };
+  for (const Case c : {Case{9, "item.msg", "__substg1.0_0037001F"}, Case{3, "item-ansi.msg", "__substg1.0_0037001E"},
+                       Case{1024, "item.msg.eml", nullptr}}) {
+    SCOPED_TRACE(c.format);
+    DispatchDriver item = Build(kKinds[0], QStringLiteral("Saved as %1").arg(c.format));
+    Put(item, 26, {S("<p>Hello <b>there</b></p>")});
+    const QString path = File(c.file);
+    Call(item, 72, {S(path), I(c.format)});
+    if (c.subjectStream) {
+      const std::string check = "/usr/bin/python3 -c \"import olefile,sys; sys.exit(0 if olefile.OleFileIO(sys.argv[1]).exists(sys.argv[2]) else 1)\" '" +
+                                path.toStdString() + "' '" + c.subjectStream + "'";
+      EXPECT_EQ(RunQuietly(check), 0) << c.subjectStream;
+    } else {
+      QFile eml(path);
+      ASSERT_TRUE(eml.open(QIODevice::ReadOnly));
+      EXPECT_TRUE(eml.readAll().contains("Subject: Saved as 1024"));
+    }
+
+    DispatchDriver imported = NewItem(scratchInbox_, "");
+    Call(imported, 71, {S(path), I(c.format)});
+    EXPECT_EQ(Get(imported, 0).ToString(), QStringLiteral("Saved as %1").arg(c.format));
+    EXPECT_EQ(Get(imported, 11).ToString().trimmed(), QStringLiteral("Body of Saved as %1").arg(c.format));
+    EXPECT_TRUE(Get(imported, 26).ToString().contains("<b>there</b>"));
+    EXPECT_EQ(Get(Obj(Get(imported, 73)), 80).ToI4(), 1);
+
+    DispatchDriver opened = Obj(Call(scratch_, 20, {S(path), Variant::Bool(false)}));
+    EXPECT_EQ(Get(opened, 0).ToString(), QStringLiteral("Saved as %1").arg(c.format));
+  }
+  DispatchDriver item = Build(kKinds[0], "x");
+  EXPECT_THROW(Call(item, 72, {S(File("x.txt")), I(5)}), com::DispatchException);
+  EXPECT_THROW(Call(item, 71, {S(File("missing.msg")), I(9)}), com::DispatchException);
+  EXPECT_THROW(Call(scratch_, 20, {S(File("missing.msg")), Variant::Bool(false)}), com::DispatchException);
+}
+
+TEST_F(PlacementTest, CopyRefusesWhatIsNeitherFolderNorItem) {
+  DispatchDriver item = Build(kKinds[0], "nowhere");
+  EXPECT_THROW(Call(item, 5, {Variant()}), com::DispatchException);
+  EXPECT_THROW(Call(item, 5, {Variant::Dispatch(scratch_.object())}), com::DispatchException);
+}
+
+}  // namespace
+}  // namespace outlook::testing
