@@ -42,6 +42,11 @@ bool SaveRDOMailInMHTFormate(com::DispatchDriver& item, QString path) {
   return MailCreator().SaveMailAsMHT(item, path, g_strPSTError);
 }
 
+bool CreateMailInPST(com::DispatchDriver& item, CQvGWItem* record, bool document) {
+  g_strPSTError.clear();
+  return MailCreator().CreateMail(item, record, g_strPSTError, document);
+}
+
 void ReleaseRedemptionPointer(com::DispatchDriver& object) {
   g_strPSTError.clear();
   com::SafeReleaseDispatch(object);

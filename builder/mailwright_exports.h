@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "model/item/item.h"
 #include "platform/com/dispatch_driver.h"
 
 #define MAILWRIGHT_EXPORT __attribute__((visibility("default")))
@@ -14,5 +15,6 @@ MAILWRIGHT_EXPORT void CloseGWSession();
 MAILWRIGHT_EXPORT void GetPSTError(QString& text);
 MAILWRIGHT_EXPORT bool GetPSTDefultFolder(com::DispatchDriver& folder);
 MAILWRIGHT_EXPORT bool SaveRDOMailInMHTFormate(com::DispatchDriver& item, QString path);
+MAILWRIGHT_EXPORT bool CreateMailInPST(com::DispatchDriver& item, CQvGWItem* record, bool document);
 MAILWRIGHT_EXPORT void ReleaseRedemptionPointer(com::DispatchDriver& object);
 }

@@ -7,8 +7,21 @@
 
 #include "builder/outlook_target_folder.h"
 #include "model/item/attachment.h"
+#include "model/item/item.h"
 #include "model/item/property_set.h"
 #include "platform/com/dispatch_driver.h"
+
+// The recipient was added already under the same type, names and addresses compared without
+// case and surrounding blanks.
+bool IsDuplicateRecipient(const QStringList& names, const QStringList& addresses, const QList<int>& types,
+                          QString name, QString address, int type);
+
+// Attachments that only stand for parts of the message body ("ATT00001.htm", "Untitled
+// attachment 00003.dat"); a user's own files are never among them.
+bool IsPlaceholderAttachmentName(const QString& name);
+
+// The attachment that carries the whole message in its MIME form.
+bool IsMimeBodyAttachmentName(const QString& name);
 
 class CPstMailCreator : public COutlookTargetFolder {
  public:
@@ -24,6 +37,16 @@ class CPstMailCreator : public COutlookTargetFolder {
   bool EnsureInboxItems(bool refresh);
   bool SaveMailAsMHT(com::DispatchDriver& item, const QString& path, QString& errorText);
   bool HasSession() const { return !m_session.IsEmpty(); }
+
+  // Items
+  bool CreateMail(com::DispatchDriver& item, const CQvGWItem* record, QString& errorText, bool document);
+  bool AddContactPicture(com::DispatchDriver& item, const CQvGWAttachment* attachment);
+  void SetSenderProperties(com::DispatchDriver& item, const CQvGWItem* record);
+  void CleanUpAttachments(com::DispatchDriver& item);
+  bool ImportMimeBody(com::DispatchDriver& item, com::DispatchDriver& attachment);
+
+  void AddAttachments(com::DispatchDriver& item, const CQvGWAttachments& records);
+  void AddRecipients(com::DispatchDriver& item, const CQvGWRecipients& records);
 
   // Properties
   void ApplyItemProperties(const CQvGWPropertySet* set, com::DispatchDriver& item);
