@@ -1,0 +1,54 @@
+#include "builder/mailwright_exports.h"
+
+#include "builder/pst_mail_creator.h"
+#include "platform/com/error_text.h"
+
+namespace {
+
+// The one mail creator and the last export's error text, alive while the library is loaded.
+CPstMailCreator& MailCreator() {
+  static CPstMailCreator creator;
+  return creator;
+}
+
+QString g_strPSTError;
+
+}  // namespace
+
+extern "C" {
+
+bool OpenPSTSession(QString pstPath) {
+  g_strPSTError.clear();
+  CPstMailCreator& creator = MailCreator();
+  creator.SetPstPath(pstPath);
+  return creator.OpenSession(g_strPSTError);
+}
+
+void CloseGWSession() { MailCreator().CloseSession(); }
+
+void GetPSTError(QString& text) {
+  if (g_strPSTError.isEmpty()) g_strPSTError = QStringLiteral("Success");
+  text = g_strPSTError;
+  g_strPSTError.clear();
+}
+
+bool GetPSTDefultFolder(com::DispatchDriver& folder) {
+  g_strPSTError.clear();
+  return MailCreator().GetDefaultFolder(folder, g_strPSTError);
+}
+
+bool SaveRDOMailInMHTFormate(com::DispatchDriver& item, QString path) {
+  g_strPSTError.clear();
+  return MailCreator().SaveMailAsMHT(item, path, g_strPSTError);
+}
+
+bool CreateMailInPST(com::DispatchDriver& item, CQvGWItem* record, bool document) {
+  g_strPSTError.clear();
+  return MailCreator().CreateMail(item, record, g_strPSTError, document);
+}
+
+void ReleaseRedemptionPointer(com::DispatchDriver& object) {
+  g_strPSTError.clear();
+  com::SafeReleaseDispatch(object);
+}
+}

@@ -1,0 +1,350 @@
+#include <QFile>
+#include <QRegularExpression>
+
+#include "builder/pst_mail_creator.h"
+#include "builder/redemption_ids.h"
+#include "formats/mime/eml_file.h"
+#include "model/helpers/folders.h"
+#include "model/helpers/guid_text.h"
+#include "platform/com/error_text.h"
+
+using com::DispatchDriver;
+using com::DispatchException;
+using com::OleException;
+using com::Variant;
+using com::VarType;
+
+namespace {
+
+constexpr int32_t kMimeFormat = 1024;
+constexpr int32_t kAttachByValue = 1;
+
+template <typename Step>
+bool Guarded(Step step) {
+  try {
+    step();
+    return true;
+  } catch (const DispatchException& e) {
+    com::GetDispatchExceptionText(&e);
+  } catch (const OleException& e) {
+    com::GetExceptionMessage(&e);
+  }
+  return false;
+}
+
+// The eight properties that make a plain attachment the contact's photo, in the order written.
+struct PhotoProperty {
+  int32_t tag;
+  Variant value;
+};
+
+std::vector<PhotoProperty> PhotoProperties() {
+  return {{0x7FFF000B, Variant::I4(1)},  {0x7FFE000B, Variant::I4(0)},
+          {0x370B0003, Variant::I4(-1)}, {0x3703001E, Variant::BStr(QStringLiteral(".jpg"))},
+          {0x7FFD0003, Variant::I4(0)},  {0x7FFA0003, Variant::I4(0)},
+          {0x37140003, Variant::I4(0)},  {0x0FF70003, Variant::I4(1)}};
+}
+
+DispatchDriver AddItem(DispatchDriver& items, const QString& messageClass) {
+  DispatchDriver item;
+  Guarded([&] {
+    item.AttachDispatch(items.Method(redemption::kItemsAdd, VarType::Dispatch, {Variant::BStr(messageClass)}).ToDispatch());
+  });
+  return item;
+}
+
+bool HasMimeFile(const CQvGWItem& record) {
+  return !record.mimeFilePath.isEmpty() && QFile::exists(record.mimeFilePath);
+}
+
+// An address that can stand for a sender: a user name of two or more characters before the
+// at-sign, or an X.500 address.
+bool IsUsableSenderAddress(const QString& address) {
+  const qsizetype at = address.indexOf(QLatin1Char('@'));
+  return at >= 2 || address.contains(QLatin1Char('/'));
+}
+
+bool ParsesAsRfc822(const QString& path) {
+  try {
+    mime::ReadEmlFile(path.toStdString());
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool IsDuplicateRecipient(const QStringList& names, const QStringList& addresses, const QList<int>& types,
+                          QString name, QString address, int type) {
+  name = name.trimmed().toLower();
+  address = address.trimmed().toLower();
+  if (names.isEmpty() || names.size() != addresses.size()) return false;
+  for (qsizetype i = 0; i < names.size() && i < types.size(); ++i) {
+    if (names[i].trimmed().toLower() == name && addresses[i].trimmed().toLower() == address && types[i] == type)
+      return true;
+  }
+  return false;
+}
+
+bool IsPlaceholderAttachmentName(const QString& name) {
+  static const QRegularExpression placeholder(
+      QStringLiteral("^(ATT\\d+\\.[A-Z0-9]+|UNTITLED ATTACHMENT \\d+\\.DAT)$"),
+      QRegularExpression::CaseInsensitiveOption);
+  return placeholder.match(name.trimmed()).hasMatch();
+}
+
+bool IsMimeBodyAttachmentName(const QString& name) {
+  return name.trimmed().compare(QStringLiteral("MIME.822"), Qt::CaseInsensitive) == 0;
+}
+
+bool CPstMailCreator::CreateMail(DispatchDriver& item, const CQvGWItem* record, QString& errorText, bool document) {
+  if (!record) {
+    errorText = QStringLiteral("No item was given to build.");
+    return false;
+  }
+  const bool opened = OpenSession(errorText);
+  if (!HasSession()) return opened;
+  if (!EnsureInboxItems(false) && !EnsureInboxItems(true)) {
+    errorText = QStringLiteral("The Inbox of the scratch PST cannot be reached.");
+    return false;
+  }
+
+  QString file;
+  bool photoFound = false;
+  if (record->attachments) {
+    for (const auto& attachment : record->attachments->list) {
+      file = QFile::exists(attachment->savedFilePath) ? attachment->savedFilePath : QString();
+      if (!attachment->GetFileName().isEmpty() && attachment->contactPhoto) {
+        photoFound = true;
+        break;
+      }
+    }
+  }
+
+  if (document && !file.isEmpty()) {
+    DispatchDriver documentItem = AddItem(m_inboxItems, QStringLiteral("IPM.Document"));
+    QString savedText;
+    if (!documentItem.IsEmpty() &&
+        Guarded([&] { documentItem.Method(redemption::kItemImportDocument, VarType::Empty, {Variant::BStr(file)}); })) {
+      item = std::move(documentItem);
+      Guarded([&] { savedText = item.GetProperty(redemption::kItemDocumentText, VarType::BStr).ToString(); });
+    } else {
+      com::SafeReleaseDispatch(documentItem);
+    }
+    if (!item.IsEmpty()) ApplyItemProperties(record->propertySet.get(), item);
+    if (!savedText.isEmpty() && !item.IsEmpty())
+      Guarded([&] { item.SetProperty(redemption::kItemDocumentText, Variant::BStr(savedText)); });
+    return true;
+  }
+
+  if (photoFound) item = AddItem(m_inboxItems, QStringLiteral("IPM.CONTACT"));
+  if (item.IsEmpty()) {
+    item = AddItem(m_inboxItems, QStringLiteral("IPM.Note"));
+    if (!item.IsEmpty() && HasMimeFile(*record)) {
+      Guarded([&] {
+        item.Method(redemption::kItemImport, VarType::Empty,
+                    {Variant::BStr(record->mimeFilePath), Variant::I4(kMimeFormat)});
+      });
+    }
+  }
+  ApplyItemProperties(record->propertySet.get(), item);
+
+  if (record->attachments && !record->attachments->list.empty()) AddAttachments(item, *record->attachments);
+
+  if (!HasMimeFile(*record)) {
+    if (record->recipients && !record->recipients->list.empty()) AddRecipients(item, *record->recipients);
+    SetSenderProperties(item, record);
+    CleanUpAttachments(item);
+  }
+  return true;
+}
+
+void CPstMailCreator::AddAttachments(DispatchDriver& item, const CQvGWAttachments& records) {
+  DispatchDriver attachments;
+  Guarded([&] {
+    attachments.AttachDispatch(item.GetProperty(redemption::kItemAttachments, VarType::Dispatch).ToDispatch());
+  });
+  if (attachments.IsEmpty()) return;
+  for (const auto& record : records.list) {
+    const QString name = record->GetFileName();
+    if (name.isEmpty()) continue;
+    int32_t position = 0;
+    if (record->contactPhoto) {
+      if (AddContactPicture(item, record.get())) continue;
+      position = -1;
+    }
+    if (record->savedFilePath.isEmpty()) continue;
+    DispatchDriver added;
+    Guarded([&] {
+      added.AttachDispatch(attachments
+                               .Method(redemption::kAttachmentsAdd, VarType::Dispatch,
+                                       {Variant::BStr(record->savedFilePath), Variant::I4(kAttachByValue),
+                                        Variant::I4(position), Variant::BStr(name)})
+                               .ToDispatch());
+    });
+    if (added.IsEmpty()) continue;
+    if (record->contactPhoto) {
+      Guarded([&] {
+        for (const PhotoProperty& property : PhotoProperties())
+          added.InvokeHelper(redemption::kAttachmentFields, com::CallKind::PropertyPut, VarType::Empty,
+                             {Variant::I4(property.tag), property.value});
+      });
+    }
+    ApplyAttachmentProperties(added, record.get());
+    Guarded([&] { added.Method(redemption::kAttachmentSave, VarType::Empty); });
+    com::SafeReleaseDispatch(added);
+  }
+  com::SafeReleaseDispatch(attachments);
+}
+
+void CPstMailCreator::AddRecipients(DispatchDriver& item, const CQvGWRecipients& records) {
+  DispatchDriver recipients;
+  Guarded([&] {
+    recipients.AttachDispatch(item.GetProperty(redemption::kItemRecipients, VarType::Dispatch).ToDispatch());
+  });
+  if (recipients.IsEmpty()) return;
+  QStringList names;
+  QStringList addresses;
+  QList<int> types;
+  for (const auto& record : records.list) {
+    const QString name = record->GetName();
+    const QString address = record->GetEmailAddress();
+    if (name.isEmpty() || address.isEmpty() ||
+        IsDuplicateRecipient(names, addresses, types, name, address, record->GetRecipientType()))
+      continue;
+    Guarded([&] {
+      DispatchDriver recipient(recipients
+                                   .Method(redemption::kRecipientsAdd, VarType::Dispatch,
+                                           {Variant::BStr(name), Variant::BStr(record->GetAddressType()),
+                                            Variant::BStr(address), Variant::I4(0)})
+                                   .ToDispatch());
+      if (recipient.IsEmpty()) return;
+      recipient.SetProperty(redemption::kRecipientType, Variant::I4(record->GetRecipientType()));
+      names.append(name);
+      addresses.append(address);
+      types.append(record->GetRecipientType());
+    });
+  }
+  com::SafeReleaseDispatch(recipients);
+}
+
+bool CPstMailCreator::AddContactPicture(DispatchDriver& item, const CQvGWAttachment* attachment) {
+  if (item.IsEmpty() || !attachment) return false;
+  return Guarded([&] {
+    item.Method(redemption::kItemSetPicture, VarType::Empty, {Variant::BStr(attachment->savedFilePath)});
+  });
+}
+
+void CPstMailCreator::SetSenderProperties(DispatchDriver& item, const CQvGWItem* record) {
+  if (!record || item.IsEmpty()) return;
+  DispatchDriver addressBook;
+  Guarded([&] {
+    DispatchDriver session(item.GetProperty(redemption::kItemSession, VarType::Dispatch).ToDispatch());
+    addressBook.AttachDispatch(session.GetProperty(redemption::kSessionAddressBook, VarType::Dispatch).ToDispatch());
+  });
+  if (addressBook.IsEmpty()) return;
+
+  struct Party {
+    QString name, address, addressType, entryId;
+  };
+  auto resolve = [&](Party& party) {
+    if (!IsUsableSenderAddress(party.address)) {
+      party.address.clear();
+      party.addressType.clear();
+      return;
+    }
+    Guarded([&] {
+      party.entryId = addressBook
+                          .Method(redemption::kAddressBookEntryId, VarType::BStr,
+                                  {Variant::BStr(party.address), Variant::BStr(party.addressType)})
+                          .ToString();
+    });
+  };
+  Party sender{record->senderName.trimmed(), record->senderEmailAddress.trimmed(),
+               record->senderAddressType.trimmed(), {}};
+  Party represented{record->sentRepresentingName.trimmed(), record->sentRepresentingEmailAddress.trimmed(),
+                    record->sentRepresentingAddressType.trimmed(), {}};
+  resolve(sender);
+  resolve(represented);
+
+  const std::pair<int32_t, QString> texts[] = {
+      {0x0C1A001F, sender.name},      {0x0C1F001F, sender.address},      {0x0C1E001F, sender.addressType},
+      {0x0042001F, represented.name}, {0x0065001F, represented.address}, {0x0064001F, represented.addressType}};
+  for (const auto& [tag, text] : texts) {
+    if (text.isEmpty()) continue;
+    Guarded([&] {
+      item.InvokeHelper(redemption::kItemFields, com::CallKind::PropertyPut, VarType::Empty,
+                        {Variant::I4(tag), Variant::BStr(text)});
+    });
+  }
+  if (!sender.entryId.isEmpty())
+    Guarded([&] { item.SetProperty(redemption::kItemSenderEntryId, Variant::BStr(sender.entryId)); });
+  if (!represented.entryId.isEmpty())
+    Guarded([&] { item.SetProperty(redemption::kItemSentRepresentingEntryId, Variant::BStr(represented.entryId)); });
+}
+
+void CPstMailCreator::CleanUpAttachments(DispatchDriver& item) {
+  DispatchDriver attachments;
+  Guarded([&] {
+    attachments.AttachDispatch(item.GetProperty(redemption::kItemAttachments, VarType::Dispatch).ToDispatch());
+  });
+  if (attachments.IsEmpty()) return;
+  int32_t count = 0;
+  Guarded([&] { count = attachments.GetProperty(redemption::kAttachmentsCount, VarType::I4).ToI4(); });
+  int32_t index = 1;
+  for (int32_t seen = 0; seen < count; ++seen) {
+    DispatchDriver attachment;
+    QString name;
+    Guarded([&] {
+      attachment.AttachDispatch(attachments
+                                    .InvokeHelper(redemption::kAttachmentsItem, com::CallKind::PropertyGet,
+                                                  VarType::Dispatch, {Variant::I4(index)})
+                                    .ToDispatch());
+      name = attachment.GetProperty(redemption::kAttachmentName, VarType::BStr).ToString();
+    });
+    const bool imported = IsMimeBodyAttachmentName(name) && ImportMimeBody(item, attachment);
+    com::SafeReleaseDispatch(attachment);
+    if (imported || IsPlaceholderAttachmentName(name)) {
+      Guarded([&] { attachments.Method(redemption::kAttachmentsRemove, VarType::Empty, {Variant::I4(index)}); });
+    } else {
+      ++index;
+    }
+  }
+  com::SafeReleaseDispatch(attachments);
+}
+
+bool CPstMailCreator::ImportMimeBody(DispatchDriver& item, DispatchDriver& attachment) {
+  if (item.IsEmpty() || attachment.IsEmpty() || m_inboxItems.IsEmpty()) return false;
+  const QString file = GetTempFolder() + QLatin1Char('/') + NewGuidString() + QStringLiteral(".eml");
+  if (!Guarded([&] { attachment.Method(redemption::kAttachmentSaveToFile, VarType::Empty, {Variant::BStr(file)}); }) ||
+      !QFile::exists(file)) {
+    QFile::remove(file);
+    return false;
+  }
+  bool result = false;
+  DispatchDriver temporary = AddItem(m_inboxItems, QStringLiteral("IPM.Note"));
+  if (!temporary.IsEmpty() && ParsesAsRfc822(file) &&
+      Guarded([&] {
+        temporary.Method(redemption::kItemImport, VarType::Empty, {Variant::BStr(file), Variant::I4(kMimeFormat)});
+      })) {
+    for (const com::DispId body : {redemption::kItemHtmlBody, redemption::kItemRtfBody}) {
+      Guarded([&] {
+        const QString text = temporary.GetProperty(body, VarType::BStr).ToString();
+        if (text.isEmpty()) return;
+        item.SetProperty(body, Variant::BStr(text));
+        result = true;
+      });
+      if (result) break;
+    }
+    if (!result) {
+      Guarded([&] {
+        item.SetProperty(redemption::kItemBody, temporary.GetProperty(redemption::kItemBody, VarType::BStr));
+        result = true;
+      });
+    }
+  }
+  QFile::remove(file);
+  com::SafeReleaseDispatch(temporary);
+  return result;
+}

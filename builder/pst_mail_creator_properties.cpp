@@ -1,0 +1,230 @@
+#include <QtGlobal>
+
+#include "builder/property_value_files.h"
+#include "builder/pst_mail_creator.h"
+#include "builder/redemption_ids.h"
+#include "model/item/ole_date.h"
+#include "platform/com/error_text.h"
+
+using com::DispatchDriver;
+using com::DispatchException;
+using com::OleException;
+using com::Variant;
+using com::VarType;
+
+namespace {
+
+constexpr int32_t kTagSubmitTime = 0x0039;
+constexpr int32_t kTagDeliveryTime = 0x0E06;
+constexpr int32_t kTagHtmlBody = 0x10130102;
+constexpr int32_t kTagRtfBody = 0x10090102;
+
+// Tags the store computes itself; writing them would fail or mislead.
+bool IsRefusedTag(int32_t tag) {
+  return tag == 0x0E080003 || tag == 0x10900003 || tag == 0x10950003;
+}
+
+bool IsSkippedPlainId(int32_t id) {
+  switch (id) {
+    case 0x000E: case 0x0011: case 0x0013: case 0x0FFA: case 0x0FFB: case 0x65E0:
+      return true;
+    default:
+      return id >= kFirstNamedPropertyId;
+  }
+}
+
+int32_t MakeTag(int32_t id, int32_t type) {
+  return static_cast<int32_t>((static_cast<uint32_t>(id) << 16) | (static_cast<uint32_t>(type) & 0xFFFF));
+}
+
+template <typename Step>
+void Guarded(Step step) {
+  try {
+    step();
+  } catch (const DispatchException& e) {
+    com::GetDispatchExceptionText(&e);
+  } catch (const OleException& e) {
+    com::GetExceptionMessage(&e);
+  }
+}
+
+bool ConvertsAfter1900(double date) {
+  const auto calendar = OleDateToDateTime(date);
+  return calendar && calendar->date().year() > 1900;
+}
+
+void WriteField(DispatchDriver& target, int32_t tag, const Variant& value) {
+  target.InvokeHelper(redemption::kItemFields, com::CallKind::PropertyPut, VarType::Empty, {Variant::I4(tag), value});
+}
+
+const CQvGWPropertyData* FirstPlain(const CQvGWPropertySet& set, int32_t id) {
+  for (const auto& record : *set.plainList)
+    if (record->tag == id) return record.get();
+  return nullptr;
+}
+
+}  // namespace
+
+int CPstMailCreator::SplitTaggedValues(QString text, QStringList& list) {
+  static const QString kSeparator = QStringLiteral("<<TAG_SEP>>");
+  text = text.trimmed();
+  if (text.isEmpty()) return 0;
+  int appended = 0;
+  // Every non-empty piece is one value; empty pieces come only from stray separators.
+  for (const QString& piece : text.split(kSeparator)) {
+    if (piece.isEmpty()) continue;
+    list.append(piece);
+    ++appended;
+  }
+  return appended;
+}
+
+bool CPstMailCreator::ConvertDateValue(const CQvGWPropertyData* record, double& date) {
+  if (!record) return false;
+  if (!record->GetPropertyDate(date)) return false;
+  Guarded([&] {
+    DispatchDriver converter(
+        m_session.GetProperty(redemption::kSessionDateConverter, VarType::Dispatch).ToDispatch());
+    if (converter.IsEmpty()) return;
+    const double converted =
+        converter.Method(redemption::kDateConverterConvert, VarType::Date, {Variant::Date(date)}).ToDate();
+    if (ConvertsAfter1900(converted)) date = converted;
+  });
+  return true;
+}
+
+void CPstMailCreator::SetItemProperty(int32_t tag, int32_t type, const CQvGWPropertyData* record,
+                                      DispatchDriver& item) {
+  if (!record || item.IsEmpty() || tag == 0 || type == 0 || IsRefusedTag(tag)) return;
+  switch (type) {
+    case 2:
+      if (record->shortValue != 0) WriteField(item, tag, Variant::I2(record->shortValue));
+      return;
+    case 3:
+      WriteField(item, tag, Variant::I4(record->longValue));
+      return;
+    case 4:
+      if (record->longValue != 0) WriteField(item, tag, Variant::I4(record->longValue));
+      return;
+    case 5:
+      if (record->doubleValue != 0.0) WriteField(item, tag, Variant::R8(record->doubleValue));
+      return;
+    case 6:
+    case 64: {
+      double date = 0;
+      if (ConvertDateValue(record, date)) WriteField(item, tag, Variant::Date(date));
+      return;
+    }
+    case 11:
+      WriteField(item, tag, Variant::I4(record->boolValue ? 1 : 0));
+      return;
+    case 20:
+      if (record->int64Value != 0) WriteField(item, tag, Variant::I8(record->int64Value));
+      return;
+    case 30:
+    case 31:
+      if (!record->textValue.isEmpty()) WriteField(item, tag, Variant::BStr(record->textValue));
+      return;
+    case 258: {
+      if (record->valueFilePath.isEmpty()) return;
+      const QString text = ReadTextFile(*record);
+      const com::DispId bodyMember = tag == kTagHtmlBody  ? redemption::kItemHtmlBody
+                                     : tag == kTagRtfBody ? redemption::kItemRtfBody
+                                                          : 0;
+      if (bodyMember != 0 && !text.isEmpty()) {
+        bool bodySet = false;
+        Guarded([&] {
+          item.SetProperty(bodyMember, Variant::BStr(text));
+          bodySet = true;
+        });
+        if (bodySet) return;
+      }
+      const auto bytes = ReadBinaryFile(*record);
+      if (bytes && !bytes->isEmpty()) WriteField(item, tag, Variant::Bytes(*bytes));
+      return;
+    }
+    case 0x101E:
+    case 0x101F: {
+      if (record->textValue.isEmpty()) return;
+      QStringList values;
+      if (SplitTaggedValues(record->textValue, values) == 0) return;
+      std::vector<Variant> elements;
+      elements.reserve(values.size());
+      for (const QString& value : values) elements.push_back(Variant::BStr(value));
+      WriteField(item, tag, Variant::Array(std::move(elements)));
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void CPstMailCreator::ApplyItemProperties(const CQvGWPropertySet* set, DispatchDriver& item) {
+  if (!set || item.IsEmpty()) return;
+  if (set->plainList) {
+    for (const auto& record : *set->plainList) {
+      const int32_t tag = MakeTag(record->tag, record->type);
+      if (IsSkippedPlainId(record->tag) || IsRefusedTag(tag) || tag == 0x3FD40102) continue;
+      Guarded([&] { SetItemProperty(tag, record->type, record.get(), item); });
+    }
+  }
+  if (set->namedList) {
+    for (const auto& entry : *set->namedList) {
+      if (entry->guidText.isEmpty()) continue;
+      Guarded([&] {
+        const Variant name = entry->stringName.isEmpty() ? Variant::I4(entry->lid) : Variant::BStr(entry->stringName);
+        const int32_t propertyTag =
+            item.Method(redemption::kItemNamedPropertyTag, VarType::I4, {Variant::BStr(entry->guidText), name}).ToI4();
+        const int32_t tag = static_cast<int32_t>(static_cast<uint32_t>(propertyTag) |
+                                                 (static_cast<uint32_t>(entry->value->type) & 0xFFFF));
+        if (tag != 0) SetItemProperty(tag, entry->value->type, entry->value.get(), item);
+      });
+    }
+  }
+  if (set->plainList) {
+    const CQvGWPropertyData* submit = FirstPlain(*set, kTagSubmitTime);
+    const CQvGWPropertyData* delivery = FirstPlain(*set, kTagDeliveryTime);
+    if (submit && !delivery)
+      Guarded([&] { SetItemProperty(MakeTag(kTagDeliveryTime, submit->type), submit->type, submit, item); });
+    if (delivery && !submit)
+      Guarded([&] { SetItemProperty(MakeTag(kTagSubmitTime, delivery->type), delivery->type, delivery, item); });
+  }
+  const QString subject = GetSubject(*set);
+  if (!subject.isEmpty()) Guarded([&] { item.SetProperty(redemption::kItemSubject, Variant::BStr(subject)); });
+}
+
+void CPstMailCreator::SetAttachmentProperty(int32_t tag, int32_t type, const CQvGWPropertyData* record,
+                                            DispatchDriver& attachment) {
+  if (!record || attachment.IsEmpty() || tag == 0) return;
+  switch (type) {
+    case 6:
+    case 64: {
+      double date = 0;
+      if (ConvertDateValue(record, date)) WriteField(attachment, tag, Variant::Date(date));
+      return;
+    }
+    case 11:
+      WriteField(attachment, tag, Variant::I4(record->boolValue ? 1 : 0));
+      return;
+    case 30:
+    case 31:
+      if (!record->textValue.isEmpty()) WriteField(attachment, tag, Variant::BStr(record->textValue));
+      return;
+    case 258: {
+      const auto bytes = ReadBinaryFile(*record);
+      if (bytes) WriteField(attachment, tag, Variant::Bytes(*bytes));
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void CPstMailCreator::ApplyAttachmentProperties(DispatchDriver& attachment, const CQvGWAttachment* record) {
+  if (!record || attachment.IsEmpty() || !record->propertySet || !record->propertySet->plainList) return;
+  for (const auto& property : *record->propertySet->plainList) {
+    Guarded([&] {
+      SetAttachmentProperty(MakeTag(property->tag, property->type), property->type, property.get(), attachment);
+    });
+  }
+}

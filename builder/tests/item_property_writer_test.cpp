@@ -1,0 +1,226 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "builder/property_value_files.h"
+#include "builder/pst_mail_creator.h"
+#include "builder/tests/fake_redemption.h"
+
+using com::Variant;
+using com::VarType;
+
+namespace {
+
+constexpr double kJan2020 = 43831.5;  // 2020-01-01 12:00
+constexpr double kIn1900 = 10.0;
+
+struct Fixture : ::testing::Test {
+  std::shared_ptr<fake::RedemptionObject> itemObject = std::make_shared<fake::RedemptionObject>();
+  com::DispatchDriver item{itemObject};
+  CPstMailCreator creator;
+  QTemporaryDir dir;
+
+  QString WriteFile(const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+};
+
+std::unique_ptr<CQvGWPropertyData> Record(int32_t id, int32_t type) {
+  auto record = std::make_unique<CQvGWPropertyData>();
+  record->tag = id;
+  record->type = type;
+  return record;
+}
+
+using PropertyWriterTest = Fixture;
+
+TEST_F(PropertyWriterTest, WritesEachTypeOnlyWhenItsValueCounts) {
+  struct Case {
+    const char* what;
+    int32_t type;
+    std::function<void(CQvGWPropertyData&)> fill;
+    std::optional<Variant> written;
+  };
+  const Case cases[] = {
+      {"short 0", 2, [](auto& r) { r.shortValue = 0; }, std::nullopt},
+      {"short 7", 2, [](auto& r) { r.shortValue = 7; }, Variant::I2(7)},
+      {"long 0 (type 3)", 3, [](auto& r) { r.longValue = 0; }, Variant::I4(0)},
+      {"long 0 (type 4)", 4, [](auto& r) { r.longValue = 0; }, std::nullopt},
+      {"double 0", 5, [](auto& r) { r.doubleValue = 0.0; }, std::nullopt},
+      {"double 1.5", 5, [](auto& r) { r.doubleValue = 1.5; }, Variant::R8(1.5)},
+      {"date 2020", 64, [](auto& r) { r.dateValue = kJan2020; }, Variant::Date(kJan2020)},
+      {"date 1900", 64, [](auto& r) { r.dateValue = kIn1900; }, std::nullopt},
+      {"bool false", 11, [](auto& r) { r.boolValue = 0; }, Variant::I4(0)},
+      {"bool true", 11, [](auto& r) { r.boolValue = 1; }, Variant::I4(1)},
+      {"int64 0", 20, [](auto& r) { r.int64Value = 0; }, std::nullopt},
+      {"int64 big", 20, [](auto& r) { r.int64Value = 1LL << 40; }, Variant::I8(1LL << 40)},
+      {"empty text", 31, [](auto& r) { r.textValue.clear(); }, std::nullopt},
+      {"text", 31, [](auto& r) { r.textValue = QStringLiteral("Hi"); }, Variant::BStr(QStringLiteral("Hi"))},
+      {"categories", 0x101F, [](auto& r) { r.textValue = QStringLiteral(" Red<<TAG_SEP>>Blue ");},
+       Variant::Array({Variant::BStr(QStringLiteral("Red")), Variant::BStr(QStringLiteral("Blue"))})},
+      {"unknown type", 13, [](auto&) {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    itemObject->calls.clear();
+    auto record = Record(0x6001, c.type);
+    c.fill(*record);
+    const int32_t tag = (0x6001 << 16) | c.type;
+    creator.SetItemProperty(tag, c.type, record.get(), item);
+    const auto fields = itemObject->Fields();
+    if (!c.written) {
+      EXPECT_TRUE(fields.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(fields.count(tag), 1u) << c.what;
+    EXPECT_EQ(fields.at(tag), *c.written) << c.what;
+  }
+}
+
+TEST_F(PropertyWriterTest, BodiesGoToTheirMembersWholeAndVerbatim) {
+  const QByteArray html = "<html>\r\n<body>caf\xc3\xa9</body>\n</html>\n";
+  auto record = Record(0x1013, 258);
+  record->fileMode = kFileModeUtf8;
+  record->valueFilePath = WriteFile(QStringLiteral("body.htm"), "\xef\xbb\xbf" + html);
+  creator.SetItemProperty(0x10130102, 258, record.get(), item);
+  const auto puts = itemObject->CallsOf(26, com::CallKind::PropertyPut);
+  ASSERT_EQ(puts.size(), 1u);
+  EXPECT_EQ(puts[0].args[0].ToString(), QString::fromUtf8(html));
+  EXPECT_TRUE(itemObject->Fields().empty());
+
+  auto rtf = Record(0x1009, 258);
+  rtf->fileMode = kFileModeText;
+  rtf->valueFilePath = WriteFile(QStringLiteral("body.rtf"), "{\\rtf1\r\n\\par x}\r\n");
+  creator.SetItemProperty(0x10090102, 258, rtf.get(), item);
+  const auto rtfPuts = itemObject->CallsOf(69, com::CallKind::PropertyPut);
+  ASSERT_EQ(rtfPuts.size(), 1u);
+  EXPECT_EQ(rtfPuts[0].args[0].ToString(), QStringLiteral("{\\rtf1\r\n\\par x}\r\n"));
+}
+
+TEST_F(PropertyWriterTest, BodyThatCannotBePutFallsBackToBytesAndEmptyFilesWriteNothing) {
+  itemObject->Fail(26, QStringLiteral("no HTML here"));
+  auto record = Record(0x1013, 258);
+  record->valueFilePath = WriteFile(QStringLiteral("a.htm"), "<p>x</p>");
+  creator.SetItemProperty(0x10130102, 258, record.get(), item);
+  EXPECT_EQ(itemObject->Fields().at(0x10130102), Variant::Bytes("<p>x</p>"));
+
+  itemObject->calls.clear();
+  auto empty = Record(0x1013, 258);
+  empty->valueFilePath = WriteFile(QStringLiteral("empty.htm"), "");
+  creator.SetItemProperty(0x10130102, 258, empty.get(), item);
+  EXPECT_TRUE(itemObject->Fields().empty());
+}
+
+TEST_F(PropertyWriterTest, ItemPropertiesSkipComputedTagsFillTimesFromEachOtherAndSetTheSubject) {
+  CQvGWPropertySet set;
+  set.EnsurePropertyList();
+  auto submit = Record(0x0039, 64);
+  submit->dateValue = kJan2020;
+  set.plainList->push_back(std::move(submit));
+  auto size = Record(0x0E08, 3);
+  size->longValue = 99;
+  set.plainList->push_back(std::move(size));
+  auto internal = Record(0x65E0, 3);
+  internal->longValue = 1;
+  set.plainList->push_back(std::move(internal));
+  auto topic = Record(0x0070, 31);
+  topic->textValue = QStringLiteral("Topic only");
+  set.plainList->push_back(std::move(topic));
+  set.namedList.emplace();
+  auto named = std::make_unique<CQvGWNamedPropertyData>();
+  named->guidText = QStringLiteral("{00020329-0000-0000-C000-000000000046}");
+  named->stringName = QStringLiteral("Keywords");
+  named->value->type = 0x101F;
+  named->value->textValue = QStringLiteral("A<<TAG_SEP>>B");
+  set.namedList->push_back(std::move(named));
+  auto noGuid = std::make_unique<CQvGWNamedPropertyData>();
+  noGuid->lid = 0x8501;
+  noGuid->value->type = 3;
+  set.namedList->push_back(std::move(noGuid));
+  itemObject->AnswerWith(2, [](const std::vector<Variant>& args) {
+    return Variant::I4(args.at(1).ToString() == QStringLiteral("Keywords") ? static_cast<int32_t>(0x85010000) : 0);
+  });
+
+  creator.ApplyItemProperties(&set, item);
+
+  const auto fields = itemObject->Fields();
+  EXPECT_EQ(fields.at(0x00390040), Variant::Date(kJan2020));
+  EXPECT_EQ(fields.at(0x0E060040), Variant::Date(kJan2020));
+  EXPECT_EQ(fields.count(0x0E080003), 0u);
+  EXPECT_EQ(fields.count(0x65E00003), 0u);
+  EXPECT_EQ(fields.at(static_cast<int32_t>(0x8501101F)),
+            Variant::Array({Variant::BStr(QStringLiteral("A")), Variant::BStr(QStringLiteral("B"))}));
+  EXPECT_EQ(itemObject->CallsOf(2, com::CallKind::Method).size(), 1u);
+  const auto subject = itemObject->CallsOf(0, com::CallKind::PropertyPut);
+  ASSERT_EQ(subject.size(), 1u);
+  EXPECT_EQ(subject[0].args[0].ToString(), QStringLiteral("Topic only"));
+}
+
+TEST_F(PropertyWriterTest, OneFailingWriteDoesNotStopTheOthers) {
+  CQvGWPropertySet set;
+  set.AddProperty(0x0037, 31, QStringLiteral("Subject"), {});
+  set.AddLongProperty(0x0017, 1, {});
+  int calls = 0;
+  itemObject->Fail(3, QStringLiteral("write refused"));
+  creator.ApplyItemProperties(&set, item);
+  for (const auto& call : itemObject->calls) calls += call.id == 3;
+  EXPECT_GE(calls, 2);
+  EXPECT_EQ(itemObject->CallsOf(0, com::CallKind::PropertyPut).size(), 1u);
+}
+
+TEST_F(PropertyWriterTest, AttachmentsTakeOnlyDatesBooleansTextsAndBytes) {
+  auto attachmentObject = std::make_shared<fake::RedemptionObject>();
+  com::DispatchDriver attachment(attachmentObject);
+  CQvGWAttachment record;
+  record.propertySet->AddProperty(0x370E, 31, QStringLiteral("image/png"), {});
+  record.propertySet->AddLongProperty(0x3705, 1, {});
+  auto bytes = Record(0x3712, 258);
+  bytes->valueFilePath = WriteFile(QStringLiteral("empty.bin"), "");
+  record.propertySet->AppendProperty(std::move(bytes));
+  creator.ApplyAttachmentProperties(attachment, &record);
+  const auto fields = attachmentObject->Fields();
+  EXPECT_EQ(fields.at(0x370E001F), Variant::BStr(QStringLiteral("image/png")));
+  EXPECT_EQ(fields.count(0x37050003), 0u);
+  EXPECT_EQ(fields.at(0x37120102), Variant::Bytes({}));
+}
+
+TEST(SplitTaggedValues, CutsAtEverySeparatorAndKeepsNonEmptyValues) {
+  struct Case {
+    QString text;
+    QStringList values;
+  };
+  const Case cases[] = {
+      {QStringLiteral("a<<TAG_SEP>>b<<TAG_SEP>>c"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+      {QStringLiteral("single"), {QStringLiteral("single")}},
+      {QStringLiteral("   "), {}},
+      {QStringLiteral("a <<TAG_SEP>><<TAG_SEP>> b<<TAG_SEP>>"), {QStringLiteral("a "), QStringLiteral(" b")}},
+  };
+  for (const Case& c : cases) {
+    QStringList list;
+    EXPECT_EQ(CPstMailCreator::SplitTaggedValues(c.text, list), c.values.size()) << c.text.toStdString();
+    EXPECT_EQ(list, c.values);
+  }
+}
+
+TEST(ReadBinaryFile, Utf8ModeDropsZeroBytes) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("u16.txt"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray("H\0i\0", 4));
+  file.close();
+  CQvGWPropertyData record;
+  record.valueFilePath = path;
+  record.fileMode = kFileModeUtf8;
+  EXPECT_EQ(ReadBinaryFile(record), QByteArray("Hi"));
+  record.fileMode = 7;
+  EXPECT_FALSE(ReadBinaryFile(record));
+  record.fileMode = kFileModeBinary;
+  record.valueFilePath = dir.filePath(QStringLiteral("missing"));
+  EXPECT_FALSE(ReadBinaryFile(record));
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// Mailwright loaded by file name and its exports resolved by name, as Tidemark does it.
+#include <dlfcn.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/com/dispatch_driver.h"
+
+namespace {
+
+class Library : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString path = QDir(qEnvironmentVariable("TIDEMARK_BIN_DIR")).filePath(QStringLiteral("Mailwright.Dll"));
+    handle_ = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << dlerror();
+  }
+  void TearDown() override {
+    if (handle_) dlclose(handle_);
+  }
+
+  template <typename Function>
+  Function* Export(const char* name) {
+    void* symbol = dlsym(handle_, name);
+    EXPECT_NE(symbol, nullptr) << name;
+    return reinterpret_cast<Function*>(symbol);
+  }
+
+  QString LastError() {
+    QString text;
+    Export<void(QString&)>("GetPSTError")(text);
+    return text;
+  }
+
+  void* handle_ = nullptr;
+};
+
+TEST_F(Library, EveryExportFailsWithItsOwnTextAndSuccessIsReportedOnlyAfterASuccess) {
+  EXPECT_EQ(LastError(), QStringLiteral("Success"));
+
+  auto open = Export<bool(QString)>("OpenPSTSession");
+  EXPECT_FALSE(open(QString()));
+  const QString emptyPathText = LastError();
+  EXPECT_NE(emptyPathText, QStringLiteral("Success"));
+  EXPECT_EQ(LastError(), QStringLiteral("Success"));
+
+  com::DispatchDriver folder;
+  EXPECT_FALSE(Export<bool(com::DispatchDriver&)>("GetPSTDefultFolder")(folder));
+  EXPECT_NE(LastError(), QStringLiteral("Success"));
+
+  QTemporaryDir dir;
+  com::DispatchDriver noItem;
+  EXPECT_FALSE(Export<bool(com::DispatchDriver&, QString)>("SaveRDOMailInMHTFormate")(noItem, dir.filePath("a.mht")));
+  EXPECT_NE(LastError(), QStringLiteral("Success"));
+
+  Export<void(com::DispatchDriver&)>("ReleaseRedemptionPointer")(noItem);
+  EXPECT_TRUE(noItem.IsEmpty());
+  EXPECT_EQ(LastError(), QStringLiteral("Success"));
+
+  auto close = Export<void()>("CloseGWSession");
+  close();
+  close();
+}
+}  // namespace

@@ -1,0 +1,235 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "builder/pst_mail_creator.h"
+#include "builder/tests/fake_redemption.h"
+#include "platform/com/prog_id_registry.h"
+
+using com::Variant;
+
+namespace {
+
+const QString kProgId = QStringLiteral("Redemption.RDOSession");
+
+// An item as the fake Inbox hands it out: its class, and collections that keep what was added.
+struct FakeItem {
+  QString messageClass;
+  std::shared_ptr<fake::RedemptionObject> object = std::make_shared<fake::RedemptionObject>();
+  std::shared_ptr<fake::RedemptionObject> attachments = std::make_shared<fake::RedemptionObject>();
+  std::shared_ptr<fake::RedemptionObject> recipients = std::make_shared<fake::RedemptionObject>();
+  std::vector<std::shared_ptr<fake::RedemptionObject>> addedAttachments;
+  std::vector<std::shared_ptr<fake::RedemptionObject>> addedRecipients;
+  std::vector<QString> attachmentNames;  // what the item holds, for the clean-up
+};
+
+struct MailCreation : ::testing::Test {
+  QTemporaryDir dir;
+  std::shared_ptr<fake::RedemptionObject> addressBook = std::make_shared<fake::RedemptionObject>();
+  std::vector<std::shared_ptr<FakeItem>> items;
+  CPstMailCreator creator;
+
+  void SetUp() override {
+    addressBook->AnswerWith(0x6003000D, [](const std::vector<Variant>& args) {
+      return Variant::BStr(QStringLiteral("EID:") + args.at(0).ToString());
+    });
+    com::RegisterProgId(kProgId, [this] {
+      auto session = std::make_shared<fake::RedemptionObject>();
+      session->Answer(0x6002001D, Variant::BStr(QStringLiteral("16.0")));
+      session->Answer(8, Variant::Dispatch(addressBook));
+      auto inboxItems = std::make_shared<fake::RedemptionObject>();
+      // Weak, as the session holds these objects: a strong hold would keep them all alive.
+      std::weak_ptr<fake::RedemptionObject> weakSession = session;
+      inboxItems->AnswerWith(4, [this, weakSession](const std::vector<Variant>& args) {
+        auto item = std::make_shared<FakeItem>();
+        item->messageClass = args.at(0).ToString();
+        Wire(*item, weakSession);
+        items.push_back(item);
+        return Variant::Dispatch(item->object);
+      });
+      auto folder = std::make_shared<fake::RedemptionObject>();
+      folder->Answer(17, Variant::Dispatch(inboxItems));
+      auto store = std::make_shared<fake::RedemptionObject>();
+      store->Answer(105, Variant::Dispatch(folder));
+      session->Answer(0x6002001F, Variant::Dispatch(store));
+      return session;
+    });
+    creator.SetPstPath(dir.filePath(QStringLiteral("GroupWise.Pst")));
+  }
+  void TearDown() override {
+    creator.CloseSession();
+    com::UnregisterProgId(kProgId);
+  }
+
+  static void Wire(FakeItem& item, const std::weak_ptr<fake::RedemptionObject>& session) {
+    FakeItem* self = &item;
+    item.object->Answer(73, Variant::Dispatch(item.attachments));
+    item.object->Answer(77, Variant::Dispatch(item.recipients));
+    item.object->AnswerWith(1007, [session](const std::vector<Variant>&) { return Variant::Dispatch(session.lock()); });
+    item.object->Answer(2, Variant::I4(0));
+    item.object->Answer(0x60040000, Variant());
+    item.object->Answer(0x600400E0, Variant());
+    item.object->Answer(71, Variant());
+    item.attachments->AnswerWith(101, [self](const std::vector<Variant>& args) {
+      auto attachment = std::make_shared<fake::RedemptionObject>();
+      attachment->Answer(6, Variant());
+      self->addedAttachments.push_back(attachment);
+      self->attachmentNames.push_back(args.at(3).ToString());
+      return Variant::Dispatch(attachment);
+    });
+    item.attachments->AnswerWith(80, [self](const std::vector<Variant>&) {
+      return Variant::I4(static_cast<int32_t>(self->attachmentNames.size()));
+    });
+    item.attachments->AnswerWith(0, [self](const std::vector<Variant>& args) {
+      auto attachment = std::make_shared<fake::RedemptionObject>();
+      attachment->Answer(103, Variant::BStr(self->attachmentNames.at(args.at(0).ToI4() - 1)));
+      attachment->Fail(11, QStringLiteral("content not available"));
+      return Variant::Dispatch(attachment);
+    });
+    item.attachments->AnswerWith(84, [self](const std::vector<Variant>& args) {
+      self->attachmentNames.erase(self->attachmentNames.begin() + (args.at(0).ToI4() - 1));
+      return Variant();
+    });
+    item.recipients->AnswerWith(3, [self](const std::vector<Variant>&) {
+      auto recipient = std::make_shared<fake::RedemptionObject>();
+      self->addedRecipients.push_back(recipient);
+      return Variant::Dispatch(recipient);
+    });
+  }
+
+  QString WriteFile(const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+
+  std::unique_ptr<CQvGWItem> NewRecord() {
+    auto record = std::make_unique<CQvGWItem>();
+    record->ResetContent();
+    return record;
+  }
+
+  void AddAttachment(CQvGWItem& record, const QString& name, bool photo = false) {
+    auto attachment = std::make_unique<CQvGWAttachment>();
+    attachment->name = name;
+    attachment->savedFilePath = WriteFile(name, "content of " + name.toUtf8());
+    attachment->keepFile = 1;
+    attachment->contactPhoto = photo ? 1 : 0;
+    record.attachments->Add(std::move(attachment));
+  }
+};
+
+TEST_F(MailCreation, ClassFollowsTheRecord) {
+  struct Case {
+    const char* what;
+    bool document;
+    bool photo;
+    QString expected;
+  };
+  for (const Case& c : {Case{"plain", false, false, QStringLiteral("IPM.Note")},
+                        Case{"document", true, false, QStringLiteral("IPM.Document")},
+                        Case{"contact", false, true, QStringLiteral("IPM.CONTACT")}}) {
+    auto record = NewRecord();
+    record->propertySet->AddProperty(0x0037, 31, QStringLiteral("Hello"), {});
+    AddAttachment(*record, QStringLiteral("photo.jpg"), c.photo);
+    com::DispatchDriver item;
+    QString error;
+    ASSERT_TRUE(creator.CreateMail(item, record.get(), error, c.document)) << c.what;
+    ASSERT_FALSE(item.IsEmpty()) << c.what;
+    EXPECT_EQ(items.back()->messageClass, c.expected) << c.what;
+    EXPECT_EQ(items.back()->object->CallsOf(0, com::CallKind::PropertyPut).size(), 1u) << c.what;
+    if (c.photo) {
+      EXPECT_EQ(items.back()->object->CallsOf(0x600400E0, com::CallKind::Method).size(), 1u);
+      EXPECT_TRUE(items.back()->addedAttachments.empty()) << "a set picture is not attached again";
+    }
+  }
+}
+
+TEST_F(MailCreation, RecipientsWithoutDuplicatesAndUsableSendersOnly) {
+  auto record = NewRecord();
+  auto add = [&](const char* name, const char* address, int type) {
+    auto recipient = std::make_unique<CQvGWRecipient>();
+    recipient->Set(QString::fromUtf8(name), QStringLiteral("SMTP"), QString::fromUtf8(address), type);
+    record->recipients->Add(std::move(recipient));
+  };
+  add("Ann", "ann@example.com", kRecipientTo);
+  add(" ANN ", " Ann@Example.com ", kRecipientTo);
+  add("Ann", "ann@example.com", kRecipientCc);
+  add("Bob", "", kRecipientTo);
+  record->senderName = QStringLiteral(" Carl ");
+  record->senderEmailAddress = QStringLiteral("carl@example.com");
+  record->senderAddressType = QStringLiteral("SMTP");
+  record->sentRepresentingName = QStringLiteral("Dora");
+  record->sentRepresentingEmailAddress = QStringLiteral("d@example.com");
+  record->sentRepresentingAddressType = QStringLiteral("SMTP");
+  com::DispatchDriver item;
+  QString error;
+  ASSERT_TRUE(creator.CreateMail(item, record.get(), error, false));
+  const FakeItem& built = *items.back();
+  ASSERT_EQ(built.addedRecipients.size(), 2u);
+  EXPECT_EQ(built.addedRecipients[1]->CallsOf(0x0C15, com::CallKind::PropertyPut).at(0).args.at(0), Variant::I4(2));
+  const auto fields = built.object->Fields();
+  EXPECT_EQ(fields.at(0x0C1A001F), Variant::BStr(QStringLiteral("Carl")));
+  EXPECT_EQ(fields.at(0x0C1F001F), Variant::BStr(QStringLiteral("carl@example.com")));
+  EXPECT_EQ(fields.at(0x0042001F), Variant::BStr(QStringLiteral("Dora")));
+  EXPECT_EQ(fields.count(0x0065001F), 0u) << "an address with one character before its at-sign is dropped";
+  EXPECT_EQ(built.object->CallsOf(53, com::CallKind::PropertyPut).at(0).args.at(0),
+            Variant::BStr(QStringLiteral("EID:carl@example.com")));
+  EXPECT_TRUE(built.object->CallsOf(61, com::CallKind::PropertyPut).empty());
+}
+
+TEST_F(MailCreation, CleanUpRemovesOnlyPlaceholdersAndMimeFilesSkipRecipientsAndCleanUp) {
+  auto record = NewRecord();
+  for (const char* name : {"ATT00001.htm", "Attendance.xlsx", "Attorney.pdf", "Untitled attachment 00003.dat",
+                           "smime.p7m", "att00002.txt"})
+    AddAttachment(*record, QString::fromUtf8(name));
+  com::DispatchDriver item;
+  QString error;
+  ASSERT_TRUE(creator.CreateMail(item, record.get(), error, false));
+  EXPECT_EQ(items.back()->attachmentNames,
+            (std::vector<QString>{QStringLiteral("Attendance.xlsx"), QStringLiteral("Attorney.pdf"),
+                                  QStringLiteral("smime.p7m")}));
+
+  auto mime = NewRecord();
+  mime->mimeFilePath = WriteFile(QStringLiteral("whole.eml"), "Subject: x\r\n\r\nbody\r\n");
+  mime->ownsMimeFile = 0;
+  AddAttachment(*mime, QStringLiteral("ATT00001.htm"));
+  auto recipient = std::make_unique<CQvGWRecipient>();
+  recipient->Set(QStringLiteral("Ann"), QStringLiteral("SMTP"), QStringLiteral("ann@example.com"), kRecipientTo);
+  mime->recipients->Add(std::move(recipient));
+  com::DispatchDriver mimeItem;
+  ASSERT_TRUE(creator.CreateMail(mimeItem, mime.get(), error, false));
+  const FakeItem& built = *items.back();
+  EXPECT_EQ(built.object->CallsOf(71, com::CallKind::Method).size(), 1u);
+  EXPECT_TRUE(built.addedRecipients.empty());
+  EXPECT_EQ(built.attachmentNames.size(), 1u);
+}
+
+TEST_F(MailCreation, FailuresCarryTheirOwnText) {
+  QString error;
+  com::DispatchDriver item;
+  EXPECT_FALSE(creator.CreateMail(item, nullptr, error, false));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(AttachmentNames, PlaceholdersAndTheMimeBodyAreToldFromUserFiles) {
+  struct Case {
+    const char* name;
+    bool placeholder;
+    bool mimeBody;
+  };
+  const Case cases[] = {
+      {"ATT00001.htm", true, false},   {"att00002.txt", true, false},  {"Untitled attachment 00003.dat", true, false},
+      {"Attendance.xlsx", false, false}, {"Attorney.pdf", false, false}, {"ATT.txt", false, false},
+      {"MIME.822", false, true},       {"mime.822", false, true},      {"MIME notes.docx", false, false},
+      {"SMIME.P7M", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsPlaceholderAttachmentName(QString::fromUtf8(c.name)), c.placeholder) << c.name;
+    EXPECT_EQ(IsMimeBodyAttachmentName(QString::fromUtf8(c.name)), c.mimeBody) << c.name;
+  }
+}
+
+}  // namespace
