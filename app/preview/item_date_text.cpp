@@ -1,0 +1,63 @@
+#include "app/preview/item_date_text.h"
+
+#include <QLocale>
+
+#include "model/item/ole_date.h"
+#include "model/item/property_set.h"
+
+namespace {
+
+// PR_MESSAGE_DELIVERY_TIME, PR_CLIENT_SUBMIT_TIME, PR_CREATION_TIME, PR_LAST_MODIFICATION_TIME.
+constexpr int kDateTags[] = {0x0E06, 0x0039, 0x3007, 0x3008};
+
+const CQvGWPropertyData* FindPlain(const CQvGWPropertySet* set, int tag) {
+  if (!set || !set->plainList) return nullptr;
+  for (const auto& property : *set->plainList)
+    if (property->tag == tag) return property.get();
+  return nullptr;
+}
+
+// The strftime codes the programs use, in Qt's terms.
+QString QtDateFormat(const QString& format) {
+  static const std::pair<const char*, const char*> codes[] = {
+      {"%a", "ddd"}, {"%A", "dddd"}, {"%b", "MMM"}, {"%B", "MMMM"}, {"%d", "dd"}, {"%m", "MM"},
+      {"%Y", "yyyy"}, {"%y", "yy"},  {"%H", "HH"},  {"%I", "hh"},   {"%M", "mm"}, {"%S", "ss"},
+      {"%p", "AP"}};
+  QString result;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    bool replaced = false;
+    if (format[i] == u'%' && i + 1 < format.size()) {
+      for (const auto& [code, qt] : codes)
+        if (format.mid(i, 2) == QLatin1String(code)) {
+          result += QLatin1String(qt);
+          ++i;
+          replaced = true;
+          break;
+        }
+    }
+    if (replaced) continue;
+    // Literal letters are quoted so that Qt does not read them as codes.
+    if (format[i].isLetter()) result += u'\'' + QString(format[i]) + u'\'';
+    else result += format[i];
+  }
+  return result;
+}
+
+}  // namespace
+
+QString GetItemDateText(const CQvGWPropertySet* propertySet, QString& text, QString format) {
+  if (format.isEmpty()) format = QStringLiteral("%a %m/%d/%Y %I:%M %p");
+  text.clear();
+  double date = 0.0;
+  for (int tag : kDateTags)
+    if (const CQvGWPropertyData* property = FindPlain(propertySet, tag)) {
+      property->GetPropertyDate(date);
+      break;
+    }
+  const std::optional<QDateTime> calendar = OleDateToDateTime(date);
+  if (calendar && calendar->date().year() > 1900)
+    text = QLocale::c().toString(*calendar, QtDateFormat(format));
+  else
+    text = QStringLiteral("Unknown Date");
+  return text;
+}

@@ -1,0 +1,12 @@
+// The date an item is known by, as text: delivery, else submission, else creation, else last
+// change.
+#pragma once
+
+#include <QString>
+
+class CQvGWPropertySet;
+
+// Formats the date with format (strftime codes; empty: "%a %m/%d/%Y %I:%M %p") into text and
+// returns it; "Unknown Date" when the set holds none of the four dates or the date is in the
+// year 1900 or earlier.
+QString GetItemDateText(const CQvGWPropertySet* propertySet, QString& text, QString format);
