@@ -2,6 +2,7 @@
 
 #include "builder/pst_mail_creator.h"
 #include "platform/com/error_text.h"
+#include "platform/outlook/register.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ extern "C" {
 
 bool OpenPSTSession(QString pstPath) {
   g_strPSTError.clear();
+  // The library carries its own Outlook object model, as its host process has none.
+  outlook::Register();
   CPstMailCreator& creator = MailCreator();
   creator.SetPstPath(pstPath);
   return creator.OpenSession(g_strPSTError);

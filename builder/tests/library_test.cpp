@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -61,5 +62,19 @@ TEST_F(Library, EveryExportFailsWithItsOwnTextAndSuccessIsReportedOnlyAfterASucc
   auto close = Export<void()>("CloseGWSession");
   close();
   close();
+}
+
+TEST_F(Library, OpensItsScratchPstAndHandsOutItsInbox) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("GroupWise.Pst"));
+  ASSERT_TRUE(Export<bool(QString)>("OpenPSTSession")(path)) << LastError().toStdString();
+  EXPECT_EQ(LastError(), QStringLiteral("Success"));
+  EXPECT_TRUE(QFile::exists(path));
+
+  com::DispatchDriver folder;
+  EXPECT_TRUE(Export<bool(com::DispatchDriver&)>("GetPSTDefultFolder")(folder));
+  EXPECT_FALSE(folder.IsEmpty());
+  Export<void(com::DispatchDriver&)>("ReleaseRedemptionPointer")(folder);
+  Export<void()>("CloseGWSession")();
 }
 }  // namespace
