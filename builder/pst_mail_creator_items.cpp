@@ -9,6 +9,7 @@
 #include "platform/com/error_text.h"
 
 using com::DispatchDriver;
+using com::Guarded;
 using com::DispatchException;
 using com::OleException;
 using com::Variant;
@@ -19,18 +20,6 @@ namespace {
 constexpr int32_t kMimeFormat = 1024;
 constexpr int32_t kAttachByValue = 1;
 
-template <typename Step>
-bool Guarded(Step step) {
-  try {
-    step();
-    return true;
-  } catch (const DispatchException& e) {
-    com::GetDispatchExceptionText(&e);
-  } catch (const OleException& e) {
-    com::GetExceptionMessage(&e);
-  }
-  return false;
-}
 
 // The eight properties that make a plain attachment the contact's photo, in the order written.
 struct PhotoProperty {

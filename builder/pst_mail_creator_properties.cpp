@@ -7,6 +7,7 @@
 #include "platform/com/error_text.h"
 
 using com::DispatchDriver;
+using com::Guarded;
 using com::DispatchException;
 using com::OleException;
 using com::Variant;
@@ -37,16 +38,6 @@ int32_t MakeTag(int32_t id, int32_t type) {
   return static_cast<int32_t>((static_cast<uint32_t>(id) << 16) | (static_cast<uint32_t>(type) & 0xFFFF));
 }
 
-template <typename Step>
-void Guarded(Step step) {
-  try {
-    step();
-  } catch (const DispatchException& e) {
-    com::GetDispatchExceptionText(&e);
-  } catch (const OleException& e) {
-    com::GetExceptionMessage(&e);
-  }
-}
 
 bool ConvertsAfter1900(double date) {
   const auto calendar = OleDateToDateTime(date);

@@ -7,6 +7,7 @@
 
 using com::CallKind;
 using com::DispatchDriver;
+using com::Guarded;
 using com::DispatchException;
 using com::OleException;
 using com::Variant;
@@ -19,19 +20,6 @@ constexpr int32_t kAnsiPst = 3;
 constexpr int32_t kInboxFolder = 6;
 constexpr int32_t kMimeFormat = 1024;
 
-// Runs one late-bound step whose failure the caller does not need; its text is dropped.
-template <typename Step>
-bool Guarded(Step step) {
-  try {
-    step();
-    return true;
-  } catch (const DispatchException& e) {
-    com::GetDispatchExceptionText(&e);
-  } catch (const OleException& e) {
-    com::GetExceptionMessage(&e);
-  }
-  return false;
-}
 
 }  // namespace
 

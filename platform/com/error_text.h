@@ -18,4 +18,19 @@ QString GetExceptionMessage(const Exception* exception);
 // afterwards in every case.
 void SafeReleaseDispatch(DispatchDriver& holder);
 
+// Runs one late-bound step whose failure the caller does not need: the failure's text is taken
+// and dropped. True when the step went through.
+template <typename Step>
+bool Guarded(Step step) {
+  try {
+    step();
+    return true;
+  } catch (const DispatchException& e) {
+    GetDispatchExceptionText(&e);
+  } catch (const OleException& e) {
+    GetExceptionMessage(&e);
+  }
+  return false;
+}
+
 }  // namespace com
