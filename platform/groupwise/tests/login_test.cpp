@@ -211,6 +211,35 @@ TEST(Login, UnusableStoresFailWithTheFileAndTheReason) {
   EXPECT_FALSE(QFile::exists(missing)) << "a failed login must not create the file";
 }
 
+TEST(Login, DamagedRowsRaiseWithTheFileInsteadOfAnswering) {
+  const fixture::Names& n = fixture::Build();
+  QTemporaryDir scratch;
+  QString damaged = scratch.filePath(QStringLiteral("damaged.db"));
+  ASSERT_TRUE(QFile::copy(n.postOffice, damaged));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(damaged.toUtf8().constData(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DELETE FROM documents;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ClientConfig config;
+  config.postOffices = {{"damaged.test", 1, damaged}};
+  ConfigSwap swap(config);
+  com::DispatchDriver session;
+  ASSERT_TRUE(session.CreateDispatch(QStringLiteral("NovellGroupwareSession")));
+  com::DispatchDriver account(session
+                                  .Method(kOnlineLogin, com::VarType::Dispatch,
+                                          {Variant::BStr(QStringLiteral("ann")), Variant::BStr(QStringLiteral("/ipa-damaged.test/ipp-1")),
+                                           Variant::BStr(QString::fromLatin1(fixture::kAnnPassword)), Variant::I4(0), Variant::I4(0)})
+                                  .ToDispatch());
+  com::DispatchDriver reference(account.Method(0x60010020, com::VarType::Dispatch, {Variant::BStr(n.documentId)}).ToDispatch());
+  try {
+    reference.GetProperty(0x60030000, com::VarType::Dispatch);
+    ADD_FAILURE() << "no raise";
+  } catch (const com::DispatchException& e) {
+    EXPECT_TRUE(e.ErrorMessage().contains(damaged)) << e.ErrorMessage().toStdString();
+    EXPECT_TRUE(e.ErrorMessage().contains(QStringLiteral("damaged"))) << e.ErrorMessage().toStdString();
+  }
+}
+
 TEST(Login, DefaultLoginWithoutConfiguredMailboxSaysWhere) {
   fixture::Build();
   ClientConfig empty;
