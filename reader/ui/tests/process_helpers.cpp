@@ -58,6 +58,7 @@ QByteArray RunState(int32_t state) { return PayloadBytes(ST_GW_RUNSTATE_MSG{stat
 Reader::Reader(const QString& program, const QStringList& arguments) {
   process_.setProcessChannelMode(QProcess::ForwardedChannels);
   process_.start(program, arguments);
+  process_.waitForStarted(10000);
   window_ = WaitForWindow(QString::fromUtf16(kRendezvousTitle));
 }
 
