@@ -153,6 +153,8 @@ class BuiltItems : public ::testing::Test {
 };
 
 TEST_F(BuiltItems, OurReaderFindsEveryClassWithItsContent) {
+  const std::string inspect = (fs::path(qEnvironmentVariable("TIDEMARK_BIN_DIR").toStdString()) / "pstinspect").string();
+  EXPECT_EQ(RunQuietly("'" + inspect + "' '" + targetPath_ + "' --check"), 0) << "the file's structures are consistent";
   const auto items = ReadBack();
   ASSERT_EQ(items.size(), std::size(fixture::kAllShapes));
   auto item = [&](Shape shape) -> const mapi::Message& {
