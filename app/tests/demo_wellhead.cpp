@@ -1,7 +1,10 @@
 // The real Wellhead over the post office that KELVARA_GW_CONFIG names, with its login dialog
 // confirmed for the default login as a user would, and its message boxes answered by a script
-// (each noted on standard error). Started by the bridge as Wellhead is, without arguments.
+// (each noted on standard error). Started by the bridge as Wellhead is, without arguments; it
+// notes its process ID in SCRIPTED_WELLHEAD_LOG as the scripted Wellhead does, so that a test
+// can end it when the test ends.
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -16,6 +19,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   groupwise::Register();
+  QFile log(qEnvironmentVariable("SCRIPTED_WELLHEAD_LOG"));
+  if (log.open(QIODevice::Append)) log.write(QStringLiteral("started %1\n").arg(QApplication::applicationPid()).toUtf8());
+  log.close();
 
   ui::ScriptedDialogService boxes;
   ui::ScopedDialogService useScript(boxes);
