@@ -8,7 +8,8 @@
 //          "folders": [[name, kind, display code, parent ID, own ID, account ID], ...],
 //          "rows": {"<folder path>": [{"subject", "sender", "date", "id", "kind", "attachment",
 //                   "type"}, ...]},
-//          "items": {"<id or entry index>": {"subject": text, "html": HTML body,
+//          "items": {"<id or entry index>": {"subject": text, "html": HTML body, "text": plain body,
+//                    "mime": the message as MIME,
 //                    "attachments": [{"name", "mime", "cid"}, ...]} or {"error": text}}}
 #include <QCoreApplication>
 #include <QDir>
@@ -92,6 +93,8 @@ void WriteItem(const QString& key, const QString& path) {
   CQvGWItem item;
   item.ResetContent();
   item.propertySet->AddProperty(0x0037, 31, entry["subject"].toString(), QStringLiteral("Subject"));
+  if (entry.contains("text")) item.propertySet->AddProperty(0x1000, 31, entry["text"].toString(), QString());
+  if (entry.contains("mime")) item.mimeFilePath = ValueFile(path, ".eml", entry["mime"].toString().toUtf8());
   if (entry.contains("html")) {
     auto html = std::make_unique<CQvGWPropertyData>();
     html->tag = 0x1013;
