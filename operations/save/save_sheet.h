@@ -1,13 +1,15 @@
-// The save-items wizard: source folders, filter, target folder and file type.
+// The save-items wizard: source folders, filter, target folder and file type, and the run that
+// saves the items.
 #pragma once
 
-#include "platform/ui/wizard_sheet.h"
+#include "operations/run/run_sheet.h"
 
 class CSourceFolderPage;
 class CSourceFilterPage;
 class CSaveTargetPage;
+class CSaveStatusPage;
 
-class CSaveSheet : public ui::WizardSheet {
+class CSaveSheet : public CRunSheet {
   Q_OBJECT
 
  public:
@@ -16,6 +18,7 @@ class CSaveSheet : public ui::WizardSheet {
   CSourceFolderPage* FolderPage() const { return folderPage_; }
   CSourceFilterPage* FilterPage() const { return filterPage_; }
   CSaveTargetPage* TargetPage() const { return targetPage_; }
+  CSaveStatusPage* StatusPage() const { return statusPage_; }
 
  protected:
   void OnInitDialog() override;
@@ -25,4 +28,5 @@ class CSaveSheet : public ui::WizardSheet {
   CSourceFolderPage* folderPage_;
   CSourceFilterPage* filterPage_;
   CSaveTargetPage* targetPage_;
+  CSaveStatusPage* statusPage_;
 };

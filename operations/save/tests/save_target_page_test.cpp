@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "operations/save/save_sheet.h"
+#include "operations/save/save_status_page.h"
 #include "operations/save/save_target_group.h"
 #include "operations/save/save_target_page.h"
 #include "operations/source_filter_page.h"
@@ -140,10 +141,11 @@ TEST(SaveSheet, HoldsItsPagesInWizardOrder) {
   ui::ScriptedDialogService dialogs;
   ui::ScopedDialogService useDialogs{dialogs};
   CSaveSheet sheet;
-  ASSERT_EQ(sheet.GetPageCount(), 3);
+  ASSERT_EQ(sheet.GetPageCount(), 4);
   EXPECT_NE(sheet.GetPageAs<CSourceFolderPage>(0), nullptr);
   EXPECT_NE(sheet.GetPageAs<CSourceFilterPage>(1), nullptr);
   EXPECT_NE(sheet.GetPageAs<CSaveTargetPage>(2), nullptr);
+  EXPECT_NE(sheet.GetPageAs<CSaveStatusPage>(3), nullptr);
   EXPECT_EQ(sheet.GetPageAs<CSourceFilterPage>(1)->UseFolderMapping(), 0);
   sheet.show();
   EXPECT_EQ(sheet.windowTitle(), "Save Items in Disk");
