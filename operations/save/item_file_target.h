@@ -1,0 +1,26 @@
+// Where a save run puts the files of a folder's items, kept inside the folder the user chose
+// whatever names the mailbox holds.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct ST_GW_ITEM_INFO;
+
+// The disk folder of a source folder: with byFolderName, one level per name of sourceLevels
+// below targetFolder, each name cleaned on its own so that no name adds or climbs levels;
+// targetFolder itself without byFolderName, without levels, or when the levels cannot be made
+// inside it.
+QString SaveFolderTarget(const QString& targetFolder, bool byFolderName, const QStringList& sourceLevels);
+
+// The folder of one item: folder itself, or with byMessageDate the level named by the item's
+// date in dateFormat below it ("Unknown Date" without a date); folder when that level cannot be
+// made inside it.
+QString ItemDateFolder(const QString& folder, bool byMessageDate, const QString& dateFormat,
+                       const ST_GW_ITEM_INFO& record);
+
+// A free file path in folder named by the subject ("Unknown" without one) with the extension,
+// a counter appended until the name is free; empty when the path would not lie inside
+// targetFolder.
+QString ItemFilePath(const QString& folder, const QString& subject, const QString& extension,
+                     const QString& targetFolder);

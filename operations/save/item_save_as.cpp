@@ -1,0 +1,30 @@
+#include "operations/save/item_save_as.h"
+
+#include "platform/com/dispatch_driver.h"
+#include "platform/com/error_text.h"
+
+namespace {
+
+// The Redemption item's save-as member.
+constexpr com::DispId kItemSaveAs = 72;
+
+}  // namespace
+
+bool SaveItemAsFile(com::DispatchDriver& item, const QString& path, int32_t saveType, QString& errorText) {
+  if (item.IsEmpty()) {
+    errorText = QStringLiteral("No item was built.");
+    return false;
+  }
+  try {
+    item.Method(kItemSaveAs, com::VarType::Empty, {com::Variant::BStr(path), com::Variant::I4(saveType)});
+    return true;
+  } catch (const com::DispatchException& e) {
+    errorText = com::GetDispatchExceptionText(&e);
+  } catch (const com::Exception& e) {
+    errorText = com::GetExceptionMessage(&e);
+  } catch (const std::exception& e) {
+    errorText = QString::fromLocal8Bit(e.what());
+  }
+  if (errorText.isEmpty()) errorText = QStringLiteral("The item could not be saved as \"%1\".").arg(path);
+  return false;
+}

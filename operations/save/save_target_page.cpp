@@ -1,0 +1,23 @@
+#include "operations/save/save_target_page.h"
+
+#include <QVBoxLayout>
+
+#include "operations/message_box.h"
+#include "operations/save/save_target_group.h"
+
+CSaveTargetPage::CSaveTargetPage(QWidget* parent)
+    : ui::WizardPage(parent), group_(new CSaveTargetGroup({SaveTargetGroupOptions::kSaveType}, this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(group_);
+}
+
+void CSaveTargetPage::OnInitDialog() { group_->OnInitGroup(); }
+
+int CSaveTargetPage::OnWizardNext() {
+  group_->UpdateData(true);
+  if (group_->TargetFolder().isEmpty()) {
+    ShowMessage(this, QStringLiteral("Please select the folder path to save file."));
+    return ui::kWizardStay;
+  }
+  return 0;
+}

@@ -1,0 +1,278 @@
+// The save-items run page over a scripted reader and the real builder library: the trees of
+// folders and files by folder name and by message date in both formats, each file read back by
+// our readers and an independent one, hostile names kept inside the target, and the items that
+// cannot be read, built or saved counted as failed.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "app/binding/mail_dll_loader.h"
+#include "builder/tests/fixture_records.h"
+#include "formats/mapi/prop_ids.h"
+#include "formats/mime/eml_file.h"
+#include "formats/msg/msg_file.h"
+#include "model/transfer/item_file_reader.h"
+#include "model/transfer/item_file_writer.h"
+#include "operations/run/tests/scripted_run_reader.h"
+#include "operations/save/save_sheet.h"
+#include "operations/save/save_status_page.h"
+#include "operations/save/save_target_group.h"
+#include "operations/save/save_target_page.h"
+#include "operations/source_filter_page.h"
+#include "operations/source_folder_page.h"
+#include "operations/tests/test_support.h"
+#include "platform/ui/scripted_dialog_service.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+// 2025-03-20 11:05 and 2024-03-05 10:30 as OLE dates.
+constexpr double kMarch20 = 45736.0 + 11 * 60 / 1440.0 + 5 / 1440.0;
+constexpr double kMarch5 = 45356.4375;
+
+struct ScriptedItem {
+  QString subject;
+  double date;
+  fixture::Shape shape = fixture::Shape::Mail;
+  int kind = 1;  // mail
+};
+
+// Every file and folder below base, relative to it, sorted; links are listed, never followed.
+QStringList Tree(const QString& base) {
+  QStringList entries;
+  const QDir root(base);
+  std::function<void(const QString&)> walk = [&](const QString& folder) {
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden)) {
+      entries << root.relativeFilePath(entry.filePath()) + (entry.isDir() && !entry.isSymLink() ? "/" : "");
+      if (entry.isDir() && !entry.isSymLink()) walk(entry.filePath());
+    }
+  };
+  walk(base);
+  entries.sort();
+  return entries;
+}
+
+// The mailbox Alice: Inbox with a sub-folder, and two folders named to climb out of the target.
+struct SaveWizard {
+  FakeMainFolderTree main;
+  QTreeWidgetItem* alice = main.AddMailbox("Alice");
+  QTreeWidgetItem* inbox = main.AddFolder(alice, "Inbox");
+  QTreeWidgetItem* sub = main.AddFolder(inbox, "Sub: 1");
+  QTreeWidgetItem* dots = main.AddFolder(alice, "..");
+  QTreeWidgetItem* slashes = main.AddFolder(alice, "../../x");
+
+  QTemporaryDir temp;
+  QString target = temp.path() + "/out";
+  QString records = temp.path() + "/records";
+  ui::ScriptedDialogService dialogs;
+  ui::ScopedDialogService useDialogs{dialogs};
+  ScriptedRunReader reader;
+  CMailDllLoader builder{QDir(qEnvironmentVariable("TIDEMARK_BIN_DIR")).filePath("Mailwright.Dll"), temp.path()};
+  std::map<QString, ScriptedItem> items = {
+      {"i1", {"Quarterly report", kMarch20}},
+      {"i2", {"", kMarch20}},
+      {"i3", {"", 0.0}},
+      {"i4", {"Quarterly report", kMarch5, fixture::Shape::MailWithMimeFile}},
+      {"s1", {"Re: minutes", kMarch5, fixture::Shape::Note, 16}},
+      {"d1", {"../../../evil", kMarch20}},
+      {"x1", {"..", kMarch5}},
+  };
+  std::unique_ptr<CSaveSheet> sheet = std::make_unique<CSaveSheet>();
+
+  SaveWizard() {
+    QDir().mkpath(target);
+    QDir().mkpath(records);
+    QString error;
+    EXPECT_TRUE(builder.OpenPSTSession(error)) << error.toStdString();
+    reader.folders = {{"Alice<<GWTAG>>Inbox", {"i1", "i2", "i3", "i4"}},
+                      {"Alice<<GWTAG>>Inbox<<GWTAG>>Sub: 1", {"s1"}},
+                      {"Alice<<GWTAG>>..", {"d1"}},
+                      {"Alice<<GWTAG>>../../x", {"x1"}}};
+    reader.describe = [this](const QString& id) {
+      ST_GW_ITEM_INFO info;
+      info.subject = items[id].subject;
+      info.date = items[id].date;
+      info.kind = items[id].kind;
+      info.type = 3;
+      return info;
+    };
+    // Items whose id starts with "e" cannot be read; the rest come back as the reader writes them.
+    reader.fetch = [this](const QString& id, bool, CQvGWItem* item, QString& errorText) {
+      if (id.startsWith('e')) {
+        errorText = "The item cannot be opened";
+        return false;
+      }
+      std::unique_ptr<CQvGWItem> record = fixture::MakeRecord(items[id].shape, records);
+      const QString file = records + "/" + id + ".dat";
+      WriteItemFile(record.get(), file, {});
+      return ReadItemFile(item, file, errorText);
+    };
+    main.setCurrentItem(inbox);
+    sheet->StatusPage()->SetReader(&reader);
+    sheet->StatusPage()->SetBuilder(&builder);
+    sheet->show();
+    HandlePostedMessages();
+    sheet->FolderPage()->Tree().SetNoPropagation(true);
+    for (const char* name : {"Inbox", "..", "../../x"}) Check(name);
+    Find("Inbox")->child(0)->setCheckState(0, Qt::Checked);
+  }
+  ~SaveWizard() { sheet.reset(); }
+
+  QTreeWidgetItem* Find(const QString& name) {
+    QTreeWidgetItem* mailbox = sheet->FolderPage()->Tree().GetRootItem()->child(0);
+    for (int i = 0; i < mailbox->childCount(); ++i)
+      if (mailbox->child(i)->text(0) == name) return mailbox->child(i);
+    return nullptr;
+  }
+  void Check(const QString& name) { Find(name)->setCheckState(0, Qt::Checked); }
+
+  template <typename Widget>
+  Widget* Control(int id) {
+    return sheet->findChild<Widget*>(QStringLiteral("ctl%1").arg(id));
+  }
+
+  // Unchecks an item type on the filter page.
+  void FilterOut(int typeCheck) {
+    sheet->SetActivePage(1);
+    Control<QAbstractButton>(typeCheck)->click();
+    ASSERT_EQ(sheet->GetPageAs<CSourceFilterPage>(1)->OnWizardNext(), 0);
+  }
+
+  void Run(bool byFolderName, bool byMessageDate, bool eml, int dateFormat = 1) {
+    sheet->SetActivePage(2);
+    dialogs.AnswerFolder(target);
+    Control<QAbstractButton>(1126)->click();
+    if (!byFolderName) Control<QAbstractButton>(1128)->click();
+    if (byMessageDate) Control<QAbstractButton>(1129)->click();
+    if (eml) Control<QAbstractButton>(1164)->click();
+    Control<QComboBox>(1130)->setCurrentIndex(dateFormat);
+    sheet->findChild<QPushButton*>(ui::kNextButtonName)->click();
+    ASSERT_EQ(sheet->GetActiveIndex(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return sheet->StatusPage()->IsCompleted(); }, 20000));
+    HandlePostedMessages();
+  }
+
+  QStringList Rows() const {
+    QStringList rows;
+    QTreeWidget* grid = sheet->StatusPage()->Grid();
+    for (int i = 0; i < grid->topLevelItemCount(); ++i) {
+      QStringList cells;
+      for (int c = 0; c < grid->columnCount(); ++c) cells << grid->topLevelItem(i)->text(c);
+      rows << cells.join('|');
+    }
+    return rows;
+  }
+  QStringList Messages() const {
+    QStringList texts;
+    for (const auto& message : dialogs.messages()) texts << message.text;
+    return texts;
+  }
+};
+
+TEST(SaveStatusPage, TreesByFolderNameAndByMessageDateInBothFormats) {
+  struct Case {
+    const char* what;
+    bool byFolderName;
+    bool byMessageDate;
+    bool eml;
+    QStringList tree;
+  } cases[] = {
+      {"by folder name, msg", true, false, false,
+       {"Alice/", "Alice/Inbox/", "Alice/Inbox/Quarterly report.msg", "Alice/Inbox/Quarterly report1.msg",
+        "Alice/Inbox/Sub 1/", "Alice/Inbox/Sub 1/Re minutes.msg", "Alice/Inbox/Unknown.msg",
+        "Alice/Inbox/Unknown1.msg", "Alice/_/", "Alice/_/......evil.msg", "Alice/....x/", "Alice/....x/_.msg"}},
+      {"by message date, eml", false, true, true,
+       {"05-03-2024/", "05-03-2024/Quarterly report.eml", "05-03-2024/Re minutes.eml", "05-03-2024/_.eml",
+        "20-03-2025/", "20-03-2025/......evil.eml", "20-03-2025/Quarterly report.eml", "20-03-2025/Unknown.eml",
+        "Unknown Date/", "Unknown Date/Unknown.eml"}},
+      {"neither: names unique across folders", false, false, false,
+       {"......evil.msg", "Quarterly report.msg", "Quarterly report1.msg", "Re minutes.msg", "Unknown.msg",
+        "Unknown1.msg", "_.msg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveWizard w;
+    w.Run(c.byFolderName, c.byMessageDate, c.eml);
+    QStringList expected = c.tree;
+    expected.sort();
+    EXPECT_EQ(Tree(w.target), expected);
+    // Nothing was written beside the target folder.
+    EXPECT_EQ(QDir(w.temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"GroupWise.Pst", "out", "records"}));
+    EXPECT_EQ(w.Messages(), QStringList{"Process completed successfully."});
+    EXPECT_EQ(w.sheet->StatusPage()->ItemsSeen(), 7);
+    EXPECT_EQ(w.sheet->StatusPage()->ItemsProcessedOrFiltered(), 7);
+  }
+}
+
+TEST(SaveStatusPage, SavedFilesOpenInOurAndIndependentReaders) {
+  for (const bool eml : {false, true}) {
+    SCOPED_TRACE(eml ? "eml" : "msg");
+    SaveWizard w;
+    w.Run(true, false, eml);
+    const QString report = w.target + "/Alice/Inbox/Quarterly report" + (eml ? ".eml" : ".msg");
+    const QString mime = w.target + "/Alice/Inbox/Quarterly report1" + (eml ? ".eml" : ".msg");
+    for (const QString& path : {report, mime}) {
+      SCOPED_TRACE(path.toStdString());
+      const std::string file = path.toStdString();
+      const mapi::Message message = eml ? mime::ReadEmlFile(file) : msg::ReadMsgFile(file);
+      EXPECT_FALSE(message.props.GetString(mapi::id::kSubject).empty());
+      // The subject as an independent reader sees it: the compound file's subject stream, or the
+      // parsed Subject header.
+      const char* script = eml ? "import email,email.policy,sys\n"
+                                 "m=email.message_from_binary_file(open(sys.argv[1],'rb'),policy=email.policy.default)\n"
+                                 "print(m['subject'])\n"
+                               : "import olefile,sys\n"
+                                 "o=olefile.OleFileIO(sys.argv[1])\n"
+                                 "print(o.openstream('__substg1.0_0037001F').read().decode('utf-16-le'))\n";
+      QProcess python;
+      python.start("/usr/bin/python3", {"-c", script, path});
+      ASSERT_TRUE(python.waitForFinished(20000));
+      EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+      EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+                QString::fromStdU16String(message.props.GetString(mapi::id::kSubject)));
+    }
+  }
+}
+
+TEST(SaveStatusPage, ItemsThatCannotBeReadBuiltOrSavedCountAsFailed) {
+  SaveWizard w;
+  w.reader.folders["Alice<<GWTAG>>Inbox"] = {"i1", "e1", "i3"};
+  // A file where the date folder of the undated item would go: its save-as fails.
+  QFile blocker(w.target + "/Unknown Date");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  w.FilterOut(1169);  // NOTE
+  w.Run(false, true, false);
+  // The source tree lists its folders sorted.
+  EXPECT_EQ(w.Rows(), QStringList({"Alice/..|" + w.target + "|1|0|1|0|Completed",
+                                   "Alice/../../x|" + w.target + "|1|0|1|0|Completed",
+                                   "Alice/Inbox|" + w.target + "|3|0|1|2|Completed",
+                                   "Alice/Inbox/Sub: 1|" + w.target + "|1|1|0|0|Completed"}));
+  EXPECT_EQ(w.sheet->StatusPage()->ItemsSeen(), 6);
+  EXPECT_EQ(w.sheet->StatusPage()->ItemsProcessedOrFiltered(), 6);
+  EXPECT_EQ(w.sheet->StatusPage()->ProgressLabel()->text(), "Process 6 of 6 Item");
+}
+
+TEST(SaveStatusPage, ItemsThatCannotBeBuiltCountAsFailed) {
+  SaveWizard w;
+  w.sheet->StatusPage()->SetBuilder(nullptr);
+  w.Run(true, false, false);
+  EXPECT_EQ(w.Rows().filter("|Completed").size(), 4);
+  for (const QString& row : w.Rows()) EXPECT_TRUE(row.contains(QRegularExpression("\\|(\\d)\\|0\\|0\\|\\1\\|Completed$"))) << row.toStdString();
+  EXPECT_EQ(Tree(w.target).filter(QRegularExpression("\\.msg$")), QStringList());
+  EXPECT_EQ(w.sheet->StatusPage()->ItemsProcessedOrFiltered(), w.sheet->StatusPage()->ItemsSeen());
+}
+
+}  // namespace
