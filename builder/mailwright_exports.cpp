@@ -54,4 +54,15 @@ void ReleaseRedemptionPointer(com::DispatchDriver& object) {
   g_strPSTError.clear();
   com::SafeReleaseDispatch(object);
 }
+
+void ReleaseRecordsetPointer(com::Recordset15Ptr& recordset) {
+  g_strPSTError.clear();
+  if (!recordset) return;
+  // A recordset that will not close is let go all the same: nothing more can be done with it.
+  try {
+    recordset->Close();
+  } catch (...) {
+  }
+  recordset.reset();
+}
 }

@@ -6,6 +6,7 @@
 
 #include "model/item/item.h"
 #include "platform/com/dispatch_driver.h"
+#include "platform/com/recordset.h"
 
 #define MAILWRIGHT_EXPORT __attribute__((visibility("default")))
 
@@ -17,4 +18,5 @@ MAILWRIGHT_EXPORT bool GetPSTDefultFolder(com::DispatchDriver& folder);
 MAILWRIGHT_EXPORT bool SaveRDOMailInMHTFormate(com::DispatchDriver& item, QString path);
 MAILWRIGHT_EXPORT bool CreateMailInPST(com::DispatchDriver& item, CQvGWItem* record, bool document);
 MAILWRIGHT_EXPORT void ReleaseRedemptionPointer(com::DispatchDriver& object);
+MAILWRIGHT_EXPORT void ReleaseRecordsetPointer(com::Recordset15Ptr& recordset);
 }

@@ -3,7 +3,15 @@
 #include "platform/com/error_text.h"
 
 COutlookTargetFolder::~COutlookTargetFolder() {
+  ReleaseCurrentFolder();
+}
+
+void COutlookTargetFolder::ReleaseCurrentFolder() {
   com::SafeReleaseDispatch(m_currentFolder);
+  com::SafeReleaseDispatch(m_currentFolderItems);
+}
+
+void COutlookTargetFolder::ReleaseCurrentFolderItems() {
   com::SafeReleaseDispatch(m_currentFolderItems);
 }
 

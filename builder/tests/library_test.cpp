@@ -6,9 +6,28 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "model/item/item.h"
 #include "platform/com/dispatch_driver.h"
+#include "platform/com/exceptions.h"
+#include "platform/com/recordset.h"
 
 namespace {
+
+// A recordset that counts its closes and answers them with the status or exception it is given.
+class CountingRecordset : public com::Recordset15 {
+ public:
+  explicit CountingRecordset(int32_t status, bool raises = false) : status_(status), raises_(raises) {}
+  int32_t Close() override {
+    ++closes;
+    if (raises_) throw com::DispatchException(QStringLiteral("the connection is gone"));
+    return status_;
+  }
+  int closes = 0;
+
+ private:
+  int32_t status_;
+  bool raises_;
+};
 
 class Library : public ::testing::Test {
  protected:
@@ -75,6 +94,35 @@ TEST_F(Library, OpensItsScratchPstAndHandsOutItsInbox) {
   EXPECT_TRUE(Export<bool(com::DispatchDriver&)>("GetPSTDefultFolder")(folder));
   EXPECT_FALSE(folder.IsEmpty());
   Export<void(com::DispatchDriver&)>("ReleaseRedemptionPointer")(folder);
+
+  auto create = Export<bool(com::DispatchDriver&, CQvGWItem*, bool)>("CreateMailInPST");
+  com::DispatchDriver item;
+  EXPECT_FALSE(create(item, nullptr, false));
+  EXPECT_NE(LastError(), QStringLiteral("Success"));
+  CQvGWItem record;
+  record.ResetContent();
+  EXPECT_TRUE(create(item, &record, false));
+  EXPECT_EQ(LastError(), QStringLiteral("Success"));
+  EXPECT_FALSE(item.IsEmpty());
+  Export<void(com::DispatchDriver&)>("ReleaseRedemptionPointer")(item);
   Export<void()>("CloseGWSession")();
+}
+
+TEST_F(Library, ReleaseRecordsetPointerClosesThenLetsGoWhateverTheCloseGives) {
+  auto release = Export<void(com::Recordset15Ptr&)>("ReleaseRecordsetPointer");
+  com::Recordset15Ptr none;
+  release(none);
+  EXPECT_EQ(LastError(), QStringLiteral("Success"));
+
+  for (const auto& recordset : {std::make_shared<CountingRecordset>(com::status::kOk),
+                                std::make_shared<CountingRecordset>(com::status::kFail),
+                                std::make_shared<CountingRecordset>(com::status::kOk, true)}) {
+    com::Recordset15Ptr held = recordset;
+    release(held);
+    EXPECT_EQ(held, nullptr);
+    EXPECT_EQ(recordset->closes, 1);
+    EXPECT_EQ(recordset.use_count(), 1) << "the library kept a reference";
+    EXPECT_EQ(LastError(), QStringLiteral("Success"));
+  }
 }
 }  // namespace

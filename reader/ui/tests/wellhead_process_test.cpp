@@ -1,99 +1,17 @@
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 #include "model/item/item.h"
 #include "model/transfer/item_file_reader.h"
-#include "platform/win/messages.h"
-#include "platform/win/window.h"
 #include "reader/session/reader_messages.h"
+#include "reader/ui/tests/process_helpers.h"
 
 namespace reader {
 namespace {
 
+using namespace reader::testing;
+
 const QString kRendezvous = QString::fromUtf16(kRendezvousTitle);
-
-QString NewTitle() { return QUuid::createUuid().toString(); }
-
-win::WindowHandle WaitForWindow(const QString& title) {
-  QElapsedTimer clock;
-  clock.start();
-  for (;;) {
-    win::WindowHandle found = win::FindWindow(title);
-    if (found || clock.elapsed() > 15000) return found;
-    QThread::msleep(20);
-  }
-}
-
-qintptr Send(const win::WindowHandle& to, int code, const QByteArray& payload) {
-  return win::SendCopyData(to, static_cast<quintptr>(code),
-                           {static_cast<quint64>(code), static_cast<quint32>(payload.size()),
-                            payload.isNull() ? nullptr : payload.constData()});
-}
-
-QByteArray LoginPayload(const QString& caption, const QString& readerTitle, const QString& bridgeTitle) {
-  ST_GW_LOGIN_MSG login{};
-  WriteSlot(login.guiCaption, caption);
-  WriteSlot(login.readerTitle, readerTitle);
-  WriteSlot(login.bridgeTitle, bridgeTitle);
-  return PayloadBytes(login);
-}
-
-QByteArray PathPayload(const QString& path) {
-  ST_GW_PATH_MSG message;
-  WriteSlot(message.path, path);
-  return PayloadBytes(message);
-}
-
-QByteArray RunState(int32_t state) { return PayloadBytes(ST_GW_RUNSTATE_MSG{state}); }
-
-// A Wellhead (the real program, or the one over the fake mailbox) that the test ends if it
-// has not ended by itself.
-class Reader {
- public:
-  explicit Reader(const QString& program, const QStringList& arguments = {}) {
-    process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    process_.start(program, arguments);
-    window_ = WaitForWindow(kRendezvous);
-  }
-  ~Reader() {
-    if (process_.state() == QProcess::NotRunning) return;
-    Send(window_, RDM_QUIT, RunState(0));
-    if (!process_.waitForFinished(10000)) process_.kill();
-    process_.waitForFinished(10000);
-  }
-  const win::WindowHandle& window() const { return window_; }
-  QProcess& process() { return process_; }
-
- private:
-  QProcess process_;
-  win::WindowHandle window_;
-};
-
-// Tidemark's bridge window: takes every notification, and may answer one with requests of its
-// own, sent inside the notification as Tidemark does.
-struct Bridge {
-  Bridge() : window(NewTitle()) {
-    window.setCopyDataHandler([this](quintptr, const win::CopyDataStruct& data) -> qintptr {
-      QByteArray payload(static_cast<const char*>(data.lpData), data.cbData);
-      received.append({static_cast<int>(data.dwData), payload});
-      if (onNotification) onNotification(static_cast<int>(data.dwData), payload);
-      return 0;
-    });
-  }
-  QList<int> Codes() const {
-    QList<int> codes;
-    for (const auto& [code, payload] : received) codes.append(code);
-    return codes;
-  }
-  win::Window window;
-  QList<std::pair<int, QByteArray>> received;
-  std::function<void(int, const QByteArray&)> onNotification;
-};
 
 TEST(WellheadProcess, TakesTheRendezvousTitleThenTheLoginsTitleAndEndsOnQuit) {
   Reader reader(WELLHEAD_PROGRAM);

@@ -1,0 +1,50 @@
+// Wellhead for the tests of other modules: the real program over the GroupWise stand-in, started
+// as Tidemark starts it, with nobody at the screen. Its login dialog is confirmed as soon as it
+// opens, with the mode it opens in (the default login); its message boxes get the script's
+// refusing answer and are noted one per line in the file WELLHEAD_AUTOLOGIN_MESSAGES names.
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+
+#include "model/helpers/single_instance_guard.h"
+#include "platform/groupwise/register.h"
+#include "platform/ui/scripted_dialog_service.h"
+#include "reader/session/gw_session.h"
+#include "reader/testing/message_lines.h"
+#include "reader/ui/dlg_add_groupwise.h"
+#include "reader/ui/wellhead_dlg.h"
+
+namespace {
+
+class NotingDialogService : public ui::ScriptedDialogService {
+ public:
+  int MessageBox(const ui::MessageRequest& request) override {
+    QFile file(qEnvironmentVariable("WELLHEAD_AUTOLOGIN_MESSAGES"));
+    if (!file.fileName().isEmpty() && file.open(QIODevice::Append))
+      file.write(reader::testing::EncodeMessageLine(request.text));
+    return ScriptedDialogService::MessageBox(request);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  groupwise::Register();
+  app.setQuitOnLastWindowClosed(false);
+  CSingleInstanceGuard guard(QString::fromUtf16(kWellheadInstanceName));
+
+  NotingDialogService boxes;
+  ui::ScopedDialogService useScript(boxes);
+  QTimer confirmer;
+  QObject::connect(&confirmer, &QTimer::timeout, [] {
+    if (auto* login = qobject_cast<reader::CDlgAddGroupWise*>(QApplication::activeModalWidget()))
+      login->findChild<QPushButton*>(QStringLiteral("ctl1"))->click();
+  });
+  confirmer.start(20);
+
+  reader::CWellheadDlg dialog(std::make_unique<reader::CQvGWSession>());
+  dialog.DoModal();
+  return 0;
+}
