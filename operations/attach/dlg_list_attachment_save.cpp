@@ -1,12 +1,12 @@
-#include "operations/dlg_list_attachment_save.h"
+#include "operations/attach/dlg_list_attachment_save.h"
 
 #include <QCheckBox>
 #include <QLabel>
 
 #include "model/item/item.h"
-#include "operations/attachment_files.h"
-#include "operations/item_folder_levels.h"
-#include "operations/run_states.h"
+#include "operations/attach/attachment_files.h"
+#include "operations/attach/item_folder_levels.h"
+#include "operations/attach/run_states.h"
 
 CDlgListAttachmentSave::CDlgListAttachmentSave(CMainFrame& frame, QWidget* parent)
     : CListSaveDialog(frame, 201, QStringLiteral("Dialog"), parent),

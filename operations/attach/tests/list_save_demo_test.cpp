@@ -9,8 +9,8 @@
 
 #include "app/tests/tidemark_fixture.h"
 #include "app/views/item_view.h"
-#include "operations/dlg_list_attachment_save.h"
-#include "operations/dlg_list_item_save.h"
+#include "operations/attach/dlg_list_attachment_save.h"
+#include "operations/attach/dlg_list_item_save.h"
 #include "reader/testing/fixture_post_office.h"
 
 namespace {
@@ -36,7 +36,8 @@ class ListSaveDemoTest : public TidemarkFixture {
   void SetUp() override {
     TidemarkFixture::SetUp();
     ASSERT_TRUE(postOffice_.isValid());
-    Start(reader::testing::AutoLoginWellheadProgram());
+    ASSERT_EQ(QString(SCRIPTED_WELLHEAD), reader::testing::AutoLoginWellheadProgram());
+    Start();
     QTreeWidget& tree = frame().folderView().tree();
     QTreeWidgetItem* mailbox = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
@@ -44,10 +45,10 @@ class ListSaveDemoTest : public TidemarkFixture {
       QTreeWidgetItem* account = root && root->childCount() ? root->child(0) : nullptr;
       for (int i = 0; account && i < account->childCount() && !mailbox; ++i)
         if (account->child(i)->text(0) == "Mailbox") mailbox = account->child(i);
-      return mailbox != nullptr && !frame().bridge()->IsRequestInFlight();
-    }));
+      return !RetriedSlowStart() && mailbox != nullptr && !frame().bridge()->IsRequestInFlight();
+    }, 60000));
     tree.setCurrentItem(mailbox);
-    ASSERT_TRUE(WaitUntil([&] { return grid().topLevelItemCount() > 0 && frame().itemView().isEnabled(); }));
+    ASSERT_TRUE(WaitUntil([&] { return grid().topLevelItemCount() > 0 && frame().itemView().isEnabled(); }, 60000));
     target_ = dir_.filePath("target");
     ASSERT_TRUE(QDir().mkpath(target_));
   }

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "model/item/item.h"
-#include "operations/attachment_files.h"
-#include "operations/folder_chain.h"
-#include "operations/item_folder_levels.h"
+#include "operations/attach/attachment_files.h"
+#include "operations/attach/folder_chain.h"
+#include "operations/attach/item_folder_levels.h"
 
 namespace {
 

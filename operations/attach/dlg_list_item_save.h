@@ -2,7 +2,7 @@
 // built by the builder library in the scratch PST and written with the item's own save-as.
 #pragma once
 
-#include "operations/list_save_dialog.h"
+#include "operations/attach/list_save_dialog.h"
 
 class QRadioButton;
 

@@ -1,4 +1,4 @@
-#include "operations/list_save_dialog.h"
+#include "operations/attach/list_save_dialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,10 +19,10 @@
 #include "app/views/item_view.h"
 #include "app/views/view_roles.h"
 #include "model/item/item.h"
-#include "operations/folder_chain.h"
-#include "operations/item_folder_levels.h"
+#include "operations/attach/folder_chain.h"
+#include "operations/attach/item_folder_levels.h"
 #include "operations/message_box.h"
-#include "operations/run_states.h"
+#include "operations/attach/run_states.h"
 #include "platform/ui/dialog_service.h"
 
 namespace {
@@ -182,9 +182,11 @@ QString CListSaveDialog::GetProgressText(int n) const {
 }
 
 void CListSaveDialog::SetRunState(int state) {
-  if (bridge_) bridge_->SendRunState(state);
+  // The worker sees the state before Wellhead does: mirroring it waits while Wellhead still
+  // serves the worker's fetch, and a pause must hold the worker before its next row.
   runState_.store(state);
   runState_.notify_all();
+  if (bridge_) bridge_->SendRunState(state);
 }
 
 int CListSaveDialog::WaitWhilePaused() {

@@ -1,4 +1,4 @@
-#include "operations/item_folder_levels.h"
+#include "operations/attach/item_folder_levels.h"
 
 #include "model/helpers/file_names.h"
 #include "model/helpers/folders.h"

@@ -1,4 +1,4 @@
-#include "operations/dlg_list_item_save.h"
+#include "operations/attach/dlg_list_item_save.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,7 +11,7 @@
 #include "model/item/item.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/error_text.h"
-#include "operations/run_states.h"
+#include "operations/attach/run_states.h"
 
 namespace {
 

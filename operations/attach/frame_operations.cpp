@@ -1,10 +1,10 @@
-#include "operations/frame_operations.h"
+#include "operations/attach/frame_operations.h"
 
 #include "app/frame/command_ids.h"
 #include "app/frame/main_frame.h"
 #include "app/views/operation_registry.h"
-#include "operations/dlg_list_attachment_save.h"
-#include "operations/dlg_list_item_save.h"
+#include "operations/attach/dlg_list_attachment_save.h"
+#include "operations/attach/dlg_list_item_save.h"
 
 void RegisterFrameOperations() {
   RegisterOperation(cmd::kSaveListItems, [](CMainFrame& frame) {

@@ -18,10 +18,10 @@
 #include "app/tests/tidemark_fixture.h"
 #include "app/views/item_view.h"
 #include "app/views/operation_registry.h"
-#include "operations/dlg_list_attachment_save.h"
-#include "operations/dlg_list_item_save.h"
-#include "operations/frame_operations.h"
-#include "operations/run_states.h"
+#include "operations/attach/dlg_list_attachment_save.h"
+#include "operations/attach/dlg_list_item_save.h"
+#include "operations/attach/frame_operations.h"
+#include "operations/attach/run_states.h"
 
 namespace {
 

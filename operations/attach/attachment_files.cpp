@@ -1,4 +1,4 @@
-#include "operations/attachment_files.h"
+#include "operations/attach/attachment_files.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "operations/folder_chain.h"
+#include "operations/attach/folder_chain.h"
 
 #include <QStringList>
 
