@@ -1,17 +1,20 @@
 #include "operations/export_sheet.h"
 
+#include "operations/export_status_page.h"
 #include "operations/export_target_page.h"
 #include "operations/source_filter_page.h"
 #include "operations/source_folder_page.h"
 
 CExportSheet::CExportSheet()
-    : ui::WizardSheet(QStringLiteral("Export PST Files")),
+    : CRunSheet(QStringLiteral("Export PST Files")),
       folderPage_(new CSourceFolderPage),
       targetPage_(new CExportTargetPage),
-      filterPage_(new CSourceFilterPage(CSourceFilterPage::kExportMode)) {
+      filterPage_(new CSourceFilterPage(CSourceFilterPage::kExportMode)),
+      statusPage_(new CExportStatusPage) {
   AddPage(folderPage_);
   AddPage(filterPage_);
   AddPage(targetPage_);
+  AddPage(statusPage_);
 }
 
 void CExportSheet::OnInitDialog() { setWindowTitle(QStringLiteral("Export Item in PST")); }

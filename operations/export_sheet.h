@@ -1,13 +1,14 @@
-// The export-to-PST wizard: source folders, filter, target files.
+// The export-to-PST wizard: source folders, filter, target files and the run.
 #pragma once
 
-#include "platform/ui/wizard_sheet.h"
+#include "operations/run/run_sheet.h"
 
 class CSourceFolderPage;
 class CSourceFilterPage;
 class CExportTargetPage;
+class CExportStatusPage;
 
-class CExportSheet : public ui::WizardSheet {
+class CExportSheet : public CRunSheet {
   Q_OBJECT
 
  public:
@@ -16,6 +17,7 @@ class CExportSheet : public ui::WizardSheet {
   CSourceFolderPage* FolderPage() const { return folderPage_; }
   CExportTargetPage* TargetPage() const { return targetPage_; }
   CSourceFilterPage* FilterPage() const { return filterPage_; }
+  CExportStatusPage* StatusPage() const { return statusPage_; }
 
  protected:
   void OnInitDialog() override;
@@ -25,4 +27,5 @@ class CExportSheet : public ui::WizardSheet {
   CSourceFolderPage* folderPage_;
   CExportTargetPage* targetPage_;
   CSourceFilterPage* filterPage_;
+  CExportStatusPage* statusPage_;
 };

@@ -43,8 +43,6 @@ class CPstTargetSession {
   const QString& Path() const { return m_path; }
 
  private:
-  void OpenStore(QString& errorText);
-
   QString m_versionText;
   COutlookTargetFolder m_writer;
   com::DispatchDriver m_session;

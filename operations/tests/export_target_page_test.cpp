@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "operations/export_sheet.h"
+#include "operations/export_status_page.h"
 #include "operations/export_target_page.h"
 #include "operations/source_filter_page.h"
 #include "operations/source_folder_page.h"
@@ -175,10 +176,11 @@ TEST(ExportSheet, HoldsItsPagesInWizardOrder) {
   ui::ScopedDialogService useDialogs{dialogs};
   CExportSheet sheet;
   EXPECT_EQ(sheet.windowTitle(), "Export PST Files");
-  ASSERT_EQ(sheet.GetPageCount(), 3);
+  ASSERT_EQ(sheet.GetPageCount(), 4);
   EXPECT_NE(sheet.GetPageAs<CSourceFolderPage>(0), nullptr);
   EXPECT_NE(sheet.GetPageAs<CSourceFilterPage>(1), nullptr);
   EXPECT_NE(sheet.GetPageAs<CExportTargetPage>(2), nullptr);
+  EXPECT_NE(sheet.GetPageAs<CExportStatusPage>(3), nullptr);
   EXPECT_EQ(sheet.GetPageAs<CSourceFilterPage>(1)->UseFolderMapping(), 1);
   sheet.show();
   EXPECT_EQ(sheet.windowTitle(), "Export Item in PST");

@@ -9,7 +9,7 @@ void Folder::AddCopy(const mapi::Message& message) {
   std::lock_guard lock(session()->mutex);
   session()->CheckLoggedOn();
   store_.AddMessage(id_, message);
-  store_.Commit();
+  session()->CommitAfterCopy(store_);
 }
 
 com::Variant Folder::Call(com::DispId id, CallKind, const Args&) {

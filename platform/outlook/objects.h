@@ -52,7 +52,8 @@ class Folder : public OutlookObject {
   Folder(std::shared_ptr<SessionState> session, pst::messaging::Store& store, pst::ndb::Nid id)
       : OutlookObject(std::move(session)), store_(store), id_(id) {}
 
-  // Adds a copy of the message to this folder and commits it; for items of any session.
+  // Adds a copy of the message to this folder, committed within a second or at log-off; for
+  // items of any session.
   void AddCopy(const mapi::Message& message);
 
  protected:

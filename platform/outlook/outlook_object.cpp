@@ -1,11 +1,16 @@
 #include "platform/outlook/outlook_object.h"
 
 #include "platform/com/exceptions.h"
+#include "platform/outlook/hooks.h"
 
 namespace outlook {
 
+OutlookObject::~OutlookObject() { hooks::ForgetObject(this); }
+
 com::Variant OutlookObject::Invoke(com::DispId id, com::CallKind kind, const Args& args) {
   std::lock_guard lock(session_->mutex);
+  hooks::RecordCall(*this, id, kind, args);
+  if (hooks::ApplyFault(*this, id, args)) return {};
   if (!AnswersLoggedOff(id, kind)) session_->CheckLoggedOn();
   try {
     return Call(id, kind, args);

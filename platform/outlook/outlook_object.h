@@ -16,6 +16,7 @@ using Args = std::vector<com::Variant>;
 class OutlookObject : public com::DispatchObject {
  public:
   explicit OutlookObject(std::shared_ptr<SessionState> session) : session_(std::move(session)) {}
+  ~OutlookObject() override;
 
   com::Variant Invoke(com::DispId id, com::CallKind kind, const Args& args) final;
 

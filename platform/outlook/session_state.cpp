@@ -45,8 +45,16 @@ pst::messaging::Store* SessionState::FindStore(const std::string& path) const {
   return nullptr;
 }
 
+void SessionState::CommitAfterCopy(pst::messaging::Store& store) {
+  const auto last = lastCopyCommit_.find(&store);
+  if (last != lastCopyCommit_.end() && std::chrono::steady_clock::now() - last->second < kCopyCommitInterval) return;
+  store.Commit();
+  lastCopyCommit_[&store] = std::chrono::steady_clock::now();
+}
+
 void SessionState::LogOff() {
   loggedOn_ = false;
+  lastCopyCommit_.clear();
   auto stores = std::move(stores_);
   stores_.clear();
   paths_.clear();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +32,13 @@ class SessionState {
   // The open store of that file, if any.
   pst::messaging::Store* FindStore(const std::string& path) const;
 
+  // Commits the store after a copy into one of its folders, unless a copy committed it less
+  // than kCopyCommitInterval ago. Copies come in long runs, and every commit rewrites the
+  // tables of the changed folders and syncs the file twice; a crash loses at most the copies of
+  // that last interval, and the file stays as last committed. Log-off commits the rest.
+  void CommitAfterCopy(pst::messaging::Store& store);
+  static constexpr std::chrono::milliseconds kCopyCommitInterval{1000};
+
   // Commits every store and closes them; the session is logged off after, also when a commit
   // raised.
   void LogOff();
@@ -39,6 +48,7 @@ class SessionState {
   bool everLoggedOn_ = false;
   std::vector<std::unique_ptr<pst::messaging::Store>> stores_;
   std::vector<std::string> paths_;
+  std::map<const pst::messaging::Store*, std::chrono::steady_clock::time_point> lastCopyCommit_;
 };
 
 // A DispatchException with the text, as every member raises it.

@@ -231,6 +231,24 @@ TEST_F(PlacementTest, SaveAsInEachFormatAndImportBack) {
   EXPECT_THROW(Call(scratch_, 20, {S(File("missing.msg")), Variant::Bool(false)}), com::DispatchException);
 }
 
+TEST_F(PlacementTest, CopiesInARunShareACommitAndLogOffCommitsTheRest) {
+  const std::string targetPath = dir_.File("run.pst");
+  DispatchDriver target = NewSession();
+  DispatchDriver store = Logon(target, targetPath, 2, "Target");
+  DispatchDriver folder = Inbox(store);
+  std::vector<DispatchDriver> items;
+  for (const char* subject : {"first", "second", "third"}) items.push_back(Build(kKinds[0], subject));
+  auto committed = [&] {
+    auto store = pst::messaging::Store::Open(targetPath, false);
+    return store->Messages(*store->FindSubFolder(store->IpmSubtree(), u"Inbox")).size();
+  };
+  // The first copy of a run is committed at once, the ones right after it with a later one.
+  for (DispatchDriver& item : items) Call(item, 5, {Variant::Dispatch(folder.object())});
+  EXPECT_EQ(committed(), 1u);
+  Call(target, 18);
+  EXPECT_EQ(committed(), 3u);
+}
+
 TEST_F(PlacementTest, CopyRefusesWhatIsNeitherFolderNorItem) {
   DispatchDriver item = Build(kKinds[0], "nowhere");
   EXPECT_THROW(Call(item, 5, {Variant()}), com::DispatchException);

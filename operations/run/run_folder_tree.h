@@ -1,0 +1,24 @@
+// The checked source tree as a run's worker walks it: a copy taken on the user-interface thread
+// when the run starts, so the worker never reads the tree widget.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "operations/source_folder_tree.h"
+
+struct RunFolderNode {
+  QString text;
+  bool checked = false;
+  int kind = 0;            // the display code of the main-tree item it copies
+  bool hasCheckedItem = false;  // something below it is checked
+  QString folderPath;      // names the folder to the reader
+  TargetFolderPath paths;  // target (mapped), source and class chain
+  std::vector<RunFolderNode> children;
+
+  // Only folders are exported; mailboxes and the root are walked through.
+  bool IsFolder() const { return kind == 0 || kind == 17 || kind == kItemKindFolder; }
+};
+
+// The tree's root with everything below it; an empty node when the tree has no root.
+RunFolderNode CopyRunFolderTree(const CSourceFolderTree& tree);

@@ -1,0 +1,342 @@
+#include "operations/run/run_status_page.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "model/helpers/message_pump.h"
+#include "operations/message_box.h"
+#include "operations/run/run_reader.h"
+#include "operations/source_filter_page.h"
+#include "operations/source_folder_page.h"
+#include "platform/ui/dialog_service.h"
+#include "platform/win/messages.h"
+
+namespace {
+
+// Private to the page's window: lParam points at the function to run on its owner thread.
+constexpr quint32 kRunOnUiThreadMessage = 0x7F01;
+
+const QString kRunningText = QStringLiteral("Running");
+const QString kCompletedText = QStringLiteral("Completed");
+const QString kSkippedText = QStringLiteral("Process Skiped");
+const QString kFailedText = QStringLiteral("Failed");
+
+QString ShownPath(QString path) { return path.replace(QLatin1String(kFolderLevelSeparator), QStringLiteral("/")); }
+
+}  // namespace
+
+CRunStatusPage::CRunStatusPage(QWidget* parent) : ui::WizardPage(parent) {
+  window_.setMessageHandler(
+      [this](quint32 message, quintptr wParam, qintptr lParam) { return OnMessage(message, wParam, lParam); });
+}
+
+CRunStatusPage::~CRunStatusPage() { StopWorker(); }
+
+void CRunStatusPage::OnInitDialog() {
+  auto* layout = new QVBoxLayout(this);
+  grid_ = new QTreeWidget(this);
+  grid_->setObjectName(kGridName);
+  grid_->setRootIsDecorated(false);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  const QList<RunGridColumn> columns = GridColumns();
+  QStringList titles;
+  for (const RunGridColumn& column : columns) titles << column.title;
+  grid_->setHeaderLabels(titles);
+  for (int i = 0; i < columns.size(); ++i) grid_->header()->resizeSection(i, columns[i].width);
+  statusColumn_ = columns.size() - 1;
+  counterRules_ = CounterRules();
+  progressText_ = new QLabel(this);
+  progressText_->setObjectName(kProgressTextName);
+  skipButton_ = new QPushButton(QStringLiteral("Skip Process"), this);
+  skipButton_->setObjectName(kSkipButtonName);
+  skipButton_->setEnabled(false);
+  connect(skipButton_, &QPushButton::clicked, this, &CRunStatusPage::OnSkipProcess);
+  layout->addWidget(grid_, 1);
+  layout->addWidget(progressText_);
+  layout->addWidget(skipButton_, 0, Qt::AlignRight);
+  SetProgressText();
+}
+
+void CRunStatusPage::OnSetActive() {
+  if (worker_.joinable() || completed_) return;
+  ui::WizardSheet* sheet = Sheet();
+  sheet->PostWizardButtons(ui::kWizardDisabledFinish);
+  sheet->CancelButton()->setText(QStringLiteral("Stop"));
+  if (auto* folderPage = sheet->GetPageAs<CSourceFolderPage>(0)) {
+    sourceTree_ = &folderPage->Tree();
+    if (!reader_) {
+      bridgeReader_ = MakeBridgeRunReader(folderPage->Bridge());
+      reader_ = bridgeReader_.get();
+    }
+  }
+  if (auto* filterPage = sheet->GetPageAs<CSourceFilterPage>(1)) {
+    filter_ = filterPage->Filter();
+    useFolderMapping_ = filterPage->UseFolderMapping();
+  }
+  TakeInputs();
+  if (sourceTree_) sourceRoot_ = CopyRunFolderTree(*sourceTree_);
+  worker_ = std::thread([this] { RunWorker(); });
+}
+
+void CRunStatusPage::SetRunState(int state) {
+  if (reader_) reader_->SendRunState(state);
+  runState_ = state;
+  runState_.notify_all();
+}
+
+void CRunStatusPage::ConfirmedStop() {
+  // The stop wins over a skip confirmed before it: the walk ends here.
+  stopping_ = true;
+  skip_ = false;
+  SetRunState(RUN_STATE_STOP);
+  EnterStoppingState();
+}
+
+void CRunStatusPage::EnterStoppingState() {
+  QPushButton* cancel = Sheet()->CancelButton();
+  cancel->setText(QStringLiteral("Cancel"));
+  cancel->setEnabled(false);
+  stopping_ = true;
+}
+
+void CRunStatusPage::OnSkipProcess() {
+  skip_ = false;
+  SetRunState(RUN_STATE_PAUSED);
+  const int answer = ui::Dialogs().MessageBox({this, QStringLiteral("Are you sure you want to stop Current Folder Process?"),
+                                               QStringLiteral("Confirmation"), ui::MessageButtons::YesNo});
+  if (answer == ui::IDYES && !stopping_) {
+    skipButton_->setEnabled(false);
+    skip_ = true;
+    SetRunState(RUN_STATE_STOP);
+  } else if (!stopping_) {
+    SetRunState(RUN_STATE_RUN);
+  }
+}
+
+void CRunStatusPage::WaitWhilePaused() const {
+  // Woken by every change of the run state; nothing spins meanwhile.
+  while (runState_.load() == RUN_STATE_PAUSED) runState_.wait(RUN_STATE_PAUSED);
+}
+
+QString CRunStatusPage::GetProgressText(int processed) const {
+  QString text = QStringLiteral("Process <<S>> of <<T>> Item");
+  text.replace(QStringLiteral("<<S>>"), QString::number(processed));
+  text.replace(QStringLiteral("<<T>>"), QString::number(itemsSeen_.load()));
+  return text;
+}
+
+void CRunStatusPage::SetProgressText() {
+  if (progressText_) progressText_->setText(GetProgressText(itemsProcessed_.load()));
+}
+
+void CRunStatusPage::StopWorker() {
+  if (!worker_.joinable()) return;
+  closing_ = true;
+  stopping_ = true;
+  skip_ = false;
+  SetRunState(RUN_STATE_STOP);
+  // The worker may be waiting for this thread (a grid update) or for the reader, which may be
+  // waiting inside an announcement to this page: both are served here.
+  while (!workerDone_) {
+    win::ServeWaitingMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  // The completion served above may have joined it already.
+  if (worker_.joinable()) worker_.join();
+  if (reader_) reader_->SetNotifyWindow({});
+}
+
+void CRunStatusPage::RunOnUiThread(const std::function<void()>& function) {
+  if (QThread::currentThread() == thread()) {
+    function();
+    return;
+  }
+  win::SendMessage(window_.handle(), kRunOnUiThreadMessage, 0, reinterpret_cast<qintptr>(&function));
+}
+
+void CRunStatusPage::ShowRunMessage(const QString& text) {
+  RunOnUiThread([this, &text] { ShowMessage(this, text); });
+}
+
+void CRunStatusPage::SendRunCounter(quintptr code, qintptr lParam) {
+  win::SendMessage(window_.handle(), UM_RUNCOUNTER, code, lParam);
+}
+
+void CRunStatusPage::CountProcessed() {
+  ++itemsProcessed_;
+  SetProgressText();
+}
+
+void CRunStatusPage::IncrementCell(int column) {
+  if (!currentRow_ || column < 0) return;
+  currentRow_->setData(column, Qt::DisplayRole, currentRow_->data(column, Qt::DisplayRole).toInt() + 1);
+}
+
+void CRunStatusPage::OnUpdateCounter(quintptr code, qintptr lParam) {
+  Q_UNUSED(lParam);
+  for (const RunCounterRule& rule : counterRules_) {
+    if (rule.code != code) continue;
+    if (rule.countsSeen) ++itemsSeen_;
+    if (rule.countsProcessed) ++itemsProcessed_;
+    IncrementCell(rule.column);
+    if (rule.countsProcessed) SetProgressText();
+    return;
+  }
+}
+
+void CRunStatusPage::Pump() { PumpMessages(); }
+
+// --- The worker's walk ---
+
+void CRunStatusPage::RunWorker() {
+  if (!BeginRun()) {
+    runFailed_ = true;
+  } else {
+    for (const RunFolderNode& mailbox : sourceRoot_.children) {
+      if (!WalkGoesOn(false)) break;
+      if (!mailbox.hasCheckedItem || !OpenTopLevelItem(mailbox)) continue;
+      ProcessTreeItem(mailbox);
+      CloseTopLevelItem(mailbox);
+      topLevelItemFailed_ = false;
+    }
+    EndRun();
+  }
+  // Every grid update is done before the completion can be handled.
+  RunOnUiThread([this] {
+    CloseCurrentRow();
+    skipButton_->setEnabled(false);
+  });
+  currentSourceItem_ = nullptr;
+  workerDone_ = true;
+  win::PostMessage(window_.handle(), UM_RUNCOMPLETE, 0, 0);
+}
+
+bool CRunStatusPage::WalkGoesOn(bool belowTopLevelItem) const {
+  WaitWhilePaused();
+  if (belowTopLevelItem && topLevelItemFailed_) return false;
+  return !stopping_ && (runState_ == RUN_STATE_RUN || skip_);
+}
+
+void CRunStatusPage::ProcessTreeItem(const RunFolderNode& node) {
+  if (node.checked) ProcessFolder(node, false);
+  for (const RunFolderNode& child : node.children) {
+    if (!WalkGoesOn(true)) break;
+    ProcessTreeItem(child);
+  }
+}
+
+void CRunStatusPage::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
+  if (!node.IsFolder() || stopping_) return;
+  currentSourceItem_ = &node;
+  const RunFolderRow row = PrepareFolderTarget(node);
+  if (!reader_) return;
+  AddFolderRow(row);
+  if (noTransfer) return;
+  WaitWhilePaused();
+  if (stopping_) return;
+  RunOnUiThread([this] { skipButton_->setEnabled(true); });
+  skip_ = false;
+  folderFailed_ = false;
+  SetRunState(RUN_STATE_RUN);
+  // A stop confirmed meanwhile must not be undone by the line above.
+  if (stopping_) {
+    SetRunState(RUN_STATE_STOP);
+    return;
+  }
+  reader_->SetNotifyWindow(window_.handle());
+  QString errorText;
+  if (!reader_->StartFolderTransfer(node.folderPath, errorText)) folderFailed_ = true;
+  RunOnUiThread([this] { skipButton_->setEnabled(!stopping_); });
+}
+
+void CRunStatusPage::AddFolderRow(const RunFolderRow& row) {
+  RunOnUiThread([this, &row] {
+    CloseCurrentRow();
+    auto* item = new QTreeWidgetItem(grid_);
+    item->setText(kSourceColumn, ShownPath(row.sourceFolder));
+    item->setText(kTargetColumn, ShownPath(row.targetFolder));
+    for (int column = kTargetColumn + 1; column < statusColumn_; ++column) item->setData(column, Qt::DisplayRole, 0);
+    item->setText(statusColumn_, kRunningText);
+    currentRow_ = item;
+    folderFailed_ = false;
+  });
+}
+
+void CRunStatusPage::CloseCurrentRow() {
+  if (!currentRow_) return;
+  currentRow_->setText(statusColumn_, folderFailed_ ? kFailedText : skip_ ? kSkippedText : kCompletedText);
+}
+
+// --- Handlers on the user-interface thread ---
+
+void CRunStatusPage::FailCurrentFolder() {
+  folderFailed_ = true;
+  skip_ = true;
+  SetRunState(RUN_STATE_STOP);
+}
+
+void CRunStatusPage::FailCurrentTopLevelItem() {
+  topLevelItemFailed_ = true;
+  FailCurrentFolder();
+}
+
+void CRunStatusPage::ContinueFolderInNewRow() {
+  if (const RunFolderNode* folder = currentSourceItem_.load()) ProcessFolder(*folder, true);
+}
+
+qintptr CRunStatusPage::OnMessage(quint32 message, quintptr wParam, qintptr lParam) {
+  switch (message) {
+    case kRunOnUiThreadMessage:
+      (*reinterpret_cast<const std::function<void()>*>(lParam))();
+      return 0;
+    case UM_READERNOTIFY:
+      return OnItemReceived(wParam, reinterpret_cast<const ST_GW_ITEM_INFO*>(lParam));
+    case UM_RUNCOUNTER:
+      if (wParam == RUN_ITEM_COUNT) {
+        if (lParam == kRunFolderNotFound) folderFailed_ = true;
+      } else {
+        OnUpdateCounter(wParam, lParam);
+      }
+      return 0;
+    case UM_RUNCOMPLETE:
+      OnProcessCompleteMessage();
+      return 0;
+  }
+  return 0;
+}
+
+qintptr CRunStatusPage::OnItemReceived(quintptr code, const ST_GW_ITEM_INFO* item) {
+  if (closing_) return 0;
+  Pump();
+  if (code == RNC_PING || code == 0x423 || code == 0x425 || !item) return 0;
+  HandleItem(*item);
+  return 0;
+}
+
+void CRunStatusPage::OnProcessCompleteMessage() {
+  if (worker_.joinable()) worker_.join();
+  if (closing_) return;
+  OnProcessComplete();
+}
+
+void CRunStatusPage::OnProcessComplete() {
+  completed_ = true;
+  QString text = QStringLiteral("Process completed successfully.");
+  if (runFailed_)
+    text = QStringLiteral("Process could not be completed.");
+  else if (stopping_)
+    text = QStringLiteral("Process stop by user.");
+  if (reader_) reader_->SendRunState(RUN_STATE_RUN);
+  runState_ = RUN_STATE_RUN;
+  Sheet()->PostWizardButtons(ui::kWizardFinish);
+  QPushButton* cancel = Sheet()->CancelButton();
+  cancel->setText(QStringLiteral("Cancel"));
+  cancel->setEnabled(false);
+  skipButton_->setEnabled(false);
+  ShowMessage(this, text);
+}

@@ -1,0 +1,313 @@
+// The run-page frame over a scripted reader: the walk's order and rows, the counters, skip, stop,
+// a stop after a skip, failed folders, a run that cannot begin, and a sheet closed mid-run.
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "model/item/item.h"
+#include "operations/run/run_sheet.h"
+#include "operations/run/tests/scripted_run_reader.h"
+#include "operations/run/run_status_page.h"
+#include "operations/source_filter_page.h"
+#include "operations/source_folder_page.h"
+#include "operations/tests/test_support.h"
+#include "platform/ui/scripted_dialog_service.h"
+#include "platform/win/messages.h"
+
+// Readable failures for the texts compared below.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+// Items whose ID begins with "f" are filtered out, "x" are created but not placed; the others
+// are processed. A test can act inside the handling of an item.
+class TestRunPage : public CRunStatusPage {
+ public:
+  bool beginResult = true;
+  std::function<void(TestRunPage&, const QString& id)> duringItem;
+  QStringList prepared;      // worker thread, read after the run
+  QStringList mailboxes;     // worker thread, read after the run
+  std::atomic<bool> itemOffUiThread{false};
+  std::atomic<bool> prepareOnUiThread{false};
+
+  ~TestRunPage() override { StopWorker(); }
+
+  using CRunStatusPage::ContinueFolderInNewRow;
+  using CRunStatusPage::FailCurrentTopLevelItem;
+
+ protected:
+  QList<RunGridColumn> GridColumns() const override {
+    return {{"Source Folder", 120}, {"Target Folder", 120}, {"Item Count", 60}, {"Processed Items", 60},
+            {"Filtered Items", 60}, {"Failed Items", 60},   {"Status", 70}};
+  }
+  QList<RunCounterRule> CounterRules() const override {
+    return {{RUN_ITEM_SEEN, 2, true, false},
+            {RUN_ITEM_PROCESSED, 3, false, true},
+            {RUN_ITEM_FILTERED, 4, false, true},
+            {RUN_ITEM_FAILED, 5, false, false}};
+  }
+  bool BeginRun() override { return beginResult; }
+  bool OpenTopLevelItem(const RunFolderNode& mailbox) override {
+    mailboxes << mailbox.text;
+    return mailbox.text != "Closed";
+  }
+  RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override {
+    if (QThread::currentThread() == thread()) prepareOnUiThread = true;
+    prepared << folder.folderPath;
+    return {folder.paths.sourcePath, "T:" + folder.paths.targetPath};
+  }
+  void HandleItem(const ST_GW_ITEM_INFO& item) override {
+    if (QThread::currentThread() != thread()) itemOffUiThread = true;
+    SendRunCounter(RUN_ITEM_SEEN);
+    if (item.itemId.startsWith('f')) {
+      SendRunCounter(RUN_ITEM_FILTERED);
+      return;
+    }
+    CQvGWItem record;
+    QString errorText;
+    Reader()->FetchExportItem(&record, errorText);
+    SendRunCounter(RUN_ITEM_PROCESSED);
+    if (item.itemId.startsWith('x')) SendRunCounter(RUN_ITEM_FAILED);
+    if (duringItem) duringItem(*this, item.itemId);
+  }
+};
+
+// Acme: Inbox (checked) with Sub (checked), Calendar (unchecked) with Old (checked), the mailbox
+// itself checked; Beta: Inbox (checked); Gamma: nothing checked; Closed: Inbox (checked), left
+// out by the page.
+struct RunWizard {
+  FakeMainFolderTree main;
+  QTreeWidgetItem* acme = main.AddMailbox("Acme");
+  QTreeWidgetItem* inbox = main.AddFolder(acme, "Inbox");
+  QTreeWidgetItem* sub = main.AddFolder(inbox, "Sub", 10);
+  QTreeWidgetItem* calendar = main.AddFolder(acme, "Calendar", 1);
+  QTreeWidgetItem* old = main.AddFolder(calendar, "Old", 1);
+  QTreeWidgetItem* beta = main.AddMailbox("Beta");
+  QTreeWidgetItem* betaInbox = main.AddFolder(beta, "Inbox");
+  QTreeWidgetItem* gamma = main.AddMailbox("Gamma");
+  QTreeWidgetItem* gammaInbox = main.AddFolder(gamma, "Inbox");
+  QTreeWidgetItem* closed = main.AddMailbox("Closed");
+  QTreeWidgetItem* closedInbox = main.AddFolder(closed, "Inbox");
+
+  ui::ScriptedDialogService dialogs;
+  ui::ScopedDialogService useDialogs{dialogs};
+  ScriptedRunReader reader;
+  std::unique_ptr<CRunSheet> sheet = std::make_unique<CRunSheet>("Run");
+  CSourceFolderPage* folderPage = new CSourceFolderPage;
+  TestRunPage* page = new TestRunPage;
+
+  RunWizard() {
+    reader.folders = {{"Acme<<GWTAG>>Inbox", {"a1", "f2", "x3"}},
+                      {"Acme<<GWTAG>>Inbox<<GWTAG>>Sub", {"s1"}},
+                      {"Acme<<GWTAG>>Calendar<<GWTAG>>Old", {"o1", "o2"}},
+                      {"Beta<<GWTAG>>Inbox", {"b1", "b2"}},
+                      {"Closed<<GWTAG>>Inbox", {"c1"}}};
+    main.setCurrentItem(inbox);
+    page->SetReader(&reader);
+    sheet->AddPage(folderPage);
+    sheet->AddPage(new CSourceFilterPage(CSourceFilterPage::kExportMode));
+    sheet->AddPage(page);
+    sheet->show();
+    HandlePostedMessages();
+    for (const char* name : {"Acme", "Acme/Inbox", "Acme/Inbox/Sub", "Acme/Calendar/Old", "Beta/Inbox", "Closed/Inbox"})
+      Find(name)->setCheckState(0, Qt::Checked);
+  }
+
+  QTreeWidgetItem* Find(const QString& path) {
+    QTreeWidgetItem* item = folderPage->Tree().GetRootItem();
+    for (const QString& text : path.split('/')) {
+      QTreeWidgetItem* next = nullptr;
+      for (int i = 0; i < item->childCount() && !next; ++i)
+        if (item->child(i)->text(0) == text) next = item->child(i);
+      item = next;
+    }
+    return item;
+  }
+
+  void Run() {
+    sheet->SetActivePage(2);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return page->IsCompleted(); }, 10000));
+    HandlePostedMessages();
+  }
+
+  QStringList Rows() const {
+    QStringList rows;
+    QTreeWidget* grid = page->Grid();
+    for (int i = 0; i < grid->topLevelItemCount(); ++i) {
+      QStringList cells;
+      for (int c = 0; c < grid->columnCount(); ++c) cells << grid->topLevelItem(i)->text(c);
+      rows << cells.join('|');
+    }
+    return rows;
+  }
+  QString LastMessage() const { return dialogs.messages().isEmpty() ? QString() : dialogs.messages().last().text; }
+};
+
+const QStringList kAllRows = {"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|3|2|1|1|Completed",
+                              "Inbox/Sub|T:Inbox/Sub|1|1|0|0|Completed", "Inbox|T:Inbox|2|2|0|0|Completed"};
+const QStringList kSkippedRows = {"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Process Skiped",
+                                  "Inbox/Sub|T:Inbox/Sub|1|1|0|0|Completed", "Inbox|T:Inbox|2|2|0|0|Completed"};
+
+TEST(RunStatusPage, WalksCheckedFoldersDepthFirstAndCountsEachItemOnce) {
+  RunWizard wizard;
+  wizard.Run();
+  EXPECT_EQ(wizard.page->mailboxes, QStringList({"Acme", "Beta", "Closed"}));
+  EXPECT_EQ(wizard.reader.transfers(),
+            QStringList({"Acme<<GWTAG>>Calendar<<GWTAG>>Old", "Acme<<GWTAG>>Inbox", "Acme<<GWTAG>>Inbox<<GWTAG>>Sub",
+                         "Beta<<GWTAG>>Inbox"}));
+  EXPECT_EQ(wizard.Rows(), kAllRows);
+  EXPECT_EQ(wizard.page->ItemsSeen(), 8);
+  EXPECT_EQ(wizard.page->ItemsProcessedOrFiltered(), 8);
+  EXPECT_EQ(wizard.page->ProgressLabel()->text(), "Process 8 of 8 Item");
+  EXPECT_EQ(wizard.LastMessage(), "Process completed successfully.");
+  EXPECT_FALSE(wizard.page->itemOffUiThread);
+  EXPECT_FALSE(wizard.page->prepareOnUiThread);
+  EXPECT_EQ(wizard.sheet->GetWizardButtons(), ui::kWizardFinish);
+  EXPECT_FALSE(wizard.sheet->CancelButton()->isEnabled());
+  EXPECT_FALSE(wizard.page->SkipButton()->isEnabled());
+  // Once the run is over the sheet closes without asking.
+  const int asked = wizard.dialogs.messages().size();
+  wizard.sheet->reject();
+  EXPECT_EQ(wizard.dialogs.messages().size(), asked);
+  EXPECT_FALSE(wizard.sheet->isVisible());
+}
+
+TEST(RunStatusPage, ShowsProgressAndStopWhileRunning) {
+  RunWizard wizard;
+  QString progress, cancelText;
+  wizard.page->duringItem = [&](TestRunPage& page, const QString& id) {
+    if (id != "o2") return;
+    progress = page.ProgressLabel()->text();
+    cancelText = page.Sheet()->CancelButton()->text();
+  };
+  wizard.Run();
+  EXPECT_EQ(progress, "Process 2 of 2 Item");
+  EXPECT_EQ(cancelText, "Stop");
+}
+
+// What a confirmation answered inside the handling of one item does to the run.
+struct ConfirmationCase {
+  const char* name;
+  QList<int> answers;  // skip first (when asked), then stop
+  bool askSkip;
+  bool askStop;
+  QStringList rows;
+  const char* message;
+};
+
+class RunConfirmation : public ::testing::TestWithParam<ConfirmationCase> {};
+
+TEST_P(RunConfirmation, EndsTheFolderOrTheRunAsAnswered) {
+  const ConfirmationCase& c = GetParam();
+  RunWizard wizard;
+  for (int answer : c.answers) wizard.dialogs.AnswerMessage(answer);
+  wizard.page->duringItem = [&](TestRunPage& page, const QString& id) {
+    if (id != "a1") return;
+    if (c.askSkip) page.OnSkipProcess();
+    if (c.askStop) static_cast<CRunSheet*>(page.Sheet())->reject();
+  };
+  wizard.Run();
+  EXPECT_EQ(wizard.Rows(), c.rows);
+  EXPECT_EQ(wizard.LastMessage(), c.message);
+  EXPECT_LE(wizard.page->ItemsProcessedOrFiltered(), wizard.page->ItemsSeen());
+  EXPECT_EQ(wizard.dialogs.unusedAnswers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RunConfirmation,
+    ::testing::Values(
+        ConfirmationCase{"SkipDeclined", {ui::IDNO}, true, false, kAllRows, "Process completed successfully."},
+        ConfirmationCase{"Skip", {ui::IDYES}, true, false, kSkippedRows, "Process completed successfully."},
+        ConfirmationCase{"StopDeclined", {ui::IDNO}, false, true, kAllRows, "Process completed successfully."},
+        ConfirmationCase{"Stop", {ui::IDYES}, false, true, {"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Completed"}, "Process stop by user."},
+        ConfirmationCase{
+            "StopAfterSkip", {ui::IDYES, ui::IDYES}, true, true, {"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Completed"}, "Process stop by user."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunStatusPage, StopAsksTheQuestionAndKeepsTheSheetOpen) {
+  RunWizard wizard;
+  wizard.dialogs.AnswerMessage(ui::IDYES);
+  bool visibleAfterStop = false;
+  QString cancelText;
+  wizard.page->duringItem = [&](TestRunPage& page, const QString& id) {
+    if (id != "a1") return;
+    static_cast<CRunSheet*>(page.Sheet())->reject();
+    visibleAfterStop = page.Sheet()->isVisible();
+    cancelText = page.Sheet()->CancelButton()->text();
+  };
+  wizard.Run();
+  ASSERT_FALSE(wizard.dialogs.messages().isEmpty());
+  EXPECT_EQ(wizard.dialogs.messages().first().text, "Do you want to stop process?");
+  EXPECT_EQ(wizard.dialogs.messages().first().caption, "Confirmation");
+  EXPECT_TRUE(visibleAfterStop);
+  EXPECT_EQ(cancelText, "Cancel");
+}
+
+TEST(RunStatusPage, FoldersTheReaderCannotServeAreMarkedFailed) {
+  RunWizard wizard;
+  wizard.reader.folders.erase("Acme<<GWTAG>>Inbox<<GWTAG>>Sub");
+  wizard.Run();
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|3|2|1|1|Completed",
+                                        "Inbox/Sub|T:Inbox/Sub|0|0|0|0|Failed", "Inbox|T:Inbox|2|2|0|0|Completed"}));
+
+  RunWizard offline;
+  offline.reader.reachable = false;
+  offline.Run();
+  ASSERT_EQ(offline.Rows().size(), 4);
+  for (const QString& row : offline.Rows()) EXPECT_TRUE(row.endsWith("|0|0|0|0|Failed")) << row.toStdString();
+}
+
+TEST(RunStatusPage, AFailedTopLevelItemEndsItsWalkOnly) {
+  RunWizard wizard;
+  wizard.page->duringItem = [](TestRunPage& page, const QString& id) {
+    if (id == "a1") page.FailCurrentTopLevelItem();
+  };
+  wizard.Run();
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Failed",
+                                        "Inbox|T:Inbox|2|2|0|0|Completed"}));
+  EXPECT_EQ(wizard.LastMessage(), "Process completed successfully.");
+}
+
+TEST(RunStatusPage, AFolderContinuedInANewRowKeepsItsRemainingItems) {
+  RunWizard wizard;
+  wizard.page->duringItem = [](TestRunPage& page, const QString& id) {
+    if (id == "o1") page.ContinueFolderInNewRow();
+  };
+  wizard.Run();
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar/Old|T:Calendar/Old|1|1|0|0|Completed",
+                                        "Calendar/Old|T:Calendar/Old|1|1|0|0|Completed", "Inbox|T:Inbox|3|2|1|1|Completed",
+                                        "Inbox/Sub|T:Inbox/Sub|1|1|0|0|Completed", "Inbox|T:Inbox|2|2|0|0|Completed"}));
+  EXPECT_TRUE(wizard.page->prepareOnUiThread);
+}
+
+TEST(RunStatusPage, ARunThatCannotBeginEndsWithoutRowsAndWithoutSuccess) {
+  RunWizard wizard;
+  wizard.page->beginResult = false;
+  wizard.Run();
+  EXPECT_TRUE(wizard.Rows().isEmpty());
+  EXPECT_TRUE(wizard.reader.transfers().isEmpty());
+  EXPECT_EQ(wizard.LastMessage(), "Process could not be completed.");
+}
+
+TEST(RunStatusPage, ASheetDestroyedMidRunStopsAndJoinsItsWorker) {
+  RunWizard wizard;
+  std::atomic<bool> handled{false};
+  wizard.page->duringItem = [&](TestRunPage&, const QString& id) {
+    if (id == "a1") handled = true;
+  };
+  wizard.sheet->SetActivePage(2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handled.load(); }, 10000));
+  // The worker waits in the middle of Inbox while the sheet goes: it is asked to stop and joined.
+  wizard.sheet.reset();
+  // Calendar/Old, then Inbox, where the walk ended.
+  EXPECT_EQ(wizard.reader.transfers().size(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// A reader for run-page tests: plays the reader's side of a folder transfer on the worker's
+// thread, as Wellhead does through the bridge.
+#pragma once
+
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "model/item/item_info.h"
+#include "operations/run/run_messages.h"
+#include "operations/run/run_reader.h"
+#include "platform/win/messages.h"
+
+// Plays the reader's side of a folder transfer: the item count (-1 for a folder it does not
+// know), then a ping and an announcement per item, sent to the notify window and ending when the
+// run state reads stop, as Wellhead's loop does.
+class ScriptedRunReader : public RunReader {
+ public:
+  std::map<QString, QStringList> folders;
+  bool reachable = true;
+  // The announcement of an item; by default a mail message.
+  std::function<ST_GW_ITEM_INFO(const QString& id)> describe;
+  // Fills the record of the item announced now; by default it succeeds and leaves it empty.
+  std::function<bool(const QString& id, bool contact, CQvGWItem* item, QString& errorText)> fetch;
+
+  void SetNotifyWindow(const win::WindowHandle& window) override {
+    std::lock_guard lock(mutex_);
+    window_ = window;
+  }
+  void SendRunState(int runState) override { state_ = runState; }
+  bool StartFolderTransfer(const QString& folderPath, QString& errorText) override {
+    win::WindowHandle window;
+    {
+      std::lock_guard lock(mutex_);
+      window = window_;
+      transfers_ << folderPath;
+    }
+    if (!reachable) {
+      errorText = QStringLiteral("no reader");
+      return false;
+    }
+    const auto folder = folders.find(folderPath);
+    if (folder == folders.end()) {
+      win::SendMessage(window, UM_RUNCOUNTER, RUN_ITEM_COUNT, kRunFolderNotFound);
+      return true;
+    }
+    win::SendMessage(window, UM_RUNCOUNTER, RUN_ITEM_COUNT, folder->second.size());
+    for (const QString& id : folder->second) {
+      if (state_ == RUN_STATE_STOP) break;
+      win::SendMessage(window, UM_READERNOTIFY, RNC_PING, 0);
+      ST_GW_ITEM_INFO info = describe ? describe(id) : ST_GW_ITEM_INFO{};
+      info.itemId = id;
+      current_ = id;
+      win::SendMessage(window, UM_READERNOTIFY, RNC_ITEMINFO, reinterpret_cast<qintptr>(&info));
+    }
+    current_.clear();
+    return true;
+  }
+  bool FetchExportItem(CQvGWItem* item, QString& errorText) override { return Fetch(item, errorText, false); }
+  bool FetchExportContact(CQvGWItem* item, QString& errorText) override { return Fetch(item, errorText, true); }
+
+  QStringList transfers() const {
+    std::lock_guard lock(mutex_);
+    return transfers_;
+  }
+
+ private:
+  bool Fetch(CQvGWItem* item, QString& errorText, bool contact) {
+    fetches_ << current_;
+    return fetch ? fetch(current_, contact, item, errorText) : true;
+  }
+
+ public:
+  // Items fetched, in order; read on the user-interface thread.
+  QStringList fetches() const { return fetches_; }
+
+ private:
+  mutable std::mutex mutex_;
+  QString current_;
+  QStringList fetches_;
+  win::WindowHandle window_;
+  QStringList transfers_;
+  std::atomic<int> state_{RUN_STATE_RUN};
+};

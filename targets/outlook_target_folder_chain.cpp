@@ -1,0 +1,151 @@
+// The folder writer's chain members: walking a target folder path level by level, opening the
+// levels that exist and creating the missing ones.
+#include "targets/outlook_target_folder_chain.h"
+
+#include "model/helpers/file_names.h"
+#include "targets/guarded_step.h"
+
+using com::DispatchDriver;
+using com::Variant;
+using com::VarType;
+
+namespace {
+
+constexpr com::DispId kFolderName = 0;
+constexpr com::DispId kFolderSave = 6;
+constexpr com::DispId kFolderSubFolders = 18;
+constexpr com::DispId kSubFoldersCount = 1;
+constexpr com::DispId kSubFoldersAdd = 4;
+constexpr com::DispId kSubFoldersFirst = 5;
+constexpr com::DispId kSubFoldersNext = 7;
+constexpr com::DispId kSubFoldersItem = 9;
+
+const QString kUnknownFolderName = QStringLiteral("Unknown");
+
+// The one form in which a wanted level and an existing folder's name are compared, so that a
+// level the existence test finds is also the one that opens: no surrounding blanks, no case.
+QString ComparableName(const QString& name) { return name.trimmed().toCaseFolded(); }
+
+// A level made only of blanks stands for "Unknown", in the lookup as in the creation.
+QString WantedName(const QString& name) {
+  const QString comparable = ComparableName(name);
+  return comparable.isEmpty() ? ComparableName(kUnknownFolderName) : comparable;
+}
+
+QString FolderName(DispatchDriver& folder) {
+  QString name;
+  SilentStep([&] { name = folder.GetProperty(kFolderName, VarType::BStr).ToString(); });
+  return name;
+}
+
+DispatchDriver SubFoldersOf(DispatchDriver& folder) {
+  DispatchDriver subFolders;
+  SilentStep([&] { subFolders.AttachDispatch(folder.GetProperty(kFolderSubFolders, VarType::Dispatch).ToDispatch()); });
+  return subFolders;
+}
+
+// The text before the first separator, the path keeping what follows it; empty when there is
+// no separator.
+QString TakeLevel(QString& path, const QString& separator) {
+  const qsizetype at = path.indexOf(separator);
+  if (at < 0) return {};
+  const QString level = path.left(at);
+  path = path.mid(at + separator.size());
+  return level;
+}
+
+}  // namespace
+
+QString GetFolderClass(QString classText) {
+  classText = classText.toUpper().replace(QStringLiteral("IPM."), QStringLiteral("IPF."));
+  if (classText == u"IPF.ACTIVITY" || classText == u"IPF.JOURNAL") return QStringLiteral("IPF.Journal");
+  if (classText == u"IPF.STICKYNOTE") return QStringLiteral("IPF.StickyNote");
+  if (classText == u"IPF.CONTACT") return QStringLiteral("IPF.Contact");
+  if (classText == u"IPF.APPOINTMENT") return QStringLiteral("IPF.Appointment");
+  if (classText == u"IPF.TASK") return QStringLiteral("IPF.Task");
+  return QStringLiteral("IPF.Note");
+}
+
+void COutlookTargetFolder::OpenFolderPath(QString folderPath, QString classChain, QString separator,
+                                          DispatchDriver& subFolders) {
+  DispatchDriver collection = std::move(subFolders);
+  const int levels = CountSubstring(folderPath, separator);
+  for (int level = 0; level < levels; ++level) {
+    QString name = TakeLevel(folderPath, separator);
+    if (name.isEmpty()) break;
+    QString levelClass = QStringLiteral("IPM.Note");
+    if (classChain.contains(separator)) levelClass = TakeLevel(classChain, separator).replace(QStringLiteral("IPF."), QStringLiteral("IPM."));
+
+    // A level whose parent could not be opened cannot be reached: stopping here keeps items
+    // out of a folder higher up the chain.
+    if (collection.IsEmpty()) {
+      ReleaseCurrentFolder();
+      break;
+    }
+    if (HasSubFolder(name, collection)) {
+      collection = GetSubFolder(name, collection);
+    } else if (!m_createMissingFolders) {
+      com::SafeReleaseDispatch(collection);
+      ReleaseCurrentFolder();
+      break;
+    } else {
+      if (levelClass.isEmpty()) levelClass = QStringLiteral("IPM.Note");
+      collection = CreateSubFolder(name, collection, Variant::BStr(GetFolderClass(levelClass)));
+    }
+  }
+  com::SafeReleaseDispatch(collection);
+}
+
+bool COutlookTargetFolder::HasSubFolder(QString name, DispatchDriver& subFolders) {
+  if (subFolders.IsEmpty()) return false;
+  const QString wanted = WantedName(name);
+  int32_t count = 0;
+  if (!SilentStep([&] { count = subFolders.GetProperty(kSubFoldersCount, VarType::I4).ToI4(); })) return false;
+  for (int32_t index = 1; index <= count; ++index) {
+    DispatchDriver folder;
+    SilentStep([&] {
+      folder.AttachDispatch(subFolders.Method(kSubFoldersItem, VarType::Dispatch, {Variant::I4(index)}).ToDispatch());
+    });
+    const QString existing = folder.IsEmpty() ? QString() : FolderName(folder);
+    com::SafeReleaseDispatch(folder);
+    if (ComparableName(existing) == wanted) return true;
+  }
+  return false;
+}
+
+DispatchDriver COutlookTargetFolder::GetSubFolder(QString name, DispatchDriver& subFolders) {
+  const QString wanted = WantedName(name);
+  if (subFolders.IsEmpty()) return {};
+  ReleaseCurrentFolder();
+  SilentStep([&] { m_currentFolder.AttachDispatch(subFolders.Method(kSubFoldersFirst, VarType::Dispatch).ToDispatch()); });
+  while (!m_currentFolder.IsEmpty()) {
+    if (ComparableName(FolderName(m_currentFolder)) == wanted) {
+      DispatchDriver found = SubFoldersOf(m_currentFolder);
+      if (found.IsEmpty()) ReleaseCurrentFolder();
+      return found;
+    }
+    ReleaseCurrentFolder();
+    SilentStep([&] { m_currentFolder.AttachDispatch(subFolders.Method(kSubFoldersNext, VarType::Dispatch).ToDispatch()); });
+  }
+  ReleaseCurrentFolder();
+  return {};
+}
+
+DispatchDriver COutlookTargetFolder::CreateSubFolder(QString& name, DispatchDriver& subFolders,
+                                                    const Variant& folderClass) {
+  if (name.trimmed().isEmpty()) name = kUnknownFolderName;
+  qsizetype firstVisible = 0;
+  while (firstVisible < name.size() && name.at(firstVisible).isSpace()) ++firstVisible;
+  name.remove(0, firstVisible);
+  if (subFolders.IsEmpty()) return {};
+
+  ReleaseCurrentFolder();
+  const bool added = SilentStep([&] {
+    m_currentFolder.AttachDispatch(
+        subFolders.Method(kSubFoldersAdd, VarType::Dispatch, {Variant::BStr(name), folderClass}).ToDispatch());
+  });
+  if (added && !m_currentFolder.IsEmpty()) SilentStep([&] { m_currentFolder.Method(kFolderSave, VarType::Empty); });
+  com::SafeReleaseDispatch(subFolders);
+  if (m_currentFolder.IsEmpty()) return {};
+  return SubFoldersOf(m_currentFolder);
+}

@@ -1,0 +1,158 @@
+// Putting a built item into the folder writer's current folder by the first route that works.
+#include "targets/outlook_target_placement.h"
+
+#include <QFile>
+
+#include "model/helpers/folders.h"
+#include "model/helpers/guid_text.h"
+#include "targets/guarded_step.h"
+
+using com::DispatchDriver;
+using com::Variant;
+using com::VarType;
+
+namespace {
+
+constexpr com::DispId kFolderItems = 17;
+constexpr com::DispId kFolderSession = 1007;
+constexpr com::DispId kItemsAdd = 4;
+constexpr com::DispId kItemCopyTo = 5;
+constexpr com::DispId kItemSave = 6;
+constexpr com::DispId kItemImport = 71;
+constexpr com::DispId kItemSaveAs = 72;
+constexpr com::DispId kSessionOpenMessageFile = 20;
+
+constexpr int kFormatUnicodeMsg = 9;
+constexpr int kFormatAnsiMsg = 3;
+constexpr int kFormatRfc822 = 1024;
+
+// The current folder's item collection, read once per folder and kept for every item placed.
+bool EnsureFolderItems(COutlookTargetFolder& folderWriter, QString& errorText) {
+  DispatchDriver& items = folderWriter.CurrentFolderItems();
+  if (items.IsEmpty()) {
+    GuardedStep(errorText, [&] {
+      items.AttachDispatch(folderWriter.CurrentFolder().GetProperty(kFolderItems, VarType::Dispatch).ToDispatch());
+    });
+  }
+  return !items.IsEmpty();
+}
+
+DispatchDriver AddItem(COutlookTargetFolder& folderWriter, const QString& messageClass, QString& errorText) {
+  DispatchDriver item;
+  GuardedStep(errorText, [&] {
+    item.AttachDispatch(folderWriter.CurrentFolderItems()
+                            .Method(kItemsAdd, VarType::Dispatch, {Variant::BStr(messageClass)})
+                            .ToDispatch());
+  });
+  return item;
+}
+
+Variant AsDestination(const DispatchDriver& destination) { return Variant::Dispatch(destination.object()); }
+
+}  // namespace
+
+bool PlaceItemInFolder(QString& errorText, DispatchDriver& itemDriver, COutlookTargetFolder& folderWriter) {
+  if (itemDriver.IsEmpty() || !folderWriter.HasCurrentFolder()) return false;
+  if (PlaceItemDirect(folderWriter, itemDriver, errorText)) return true;
+  return PlaceItemViaMsgFile(itemDriver, folderWriter, errorText);
+}
+
+bool PlaceItemDirect(COutlookTargetFolder& folderWriter, DispatchDriver& itemDriver, QString& errorText) {
+  if (itemDriver.IsEmpty() || !folderWriter.HasCurrentFolder()) return false;
+  const bool copied = GuardedStep(errorText, [&] {
+    itemDriver.Method(kItemCopyTo, VarType::Empty, {AsDestination(folderWriter.CurrentFolder())});
+  });
+  if (copied) return true;
+
+  // The content goes onto a new post of the folder instead.
+  QString ignored;
+  if (!EnsureFolderItems(folderWriter, ignored)) return false;
+  DispatchDriver post = AddItem(folderWriter, QStringLiteral("IPM.Post"), errorText);
+  if (post.IsEmpty()) return false;
+  // Only a saved post is in the folder: an unsaved one would drop the item while reporting it
+  // placed, so a failed save leaves the item to the next route.
+  const bool placed =
+      GuardedStep(errorText, [&] { itemDriver.Method(kItemCopyTo, VarType::Empty, {AsDestination(post)}); }) &&
+      GuardedStep(errorText, [&] { post.Method(kItemSave, VarType::Empty); });
+  com::SafeReleaseDispatch(post);
+  return placed;
+}
+
+bool PlaceItemViaMsgFile(DispatchDriver& itemDriver, COutlookTargetFolder& folderWriter, QString& errorText) {
+  if (itemDriver.IsEmpty() || !folderWriter.HasCurrentFolder()) return false;
+  int format = kFormatUnicodeMsg;
+  QString path;
+  if (!SaveItemToTempFile(format, itemDriver, folderWriter, path)) {
+    DeleteFileIfExists(path);
+    return false;
+  }
+
+  DispatchDriver message;
+  DispatchDriver session;
+  GuardedStep(errorText, [&] {
+    session.AttachDispatch(folderWriter.CurrentFolder().GetProperty(kFolderSession, VarType::Dispatch).ToDispatch());
+  });
+  if (!session.IsEmpty()) {
+    GuardedStep(errorText, [&] {
+      message.AttachDispatch(session
+                                 .Method(kSessionOpenMessageFile, VarType::Dispatch,
+                                         {Variant::BStr(path), Variant::Bool(false)})
+                                 .ToDispatch());
+    });
+    com::SafeReleaseDispatch(session);
+  }
+  if (!message.IsEmpty()) {
+    const bool copied = GuardedStep(errorText, [&] {
+      message.Method(kItemCopyTo, VarType::Empty, {AsDestination(folderWriter.CurrentFolder())});
+    });
+    com::SafeReleaseDispatch(message);
+    if (copied) {
+      DeleteFileIfExists(path);
+      return true;
+    }
+  }
+
+  // Last: a new item of the folder takes the file's content.
+  if (!EnsureFolderItems(folderWriter, errorText)) {
+    DeleteFileIfExists(path);
+    return false;
+  }
+  DispatchDriver item = AddItem(folderWriter, QString(), errorText);
+  if (item.IsEmpty()) {
+    DeleteFileIfExists(path);
+    return false;
+  }
+  const bool placed =
+      GuardedStep(errorText,
+                  [&] { item.Method(kItemImport, VarType::Empty, {Variant::BStr(path), Variant::I4(format)}); }) &&
+      GuardedStep(errorText, [&] { item.Method(kItemSave, VarType::Empty); });
+  com::SafeReleaseDispatch(item);
+  DeleteFileIfExists(path);
+  return placed;
+}
+
+bool SaveItemToTempFile(int& format, DispatchDriver& itemDriver, COutlookTargetFolder& folderWriter, QString& path) {
+  if (itemDriver.IsEmpty() || !folderWriter.HasCurrentFolder()) return false;
+  const QString tempFolder = GetTempFolder();
+  if (tempFolder.isEmpty()) return false;
+  path = tempFolder + u'/' + NewGuidString() + QStringLiteral(".msg");
+  const auto saveAs = [&](int tried) {
+    return SilentStep(
+        [&] { itemDriver.Method(kItemSaveAs, VarType::Empty, {Variant::BStr(path), Variant::I4(tried)}); });
+  };
+  // Whatever a failed save left behind goes before the next try, so no file outlives the
+  // placement.
+  for (const int tried : {kFormatUnicodeMsg, kFormatAnsiMsg}) {
+    format = tried;
+    if (saveAs(tried)) return true;
+    DeleteFileIfExists(path);
+  }
+  format = kFormatRfc822;
+  path += QStringLiteral(".eml");
+  return saveAs(kFormatRfc822);
+}
+
+void DeleteFileIfExists(QString path) {
+  if (path.isEmpty() || !PathExists(path)) return;
+  QFile::remove(path);
+}

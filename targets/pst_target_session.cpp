@@ -1,0 +1,184 @@
+// The PST target session: logons to new and existing files or through a profile, the store's
+// root folder and the target folder chains below it.
+#include "targets/pst_target_session.h"
+
+#include <QFileInfo>
+
+#include "targets/guarded_step.h"
+#include "targets/outlook_target_folder_chain.h"
+
+using com::DispatchDriver;
+using com::Variant;
+using com::VarType;
+
+namespace {
+
+const QString kSessionProgId = QStringLiteral("Redemption.RDOSession");
+
+// Session
+constexpr com::DispId kSessionLoggedOn = 2;
+constexpr com::DispId kSessionLogonProfile = 4;
+constexpr com::DispId kSessionStores = 6;
+constexpr com::DispId kSessionLogoff = 18;
+constexpr com::DispId kSessionVersion = 0x6002001D;
+constexpr com::DispId kSessionLogonPstStore = 0x6002001F;
+constexpr com::DispId kSessionOptionA = 0x6002002D;
+constexpr com::DispId kSessionOptionB = 0x60020029;
+constexpr com::DispId kSessionParentWindow = 0x6002002B;
+constexpr com::DispId kSessionBeforeLogonOption = 0x60020030;
+// Stores and store
+constexpr com::DispId kStoresDefaultStore = 4;
+constexpr com::DispId kStoresAddPst = 5;
+constexpr com::DispId kStoresAddPasswordPst = 0x6002000E;
+constexpr com::DispId kStoreDisplayName = 10;
+constexpr com::DispId kStoreRootFolder = 103;
+constexpr com::DispId kStoreIpmRootFolder = 104;
+constexpr com::DispId kStoreAfterRootOpen = 0x60040001;
+constexpr com::DispId kFolderSubFolders = 18;
+
+constexpr int32_t kPstExisting = 1;
+constexpr int32_t kPstNewUnicode = 2;
+constexpr int32_t kPstNewAnsi = 3;
+// Unicode files need the object library of version 11 or later.
+constexpr int kFirstUnicodeVersion = 11;
+
+Variant WindowVariant(quintptr parentWindow) { return Variant::I4(static_cast<int32_t>(parentWindow)); }
+
+// Overwrites the characters when this is the text's last holder, so the password does not
+// linger in freed memory after the open that needed it.
+void Wipe(QString& secret) {
+  if (secret.isDetached()) secret.fill(QChar(0));
+  secret.clear();
+}
+
+}  // namespace
+
+CPstTargetSession::~CPstTargetSession() { Close(); }
+
+bool CPstTargetSession::Open(const QString& path, const QString& displayName, QString& errorText,
+                             quintptr parentWindow, bool unicode, const QString& password,
+                             const QString& profileName) {
+  m_addedToProfile = false;
+  m_path = path;
+  m_displayName = displayName;
+  m_password = password;
+  // The password serves only this open; it is gone whichever way the open ends.
+  struct PasswordWipe {
+    QString& password;
+    ~PasswordWipe() { Wipe(password); }
+  } passwordWipe{m_password};
+
+  if (path.isEmpty()) return false;
+  Close();
+
+  com::OleException createFailure;
+  if (!m_session.CreateDispatch(kSessionProgId, &createFailure)) {
+    errorText = GetOutlookCreateErrorText(createFailure);
+    return false;
+  }
+  SilentStep([&] { m_versionText = m_session.GetProperty(kSessionVersion, VarType::BStr).ToString(); });
+  if (GetOutlookMajorVersion() < kFirstUnicodeVersion) unicode = false;
+  SilentStep([&] { m_session.SetProperty(kSessionBeforeLogonOption, Variant::Bool(true)); });
+  if (QFileInfo::exists(path)) SilentStep([&] { m_session.SetProperty(kSessionParentWindow, WindowVariant(parentWindow)); });
+
+  if (profileName.isEmpty()) {
+    GuardedStep(errorText, [&] {
+      // An existing file is opened as it is: its own name and password stand.
+      const bool existing = QFileInfo::exists(path);
+      const std::vector<Variant> args =
+          existing ? std::vector<Variant>{Variant::BStr(path), Variant::I4(kPstExisting), Variant::BStr(QString()),
+                                          Variant::BStr(QString()), Variant::I4(0)}
+                   : std::vector<Variant>{Variant::BStr(path), Variant::I4(unicode ? kPstNewUnicode : kPstNewAnsi),
+                                          Variant::BStr(displayName), Variant::BStr(m_password), Variant::I4(0)};
+      m_store.AttachDispatch(m_session.Method(kSessionLogonPstStore, VarType::Dispatch, args).ToDispatch());
+    });
+  } else {
+    m_addedToProfile = true;
+    GuardedStep(errorText, [&] {
+      m_session.Method(kSessionLogonProfile, VarType::Empty,
+                       {Variant::BStr(profileName), Variant::BStr(QString()), Variant::I4(1), Variant::I4(1),
+                        WindowVariant(parentWindow), Variant::I4(1)});
+    });
+  }
+  SetSessionOptions(parentWindow);
+  OpenRootFolder(errorText);
+  if (m_root.IsEmpty()) {
+    // A session without its root could only fail later; none stays half open.
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void CPstTargetSession::OpenRootFolder(QString& errorText) {
+  if (m_session.IsEmpty() || !m_root.IsEmpty()) return;
+  if (m_store.IsEmpty()) {
+    GuardedStep(errorText, [&] {
+      DispatchDriver stores(m_session.GetProperty(kSessionStores, VarType::Dispatch).ToDispatch());
+      Variant store;
+      if (!m_addedToProfile) {
+        store = stores.GetProperty(kStoresDefaultStore, VarType::Dispatch);
+      } else if (m_password.isEmpty()) {
+        store = stores.Method(kStoresAddPst, VarType::Dispatch,
+                              {Variant::BStr(m_path), Variant::I4(1), Variant::BStr(m_displayName)});
+      } else {
+        store = stores.Method(kStoresAddPasswordPst, VarType::Dispatch,
+                              {Variant::BStr(m_path), Variant::I4(1), Variant::BStr(m_displayName),
+                               Variant::BStr(m_password), Variant::I4(1), Variant::I4(2)});
+      }
+      m_store.AttachDispatch(store.ToDispatch());
+    });
+  }
+  if (m_store.IsEmpty()) return;
+  GuardedStep(errorText, [&] { m_displayName = m_store.GetProperty(kStoreDisplayName, VarType::BStr).ToString(); });
+  GuardedStep(errorText,
+              [&] { m_root.AttachDispatch(m_store.GetProperty(kStoreIpmRootFolder, VarType::Dispatch).ToDispatch()); });
+  if (m_root.IsEmpty()) {
+    errorText.clear();
+    GuardedStep(errorText,
+                [&] { m_root.AttachDispatch(m_store.GetProperty(kStoreRootFolder, VarType::Dispatch).ToDispatch()); });
+  }
+  SilentStep([&] { m_store.Method(kStoreAfterRootOpen, VarType::Empty); });
+}
+
+bool CPstTargetSession::CreateFolderPath(const QString& folderPath, const QString& classChain, QString& errorText) {
+  if (folderPath.isEmpty()) return false;
+  OpenRootFolder(errorText);
+  if (m_root.IsEmpty()) return false;
+  if (folderPath == m_displayName + kFolderPathSeparator) {
+    m_writer.ReleaseCurrentFolderItems();
+    m_writer.CurrentFolder() = m_root;
+    return true;
+  }
+  m_writer.ReleaseCurrentFolder();
+  DispatchDriver subFolders;
+  GuardedStep(errorText,
+              [&] { subFolders.AttachDispatch(m_root.GetProperty(kFolderSubFolders, VarType::Dispatch).ToDispatch()); });
+  if (!subFolders.IsEmpty()) m_writer.OpenFolderPath(folderPath, classChain, kFolderPathSeparator, subFolders);
+  return true;
+}
+
+int CPstTargetSession::GetOutlookMajorVersion() const {
+  const qsizetype dot = m_versionText.indexOf(u'.');
+  if (dot <= 0) return 0;
+  bool ok = false;
+  const int major = m_versionText.left(dot).toInt(&ok);
+  return ok ? major : 0;
+}
+
+void CPstTargetSession::SetSessionOptions(quintptr parentWindow) {
+  if (m_session.IsEmpty()) return;
+  SilentStep([&] { m_session.SetProperty(kSessionOptionA, Variant::Bool(true)); });
+  SilentStep([&] { m_session.SetProperty(kSessionOptionB, Variant::Bool(true)); });
+  SilentStep([&] { m_session.SetProperty(kSessionParentWindow, WindowVariant(parentWindow)); });
+}
+
+void CPstTargetSession::Close() {
+  com::SafeReleaseDispatch(m_root);
+  com::SafeReleaseDispatch(m_store);
+  if (m_session.IsEmpty()) return;
+  SilentStep([&] {
+    if (m_session.GetProperty(kSessionLoggedOn, VarType::Bool).ToBool()) m_session.Method(kSessionLogoff, VarType::Empty);
+  });
+  com::SafeReleaseDispatch(m_session);
+}

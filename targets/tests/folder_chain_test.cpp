@@ -1,0 +1,174 @@
+// Folder chains walked below the top folder of a real PST file: levels opened or created with
+// their folder classes, the walk's stops, and folders found again whatever their names' case
+// and blanks.
+#include "targets/outlook_target_folder_chain.h"
+
+#include "targets/tests/target_test_support.h"
+
+namespace targets::testing {
+namespace {
+
+using outlook::testing::Fault;
+using outlook::testing::FaultType;
+using outlook::testing::InjectFault;
+using outlook::testing::ObjectKind;
+
+TEST(GetFolderClass, TheWholeUpperCasedClassPicksTheFolderClass) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"IPF.Appointment", "IPF.Appointment"}, {"ipm.appointment", "IPF.Appointment"}, {"IPF.TASK", "IPF.Task"},
+      {"IPM.Task", "IPF.Task"},              {"IPF.CONTACT", "IPF.Contact"},        {"IPF.Journal", "IPF.Journal"},
+      {"IPM.Activity", "IPF.Journal"},       {"IPM.StickyNote", "IPF.StickyNote"},  {"IPM.Note", "IPF.Note"},
+      {"IPM.Document", "IPF.Note"},          {"IPM.Task.Custom", "IPF.Note"},       {"", "IPF.Note"},
+  };
+  for (const auto& [given, expected] : cases) EXPECT_EQ(GetFolderClass(QString::fromUtf8(given)), expected) << given;
+}
+
+class FolderChainTest : public TargetTest {
+ protected:
+  void SetUp() override {
+    TargetTest::SetUp();
+    NewFile();
+  }
+
+  // Logs on to a new file of its own, as the top of the folders below which the chains go.
+  void NewFile() {
+    path_ = QStringLiteral("%1/chains-%2.pst").arg(QString::fromStdString(dir_.path().string())).arg(++files_);
+    LogOn(2);
+  }
+  void LogOn(int32_t format) {
+    session_.CreateDispatch(QString::fromUtf8(outlook::kProgId));
+    DispatchDriver store = Obj(Call(session_, 0x6002001F, {S(path_), Variant::I4(format), S("Chains"), S(""), Variant::I4(0)}));
+    root_ = Obj(Get(store, 104));
+  }
+  const QString& path() const { return path_; }
+
+  void Walk(const QStringList& levels, const QStringList& classes = {}) { WalkText(Chain(levels), Chain(classes)); }
+  void WalkText(const QString& folderPath, const QString& classChain) {
+    DispatchDriver subFolders = Obj(Get(root_, 18));
+    writer_.OpenFolderPath(folderPath, classChain, QString::fromUtf8(kSeparator), subFolders);
+    EXPECT_TRUE(subFolders.IsEmpty()) << "the walk releases the collection it was given";
+  }
+
+  QString CurrentName() {
+    return writer_.HasCurrentFolder() ? Get(writer_.CurrentFolder(), 0).ToString() : QStringLiteral("<none>");
+  }
+
+  // A saved item in the current folder shows in the file where the walk ended.
+  void MarkCurrent(const QString& subject) {
+    ASSERT_TRUE(writer_.HasCurrentFolder());
+    DispatchDriver item = Obj(Call(Obj(Get(writer_.CurrentFolder(), 17)), 4, {S("IPM.Note")}));
+    Put(item, 0, {S(subject)});
+    Call(item, 6);
+  }
+
+  QStringList Finish() {
+    writer_.ReleaseCurrentFolder();
+    root_.ReleaseDispatch();
+    Call(session_, 18);
+    session_.ReleaseDispatch();
+    return DescribeFile(path().toStdString());
+  }
+
+  DispatchDriver session_, root_;
+  COutlookTargetFolder writer_;
+  QString path_;
+  int files_ = 0;
+};
+
+TEST_F(FolderChainTest, ChainsOfOneTwoAndThreeLevelsGetTheirClassesAndEndAtTheLastLevel) {
+  struct Case {
+    QStringList levels;
+    QStringList classes;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {{"Inbox"}, {}, {"Inbox [IPF.Note]", "Inbox: mark"}},
+      {{"Mail", "Sent"}, {}, {"Mail [IPF.Note]", "Mail/Sent [IPF.Note]", "Mail/Sent: mark"}},
+      {{"Home", "Calendar", "Chores"},
+       {"IPM.Appointment", "IPF.TASK"},
+       {"Home [IPF.Appointment]", "Home/Calendar [IPF.Task]", "Home/Calendar/Chores [IPF.Note]",
+        "Home/Calendar/Chores: mark"}},
+      {{"People", "Notes", "Log"},
+       {"ipm.contact", "IPM.StickyNote", "IPF.Activity"},
+       {"People [IPF.Contact]", "People/Notes [IPF.StickyNote]", "People/Notes/Log [IPF.Journal]",
+        "People/Notes/Log: mark"}},
+  };
+  for (const Case& c : cases) {
+    if (session_.IsEmpty()) NewFile();
+    Walk(c.levels, c.classes);
+    EXPECT_EQ(CurrentName(), c.levels.back());
+    MarkCurrent(QStringLiteral("mark"));
+    EXPECT_EQ(Finish(), c.expected) << c.levels.join(u'/').toStdString();
+  }
+}
+
+TEST_F(FolderChainTest, PathsThatNameNoLevelLeaveTheWriterAsItWas) {
+  Walk({"Kept"});
+  for (const char* path : {"", "Loose", "<<GWTAG>>Loose<<GWTAG>>"}) {
+    WalkText(QString::fromUtf8(path), QString());
+    EXPECT_EQ(CurrentName(), "Kept") << path;
+  }
+  EXPECT_EQ(Finish(), QStringList{"Kept [IPF.Note]"});
+}
+
+TEST_F(FolderChainTest, AnEmptyLevelStopsTheWalkAtTheLevelBeforeIt) {
+  WalkText(QStringLiteral("Top<<GWTAG>><<GWTAG>>Below<<GWTAG>>"), QString());
+  EXPECT_EQ(CurrentName(), "Top");
+  EXPECT_EQ(Finish(), QStringList{"Top [IPF.Note]"});
+}
+
+TEST_F(FolderChainTest, NamesThatDifferOnlyInCaseOrBlanksReuseTheFolder) {
+  Walk({"Reports", "Q1"});
+  // A folder whose stored name carries blanks, as another program may have written it.
+  Call(Obj(Get(root_, 18)), 4, {S(" Old Mail "), S("IPF.Note")});
+  const QStringList walks[] = {{"reports"}, {"  REPORTS  "}, {"Reports ", "q1 "}, {"old mail"}, {"OLD MAIL  "}};
+  const char* expectedCurrent[] = {"Reports", "Reports", "Q1", " Old Mail ", " Old Mail "};
+  for (size_t i = 0; i < std::size(walks); ++i) {
+    Walk(walks[i]);
+    EXPECT_EQ(CurrentName(), expectedCurrent[i]) << walks[i].join(u'/').toStdString();
+  }
+  MarkCurrent(QStringLiteral("found"));
+  EXPECT_EQ(Finish(), (QStringList{"Reports [IPF.Note]", "Reports/Q1 [IPF.Note]", " Old Mail  [IPF.Note]",
+                                   " Old Mail : found"}));
+}
+
+TEST_F(FolderChainTest, ABlankLevelIsUnknownAndIsFoundAgainByTheNextRun) {
+  Walk({"   ", "Child"});
+  EXPECT_EQ(CurrentName(), "Child");
+  EXPECT_EQ(Finish(), (QStringList{"Unknown [IPF.Note]", "Unknown/Child [IPF.Note]"}));
+
+  LogOn(1);  // a second export into the same file
+  Walk({"", "Child"});
+  EXPECT_EQ(CurrentName(), "<none>") << "an empty level still ends the walk";
+  Walk({" ", "Child"});
+  EXPECT_EQ(CurrentName(), "Child");
+  MarkCurrent(QStringLiteral("again"));
+  EXPECT_EQ(Finish(), (QStringList{"Unknown [IPF.Note]", "Unknown/Child [IPF.Note]", "Unknown/Child: again"}));
+}
+
+TEST_F(FolderChainTest, WithoutCreationAMissingLevelLeavesNoCurrentFolder) {
+  Walk({"Present"});
+  writer_.SetCreateMissingFolders(false);
+  Walk({"present"});
+  EXPECT_EQ(CurrentName(), "Present");
+  Walk({"Present", "Missing", "Deeper"});
+  EXPECT_EQ(CurrentName(), "<none>");
+  EXPECT_EQ(Finish(), QStringList{"Present [IPF.Note]"});
+}
+
+TEST_F(FolderChainTest, ALevelThatCannotBeOpenedLeavesNoCurrentFolder) {
+  Walk({"Outer"});
+  DispatchDriver collections[] = {Obj(Get(root_, 18)), Obj(Get(root_, 18))};
+  // Every folder's own sub-folder collection fails from now on.
+  InjectFault(ObjectKind::Folder, 18, Fault{FaultType::DispatchError, QStringLiteral("no sub-folders")});
+  const QStringList walks[] = {{"Outer", "Inner"}, {"Fresh", "Inner"}};
+  for (size_t i = 0; i < std::size(walks); ++i) {
+    writer_.OpenFolderPath(Chain(walks[i]), QString(), QString::fromUtf8(kSeparator), collections[i]);
+    EXPECT_EQ(CurrentName(), "<none>") << "items must not go to " << walks[i].front().toStdString();
+  }
+  outlook::testing::ClearFaults();
+  EXPECT_EQ(Finish(), (QStringList{"Outer [IPF.Note]", "Fresh [IPF.Note]"}));
+}
+
+}  // namespace
+}  // namespace targets::testing

@@ -1,0 +1,218 @@
+// PST target sessions on new Unicode and ANSI files, password-protected files, existing files
+// (one Outlook wrote among them) and the profile branch; the root path rule; failures that
+// leave nothing open.
+#include "targets/pst_target_session.h"
+
+#include <QFile>
+
+#include "platform/com/prog_id_registry.h"
+#include "targets/tests/target_test_support.h"
+
+namespace targets::testing {
+namespace {
+
+using outlook::testing::CallLog;
+using outlook::testing::CallRecord;
+using outlook::testing::ObjectKind;
+
+const QString kSecret = QStringLiteral("s3cret!");
+
+std::vector<CallRecord> CallsOf(ObjectKind kind, com::DispId member) {
+  std::vector<CallRecord> calls;
+  for (const CallRecord& call : CallLog()) {
+    if (call.kind == kind && call.member == member) calls.push_back(call);
+  }
+  return calls;
+}
+
+class PstTargetSessionTest : public TargetTest {
+ protected:
+  bool Open(const QString& path, const QString& displayName, bool unicode = true, const QString& password = {},
+            const QString& profile = {}) {
+    error_.clear();
+    return session_.Open(path, displayName, error_, 0, unicode, password, profile);
+  }
+
+  // Puts a saved item into the writer's current folder, as a placement would leave it.
+  void MarkCurrent(const QString& subject) {
+    ASSERT_TRUE(session_.FolderWriter().HasCurrentFolder());
+    DispatchDriver item = Obj(Call(Obj(Get(session_.FolderWriter().CurrentFolder(), 17)), 4, {S("IPM.Note")}));
+    Put(item, 0, {S(subject)});
+    Call(item, 6);
+  }
+
+  CPstTargetSession session_;
+  QString error_;
+};
+
+TEST_F(PstTargetSessionTest, NewFilesAreUnicodeOnlyWhenAskedForAndTheVersionAllowsIt) {
+  struct Case {
+    const char* version;
+    bool unicode;
+    pst::ndb::FileFormat expected;
+  };
+  const Case cases[] = {
+      {"16.0.0", true, pst::ndb::FileFormat::Unicode}, {"16.0.0", false, pst::ndb::FileFormat::Ansi},
+      {"11.0", true, pst::ndb::FileFormat::Unicode},   {"10.5", true, pst::ndb::FileFormat::Ansi},
+      {"16", true, pst::ndb::FileFormat::Ansi},        {".16", true, pst::ndb::FileFormat::Ansi},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    outlook::SetVersionText(QString::fromUtf8(c.version));
+    const QString path = File(QStringLiteral("new-%1.pst").arg(++number).toUtf8().constData());
+    ASSERT_TRUE(Open(path, QStringLiteral("Export %1").arg(number), c.unicode)) << error_.toStdString();
+    EXPECT_EQ(error_, QString());
+    EXPECT_EQ(session_.DisplayName(), QStringLiteral("Export %1").arg(number));
+    ASSERT_TRUE(session_.CreateFolderPath(Chain({"Mail"}), QString(), error_));
+    MarkCurrent(QStringLiteral("in %1").arg(c.version));
+    session_.Close();
+    auto store = pst::messaging::Store::Open(path.toStdString(), false);
+    EXPECT_EQ(store->format(), c.expected);
+    EXPECT_EQ(store->DisplayName(), QStringLiteral("Export %1").arg(number).toStdU16String());
+    EXPECT_EQ(DescribeFile(path.toStdString()), (QStringList{"Mail [IPF.Note]", "Mail: in " + QString::fromUtf8(c.version)}));
+  }
+}
+
+TEST_F(PstTargetSessionTest, APasswordIsKeptOnlyByTheFileAndNeverLogged) {
+  const QString path = File("protected.pst");
+  outlook::testing::SetCallLogEnabled(true);
+  ASSERT_TRUE(Open(path, QStringLiteral("Protected"), true, kSecret)) << error_.toStdString();
+  ASSERT_TRUE(session_.CreateFolderPath(Chain({"Safe"}), QString(), error_));
+  MarkCurrent(QStringLiteral("guarded"));
+  session_.Close();
+
+  const auto logons = CallsOf(ObjectKind::Session, 0x6002001F);
+  ASSERT_EQ(logons.size(), 1u);
+  EXPECT_EQ(logons[0].arguments, (QStringList{path, "2", "Protected", "********", "0"}));
+  for (const CallRecord& call : CallLog()) EXPECT_FALSE(call.arguments.join(u'|').contains(kSecret));
+
+  EXPECT_THROW(pst::messaging::Store::Open(path.toStdString(), false), std::exception);
+  EXPECT_EQ(DescribeFile(path.toStdString(), kSecret.toStdU16String()), (QStringList{"Safe [IPF.Note]", "Safe: guarded"}));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(file.readAll().contains(kSecret.toUtf8())) << "the file keeps a checksum, never the password";
+}
+
+TEST_F(PstTargetSessionTest, AnExistingFileOpensAsItIsAndKeepsEveryOldItem) {
+  const QString path = File("existing.pst");
+  ASSERT_TRUE(Open(path, QStringLiteral("Own Name")));
+  ASSERT_TRUE(session_.CreateFolderPath(Chain({"Mail", "Old"}), QString(), error_));
+  MarkCurrent(QStringLiteral("first run"));
+  session_.Close();
+
+  outlook::testing::SetCallLogEnabled(true);
+  ASSERT_TRUE(Open(path, QStringLiteral("Other Name"), true, kSecret)) << error_.toStdString();
+  const auto logons = CallsOf(ObjectKind::Session, 0x6002001F);
+  ASSERT_EQ(logons.size(), 1u);
+  EXPECT_EQ(logons[0].arguments, (QStringList{path, "1", "", "", "0"}));
+  EXPECT_EQ(session_.DisplayName(), "Own Name") << "the store's own name replaces the one given";
+  ASSERT_TRUE(session_.CreateFolderPath(Chain({"mail", "New"}), Chain({"IPM.Note", "IPM.Task"}), error_));
+  MarkCurrent(QStringLiteral("second run"));
+  session_.Close();
+  EXPECT_EQ(DescribeFile(path.toStdString()),
+            (QStringList{"Mail [IPF.Note]", "Mail/Old [IPF.Note]", "Mail/Old: first run", "Mail/New [IPF.Task]",
+                         "Mail/New: second run"}));
+}
+
+TEST_F(PstTargetSessionTest, ThePathOfTheStoreNameAloneTargetsTheRoot) {
+  ASSERT_TRUE(Open(File("root.pst"), QStringLiteral("Mailbox")));
+  ASSERT_TRUE(session_.CreateFolderPath(Chain({"Mailbox"}), QString(), error_));
+  MarkCurrent(QStringLiteral("at the root"));
+  ASSERT_TRUE(session_.CreateFolderPath(Chain({"MAILBOX"}), QString(), error_));
+  MarkCurrent(QStringLiteral("in a folder"));
+  ASSERT_TRUE(session_.CreateFolderPath(QStringLiteral("Mailbox"), QString(), error_));
+  EXPECT_FALSE(session_.FolderWriter().HasCurrentFolder()) << "without its separator the name is no path";
+  EXPECT_FALSE(session_.CreateFolderPath(QString(), QString(), error_));
+  session_.Close();
+  EXPECT_EQ(DescribeFile(File("root.pst").toStdString()),
+            (QStringList{"/: at the root", "MAILBOX [IPF.Note]", "MAILBOX: in a folder"}));
+}
+
+TEST_F(PstTargetSessionTest, FailedOpensLeaveNothingOpen) {
+  const QString notPst = File("notes.pst");
+  {
+    QFile file(notPst);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+  }
+  const long liveBefore = com::DispatchObject::LiveCount();
+  struct Case {
+    const char* what;
+    QString path;
+    QString profile;
+  };
+  const Case cases[] = {
+      {"a file that is no PST", notPst, QString()},
+      {"a profile", File("profiled.pst"), QStringLiteral("Outlook")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    outlook::testing::ClearCallLog();
+    outlook::testing::SetCallLogEnabled(true);
+    EXPECT_FALSE(Open(c.path, QStringLiteral("Name"), true, kSecret, c.profile));
+    outlook::testing::SetCallLogEnabled(false);
+    EXPECT_FALSE(error_.isEmpty());
+    EXPECT_FALSE(session_.IsOpen());
+    EXPECT_EQ(com::DispatchObject::LiveCount(), liveBefore) << "the session object is gone";
+    EXPECT_FALSE(session_.CreateFolderPath(Chain({"Mail"}), QString(), error_));
+    EXPECT_EQ(CallsOf(ObjectKind::Stores, 4).size() + CallsOf(ObjectKind::Session, 6).size(), 1u)
+        << "a failed logon still leads to the root attempt";
+  }
+  QFile file(notPst);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray(4096, 'x')) << "a file that is no PST is left as it was";
+  EXPECT_FALSE(QFile::exists(File("profiled.pst")));
+}
+
+TEST_F(PstTargetSessionTest, TheProfileBranchLogsOnToTheProfileFirst) {
+  outlook::testing::SetCallLogEnabled(true);
+  EXPECT_FALSE(Open(File("profiled.pst"), QStringLiteral("Name"), true, QString(), QStringLiteral("Outlook")));
+  const auto logons = CallsOf(ObjectKind::Session, 4);
+  ASSERT_EQ(logons.size(), 1u);
+  EXPECT_EQ(logons[0].arguments, (QStringList{"Outlook", "", "1", "1", "0", "1"}));
+  EXPECT_TRUE(CallsOf(ObjectKind::Session, 0x6002001F).empty());
+  EXPECT_EQ(error_, "The session is not logged on.") << "the text of the last failed step";
+}
+
+TEST_F(PstTargetSessionTest, WithoutTheObjectLibraryTheOpenSaysSo) {
+  com::SetCreateFailure(QString::fromUtf8(outlook::kProgId),
+                        com::OleException(com::status::kClassNotRegistered, QStringLiteral("Class not registered.\r\n")));
+  EXPECT_FALSE(Open(File("never.pst"), QStringLiteral("Name")));
+  com::SetCreateFailure(QString::fromUtf8(outlook::kProgId), std::nullopt);
+  EXPECT_EQ(error_, "Class not registered. Please Verify outlook installed or not");
+  EXPECT_FALSE(QFile::exists(File("never.pst")));
+}
+
+TEST_F(PstTargetSessionTest, AnEmptyPathKeepsTheOpenFileAndClosingIsHarmlessTwice) {
+  CPstTargetSession neverOpened;
+  neverOpened.Close();
+  ASSERT_TRUE(Open(File("kept.pst"), QStringLiteral("Kept")));
+  error_ = QStringLiteral("untouched");
+  EXPECT_FALSE(session_.Open(QString(), QStringLiteral("Other"), error_, 0, true, QString(), QString()));
+  EXPECT_EQ(error_, "untouched");
+  EXPECT_TRUE(session_.IsOpen());
+  ASSERT_TRUE(session_.CreateFolderPath(Chain({"Still"}), QString(), error_));
+  MarkCurrent(QStringLiteral("after the empty path"));
+
+  outlook::testing::SetCallLogEnabled(true);
+  session_.Close();
+  session_.Close();
+  EXPECT_EQ(CallsOf(ObjectKind::Session, 18).size(), 1u);
+  EXPECT_EQ(DescribeFile(File("kept.pst").toStdString()), (QStringList{"Still [IPF.Note]", "Still: after the empty path"}));
+}
+
+TEST_F(PstTargetSessionTest, ASecondOpenClosesTheFirstFile) {
+  ASSERT_TRUE(Open(File("first.pst"), QStringLiteral("First")));
+  ASSERT_TRUE(session_.CreateFolderPath(Chain({"A"}), QString(), error_));
+  MarkCurrent(QStringLiteral("one"));
+  ASSERT_TRUE(Open(File("second.pst"), QStringLiteral("Second")));
+  EXPECT_EQ(DescribeFile(File("first.pst").toStdString()), (QStringList{"A [IPF.Note]", "A: one"}));
+  ASSERT_TRUE(session_.CreateFolderPath(Chain({"B"}), QString(), error_));
+  MarkCurrent(QStringLiteral("two"));
+  session_.Close();
+  EXPECT_EQ(DescribeFile(File("second.pst").toStdString()), (QStringList{"B [IPF.Note]", "B: two"}));
+}
+
+}  // namespace
+}  // namespace targets::testing
