@@ -6,7 +6,7 @@
 #include "model/item/item.h"
 #include "operations/attach/attachment_files.h"
 #include "operations/attach/item_folder_levels.h"
-#include "operations/attach/run_states.h"
+#include "operations/run/run_messages.h"
 
 CDlgListAttachmentSave::CDlgListAttachmentSave(CMainFrame& frame, QWidget* parent)
     : CListSaveDialog(frame, 201, QStringLiteral("Dialog"), parent),
@@ -36,7 +36,7 @@ QString CDlgListAttachmentSave::GetAttachmentSavedText(int n) const {
 
 void CDlgListAttachmentSave::OnStartRun() { savedText_->setText(GetAttachmentSavedText(0)); }
 
-void CDlgListAttachmentSave::OnUpdateProgress(int code, int count) {
+void CDlgListAttachmentSave::OnUpdateProgress(quintptr code, int count) {
   if (code == RUN_ATTACHMENT_SAVED) {
     savedText_->setText(GetAttachmentSavedText(count));
     return;

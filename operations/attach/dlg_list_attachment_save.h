@@ -13,7 +13,7 @@ class CDlgListAttachmentSave : public CListSaveDialog {
 
   // RUN_ITEM_PROCESSED with the rows handled so far, or RUN_ATTACHMENT_SAVED with the files
   // copied so far.
-  void OnUpdateProgress(int code, int count);
+  void OnUpdateProgress(quintptr code, int count);
   QString GetAttachmentSavedText(int n) const;
 
  protected:

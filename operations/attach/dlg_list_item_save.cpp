@@ -11,7 +11,7 @@
 #include "model/item/item.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/error_text.h"
-#include "operations/attach/run_states.h"
+#include "operations/run/run_messages.h"
 
 namespace {
 

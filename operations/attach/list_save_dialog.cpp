@@ -22,7 +22,7 @@
 #include "operations/attach/folder_chain.h"
 #include "operations/attach/item_folder_levels.h"
 #include "operations/message_box.h"
-#include "operations/attach/run_states.h"
+#include "operations/run/run_messages.h"
 #include "platform/ui/dialog_service.h"
 
 namespace {

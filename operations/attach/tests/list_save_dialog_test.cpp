@@ -21,7 +21,7 @@
 #include "operations/attach/dlg_list_attachment_save.h"
 #include "operations/attach/dlg_list_item_save.h"
 #include "operations/attach/frame_operations.h"
-#include "operations/attach/run_states.h"
+#include "operations/run/run_messages.h"
 
 namespace {
 
