@@ -2,6 +2,8 @@
 // as Tidemark starts it, with nobody at the screen. Its login dialog is confirmed as soon as it
 // opens, with the mode it opens in (the default login); its message boxes get the script's
 // refusing answer and are noted one per line in the file WELLHEAD_AUTOLOGIN_MESSAGES names.
+// Like the scripted Wellhead of Tidemark's tests, it notes "started <pid>" in the file that
+// SCRIPTED_WELLHEAD_LOG names, so that a Tidemark test ends it with the test.
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -34,6 +36,10 @@ int main(int argc, char** argv) {
   groupwise::Register();
   app.setQuitOnLastWindowClosed(false);
   CSingleInstanceGuard guard(QString::fromUtf16(kWellheadInstanceName));
+  QFile startLog(qEnvironmentVariable("SCRIPTED_WELLHEAD_LOG"));
+  if (!startLog.fileName().isEmpty() && startLog.open(QIODevice::Append))
+    startLog.write(QStringLiteral("started %1\n").arg(QApplication::applicationPid()).toUtf8());
+  startLog.close();
 
   NotingDialogService boxes;
   ui::ScopedDialogService useScript(boxes);
