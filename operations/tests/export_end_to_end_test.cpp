@@ -114,7 +114,7 @@ class ExportEndToEnd : public ::testing::Test {
     for (int retry = 0; retry < 3; ++retry) {
       WaitUntil([&] { return Mailbox() || (Idle() && MessageTexts().contains("Can not find")); });
       if (Mailbox()) break;
-      WaitUntil([] { return bool(win::FindWindow(QString::fromUtf16(kReaderStartTitle))); });
+      WaitUntil([] { return bool(win::FindWindow(QString::fromUtf16(reader::kRendezvousTitle))); });
       frame().OnAddGroupWise();
     }
     ASSERT_TRUE(WaitUntil([&] { return Mailbox() && Idle(); }))
