@@ -139,7 +139,7 @@ struct Figures {
 
 void Print(const char* label, const Figures& f, double payloadMb, double plainMbPerSecond) {
   const double mbPerSecond = payloadMb / f.seconds;
-  std::printf("%s: %d items in %.1f s: %.0f items/s, %.1f MB/s of payload (%.2f x the plain write), "
+  std::printf("%s: %d items in %.1f s: %.0f items/s, %.1f MB/s of payload (%.4f x the plain write), "
               "PST %.0f MB, peak memory Tidemark %.0f MB, Wellhead %.0f MB\n",
               label, f.items, f.seconds, f.items / f.seconds, mbPerSecond, mbPerSecond / plainMbPerSecond,
               f.pstBytes / double(kMegabyte), f.tidemarkPeak, f.wellheadPeak);
