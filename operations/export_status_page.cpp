@@ -8,6 +8,7 @@
 #include "model/item/item.h"
 #include "operations/export_target_page.h"
 #include "operations/item_filter.h"
+#include "operations/source_filter_page.h"
 #include "operations/run/run_reader.h"
 #include "platform/com/dispatch_driver.h"
 
@@ -65,10 +66,13 @@ void CExportStatusPage::TakeInputs() {
     if (split_) splitLimit_ = targetPage->SplitLimit();
     profileName_ = targetPage->AddToProfile() ? targetPage->ProfileName() : QString();
   }
-  // The tree is copied for the walk after this, with the mapped target paths.
-  if (CSourceFolderTree* tree = SourceTree()) {
+  // The tree is copied for the walk after this, with the target paths the filter page's mapping
+  // file gives.
+  CSourceFolderTree* tree = SourceTree();
+  auto* filterPage = Sheet()->GetPageAs<CSourceFilterPage>(1);
+  if (tree) {
     tree->ClearFolderMapping();
-    if (UseFolderMapping()) tree->LoadFolderMapping();
+    if (UseFolderMapping() && filterPage) tree->LoadFolderMapping(filterPage->FolderMappingFile());
   }
 }
 

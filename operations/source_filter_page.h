@@ -30,6 +30,7 @@ class CSourceFilterPage : public ui::WizardPage {
   // The mapping file the page loads and writes: the program folder's, unless set before the
   // page is first shown.
   void SetFolderMappingFile(const QString& path) { mappingFile_ = path; }
+  const QString& FolderMappingFile() const { return mappingFile_; }
 
   void OnInitDialog() override;
   int OnWizardNext() override;

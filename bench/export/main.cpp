@@ -139,10 +139,11 @@ struct Figures {
 
 void Print(const char* label, const Figures& f, double payloadMb, double plainMbPerSecond) {
   const double mbPerSecond = payloadMb / f.seconds;
-  std::printf("%s: %d items in %.1f s: %.0f items/s, %.1f MB/s of payload (%.2f x the plain write), "
+  std::printf("%s: %d items in %.1f s: %.0f items/s, %.1f MB/s of payload (%.4f x the plain write), "
               "PST %.0f MB, peak memory Tidemark %.0f MB, Wellhead %.0f MB\n",
               label, f.items, f.seconds, f.items / f.seconds, mbPerSecond, mbPerSecond / plainMbPerSecond,
               f.pstBytes / double(kMegabyte), f.tidemarkPeak, f.wellheadPeak);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -171,6 +172,11 @@ int main(int argc, char** argv) {
   const double payloadMb = payload / double(kMegabyte);
   std::printf("post office of %d items (%.0f MB of payload) built in %.1f s\n", items, payloadMb, timer.elapsed() / 1000.0);
   qputenv("KELVARA_GW_CONFIG", QFile::encodeName(dir.filePath("office/client.conf")));
+  const double plainSeconds = PlainWrite(dir.filePath("plain.bin"), payload);
+  QFile::remove(dir.filePath("plain.bin"));
+  const double plainMbPerSecond = payloadMb / plainSeconds;
+  std::printf("plain write: %.0f MB in %.2f s, %.1f MB/s\n", payloadMb, plainSeconds, plainMbPerSecond);
+  std::fflush(stdout);
 
   ui::ScriptedDialogService dialogs;
   ui::ScopedDialogService scoped(dialogs);
@@ -221,6 +227,7 @@ int main(int argc, char** argv) {
     };
     WaitUntil([&] { return page.ItemsProcessedOrFiltered() >= checkpoint || page.IsCompleted(); }, 24 * 3600 * 1000);
     measure(atCheckpoint);
+    Print("first items", atCheckpoint, payloadMb * atCheckpoint.items / items, plainMbPerSecond);
     WaitUntil([&] { return page.IsCompleted(); }, 24 * 3600 * 1000);
     measure(atEnd);
     atEnd.pstBytes = QFileInfo(pst).size();
@@ -229,11 +236,6 @@ int main(int argc, char** argv) {
   }
   frame.bridge()->OnShutdownReader();
 
-  const double plainSeconds = PlainWrite(dir.filePath("plain.bin"), payload);
-  const double plainMbPerSecond = payloadMb / plainSeconds;
-  std::printf("plain write: %.0f MB in %.2f s, %.1f MB/s\n", payloadMb, plainSeconds, plainMbPerSecond);
-  const double checkpointMb = payloadMb * atCheckpoint.items / items;
-  Print("first items", atCheckpoint, checkpointMb, plainMbPerSecond);
   Print("all items", atEnd, payloadMb, plainMbPerSecond);
   return 0;
 }

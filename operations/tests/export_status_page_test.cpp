@@ -17,6 +17,8 @@
 #include "operations/export_sheet.h"
 #include "operations/export_status_page.h"
 #include "operations/export_target_page.h"
+#include "operations/folder_mapping_file.h"
+#include "operations/source_filter_page.h"
 #include "operations/run/tests/scripted_run_reader.h"
 #include "operations/source_folder_page.h"
 #include "platform/ui/scripted_dialog_service.h"
@@ -245,6 +247,25 @@ TEST(ExportStatusPage, FilteredItemsAreNeitherFetchedNorBuilt) {
   wizard.Run();
   EXPECT_EQ(wizard.reader.fetches(), QStringList({"c1", "a1", "a3"}));
   EXPECT_EQ(wizard.Rows()[1], "Inbox|Inbox|3|2|1|0|Completed");
+}
+
+TEST(ExportStatusPage, TargetFoldersFollowTheFolderMappingWhileItIsOn) {
+  for (const bool mappingOn : {true, false}) {
+    ExportWizard wizard;
+    wizard.Uncheck("1/Inbox");
+    const QString mappingFile = wizard.temp.filePath("FolderMapping.dat");
+    QString error;
+    ASSERT_TRUE(WriteFolderMappingFile(mappingFile, {{"inbox", "Posteingang"}}, &error));
+    auto* filterPage = wizard.sheet->GetPageAs<CSourceFilterPage>(1);
+    filterPage->SetFolderMappingFile(mappingFile);
+    wizard.sheet->SetActivePage(1);
+    if (!mappingOn) wizard.Click(1170);  // "GroupWise Folder Mapping" off
+    wizard.sheet->findChild<QPushButton*>(ui::kNextButtonName)->click();
+    wizard.Run();
+    const QString inboxTarget = mappingOn ? "Posteingang" : "Inbox";
+    EXPECT_EQ(wizard.Rows()[1], "Inbox|" + inboxTarget + "|3|3|0|0|Completed");
+    EXPECT_TRUE(wizard.files.Calls().contains("chain " + inboxTarget + "<<GWTAG>> IPM.NOTE<<GWTAG>>"));
+  }
 }
 
 TEST(ExportStatusPage, AnExistingFileTakesEveryMailboxAndItsNameComesFromThePath) {
