@@ -3,6 +3,8 @@
 
 #include "app/application/tidemark_app.h"
 #include "model/helpers/single_instance_guard.h"
+#include "operations/attach/frame_operations.h"
+#include "operations/export_operation.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -11,6 +13,8 @@ int main(int argc, char* argv[]) {
   // or a message box of any kind while the first one runs.
   CSingleInstanceGuard instanceGuard(QString::fromUtf16(kTidemarkInstanceName));
   if (instanceGuard.GetCreationError() == win::kErrorAlreadyExists) return 0;
+  RegisterFrameOperations();
+  RegisterExportOperations();
   CTidemarkApp theApp;
   theApp.InitInstance();
   const int result = application.exec();

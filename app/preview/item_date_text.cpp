@@ -45,6 +45,10 @@ QString QtDateFormat(const QString& format) {
 
 }  // namespace
 
+QString FormatDateTimeText(const QDateTime& dateTime, const QString& format) {
+  return QLocale::c().toString(dateTime, QtDateFormat(format));
+}
+
 QString GetItemDateText(const CQvGWPropertySet* propertySet, QString& text, QString format) {
   if (format.isEmpty()) format = QStringLiteral("%a %m/%d/%Y %I:%M %p");
   text.clear();
@@ -56,7 +60,7 @@ QString GetItemDateText(const CQvGWPropertySet* propertySet, QString& text, QStr
     }
   const std::optional<QDateTime> calendar = OleDateToDateTime(date);
   if (calendar && calendar->date().year() > 1900)
-    text = QLocale::c().toString(*calendar, QtDateFormat(format));
+    text = FormatDateTimeText(*calendar, format);
   else
     text = QStringLiteral("Unknown Date");
   return text;

@@ -5,6 +5,10 @@
 #include <QString>
 
 class CQvGWPropertySet;
+class QDateTime;
+
+// The date and time in format (strftime codes), in the C locale's day and month names.
+QString FormatDateTimeText(const QDateTime& dateTime, const QString& format);
 
 // Formats the date with format (strftime codes; empty: "%a %m/%d/%Y %I:%M %p") into text and
 // returns it; "Unknown Date" when the set holds none of the four dates or the date is in the

@@ -25,24 +25,41 @@ namespace {
 constexpr int kMimeTagProperty = 0x370E;
 constexpr int kContentIdProperty = 0x3712;
 constexpr int kHtmlBodyProperty = 0x1013;
+constexpr int kPlainBodyProperty = 0x1000;
 constexpr int kDocumentReferenceKind = 8;
 
 bool IsAddressBookType(int type) { return type == 14 || type == 16; }
 
-// A copy of the HTML body Wellhead saved, or an empty page.
-QString WriteHtmlBody(const CQvGWItem& item, const QString& folder) {
-  const QString body = folder + "/" + NewGuidString() + ".htm";
-  const CQvGWPropertyData* html = nullptr;
+const CQvGWPropertyData* FirstPlainProperty(const CQvGWItem& item, int tag) {
   if (item.propertySet && item.propertySet->plainList)
     for (const auto& property : *item.propertySet->plainList)
-      if (property->tag == kHtmlBodyProperty) {
-        html = property.get();
-        break;
-      }
-  if (html && !html->valueFilePath.isEmpty() && QFile::copy(html->valueFilePath, body)) return body;
-  QFile empty(body);
-  if (empty.open(QIODevice::WriteOnly | QIODevice::NewOnly)) empty.close();
-  return body;
+      if (property->tag == tag) return property.get();
+  return nullptr;
+}
+
+// A copy of the HTML body Wellhead saved. Without one, what the item has of its body rather than
+// a blank page for an item that has one: the message as GroupWise wrote it in MIME (shown the
+// way a mail reader shows it), else the plain-text body as preformatted text; else an empty page.
+QString WriteFallbackBody(const CQvGWItem& item, const QString& folder) {
+  const QString htm = folder + "/" + NewGuidString() + ".htm";
+  const CQvGWPropertyData* html = FirstPlainProperty(item, kHtmlBodyProperty);
+  if (html && !html->valueFilePath.isEmpty() && QFile::copy(html->valueFilePath, htm)) return htm;
+  if (!item.mimeFilePath.isEmpty()) {
+    const QString mht = folder + "/" + NewGuidString() + ".mht";
+    if (QFile::copy(item.mimeFilePath, mht)) return mht;
+  }
+  QFile page(htm);
+  if (!page.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return htm;
+  const CQvGWPropertyData* text = FirstPlainProperty(item, kPlainBodyProperty);
+  if (text && (text->type == 30 || text->type == 31) && !text->textValue.isEmpty()) {
+    QString lines = text->textValue;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    page.write("<html><head><meta charset=\"utf-8\"></head><body><pre style=\"white-space: pre-wrap\">");
+    page.write(lines.toHtmlEscaped().toUtf8());
+    page.write("</pre></body></html>");
+  }
+  page.close();
+  return htm;
 }
 
 }  // namespace
@@ -98,7 +115,7 @@ void CMainFrame::PreviewItem(QTreeWidgetItem* row) {
     if (!built.IsEmpty()) builder.ReleaseRedemptionPointer(built);
     built.ReleaseDispatch();
   }
-  if (body.isEmpty()) body = WriteHtmlBody(item, folder);
+  if (body.isEmpty()) body = WriteFallbackBody(item, folder);
   previewView_->SetItemHeader(row->text(itemgrid::kSubject), row->text(itemgrid::kFrom), row->text(itemgrid::kDate));
   previewView_->ShowItemBody(body);
 }

@@ -4,9 +4,11 @@
 #include <QImage>
 #include <QMimeDatabase>
 #include <QTreeWidget>
+#include <QUrl>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "app/preview/item_preview.h"
 #include "app/tests/test_mailwright.h"
 #include "app/tests/tidemark_fixture.h"
 #include "app/views/item_view.h"
@@ -125,6 +127,34 @@ TEST(MailDocumentViewTest, InlineImageShowsAndNothingElseLoadsOrRuns) {
   EXPECT_FALSE(view.toPlainText().contains("SCRIPT RAN"));
 }
 
+// A page of the HTML route: everything it refers to lies outside the message.
+TEST(MailDocumentViewTest, HtmlPageLoadsNothingAndRunsNothing) {
+  QtTestApp();
+  QTemporaryDir dir;
+  QImage green(20, 20, QImage::Format_RGB32);
+  green.fill(Qt::green);
+  ASSERT_TRUE(green.save(dir.filePath("beside.png")));
+  QFile file(dir.filePath("body.htm"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("<html><body>"
+             "<p>Hello</p><img src=\"beside.png\"><img src=\"file:///etc/passwd\">"
+             "<img src=\"" + QUrl::fromLocalFile(dir.filePath("beside.png")).toEncoded() + "\">"
+             "<script>document.write('SCRIPT RAN')</script></body></html>");
+  file.close();
+  ui::MailDocumentView view;
+  view.resize(300, 200);
+  ASSERT_TRUE(view.ShowFile(file.fileName()));
+  const QImage page = view.viewport()->grab().toImage();
+  EXPECT_EQ(view.refusedResources(),
+            QStringList({"beside.png", "file:///etc/passwd", QUrl::fromLocalFile(dir.filePath("beside.png")).toString()}));
+  EXPECT_TRUE(view.toPlainText().contains("Hello"));
+  EXPECT_FALSE(view.toPlainText().contains("SCRIPT RAN"));
+  int greenPixels = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) greenPixels += page.pixelColor(x, y) == QColor(Qt::green);
+  EXPECT_EQ(greenPixels, 0);
+}
+
 TEST(MailDocumentViewTest, PlainTextMessageShowsPreformatted) {
   QtTestApp();
   QTemporaryDir dir;
@@ -138,6 +168,40 @@ TEST(MailDocumentViewTest, PlainTextMessageShowsPreformatted) {
   EXPECT_FALSE(view.ShowFile(dir.filePath("missing.mht")));
 }
 
+TEST(CanPreviewAsMhtTest, AttachmentsWithAMimeTypeOrContentIdGoThroughTheLibrary) {
+  struct Case {
+    const char* name;
+    bool holder;
+    std::vector<std::pair<QString, QString>> attachments;  // MIME type, content ID; "-" no property set
+    bool expected;
+  } cases[] = {
+      {"no attachment holder", false, {}, true},
+      {"no attachments", true, {}, true},
+      {"one bare attachment", true, {{"", ""}}, false},
+      {"one without a property set", true, {{"-", ""}}, false},
+      {"MIME type alone", true, {{"text/plain", ""}}, true},
+      {"content ID alone", true, {{"", "pic@x"}}, true},
+      {"a bare one, then a typed one", true, {{"-", ""}, {"", ""}, {"image/png", ""}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQvGWItem item;
+    item.ResetContent();
+    if (!c.holder) item.attachments.reset();
+    for (const auto& [mime, cid] : c.attachments) {
+      auto attachment = std::make_unique<CQvGWAttachment>();
+      if (mime == "-") {
+        attachment->propertySet.reset();
+      } else {
+        if (!mime.isEmpty()) attachment->propertySet->AddProperty(0x370E, 31, mime, "MIME Tag");
+        if (!cid.isEmpty()) attachment->propertySet->AddProperty(0x3712, 31, cid, "Content ID");
+      }
+      item.attachments->Add(std::move(attachment));
+    }
+    EXPECT_EQ(CanPreviewAsMht(&item), c.expected);
+  }
+}
+
 const char kPreviewScript[] = R"({
   "folders": [["Acme", 12, 16, 10, 1795, 1795], ["Inbox", 3, 18, 11, 12, 1795], ["Contacts", 11, 18, 11, 13, 1795]],
   "rows": {
@@ -145,7 +209,10 @@ const char kPreviewScript[] = R"({
       {"subject": "Plain", "sender": "Ann", "date": "d1", "id": "M1", "kind": 1, "attachment": 0, "type": 3},
       {"subject": "Files", "sender": "Ben", "date": "d2", "id": "M2", "kind": 1, "attachment": 1, "type": 3},
       {"subject": "Inline", "sender": "Cy", "date": "d3", "id": "M3", "kind": 8, "attachment": 1, "type": 3},
-      {"subject": "Bare", "sender": "Di", "date": "d4", "id": "M4", "kind": 1, "attachment": 1, "type": 3}],
+      {"subject": "Bare", "sender": "Di", "date": "d4", "id": "M4", "kind": 1, "attachment": 1, "type": 3},
+      {"subject": "Texted", "sender": "Ed", "date": "d5", "id": "M5", "kind": 1, "attachment": 1, "type": 3},
+      {"subject": "Typed", "sender": "Flo", "date": "d6", "id": "M6", "kind": 1, "attachment": 1, "type": 3},
+      {"subject": "Forwarded", "sender": "Gil", "date": "d7", "id": "M7", "kind": 1, "attachment": 1, "type": 3}],
     "Acme<<GWTAG>>Contacts": [
       {"subject": "Carla", "sender": "", "date": "", "id": "1", "kind": 17, "attachment": 0, "type": 16}]},
   "items": {
@@ -153,6 +220,10 @@ const char kPreviewScript[] = R"({
     "M2": {"subject": "Files", "html": "<p>Body of M2</p>", "attachments": [{"name": "a.pdf"}]},
     "M3": {"subject": "Inline", "attachments": [{"name": "b.doc"}, {"name": "pic.png", "cid": "pic@x"}]},
     "M4": {"subject": "Bare", "attachments": [{"name": "c.txt"}]},
+    "M5": {"subject": "Texted", "text": "Line <1>\r\nLine 2", "attachments": [{"name": "Original"}]},
+    "M6": {"subject": "Typed", "attachments": [{"name": "d.txt"}, {"name": "e.png", "mime": "image/png"}]},
+    "M7": {"subject": "Forwarded", "text": "not this", "attachments": [{"name": "Original"}],
+           "mime": "Subject: Forwarded\r\nContent-Type: text/plain\r\n\r\nSee the original below.\r\n"},
     "1": {"subject": "Carla"}}
 })";
 
@@ -214,12 +285,24 @@ TEST_F(PreviewPipelineTest, BodyRouteFollowsTheAttachmentsMimeTagsAndContentIds)
   EXPECT_TRUE(Body().endsWith(".mht"));
   EXPECT_EQ(Builds().last(), "CreateMailInPST record 1");
 
-  Click(3);  // no HTML body to copy: an empty page
+  Click(3);  // no body to copy: an empty page
   EXPECT_TRUE(Body().endsWith(".htm"));
   EXPECT_EQ(QFileInfo(Body()).size(), 0);
   // Only the last preview's files stay.
   EXPECT_EQ(QDir(QFileInfo(Body()).path()).entryList(QDir::Files), QStringList({QFileInfo(Body()).fileName()}));
-  EXPECT_EQ(LogOf("fetch"), QStringList({"607 M1", "607 M2", "607 M3", "607 M4"}));
+
+  Click(6);  // no HTML body but the message as MIME: shown from there, not from the plain body
+  EXPECT_TRUE(Body().endsWith(".mht"));
+  EXPECT_EQ(frame().previewView().tabs().bodyPage().bodyView().toPlainText().trimmed(), "See the original below.");
+
+  Click(4);  // no HTML body, no MIME, but a plain body: shown as it is written
+  EXPECT_TRUE(Body().endsWith(".htm"));
+  EXPECT_EQ(frame().previewView().tabs().bodyPage().bodyView().toPlainText(), "Line <1>\nLine 2");
+
+  Click(5);  // one attachment with a MIME type alone: the library
+  EXPECT_TRUE(Body().endsWith(".mht"));
+  EXPECT_EQ(Builds().size(), 3);
+  EXPECT_EQ(LogOf("fetch"), QStringList({"607 M1", "607 M2", "607 M3", "607 M4", "607 M7", "607 M5", "607 M6"}));
 }
 
 TEST_F(PreviewPipelineTest, ReclickDoesNotFetchAgainButANewListingDoes) {

@@ -8,8 +8,13 @@
 //          "folders": [[name, kind, display code, parent ID, own ID, account ID], ...],
 //          "rows": {"<folder path>": [{"subject", "sender", "date", "id", "kind", "attachment",
 //                   "type"}, ...]},
-//          "items": {"<id or entry index>": {"subject": text, "html": HTML body,
-//                    "attachments": [{"name", "mime", "cid"}, ...]} or {"error": text}}}
+//          "items": {"<id or entry index>": {"subject": text, "html": HTML body, "text": plain body,
+//                    "mime": the message as MIME, "date": OLE date,
+//                    "delayMs": pause before answering,
+//                    "attachments": [{"name", "mime", "cid", "content", "savedName"}, ...]}
+//                   or {"error": text}}}
+// An attachment with "content" comes with its saved file, named "savedName" (else its name) in
+// a folder of its own.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QTimer>
 
 #include "model/item/item.h"
@@ -87,11 +93,28 @@ QString ValueFile(const QString& transferPath, const QString& suffix, const QByt
   return path;
 }
 
+// An attachment's saved file under its own name, as the reader saves every attachment.
+QString AttachmentFile(const QString& transferPath, int index, const QString& name, const QByteArray& content) {
+  QDir folder = QFileInfo(transferPath).dir();
+  folder.cdUp();
+  const QString own = QStringLiteral("GWAttachment/%1-%2").arg(QFileInfo(transferPath).completeBaseName()).arg(index);
+  folder.mkpath(own);
+  const QString path = folder.filePath(own + "/" + name);
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write(content);
+  return path;
+}
+
 void WriteItem(const QString& key, const QString& path) {
   const QJsonObject entry = script["items"].toObject()[key].toObject();
+  QThread::msleep(static_cast<unsigned long>(entry["delayMs"].toInt()));
   CQvGWItem item;
   item.ResetContent();
   item.propertySet->AddProperty(0x0037, 31, entry["subject"].toString(), QStringLiteral("Subject"));
+  if (entry.contains("text")) item.propertySet->AddProperty(0x1000, 31, entry["text"].toString(), QString());
+  if (entry.contains("mime")) item.mimeFilePath = ValueFile(path, ".eml", entry["mime"].toString().toUtf8());
+  if (entry.contains("date"))
+    item.propertySet->AddDateProperty(0x0E06, QStringLiteral("Delivery Time"), 0, {}, {}, entry["date"].toDouble());
   if (entry.contains("html")) {
     auto html = std::make_unique<CQvGWPropertyData>();
     html->tag = 0x1013;
@@ -101,10 +124,15 @@ void WriteItem(const QString& key, const QString& path) {
     html->valueFilePath = ValueFile(path, ".html", entry["html"].toString().toUtf8());
     item.propertySet->AppendProperty(std::move(html));
   }
+  int index = 0;
   for (const QJsonValue& value : entry["attachments"].toArray()) {
     const QJsonObject a = value.toObject();
     auto attachment = std::make_unique<CQvGWAttachment>();
     attachment->name = a["name"].toString();
+    if (a.contains("content"))
+      attachment->savedFilePath = AttachmentFile(path, index, a.contains("savedName") ? a["savedName"].toString() : attachment->name,
+                                                 a["content"].toString().toUtf8());
+    ++index;
     attachment->size = 10;
     if (!a["mime"].toString().isEmpty())
       attachment->propertySet->AddProperty(0x370E, 31, a["mime"].toString(), QStringLiteral("MIME Tag"));
@@ -154,7 +182,7 @@ int main(int argc, char** argv) {
         }
         break;
       case RDM_SETRUNSTATE:
-        if (auto state = ReadPayload<ST_GW_RUNSTATE_MSG>(bytes)) Note(QStringLiteral("runstate %1").arg(state->runState));
+        if (auto state = ReadPayload<ST_GW_INT_MSG>(bytes)) Note(QStringLiteral("runstate %1").arg(state->value));
         break;
       case RDM_QUIT:
         Note(QStringLiteral("quit"));

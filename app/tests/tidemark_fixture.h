@@ -62,8 +62,8 @@ class TidemarkFixture : public ::testing::Test {
   }
 
   // Starts Tidemark and waits until its start-up's Add GroupWise is over.
-  CMainFrame& Start(const QString& readerProgram = SCRIPTED_WELLHEAD) {
-    app_ = std::make_unique<CTidemarkApp>(std::make_unique<CMailDllLoader>(TEST_MAILWRIGHT_FULL, dir_.path()));
+  CMainFrame& Start(const QString& readerProgram = SCRIPTED_WELLHEAD, const QString& library = TEST_MAILWRIGHT_FULL) {
+    app_ = std::make_unique<CTidemarkApp>(std::make_unique<CMailDllLoader>(library, dir_.path()));
     app_->setReaderProgram(readerProgram);
     app_->InitInstance();
     EXPECT_TRUE(WaitUntil([&] {
@@ -79,10 +79,10 @@ class TidemarkFixture : public ::testing::Test {
     const QList<ui::MessageRequest> all = dialogs_.messages();
     if (all.size() <= ignoredMessages_ || !all.last().text.startsWith("Can not find") ||
         frame().bridge()->IsRequestInFlight() || qEnvironmentVariable("SCRIPTED_WELLHEAD_LOG").isEmpty() ||
-        app_->readerProgram() != SCRIPTED_WELLHEAD)
+        app_->readerProgram() != slowStartingReader_)
       return false;
     ignoredMessages_ = all.size();
-    WaitUntil([] { return bool(win::FindWindow(QString::fromUtf16(kReaderStartTitle))); });
+    WaitUntil([] { return bool(win::FindWindow(QString::fromUtf16(kRendezvousTitle))); });
     frame().OnAddGroupWise();
     return true;
   }
@@ -120,4 +120,6 @@ class TidemarkFixture : public ::testing::Test {
   ui::ScopedDialogService scoped_{dialogs_};
   std::unique_ptr<CTidemarkApp> app_;
   qsizetype ignoredMessages_ = 0;
+  // The Wellhead whose slow start is waited for (see RetriedSlowStart).
+  QString slowStartingReader_ = SCRIPTED_WELLHEAD;
 };

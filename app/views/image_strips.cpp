@@ -54,7 +54,9 @@ QIcon FolderKindIcon(int kind) {
       {QColor(60, 90, 150), 'M'},   // 12 account
       {QColor(160, 110, 180), 'D'}, // 13
   }};
-  if (kind < 0 || kind >= kFolderImageCount) return {};
+  // Wellhead gives the kind -1 to every folder type the strip has no picture for, the user's
+  // own folders among them: those show as plain folders.
+  if (kind < 0 || kind >= kFolderImageCount) kind = kPlainFolderImage;
   return Draw(kind != 0 && kind != 12, strip[kind]);
 }
 

@@ -8,8 +8,10 @@
 constexpr int kFolderImageCount = 14;
 constexpr int kItemImageCount = 19;
 constexpr int kAttachmentImage = 5;
+constexpr int kPlainFolderImage = 3;
 
-// Folder kind n (0 the tree's root, 9 trash, 11 address book, 12 account); none outside the strip.
+// Folder kind n (0 the tree's root, 9 trash, 11 address book, 12 account); a kind outside the
+// strip (-1 for folder types without a picture) shows the plain folder of kind 3.
 QIcon FolderKindIcon(int kind);
 // Item kind n (Wellhead's item kind codes), and image 5, the attachment mark.
 QIcon ItemKindIcon(int kind);

@@ -70,7 +70,10 @@ QVariant MailDocumentView::loadResource(int type, const QUrl& name) {
     }
   }
   if (!refused_.contains(name.toString())) refused_ << name.toString();
-  return {};
+  // An empty answer would make the document read local files by itself; an empty resource
+  // ends the lookup.
+  if (type == QTextDocument::ImageResource) return QImage();
+  return QByteArray();
 }
 
 }  // namespace ui

@@ -1,0 +1,57 @@
+#include "operations/attach/attachment_files.h"
+
+#include <QFile>
+
+#include "model/helpers/unique_path.h"
+#include "model/item/item.h"
+
+void GetAttachmentTargetName(const CQvGWAttachment& attachment, QString& name, QString& extension) {
+  name = attachment.GetFileName();
+  const QString& saved = attachment.savedFilePath;
+  const qsizetype slash = saved.lastIndexOf(u'/');
+  if (slash > 0) name = saved.mid(slash + 1);
+  extension.clear();
+  const qsizetype dot = name.lastIndexOf(u'.');
+  if (dot > 0) {
+    extension = name.mid(dot);
+    name = name.left(dot);
+  }
+}
+
+bool CopyToNewFile(const QString& source, const QString& target) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  QFile out(target);
+  // NewOnly creates the file exclusively, so a name taken meanwhile (or a planted link) fails.
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+  constexpr qint64 kChunk = 1 << 16;
+  bool ok = true;
+  while (ok && !in.atEnd()) {
+    const QByteArray chunk = in.read(kChunk);
+    ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+  }
+  ok = ok && in.error() == QFileDevice::NoError && out.flush();
+  out.close();
+  if (!ok) out.remove();
+  return ok;
+}
+
+AttachmentCopyResult CopyItemAttachments(const CQvGWItem& item, const QString& folder,
+                                         const std::function<void()>& onCopied) {
+  AttachmentCopyResult result;
+  if (!item.attachments) return result;
+  for (const auto& attachment : item.attachments->list) {
+    if (attachment->savedFilePath.isEmpty()) continue;
+    QString name;
+    QString extension;
+    GetAttachmentTargetName(*attachment, name, extension);
+    const QString target = BuildUniqueFilePath(folder, name, extension);
+    if (!CopyToNewFile(attachment->savedFilePath, target)) {
+      ++result.failed;
+      continue;
+    }
+    ++result.copied;
+    if (onCopied) onCopied();
+  }
+  return result;
+}

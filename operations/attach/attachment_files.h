@@ -1,0 +1,28 @@
+// Copying an item's attachment files, which Wellhead saved into the temporary folder, into the
+// folder a save chose: each under its own file name, made unique in that folder.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class CQvGWAttachment;
+class CQvGWItem;
+
+// The name and extension (dot included; empty when there is none) under which the attachment's
+// saved file is copied: the saved file's own name, else the attachment's file name. A "." at the
+// start of the name does not begin an extension.
+void GetAttachmentTargetName(const CQvGWAttachment& attachment, QString& name, QString& extension);
+
+// Copies source into a new file at target. Nothing that is already at target (a file, a link) is
+// replaced or written through; a partly written copy is removed.
+bool CopyToNewFile(const QString& source, const QString& target);
+
+struct AttachmentCopyResult {
+  int copied = 0;
+  int failed = 0;
+};
+
+// Copies every attachment of item that has a saved file into folder, in list order; onCopied
+// runs after each copy that succeeded. Attachments without a saved file are passed over.
+AttachmentCopyResult CopyItemAttachments(const CQvGWItem& item, const QString& folder,
+                                         const std::function<void()>& onCopied = {});

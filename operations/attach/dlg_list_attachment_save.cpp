@@ -1,0 +1,83 @@
+#include "operations/attach/dlg_list_attachment_save.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include "model/item/item.h"
+#include "operations/attach/attachment_files.h"
+#include "operations/attach/item_folder_levels.h"
+#include "operations/run/run_messages.h"
+
+CDlgListAttachmentSave::CDlgListAttachmentSave(CMainFrame& frame, QWidget* parent)
+    : CListSaveDialog(frame, 201, QStringLiteral("Dialog"), parent),
+      bySubjectNameCheck_(new QCheckBox(QStringLiteral("By Subject Name"), this)),
+      savedText_(new QLabel(this)) {
+  bySubjectNameCheck_->setObjectName(ListSaveControlName(1137));
+  savedText_->setObjectName(ListSaveControlName(1143));
+  BuildLayout(nullptr, bySubjectNameCheck_, savedText_);
+}
+
+CDlgListAttachmentSave::~CDlgListAttachmentSave() { StopWorker(); }
+
+void CDlgListAttachmentSave::UpdateData(bool save) {
+  CListSaveDialog::UpdateData(save);
+  if (save) option_ = bySubjectNameCheck_->isChecked() ? 1 : 0;
+  else bySubjectNameCheck_->setChecked(option_ != 0);
+}
+
+void CDlgListAttachmentSave::EnableControls(bool enable) {
+  EnableCommonControls(enable);
+  bySubjectNameCheck_->setEnabled(enable);
+}
+
+QString CDlgListAttachmentSave::GetAttachmentSavedText(int n) const {
+  return QStringLiteral("<<S>> Attachment Saved").replace(QStringLiteral("<<S>>"), QString::number(n));
+}
+
+void CDlgListAttachmentSave::OnStartRun() { savedText_->setText(GetAttachmentSavedText(0)); }
+
+void CDlgListAttachmentSave::OnUpdateProgress(quintptr code, int count) {
+  if (code == RUN_ATTACHMENT_SAVED) {
+    savedText_->setText(GetAttachmentSavedText(count));
+    return;
+  }
+  SetProgressPosition(count);
+  progressText_->setText(GetProgressText(count));
+}
+
+void CDlgListAttachmentSave::RunThread(const RunInputs& inputs) { SaveAttachmentsThread(inputs); }
+
+void CDlgListAttachmentSave::SaveAttachmentsThread(const RunInputs& inputs) {
+  if (!inputs.bridge) {
+    PostRunComplete({});
+    return;
+  }
+  const int total = static_cast<int>(inputs.rows.size());
+  int n = 0;
+  int saved = 0;
+  int unreadItems = 0;
+  int failedCopies = 0;
+  for (const ListRow& row : inputs.rows) {
+    if (n >= total || WaitWhilePaused() != RUN_STATE_RUN) break;
+    CQvGWItem item;
+    item.ResetContent();
+    if (row.exists && FetchRow(inputs, row, item)) {
+      QString folder = ItemDateFolder(inputs, item);
+      if (inputs.option) folder = AddItemFolderLevel(folder, SubjectFolderName(row.subject));
+      failedCopies += CopyItemAttachments(item, folder, [this, &saved] {
+                        const int count = ++saved;
+                        Post([this, count] { OnUpdateProgress(RUN_ATTACHMENT_SAVED, count); });
+                      }).failed;
+    } else {
+      ++unreadItems;
+    }
+    ++n;
+    Post([this, n] { OnUpdateProgress(RUN_ITEM_PROCESSED, n); });
+  }
+  QString failures;
+  if (unreadItems || failedCopies)
+    failures = QStringLiteral("Process completed. %1 Item could not be read and %2 Attachment could not be saved.")
+                   .arg(unreadItems)
+                   .arg(failedCopies);
+  PostRunComplete(failures);
+}

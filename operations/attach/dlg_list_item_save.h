@@ -1,0 +1,31 @@
+// "List Item Save": saves each selected row of the item list as a message file (.msg or .eml),
+// built by the builder library in the scratch PST and written with the item's own save-as.
+#pragma once
+
+#include "operations/attach/list_save_dialog.h"
+
+class QRadioButton;
+
+class CDlgListItemSave : public CListSaveDialog {
+  Q_OBJECT
+
+ public:
+  explicit CDlgListItemSave(CMainFrame& frame, QWidget* parent = nullptr);
+  ~CDlgListItemSave() override;
+
+  // n rows handled so far.
+  void OnUpdateProgress(int n);
+
+ protected:
+  void RunThread(const RunInputs& inputs) override;
+  void EnableControls(bool enable) override;
+  void UpdateData(bool save) override;
+
+ private:
+  void SaveItemsThread(const RunInputs& inputs);
+  // Builds the fetched item and saves it into its file; false when nothing was written.
+  static bool SaveItem(const RunInputs& inputs, const ListRow& row, CQvGWItem& item);
+
+  QRadioButton* msgRadio_;
+  QRadioButton* emlRadio_;
+};

@@ -1,0 +1,152 @@
+// What the two dialogs that save the item list's selected rows share: the target options, the
+// rows taken when the dialog opens, Start, Cancel with its question, the progress and the worker
+// thread that handles the rows one after the other.
+//
+// The worker reads only what Start fixed for it (the rows' identifiers and subjects, the folders
+// and options) and the run state; every widget is changed on the user-interface thread, where
+// the worker's reports arrive as queued calls.
+#pragma once
+
+#include <QDateTime>
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+class CDlgGroupWiseData;
+class CMailDllLoader;
+class CMainFrame;
+class CQvGWItem;
+class CQvItemList;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+class CListSaveDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  ~CListSaveDialog() override;
+
+  bool IsIdle() const { return idle_; }
+  int RunState() const { return runState_.load(); }
+  const QList<int>& SelectedRows() const { return selectedRows_; }
+  const QString& BaseFolder() const { return baseFolder_; }
+
+  // Once, when the dialog first shows: the frame's bridge and item list, the selected rows, the
+  // date formats.
+  void OnInitDialog();
+  void OnBrowse();
+  void OnByMessageDate();
+  void OnDateFormatChange();
+  // Start.
+  void OnOK();
+  // Closes the dialog when idle; otherwise asks whether to stop the run.
+  void OnCancel();
+  QString GetProgressText(int n) const;
+
+  void accept() override { OnOK(); }
+  void reject() override { OnCancel(); }
+
+ protected:
+  // One selected row as Start found it in the item list.
+  struct ListRow {
+    bool exists = false;
+    int kind = 0;  // the icon's image index: the item kind (8 a document reference)
+    QString subject;
+    QString itemId;  // the item ID, or an address-book entry's 1-based index
+    int type = 0;    // 14 and 16 mark address-book entries
+  };
+
+  // What a run works from, fixed at Start.
+  struct RunInputs {
+    std::vector<ListRow> rows;
+    QString baseFolder;
+    bool byMessageDate = false;
+    QString dateFormat;
+    int option = 0;  // the save type, or the by-subject-name flag
+    CDlgGroupWiseData* bridge = nullptr;
+    CMailDllLoader* builder = nullptr;
+  };
+
+  CListSaveDialog(CMainFrame& frame, int dialogId, const QString& caption, QWidget* parent);
+
+  // Lays the dialog out: the target group, the dialog's own option controls, the progress.
+  void BuildLayout(QWidget* optionsGroup, QWidget* hierarchyExtra, QLabel* extraText);
+
+  // The dialog's own steps of Start before the worker runs (user-interface thread).
+  virtual void OnStartRun() {}
+  // The thread procedure's body (worker thread).
+  virtual void RunThread(const RunInputs& inputs) = 0;
+  virtual void EnableControls(bool enable) = 0;
+  // Members from the controls (true) or controls from the members (false).
+  virtual void UpdateData(bool save);
+
+  // Worker side.
+  int WaitWhilePaused();
+  // Fetches the row's item from Wellhead into item; false when that failed.
+  static bool FetchRow(const RunInputs& inputs, const ListRow& row, CQvGWItem& item);
+  // The folder of one item: the base folder, then its date's level when asked for.
+  static QString ItemDateFolder(const RunInputs& inputs, const CQvGWItem& item);
+  // Runs call on the user-interface thread once it gets there.
+  void Post(std::function<void()> call);
+  // Posted once at the end of a run; failureText is empty when nothing failed.
+  void PostRunComplete(const QString& failureText);
+
+  // Ends a run that is still going before its next row and waits for its thread. Each dialog's
+  // destructor calls it, since the thread runs the dialog's own procedure.
+  void StopWorker();
+
+  void OnProcessComplete(const QString& failureText);
+  void SetRunState(int state);
+  void SetProgressPosition(int n);
+  void EnableCommonControls(bool enable);
+
+  CMainFrame& frame_;
+  bool idle_ = true;
+  std::atomic<int> runState_;
+  QList<int> selectedRows_;
+  int rowsToProcess_ = 0;
+  CDlgGroupWiseData* bridge_ = nullptr;
+  CQvItemList* itemList_ = nullptr;
+  QString targetFolder_;
+  QDateTime currentDateTime_;
+  QString baseFolder_;
+  int byFolderName_ = 1;
+  int byMessageDate_ = 0;
+  QString dateFormat_;
+  int option_ = 0;
+
+  QLineEdit* targetEdit_;
+  QPushButton* browseButton_;
+  QCheckBox* byFolderNameCheck_;
+  QCheckBox* byMessageDateCheck_;
+  QComboBox* dateFormatList_;
+  QLineEdit* sample_;
+  QProgressBar* progressBar_;
+  QLabel* progressText_;
+  QPushButton* startButton_;
+  QPushButton* cancelButton_;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void JoinWorker();
+  // Snapshot of the selected rows, taken on the user-interface thread.
+  std::vector<ListRow> ReadSelectedRows() const;
+
+  bool initialised_ = false;
+  std::thread worker_;
+};
+
+// Control object names, after the identifiers of the original dialogs ("ctl1125").
+QString ListSaveControlName(int id);

@@ -1,0 +1,125 @@
+// The list-save dialogs end to end: Tidemark of the test's own, the real Wellhead logged in to the
+// demo post office, the real builder library; rows of Alice's Mailbox saved to disk.
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QCheckBox>
+#include <gtest/gtest.h>
+
+#include "app/tests/tidemark_fixture.h"
+#include "app/views/item_view.h"
+#include "operations/attach/dlg_list_attachment_save.h"
+#include "operations/attach/dlg_list_item_save.h"
+#include "reader/testing/fixture_post_office.h"
+
+namespace {
+
+QStringList Files(const QString& root) {
+  QStringList files;
+  for (const QFileInfo& info : QDir(root).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+    if (info.isDir())
+      for (const QString& inner : Files(info.filePath())) files << info.fileName() + "/" + inner;
+    else
+      files << info.fileName();
+  }
+  return files;
+}
+
+QByteArray Read(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class ListSaveDemoTest : public TidemarkFixture {
+ protected:
+  void SetUp() override {
+    TidemarkFixture::SetUp();
+    ASSERT_TRUE(postOffice_.isValid());
+    ASSERT_EQ(QString(SCRIPTED_WELLHEAD), reader::testing::AutoLoginWellheadProgram());
+    Start();
+    QTreeWidget& tree = frame().folderView().tree();
+    QTreeWidgetItem* mailbox = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      QTreeWidgetItem* root = tree.topLevelItem(0);
+      QTreeWidgetItem* account = root && root->childCount() ? root->child(0) : nullptr;
+      for (int i = 0; account && i < account->childCount() && !mailbox; ++i)
+        if (account->child(i)->text(0) == "Mailbox") mailbox = account->child(i);
+      return !RetriedSlowStart() && mailbox != nullptr && !frame().bridge()->IsRequestInFlight();
+    }, 60000));
+    tree.setCurrentItem(mailbox);
+    ASSERT_TRUE(WaitUntil([&] { return grid().topLevelItemCount() > 0 && frame().itemView().isEnabled(); }, 60000));
+    target_ = dir_.filePath("target");
+    ASSERT_TRUE(QDir().mkpath(target_));
+  }
+
+  CQvItemList& grid() { return frame().itemView().grid(); }
+  // Selects the rows with these subjects; returns how many were found.
+  int Select(const QStringList& subjects) {
+    grid().clearSelection();
+    int found = 0;
+    for (int row = 0; row < grid().topLevelItemCount(); ++row)
+      if (subjects.contains(grid().topLevelItem(row)->text(itemgrid::kSubject))) {
+        grid().topLevelItem(row)->setSelected(true);
+        ++found;
+      }
+    return found;
+  }
+  QString Run(CListSaveDialog& dialog) {
+    dialogs_.AnswerFolder(target_);
+    dialog.findChild<QPushButton*>("ctl1126")->click();
+    const qsizetype shown = Messages().size();
+    dialog.findChild<QPushButton*>("ctl1")->click();
+    EXPECT_TRUE(WaitUntil([&] { return dialog.IsIdle() && Messages().size() > shown; }, 60000));
+    return Messages().isEmpty() ? QString() : Messages().last().text;
+  }
+
+  reader::testing::FixturePostOffice postOffice_;
+  QString target_;
+};
+
+const QStringList kSubjects = {"Welcome to the demo mailbox", "Quarterly figures", "Newsletter with pictures",
+                               "Signed contract"};
+
+TEST_F(ListSaveDemoTest, AttachmentsOfTheSelectedRowsLandInTheirSubjectFolders) {
+  ASSERT_EQ(Select(kSubjects), 4);
+  CDlgListAttachmentSave dialog(frame());
+  dialog.show();
+  dialog.findChild<QCheckBox*>("ctl1137")->click();
+  EXPECT_EQ(Run(dialog), "Process completed successfully.");
+  const QString folder = target_ + "/Alice Archer/Mailbox";
+  const QStringList files = Files(folder);
+  EXPECT_EQ(Read(folder + "/Quarterly figures/figures.csv"), "quarter,revenue\nQ4,100\nQ1,112\n");
+  EXPECT_EQ(Read(folder + "/Signed contract/contract.txt"), "Contract text.\n");
+  EXPECT_TRUE(files.contains("Newsletter with pictures/programme.pdf")) << files.join(", ").toStdString();
+  EXPECT_TRUE(files.contains("Newsletter with pictures/office.png")) << files.join(", ").toStdString();
+  EXPECT_FALSE(files.join('\n').contains("Welcome to the demo mailbox/"));
+  EXPECT_EQ(dialog.findChild<QLabel*>("ctl1143")->text(), QStringLiteral("%1 Attachment Saved").arg(files.size()));
+  EXPECT_EQ(dialog.findChild<QLabel*>("ctl1142")->text(), "Process 4 of 4 Item");
+  EXPECT_EQ(Files(target_).size(), files.size());
+}
+
+TEST_F(ListSaveDemoTest, SelectedRowsBecomeMessageFilesThatAnIndependentReaderOpens) {
+  ASSERT_EQ(Select(kSubjects), 4);
+  CDlgListItemSave dialog(frame());
+  dialog.show();
+  EXPECT_EQ(Run(dialog), "Process completed successfully.");
+  const QString folder = target_ + "/Alice Archer/Mailbox";
+  QStringList expected;
+  for (const QString& subject : kSubjects) expected << subject + ".msg";
+  expected.sort();
+  EXPECT_EQ(Files(folder), expected);
+  for (const QString& subject : kSubjects) {
+    QProcess reader;
+    reader.start("/usr/bin/python3", {"-c",
+                                      "import olefile,sys\n"
+                                      "o=olefile.OleFileIO(sys.argv[1])\n"
+                                      "print(o.openstream('__substg1.0_0037001F').read().decode('utf-16-le'))",
+                                      folder + "/" + subject + ".msg"});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput().trimmed()), subject);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// The save-attachments run over a scripted reader: folders on disk by folder name, date and
+// subject, duplicate file names, the counts of the grid and the total.
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "model/item/item.h"
+#include "operations/attach/save_attach_status_page.h"
+#include "operations/run/run_sheet.h"
+#include "operations/run/tests/scripted_run_reader.h"
+#include "operations/source_filter_page.h"
+#include "operations/source_folder_page.h"
+#include "operations/tests/test_support.h"
+#include "platform/ui/scripted_dialog_service.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+QStringList Tree(const QString& root) {
+  QStringList entries;
+  for (const QFileInfo& info : QDir(root).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+    entries << info.fileName();
+    if (info.isDir())
+      for (const QString& inner : Tree(info.filePath())) entries << info.fileName() + "/" + inner;
+  }
+  return entries;
+}
+
+QByteArray Read(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// One announced item: its subject, date, whether it has attachments, and the files the reader
+// saves for it (name and content).
+struct ScriptedItem {
+  QString subject;
+  double date = 0;
+  bool attachmentFlag = true;
+  QList<std::pair<QString, QByteArray>> files;
+  bool readable = true;
+  int kind = 1;
+};
+
+// Acme with Inbox and Inbox/Sub checked; the reader announces the scripted items.
+struct SaveAttachWizard {
+  FakeMainFolderTree main;
+  QTreeWidgetItem* acme = main.AddMailbox("Acme");
+  QTreeWidgetItem* inbox = main.AddFolder(acme, "Inbox");
+  QTreeWidgetItem* sub = main.AddFolder(inbox, "Sub");
+  QTreeWidgetItem* other = main.AddFolder(acme, "Other");
+
+  QTemporaryDir temp;
+  QString target = temp.filePath("out/target");
+  ui::ScriptedDialogService dialogs;
+  ui::ScopedDialogService useDialogs{dialogs};
+  ScriptedRunReader reader;
+  std::map<QString, ScriptedItem> items;
+  int savedFiles = 0;
+  std::unique_ptr<CRunSheet> sheet = std::make_unique<CRunSheet>(QStringLiteral("Save Attachment in Disk"));
+  CSaveAttachStatusPage* page = new CSaveAttachStatusPage;
+
+  SaveAttachWizard() {
+    QDir().mkpath(target);
+    sheet->AddPage(new CSourceFolderPage);
+    sheet->AddPage(new CSourceFilterPage(CSourceFilterPage::kSaveMode));
+    sheet->AddPage(new ui::WizardPage);
+    sheet->AddPage(page);
+    reader.describe = [this](const QString& id) {
+      const ScriptedItem& item = items[id];
+      ST_GW_ITEM_INFO info;
+      info.subject = item.subject;
+      info.date = item.date;
+      info.attachmentFlag = item.attachmentFlag ? 1 : 0;
+      info.kind = item.kind;
+      info.type = 3;
+      return info;
+    };
+    reader.fetch = [this](const QString& id, bool, CQvGWItem* record, QString& errorText) {
+      const ScriptedItem& item = items[id];
+      if (!item.readable) {
+        errorText = QStringLiteral("The item cannot be opened");
+        return false;
+      }
+      for (const auto& [name, content] : item.files) {
+        const QString folder = temp.filePath(QStringLiteral("saved/%1").arg(++savedFiles));
+        QDir().mkpath(folder);
+        auto attachment = std::make_unique<CQvGWAttachment>();
+        attachment->name = name;
+        attachment->savedFilePath = folder + "/" + name;
+        QFile file(attachment->savedFilePath);
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+        record->attachments->Add(std::move(attachment));
+      }
+      return true;
+    };
+    // The wizard opens on Inbox: it and its sub-folder are checked.
+    main.setCurrentItem(inbox);
+    page->SetReader(&reader);
+    sheet->show();
+    HandlePostedMessages();
+  }
+  ~SaveAttachWizard() { sheet.reset(); }
+
+
+  void Run(const SaveAttachTarget& options) {
+    SaveAttachTarget chosen = options;
+    chosen.targetFolder = target;
+    page->SetTarget(chosen);
+    sheet->SetActivePage(3);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return page->IsCompleted(); }, 20000));
+    HandlePostedMessages();
+  }
+  QStringList Rows() const {
+    QStringList rows;
+    for (int i = 0; i < page->Grid()->topLevelItemCount(); ++i) {
+      QStringList cells;
+      for (int c = 0; c < page->Grid()->columnCount(); ++c) cells << page->Grid()->topLevelItem(i)->text(c);
+      rows << cells.join('|');
+    }
+    return rows;
+  }
+  QString Total() const { return page->findChild<QLabel*>("ctl1134")->text(); }
+};
+
+// 1 January 2015, noon.
+constexpr double kNewYear2015 = 42005.5;
+
+TEST(SaveAttachStatusPage, ByFolderNameAndSubjectWithDuplicateNamesAndItemsWithoutAttachments) {
+  SaveAttachWizard w;
+  w.reader.folders = {{"Acme<<GWTAG>>Inbox", {"m1", "m2", "m3"}}, {"Acme<<GWTAG>>Inbox<<GWTAG>>Sub", {"m4"}}};
+  w.items["m1"] = {"Report", kNewYear2015, true, {{"notes.txt", "one"}, {"notes.txt", "two"}}};
+  w.items["m2"] = {"No files", kNewYear2015, false, {}};
+  w.items["m3"] = {"  ", 0, true, {{"README", "r"}, {".profile", "p"}}};
+  w.items["m4"] = {"..\\..\\x", 0, true, {{"x.txt", "x"}}};
+  w.Run({{}, 1, 0, {}, 1});
+  EXPECT_EQ(Tree(w.temp.filePath("out")),
+            QStringList({"target", "target/Acme", "target/Acme/Inbox", "target/Acme/Inbox/Report",
+                         "target/Acme/Inbox/Report/notes.txt", "target/Acme/Inbox/Report/notes1.txt",
+                         "target/Acme/Inbox/Sub", "target/Acme/Inbox/Sub/....x", "target/Acme/Inbox/Sub/....x/x.txt",
+                         "target/Acme/Inbox/Unknown", "target/Acme/Inbox/Unknown/.profile",
+                         "target/Acme/Inbox/Unknown/README"}));
+  EXPECT_EQ(Read(w.target + "/Acme/Inbox/Report/notes1.txt"), "two");
+  const QString inbox = w.target + "/Acme/Inbox";
+  EXPECT_EQ(w.Rows(), QStringList({"Acme/Inbox|" + inbox + "|2|0|2|4|Completed",
+                                   "Acme/Inbox/Sub|" + inbox + "/Sub|1|0|1|1|Completed"}));
+  EXPECT_EQ(w.Total(), "Total attachment save count = 5");
+  EXPECT_EQ(w.page->ItemsSeen(), 3);
+  EXPECT_EQ(w.page->ItemsProcessedOrFiltered(), 3);
+  EXPECT_EQ(w.reader.fetches(), QStringList({"m1", "m3", "m4"}));
+  EXPECT_EQ(w.dialogs.messages().last().text, "Process completed successfully.");
+}
+
+TEST(SaveAttachStatusPage, ByDateIntoTheTargetItselfFilteredAndUnreadableItems) {
+  SaveAttachWizard w;
+  w.reader.folders = {{"Acme<<GWTAG>>Inbox", {"m1", "m2", "m3", "m4"}}, {"Acme<<GWTAG>>Inbox<<GWTAG>>Sub", {"m5"}}};
+  w.items["m1"] = {"Report", kNewYear2015, true, {{"a.pdf", "1"}, {"b.pdf", "2"}}};
+  w.items["m2"] = {"Broken", kNewYear2015, true, {}, false};
+  w.items["m3"] = {"Meeting", kNewYear2015, true, {{"c.ics", "3"}}, true, 7};
+  w.items["m4"] = {"Undated", 0, true, {{"a.pdf", "4"}}};
+  w.items["m5"] = {"Later", kNewYear2015 + 1, true, {{"a.pdf", "5"}}};
+  // Appointments are not taken.
+  w.sheet->SetActivePage(1);
+  w.sheet->findChild<QAbstractButton*>("ctl1166")->click();
+  w.sheet->findChild<QAbstractButton*>(ui::kNextButtonName)->click();
+  w.Run({{}, 0, 1, "%d-%m-%Y", 0});
+  EXPECT_EQ(Tree(w.target), QStringList({"01-01-2015", "01-01-2015/a.pdf", "01-01-2015/b.pdf", "02-01-2015",
+                                         "02-01-2015/a.pdf", "Unknown Date", "Unknown Date/a.pdf"}));
+  // Seen 4: m1, m2 (not read: not processed), m3 (filtered), m4.
+  EXPECT_EQ(w.Rows(), QStringList({"Acme/Inbox|" + w.target + "|4|1|2|3|Completed",
+                                   "Acme/Inbox/Sub|" + w.target + "|1|0|1|1|Completed"}));
+  EXPECT_EQ(w.Total(), "Total attachment save count = 4");
+  EXPECT_EQ(w.page->ItemsSeen(), 5);
+  EXPECT_EQ(w.page->ItemsProcessedOrFiltered(), 4);
+  EXPECT_EQ(w.reader.fetches(), QStringList({"m1", "m2", "m4", "m5"}));
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Where saved files land: folder levels named by items, folder chains and attachment copies.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "model/item/item.h"
+#include "operations/attach/attachment_files.h"
+#include "operations/attach/folder_chain.h"
+#include "operations/attach/item_folder_levels.h"
+
+namespace {
+
+QString Write(const QString& path, const QByteArray& content) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(content);
+  return path;
+}
+
+QByteArray Read(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every entry below root, as relative paths.
+QStringList Tree(const QString& root) {
+  QStringList entries;
+  const QDir dir(root);
+  for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+    entries << info.fileName();
+    if (info.isDir() && !info.isSymLink())
+      for (const QString& inner : Tree(info.filePath())) entries << info.fileName() + "/" + inner;
+  }
+  return entries;
+}
+
+TEST(ItemFolderLevels, SubjectsBecomeOneFolderInsideTheTarget) {
+  struct Case {
+    const char* subject;
+    const char* folder;
+  } cases[] = {
+      {"../../x", "....x"}, {"..\\..\\x", "....x"}, {"..", "_"}, {" . ", "_"}, {"a/b:c", "abc"},
+      {"  Quarterly  ", "Quarterly"}, {"", "Unknown"}, {"   ", "Unknown"},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir outer;
+    const QString target = outer.filePath("target");
+    ASSERT_TRUE(QDir().mkdir(target));
+    const QString level = AddItemFolderLevel(target, SubjectFolderName(QString::fromUtf8(c.subject)));
+    EXPECT_EQ(level, target + "/" + c.folder) << c.subject;
+    EXPECT_TRUE(QFileInfo(level).isDir()) << c.subject;
+    EXPECT_EQ(Tree(outer.path()), QStringList({"target", QStringLiteral("target/") + c.folder})) << c.subject;
+  }
+}
+
+TEST(ItemFolderLevels, ANameWithNothingUsableKeepsTheFolder) {
+  QTemporaryDir dir;
+  EXPECT_EQ(AddItemFolderLevel(dir.path(), "*?:/"), dir.path());
+  EXPECT_TRUE(Tree(dir.path()).isEmpty());
+}
+
+TEST(FolderChain, CreatesEachLevelInOrder) {
+  QTemporaryDir dir;
+  const QString chain = CreateFolderChain(dir.path() + "/Acme/In:box//Sub");
+  EXPECT_EQ(chain, dir.path() + "/Acme/Inbox/Sub");
+  EXPECT_EQ(Tree(dir.path()), QStringList({"Acme", "Acme/Inbox", "Acme/Inbox/Sub"}));
+  // Existing levels are kept as they are.
+  EXPECT_EQ(CreateFolderChain(dir.path() + "/Acme/Inbox/Sub"), chain);
+  EXPECT_EQ(CreateFolderChain(dir.path() + "/Acme/../../up"), dir.path() + "/Acme/_/_/up");
+}
+
+TEST(FolderChain, RefusesPathsWithoutARoot) {
+  QTemporaryDir dir;
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  for (const char* path : {"relative/x", "plain", "", "/", "//"}) EXPECT_EQ(CreateFolderChain(path), "") << path;
+  QDir::setCurrent(before);
+  EXPECT_TRUE(Tree(dir.path()).isEmpty());
+}
+
+TEST(AttachmentFiles, TargetNameComesFromTheSavedFile) {
+  struct Case {
+    const char* saved;
+    const char* name;
+    const char* expectedName;
+    const char* expectedExtension;
+  } cases[] = {
+      {"/tmp/k/GWAttachment/1/report.pdf", "other.doc", "report", ".pdf"},
+      {"/tmp/k/GWAttachment/1/README", "x", "README", ""},
+      {"/tmp/k/GWAttachment/1/.profile", "x", ".profile", ""},
+      {"/tmp/k/GWAttachment/1/a.tar.gz", "x", "a.tar", ".gz"},
+      {"relative.txt", "Listed name.txt", "Listed name", ".txt"},
+  };
+  for (const Case& c : cases) {
+    CQvGWAttachment attachment;
+    attachment.savedFilePath = c.saved;
+    attachment.name = c.name;
+    QString name, extension;
+    GetAttachmentTargetName(attachment, name, extension);
+    EXPECT_EQ(name, c.expectedName) << c.saved;
+    EXPECT_EQ(extension, c.expectedExtension) << c.saved;
+  }
+}
+
+class AttachmentCopy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    item_.ResetContent();
+    QDir(dir_.path()).mkpath("saved/1");
+    QDir(dir_.path()).mkpath("saved/2");
+    QDir(dir_.path()).mkdir("target");
+  }
+  void Add(const QString& savedPath, const QString& name = {}) {
+    auto attachment = std::make_unique<CQvGWAttachment>();
+    attachment->savedFilePath = savedPath;
+    attachment->name = name;
+    attachment->keepFile = 1;
+    item_.attachments->Add(std::move(attachment));
+  }
+  QString Saved(const QString& relative, const QByteArray& content) {
+    return Write(dir_.filePath("saved/" + relative), content);
+  }
+  QString target() const { return dir_.filePath("target"); }
+
+  QTemporaryDir dir_;
+  CQvGWItem item_;
+};
+
+TEST_F(AttachmentCopy, SameNamesGetACounterAndOnlyCopiesCount) {
+  Add(Saved("1/notes.txt", "one"));
+  Add(Saved("2/notes.txt", "two"));
+  Add({}, "listed only.txt");
+  Add(dir_.filePath("saved/1/gone.txt"));
+  Add(Saved("1/plain", "three"));
+  int reported = 0;
+  const AttachmentCopyResult result = CopyItemAttachments(item_, target(), [&] { ++reported; });
+  EXPECT_EQ(result.copied, 3);
+  EXPECT_EQ(result.failed, 1);
+  EXPECT_EQ(reported, 3);
+  EXPECT_EQ(Tree(target()), QStringList({"notes.txt", "notes1.txt", "plain"}));
+  EXPECT_EQ(Read(target() + "/notes.txt"), "one");
+  EXPECT_EQ(Read(target() + "/notes1.txt"), "two");
+}
+
+TEST_F(AttachmentCopy, NeverWritesThroughWhatIsAlreadyThere) {
+  const QString outside = Write(dir_.filePath("outside.txt"), "keep");
+  ASSERT_TRUE(QFile::link(outside, target() + "/trap.txt"));
+  EXPECT_FALSE(CopyToNewFile(Saved("1/x.txt", "new"), target() + "/trap.txt"));
+  EXPECT_EQ(Read(outside), "keep");
+  // The unique name passes the link by, as it passes any name in use.
+  Add(Saved("2/trap.txt", "new"));
+  EXPECT_EQ(CopyItemAttachments(item_, target()).copied, 1);
+  EXPECT_EQ(Read(target() + "/trap1.txt"), "new");
+  EXPECT_EQ(Read(outside), "keep");
+}
+
+}  // namespace
