@@ -1,6 +1,7 @@
 #include "operations/save/save_status_page.h"
 
 #include <QLoggingCategory>
+#include <QPushButton>
 
 #include "app/binding/mail_dll_loader.h"
 #include "model/helpers/message_pump.h"
@@ -32,6 +33,11 @@ CSaveStatusPage::~CSaveStatusPage() {
   com::SafeReleaseDispatch(item_);
 }
 
+void CSaveStatusPage::OnInitDialog() {
+  CRunStatusPage::OnInitDialog();
+  SkipButton()->setEnabled(true);
+}
+
 QList<RunGridColumn> CSaveStatusPage::GridColumns() const {
   return {{QStringLiteral("Source Folder"), 120}, {QStringLiteral("Target Folder"), 100},
           {QStringLiteral("Item Count"), 60},     {QStringLiteral("Filtered Items"), 60},
@@ -58,11 +64,12 @@ void CSaveStatusPage::TakeInputs() {
   const bool eml = group.SaveType() == kSaveTypeEml;
   extension_ = eml ? QStringLiteral(".eml") : QStringLiteral(".msg");
   saveType_ = eml ? kSaveTypeRfc822 : kSaveTypeUnicodeMsg;
-  // The folder mapping plays no part here: a folder's disk path follows its source path.
-  if (CSourceFolderTree* tree = SourceTree()) tree->ClearFolderMapping();
 }
 
 RunFolderRow CSaveStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
+  // Without a reader no item comes, so no folder is made for it.
+  if (!Reader()) return {};
+  // The folder mapping plays no part here: a folder's disk path follows its source path.
   const QStringList levels = folder.folderPath.split(QLatin1String(kFolderLevelSeparator));
   const QString target = SaveFolderTarget(targetFolder_, byFolderName_ && !folder.text.isEmpty(), levels);
   {

@@ -22,6 +22,9 @@ class CSaveStatusPage : public CRunStatusPage {
   explicit CSaveStatusPage(QWidget* parent = nullptr);
   ~CSaveStatusPage() override;
 
+  // The frame's page, with "Skip Process" left enabled.
+  void OnInitDialog() override;
+
   // Before activation: the builder binding that builds the items.
   void SetBuilder(CMailDllLoader* builder) { builder_ = builder; }
 

@@ -1,0 +1,176 @@
+// The demo mailbox saved through the real Wellhead, the real bridge and the real builder
+// library, as .msg and .eml trees whose files our readers and independent ones open.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "app/application/tidemark_app.h"
+#include "app/binding/mail_dll_loader.h"
+#include "app/bridge/reader_bridge.h"
+#include "app/frame/main_frame.h"
+#include "app/views/folder_view.h"
+#include "app/views/view_roles.h"
+#include "formats/mapi/prop_ids.h"
+#include "formats/mime/eml_file.h"
+#include "formats/msg/msg_file.h"
+#include "operations/main_window_links.h"
+#include "operations/save/save_sheet.h"
+#include "operations/save/save_status_page.h"
+#include "operations/source_folder_page.h"
+#include "platform/ui/scripted_dialog_service.h"
+#include "reader/testing/fixture_post_office.h"
+
+namespace {
+
+template <typename Predicate>
+bool WaitUntil(Predicate done, int timeoutMs = 30000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < timeoutMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return done();
+}
+
+// The main window's folder tree as the wizards read it.
+class FrameFolderTree : public MainFolderTree {
+ public:
+  explicit FrameFolderTree(CQvFoldersTree& tree) : tree_(tree) {}
+  QTreeWidgetItem* GetRootItem() const override { return tree_.topLevelItem(0); }
+  QTreeWidgetItem* GetSelectedItem() const override { return tree_.selectedItem(); }
+  int GetItemImage(const QTreeWidgetItem* item) const override { return item->data(0, kImageRole).toInt(); }
+  qintptr GetItemData(const QTreeWidgetItem* item) const override { return item->data(0, kItemDataRole).toInt(); }
+
+ private:
+  CQvFoldersTree& tree_;
+};
+
+QTreeWidgetItem* FindItem(QTreeWidgetItem* item, const QString& text) {
+  if (item->text(0) == text) return item;
+  for (int i = 0; i < item->childCount(); ++i)
+    if (QTreeWidgetItem* found = FindItem(item->child(i), text)) return found;
+  return nullptr;
+}
+
+void CheckAll(QTreeWidgetItem* item) {
+  item->setCheckState(0, Qt::Checked);
+  for (int i = 0; i < item->childCount(); ++i) CheckAll(item->child(i));
+}
+
+QStringList FilesBelow(const QString& folder) {
+  QStringList files;
+  for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    files << QDir(folder).relativeFilePath(it.next());
+  files.sort();
+  return files;
+}
+
+class SaveThroughWellhead : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(postOffice_.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.filePath("config"));
+    app_ = std::make_unique<CTidemarkApp>(std::make_unique<CMailDllLoader>(
+        QDir(qEnvironmentVariable("TIDEMARK_BIN_DIR")).filePath("Mailwright.Dll"), dir_.path()));
+    app_->setReaderProgram(reader::testing::AutoLoginWellheadProgram());
+    app_->InitInstance();
+    CMainFrame& frame = *app_->mainFrame();
+    ASSERT_TRUE(WaitUntil([&] {
+      QTreeWidgetItem* root = frame.folderView().tree().topLevelItem(0);
+      return frame.bridge() && !frame.bridge()->IsRequestInFlight() && root && root->childCount() > 0;
+    }));
+    tree_ = std::make_unique<FrameFolderTree>(frame.folderView().tree());
+    MainWindow() = {tree_.get(), frame.bridge()};
+  }
+
+  void TearDown() override {
+    MainWindow() = {};
+    if (app_ && app_->mainFrame() && app_->mainFrame()->bridge()) {
+      CDlgGroupWiseData& bridge = *app_->mainFrame()->bridge();
+      WaitUntil([&] { return !bridge.IsRequestInFlight(); });
+      bridge.OnShutdownReader();
+    }
+    app_.reset();
+  }
+
+  // Saves every folder of alice's Mailbox by folder name; the files land below target.
+  CSaveStatusPage* Save(const QString& target, bool eml) {
+    CQvFoldersTree& tree = app_->mainFrame()->folderView().tree();
+    tree.setCurrentItem(FindItem(tree.topLevelItem(0), "Mailbox"));
+    // Selecting the folder lists it: the run starts once that listing is over.
+    CDlgGroupWiseData& bridge = *app_->mainFrame()->bridge();
+    if (!WaitUntil([&] { return !bridge.IsRequestInFlight(); })) return nullptr;
+    sheet_ = std::make_unique<CSaveSheet>();
+    sheet_->StatusPage()->SetBuilder(&app_->builder());
+    sheet_->show();
+    // The folder page copies the main tree once the events already waiting have been handled.
+    CSourceFolderTree& sourceTree = sheet_->FolderPage()->Tree();
+    if (!WaitUntil([&] { return sourceTree.GetRootItem() != nullptr; })) return nullptr;
+    QTreeWidgetItem* mailbox = FindItem(sourceTree.GetRootItem(), "Mailbox");
+    if (!mailbox) return nullptr;
+    CheckAll(mailbox);
+    sheet_->SetActivePage(2);
+    dialogs_.AnswerFolder(target);
+    sheet_->findChild<QAbstractButton*>("ctl1126")->click();
+    if (eml) sheet_->findChild<QAbstractButton*>("ctl1164")->click();
+    sheet_->findChild<QPushButton*>(ui::kNextButtonName)->click();
+    if (sheet_->GetActiveIndex() != 3) return nullptr;
+    if (!WaitUntil([&] { return sheet_->StatusPage()->IsCompleted(); }, 60000)) return nullptr;
+    return sheet_->StatusPage();
+  }
+
+  QTemporaryDir dir_;
+  reader::testing::FixturePostOffice postOffice_;
+  ui::ScriptedDialogService dialogs_;
+  ui::ScopedDialogService useDialogs_{dialogs_};
+  std::unique_ptr<CTidemarkApp> app_;
+  std::unique_ptr<FrameFolderTree> tree_;
+  std::unique_ptr<CSaveSheet> sheet_;
+};
+
+TEST_F(SaveThroughWellhead, DemoMailboxSavesToMsgAndEmlTreesThatIndependentReadersOpen) {
+  for (const bool eml : {false, true}) {
+    SCOPED_TRACE(eml ? "eml" : "msg");
+    const QString target = dir_.filePath(eml ? "eml" : "msg");
+    CSaveStatusPage* page = Save(target, eml);
+    ASSERT_NE(page, nullptr);
+    const QStringList files = FilesBelow(target);
+    const QString extension = eml ? ".eml" : ".msg";
+    EXPECT_TRUE(files.contains("Alice Archer/Mailbox/Project Kelp/Kelp kick-off" + extension)) << files.join(", ").toStdString();
+    EXPECT_TRUE(files.contains("Alice Archer/Mailbox/Project Kelp/Vendors/Quote for kelp harvesters" + extension));
+    EXPECT_EQ(page->ItemsProcessedOrFiltered(), page->ItemsSeen());
+    EXPECT_EQ(files.size(), page->ItemsSeen());
+    QStringList subjects;
+    for (const QString& file : files) {
+      const std::string path = (target + "/" + file).toStdString();
+      const mapi::Message message = eml ? mime::ReadEmlFile(path) : msg::ReadMsgFile(path);
+      subjects << QString::fromStdU16String(message.props.GetString(mapi::id::kSubject));
+    }
+    // Each file as an independent reader sees it: olefile's subject stream, or the parsed header.
+    QStringList arguments = {"-c", eml ? "import email,email.policy,sys\n"
+                                         "for p in sys.argv[1:]:\n"
+                                         "  print(email.message_from_binary_file(open(p,'rb'),policy=email.policy.default)['subject'])\n"
+                                       : "import olefile,sys\n"
+                                         "for p in sys.argv[1:]:\n"
+                                         "  print(olefile.OleFileIO(p).openstream('__substg1.0_0037001F').read().decode('utf-16-le'))\n"};
+    for (const QString& file : files) arguments << target + "/" + file;
+    QProcess python;
+    python.start("/usr/bin/python3", arguments);
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), subjects);
+    sheet_.reset();
+  }
+}
+
+}  // namespace
