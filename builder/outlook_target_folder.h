@@ -42,7 +42,7 @@ class COutlookTargetFolder {
   // Drops only the item collection, as when the current folder is set anew.
   void ReleaseCurrentFolderItems();
 
-  bool CreatesMissingFolders() const { return m_createMissingFolders; }
+  // Whether a walk creates the levels it does not find (the default) or stops at the first.
   void SetCreateMissingFolders(bool create) { m_createMissingFolders = create; }
 
  protected:

@@ -74,7 +74,9 @@ void COutlookTargetFolder::OpenFolderPath(QString folderPath, QString classChain
     QString name = TakeLevel(folderPath, separator);
     if (name.isEmpty()) break;
     QString levelClass = QStringLiteral("IPM.Note");
-    if (classChain.contains(separator)) levelClass = TakeLevel(classChain, separator).replace(QStringLiteral("IPF."), QStringLiteral("IPM."));
+    if (classChain.contains(separator)) {
+      levelClass = TakeLevel(classChain, separator).replace(QStringLiteral("IPF."), QStringLiteral("IPM."));
+    }
 
     // A level whose parent could not be opened cannot be reached: stopping here keeps items
     // out of a folder higher up the chain.

@@ -39,8 +39,8 @@ class CPstTargetSession {
   // The writer whose current folder receives the placed items.
   COutlookTargetFolder& FolderWriter() { return m_writer; }
   bool IsOpen() const { return !m_root.IsEmpty(); }
+  // The store's own name once a file is open.
   const QString& DisplayName() const { return m_displayName; }
-  const QString& Path() const { return m_path; }
 
  private:
   QString m_versionText;

@@ -6,9 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "app/bridge/reader_payloads.h"
+
 class CQvFoldersTree;
 class QTreeWidgetItem;
-struct ST_GW_FOLDER_MSG;
 
 struct ST_GW_FOLDER_DATA {
   QString name;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QThread>
 
+#include "app/application/app_message_box.h"
 #include "app/application/tidemark_app.h"
 #include "app/bridge/bridge_messages.h"
 #include "app/bridge/reader_payloads.h"
@@ -29,6 +30,12 @@ constexpr int kStartSearchPauseMs = 100;
 QString NotRunningText() {
   return QStringLiteral("\"%1\" is not running. Please again Add GroupWise Mailbox.")
       .arg(QLatin1String(kReaderExeName));
+}
+
+// A folder path as the user sees it in the item list's caption.
+QString FolderNotFoundText(QString path) {
+  path.replace(QString::fromUtf16(reader::kFolderPathSeparator), QLatin1String("\\"));
+  return QStringLiteral("The GroupWise folder \"%1\" was not found.").arg(path);
 }
 
 QString NotFoundAfterStartText() {
@@ -92,7 +99,7 @@ QString CDlgGroupWiseData::readerTitle() const {
 
 win::WindowHandle CDlgGroupWiseData::FindReaderWindow(QString* errorText) {
   QString title = readerTitle();
-  if (title.isEmpty()) title = QString::fromUtf16(kReaderStartTitle);
+  if (title.isEmpty()) title = QString::fromUtf16(kRendezvousTitle);
   win::WindowHandle found = win::FindWindow(title);
   if (!found && errorText) *errorText = NotRunningText();
   return found;
@@ -148,10 +155,10 @@ void CDlgGroupWiseData::ConnectWorker() {
   {
     std::lock_guard lock(mutex_);
     if (readerTitle_.isEmpty()) readerTitle_ = NewGuidString();
-    CopyToSlot(login.caption, captionText_);
+    CopyToSlot(login.guiCaption, captionText_);
     CopyToSlot(login.readerTitle, readerTitle_);
   }
-  CopyToSlot(login.ownTitle, ownTitle());
+  CopyToSlot(login.bridgeTitle, ownTitle());
   Send(reader, RDM_LOGIN, login);
 }
 
@@ -160,6 +167,8 @@ bool CDlgGroupWiseData::ListFolderItems(const QString& path, QString& errorText,
   if (!FindReaderWindow(&errorText)) return false;
   itemGrid_ = grid;
   listingFlag_ = true;
+  listedPath_ = path;
+  folderNotFound_ = false;
   frame_.EnablePanes(false);
   JoinWorkers();
   ++requestsInFlight_;
@@ -173,7 +182,7 @@ bool CDlgGroupWiseData::ListFolderItems(const QString& path, QString& errorText,
 
 void CDlgGroupWiseData::ListWorker(QString path) {
   auto request = ZeroedPayload<ST_GW_LISTFOLDER_MSG>();
-  CopyToSlot(request.path, path);
+  CopyToSlot(request.folderPath, path);
   if (const win::WindowHandle reader = FindReaderWindow(nullptr)) Send(reader, RDM_LISTFOLDER, request);
 }
 
@@ -228,13 +237,20 @@ bool CDlgGroupWiseData::FetchExportContact(CQvGWItem* item, QString& errorText) 
   return FetchCurrent(RDM_GETCURRENTCONTACT, item, errorText);
 }
 
-void CDlgGroupWiseData::StartFolderTransfer(const QString& path, QString& errorText) {
+bool CDlgGroupWiseData::StartFolderTransfer(const QString& path, QString& errorText) {
   InFlight inFlight(requestsInFlight_);
   DisablePanes();
   auto payload = ZeroedPayload<ST_GW_PATH_MSG>();
   CopyToSlot(payload.path, path);
-  if (const win::WindowHandle reader = FindReaderWindow(&errorText)) Send(reader, RDM_SENDFOLDER, payload);
+  bool transferred = false;
+  if (const win::WindowHandle reader = FindReaderWindow(&errorText)) {
+    folderNotFound_ = false;
+    Send(reader, RDM_SENDFOLDER, payload);
+    transferred = !folderNotFound_;
+    if (!transferred) errorText = FolderNotFoundText(path);
+  }
   PostRequestDone();
+  return transferred;
 }
 
 void CDlgGroupWiseData::SendRunState(int runState) {
@@ -260,8 +276,10 @@ qintptr CDlgGroupWiseData::OnMessage(quint32 message) {
 
 void CDlgGroupWiseData::OnRequestDone() {
   frame_.EnablePanes(true);
-  if (listingFlag_) frame_.UpdateItemCountCaption();
+  if (!listingFlag_) return;
+  frame_.UpdateItemCountCaption();
   listingFlag_ = false;
+  if (folderNotFound_.exchange(false)) ShowAppMessage(FolderNotFoundText(listedPath_));
 }
 
 qintptr CDlgGroupWiseData::OnCopyData(const win::CopyDataStruct& data) {
@@ -279,8 +297,13 @@ qintptr CDlgGroupWiseData::OnCopyData(const win::CopyDataStruct& data) {
         records_.AddFolder(*folderTree_, *record);
       break;
     case RDN_ITEMCOUNT:
-      if (auto count = ReadPayload<ST_GW_INT_MSG>(data.lpData, data.cbData); count && status)
-        win::SendMessage(status, UM_RUNCOUNTER, RUN_ITEM_COUNT, count->value);
+      if (auto count = ReadPayload<ST_GW_INT_MSG>(data.lpData, data.cbData)) {
+        // Not a count: the request's path named no folder.
+        if (count->value == kItemCountFolderNotFound)
+          folderNotFound_ = true;
+        else if (status)
+          win::SendMessage(status, UM_RUNCOUNTER, RUN_ITEM_COUNT, count->value);
+      }
       break;
     case RDN_LISTROW:
       if (auto row = ReadPayload<ST_GW_LIST_ROW>(data.lpData, data.cbData)) OnListRow(*row);
@@ -302,7 +325,7 @@ void CDlgGroupWiseData::OnListRow(const ST_GW_LIST_ROW& payload) {
   QTreeWidgetItem* row = CQvItemList::NewRow();
   row->setData(itemgrid::kIcon, kImageRole, payload.kind);
   row->setIcon(itemgrid::kIcon, ItemKindIcon(payload.kind));
-  if ((payload.attachment & 0xFF) == 1) {
+  if (payload.attachment == 1) {
     row->setData(itemgrid::kAttachment, kImageRole, kAttachmentImage);
     row->setIcon(itemgrid::kAttachment, ItemKindIcon(kAttachmentImage));
   }

@@ -9,15 +9,13 @@
 #include <thread>
 
 #include "app/bridge/folder_tree_records.h"
+#include "app/bridge/reader_payloads.h"
 #include "platform/win/window.h"
 
 class CMainFrame;
 class CQvFoldersTree;
 class CQvItemList;
 class CQvGWItem;
-struct ST_GW_FOLDER_MSG;
-struct ST_GW_LIST_ROW;
-struct ST_GW_ITEM_INFO_MSG;
 
 class CDlgGroupWiseData {
  public:
@@ -30,7 +28,8 @@ class CDlgGroupWiseData {
 
   // Add GroupWise: finds or starts Wellhead and asks it for a login on the connect thread.
   bool Connect(CQvFoldersTree* tree, QString& errorText);
-  // Lists a folder into the grid on the listing thread.
+  // Lists a folder into the grid on the listing thread. A folder Wellhead does not find is
+  // reported in a message box when the listing ends.
   bool ListFolderItems(const QString& path, QString& errorText, CQvItemList* grid);
   // One item into a transfer file and back into item; for previews and list saves.
   bool FetchPreviewItem(const QString& itemId, CQvGWItem* item, QString& errorText);
@@ -40,8 +39,9 @@ class CDlgGroupWiseData {
   // The item Wellhead announced last, while it waits inside its announcement.
   bool FetchExportItem(CQvGWItem* item, QString& errorText);
   bool FetchExportContact(CQvGWItem* item, QString& errorText);
-  // Returns once Wellhead has announced the folder's last item (from a run's worker thread).
-  void StartFolderTransfer(const QString& path, QString& errorText);
+  // Returns once Wellhead has announced the folder's last item (from a run's worker thread);
+  // false with the error text when Wellhead is not running or the path names no folder.
+  bool StartFolderTransfer(const QString& path, QString& errorText);
   void SendRunState(int runState);
   // The window that receives item announcements and pings; a null handle stops them.
   void SetNotifyWindows(const win::WindowHandle& statusWindow);
@@ -79,6 +79,7 @@ class CDlgGroupWiseData {
   CQvFoldersTree* folderTree_ = nullptr;
   CQvItemList* itemGrid_ = nullptr;
   bool listingFlag_ = false;
+  QString listedPath_;
 
   // Shared with the worker threads.
   mutable std::mutex mutex_;
@@ -86,6 +87,8 @@ class CDlgGroupWiseData {
   QString captionText_;
   win::WindowHandle statusWindow_;
   std::atomic<int> requestsInFlight_{0};
+  // Wellhead answered the running listing or transfer with "no such folder".
+  std::atomic<bool> folderNotFound_{false};
 
   std::thread connectThread_;
   std::thread listThread_;

@@ -7,8 +7,3 @@ void CopyToSlot(TextSlot& slot, const QString& text) {
   const qsizetype units = std::min<qsizetype>(text.size(), kSlotUnits - 1);
   std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), units, slot);
 }
-
-QString SlotText(const TextSlot& slot) {
-  const char16_t* end = std::find(std::begin(slot), std::end(slot), u'\0');
-  return QString::fromUtf16(slot, end - slot);
-}

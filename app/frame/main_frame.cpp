@@ -250,10 +250,19 @@ void CMainFrame::OnHelpFile() {
 void CMainFrame::OnHomePage() { QDesktopServices::openUrl(QUrl(HomePage())); }
 
 void CMainFrame::EnablePanes(bool enable) {
-  if (enable) setEnabled(true);
+  if (enable && modalOperations_ == 0) setEnabled(true);
   for (QWidget* pane : std::initializer_list<QWidget*>{folderView_, itemView_, previewView_,
                                                        menuBar(), toolBar_})
     pane->setEnabled(enable);
+}
+
+void CMainFrame::BeginModalOperation() {
+  ++modalOperations_;
+  setEnabled(false);
+}
+
+void CMainFrame::EndModalOperation() {
+  if (modalOperations_ > 0 && --modalOperations_ == 0) setEnabled(true);
 }
 
 void CMainFrame::OnAddGroupWise() {

@@ -46,8 +46,12 @@ class CMainFrame : public QMainWindow {
   QString listedFolderPath() const { return listedFolderPath_; }
 
   // The panes, the menu bar and the toolbar, off while a request to Wellhead runs; turning
-  // them on enables the frame itself too.
+  // them on enables the frame itself too, unless a modal operation runs.
   void EnablePanes(bool enable);
+  // The frame stays disabled from the first until the last of these ends, whatever the
+  // requests to Wellhead made meanwhile do to its panes.
+  void BeginModalOperation();
+  void EndModalOperation();
 
   // Empties the item list and the preview and lists the folder of item.
   void SelectFolder(QTreeWidgetItem* item);
@@ -97,6 +101,7 @@ class CMainFrame : public QMainWindow {
   QToolButton* saveItemButton_ = nullptr;
   QHash<int, QAction*> actions_;
   int focusFlag_ = 0;
+  int modalOperations_ = 0;
   QString listedFolderPath_;
   bool layoutRestored_ = false;
   bool firstShow_ = true;

@@ -14,7 +14,7 @@
 #include "app/views/preview_view.h"
 #include "app/views/view_roles.h"
 #include "platform/ui/mail_document_view.h"
-#include "tools/postoffice/demo_mailbox.h"
+#include "reader/testing/fixture_post_office.h"
 
 namespace {
 
@@ -43,11 +43,10 @@ class DemoPreviewTest : public TidemarkFixture {
  protected:
   void SetUp() override {
     TidemarkFixture::SetUp();
-    const QString demo = dir_.filePath("demo");
-    postoffice::WriteDemo(demo);
-    qputenv("KELVARA_GW_CONFIG", QFile::encodeName(demo + "/client.conf"));
-    slowStartingReader_ = DEMO_WELLHEAD;
-    Start(DEMO_WELLHEAD, MAILWRIGHT_LIBRARY);
+    postOffice_ = std::make_unique<reader::testing::FixturePostOffice>();
+    ASSERT_TRUE(postOffice_->isValid());
+    slowStartingReader_ = reader::testing::AutoLoginWellheadProgram();
+    Start(slowStartingReader_, MAILWRIGHT_LIBRARY);
     ASSERT_TRUE(WaitUntil([&] {
       return !RetriedSlowStart() && tree().topLevelItemCount() == 1 && tree().topLevelItem(0)->childCount() > 0 &&
              !frame().bridge()->IsRequestInFlight() && frame().folderView().isEnabled();
@@ -55,10 +54,12 @@ class DemoPreviewTest : public TidemarkFixture {
   }
   void TearDown() override {
     TidemarkFixture::TearDown();
-    qunsetenv("KELVARA_GW_CONFIG");
+    postOffice_.reset();
   }
 
   QTreeWidget& tree() { return frame().folderView().tree(); }
+
+  std::unique_ptr<reader::testing::FixturePostOffice> postOffice_;
 
   // Every node below the root, depth first.
   void ForEachNode(QTreeWidgetItem* node, const std::function<void(QTreeWidgetItem*)>& visit) {

@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
         }
         break;
       case RDM_SETRUNSTATE:
-        if (auto state = ReadPayload<ST_GW_RUNSTATE_MSG>(bytes)) Note(QStringLiteral("runstate %1").arg(state->runState));
+        if (auto state = ReadPayload<ST_GW_INT_MSG>(bytes)) Note(QStringLiteral("runstate %1").arg(state->value));
         break;
       case RDM_QUIT:
         Note(QStringLiteral("quit"));

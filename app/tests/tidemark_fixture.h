@@ -82,7 +82,7 @@ class TidemarkFixture : public ::testing::Test {
         app_->readerProgram() != slowStartingReader_)
       return false;
     ignoredMessages_ = all.size();
-    WaitUntil([] { return bool(win::FindWindow(QString::fromUtf16(kReaderStartTitle))); });
+    WaitUntil([] { return bool(win::FindWindow(QString::fromUtf16(kRendezvousTitle))); });
     frame().OnAddGroupWise();
     return true;
   }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "formats/mime/eml_file.h"
 #include "model/item/item.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/exceptions.h"
@@ -31,6 +32,13 @@ class CountingRecordset : public com::Recordset15 {
 
 class Library : public ::testing::Test {
  protected:
+  // Tidemark reads MIME files itself, so the MIME library the builder uses is loaded in the
+  // host before the builder and stays after it is unloaded; this host does the same.
+  static void SetUpTestSuite() {
+    static const char kMessage[] = "Subject: host\r\n\r\nbody\r\n";
+    mime::ReadEml(reinterpret_cast<const uint8_t*>(kMessage), sizeof kMessage - 1);
+  }
+
   void SetUp() override {
     const QString path = QDir(qEnvironmentVariable("TIDEMARK_BIN_DIR")).filePath(QStringLiteral("Mailwright.Dll"));
     handle_ = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
@@ -101,9 +109,21 @@ TEST_F(Library, OpensItsScratchPstAndHandsOutItsInbox) {
   EXPECT_NE(LastError(), QStringLiteral("Success"));
   CQvGWItem record;
   record.ResetContent();
+  record.propertySet->AddProperty(0x0037, 31, QStringLiteral("Preview me"), {});
   EXPECT_TRUE(create(item, &record, false));
   EXPECT_EQ(LastError(), QStringLiteral("Success"));
   EXPECT_FALSE(item.IsEmpty());
+
+  // The preview's MIME file and its copy under the asked name hold the same text.
+  const QString preview = dir.filePath(QStringLiteral("preview.mht"));
+  EXPECT_TRUE(Export<bool(com::DispatchDriver&, QString)>("SaveRDOMailInMHTFormate")(item, preview));
+  EXPECT_EQ(LastError(), QStringLiteral("Success"));
+  QFile saved(preview + QStringLiteral(".eml"));
+  QFile copy(preview);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+  const QByteArray text = saved.readAll();
+  EXPECT_TRUE(text.contains("Subject: Preview me"));
+  EXPECT_EQ(copy.readAll(), text);
   Export<void(com::DispatchDriver&)>("ReleaseRedemptionPointer")(item);
   Export<void()>("CloseGWSession")();
 }

@@ -39,7 +39,8 @@ struct Fault {
   FaultType type = FaultType::DispatchError;
   QString text{};
   int32_t status = com::status::kFail;
-  // Only calls whose arguments it accepts fail; every call when none is given.
+  // Only calls whose arguments it accepts fail; every call when none is given. It runs while the
+  // hooks are locked, so it looks at the arguments only and calls no member.
   std::function<bool(const std::vector<com::Variant>&)> when{};
 };
 

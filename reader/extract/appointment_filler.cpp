@@ -25,18 +25,18 @@ bool FillAppointmentProperty(CQvGWSession& session, com::DispatchDriver& message
   if (std::optional<QString> subject = ReadSubjectSteps(session, message, start, 2); subject && !subject->isEmpty())
     set->AddProperty(0x0037, 31, *subject, QStringLiteral("Subject"));
   QString place;
-  Guarded([&] { place = ReadText(message, 0x6003000C); });
+  Guarded([&] { place = gw::GetText(message, 0x6003000C); });
   if (!place.isEmpty()) set->AddProperty(0x8208, 30, place, QStringLiteral("Place"), 0x8208, appointmentSet);
   WriteStepLine(session, start, 4);
 
   com::DispatchDriver sender;
-  Guarded([&] { sender = ReadObject(message, 0x60010029); });
+  Guarded([&] { sender = gw::GetObject(message, 0x60010029); });
   WriteStepLine(session, start, 5);
   if (!sender.IsEmpty()) FillSenderProperty(session, sender, set);
   com::SafeReleaseDispatch(sender);
 
   int32_t priority = kNoPriority;
-  Guarded([&] { priority = ReadLong(message, 0x6001001A); });
+  Guarded([&] { priority = gw::GetLong(message, 0x6001001A); });
   WriteStepLine(session, start, 6);
   if (priority != kNoPriority) FillPriorityProperty(session, priority, set);
 
@@ -55,13 +55,13 @@ bool FillAppointmentProperty(CQvGWSession& session, com::DispatchDriver& message
   FromStep(message, set);
   WriteStepLine(session, start, 13);
   Guarded([&] {
-    int32_t busyType = ReadLong(message, 0x60050006);
+    int32_t busyType = gw::GetLong(message, 0x60050006);
     set->AddLongProperty(0x8205, busyType, QStringLiteral("Busy Type"), 0x8205, appointmentSet);
   });
   WriteStepLine(session, start, 14);
 
   com::DispatchDriver categories;
-  Guarded([&] { categories = ReadObject(message, 0x60060000); });
+  Guarded([&] { categories = gw::GetObject(message, 0x60060000); });
   WriteStepLine(session, start, 15);
   if (!categories.IsEmpty()) FillCategories(session, categories, set);
   com::SafeReleaseDispatch(categories);

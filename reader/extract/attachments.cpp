@@ -120,11 +120,11 @@ bool FillAttachmentProperty(CQvGWSession& session, com::DispatchDriver& message,
   item->propertySet->EnsurePropertyList();
 
   com::DispatchDriver attachments;
-  Guarded([&] { attachments = ReadObject(message, kAttachments); }, &errorText);
+  Guarded([&] { attachments = gw::GetObject(message, kAttachments); }, &errorText);
   session.WriteLog(QStringLiteral("Start Fill Attachment Prpoperty-1"));
   int32_t count = 0;
   if (!attachments.IsEmpty()) {
-    Guarded([&] { count = ReadLong(attachments, kAttachmentCount); }, &errorText);
+    Guarded([&] { count = gw::GetLong(attachments, kAttachmentCount); }, &errorText);
     session.WriteLog(QStringLiteral("Start Fill Attachment Prpoperty-2"));
   }
   for (int32_t i = 1; i <= count; ++i) {
@@ -134,11 +134,11 @@ bool FillAttachmentProperty(CQvGWSession& session, com::DispatchDriver& message,
     }
     session.PingGui();
     com::DispatchDriver attachment;
-    Guarded([&] { attachment = ItemAt(attachments, i); }, &errorText);
+    Guarded([&] { attachment = gw::ItemAt(attachments, i); }, &errorText);
     session.WriteLog(QStringLiteral("Start Fill Attachment Prpoperty-3"));
     QString name;
     if (!attachment.IsEmpty()) {
-      Guarded([&] { name = ReadText(attachment, kName); }, &errorText);
+      Guarded([&] { name = gw::GetText(attachment, kName); }, &errorText);
       session.WriteLog(QStringLiteral("Start Fill Attachment Prpoperty-4"));
     }
     const QString normalised = Normalised(name);
@@ -167,19 +167,19 @@ bool GetAttachmentProperty(CQvGWSession& session, com::DispatchDriver& attachmen
   session.WriteLog(QStringLiteral("Start Get Attachment Property"));
   if (attachment.IsEmpty() || !record || folder.isEmpty()) return false;
   QString name;
-  Guarded([&] { name = ReadText(attachment, kName); });
+  Guarded([&] { name = gw::GetText(attachment, kName); });
   session.WriteLog(QStringLiteral("Start Get Attachment Property-1"));
-  Guarded([&] { record->size = ReadLong(attachment, kSize); });
+  Guarded([&] { record->size = gw::GetLong(attachment, kSize); });
   session.WriteLog(QStringLiteral("Start Get Attachment Property-2"));
   int32_t type = 0;
-  Guarded([&] { type = ReadLong(attachment, kType); });
+  Guarded([&] { type = gw::GetLong(attachment, kType); });
   session.WriteLog(QStringLiteral("Start Get Attachment Property-3"));
   record->attachmentType = type;
 
   if (type == kAttachmentEmbeddedMessage) {
     record->name = name;
     Guarded([&] {
-      com::DispatchDriver embedded = ReadObject(attachment, kEmbeddedMessage);
+      com::DispatchDriver embedded = gw::GetObject(attachment, kEmbeddedMessage);
       com::SafeReleaseDispatch(embedded);
     });
     session.WriteLog(QStringLiteral("Start Get Attachment Property-4"));
@@ -188,9 +188,9 @@ bool GetAttachmentProperty(CQvGWSession& session, com::DispatchDriver& attachmen
 
   session.WriteLog(QStringLiteral("Start Get Attachment Property-5"));
   QString mimeType, contentId;
-  Guarded([&] { mimeType = ReadText(attachment, kMimeType); });
+  Guarded([&] { mimeType = gw::GetText(attachment, kMimeType); });
   session.WriteLog(QStringLiteral("Start Get Attachment Property-6"));
-  Guarded([&] { contentId = ReadText(attachment, kContentId); });
+  Guarded([&] { contentId = gw::GetText(attachment, kContentId); });
   session.WriteLog(QStringLiteral("Start Get Attachment Property-7"));
 
   // A folder of its own for every attachment, so equal names never meet.
@@ -221,11 +221,11 @@ QString SaveSingleAttachment(CQvGWSession& session, const QString& path, com::Di
   if (attachment.IsEmpty() || path.isEmpty()) return {};
   session.WriteLog(QStringLiteral("Start Single Attachment Saving-1"));
   int32_t type = 0;
-  Guarded([&] { type = ReadLong(attachment, kType); });
+  Guarded([&] { type = gw::GetLong(attachment, kType); });
   session.WriteLog(QStringLiteral("Start Single Attachment Saving-2"));
   if (type == kAttachmentEmbeddedMessage) {
     Guarded([&] {
-      com::DispatchDriver embedded = ReadObject(attachment, kEmbeddedMessage);
+      com::DispatchDriver embedded = gw::GetObject(attachment, kEmbeddedMessage);
       com::SafeReleaseDispatch(embedded);
     });
     session.WriteLog(QStringLiteral("Start Single Attachment Saving-3"));
@@ -245,22 +245,22 @@ QString SaveSelectedAttachment(CQvGWSession& session, const QString& name, int p
   const QString target = folder.isEmpty() ? GetAttPath(session) : folder;
 
   com::DispatchDriver attachments;
-  Guarded([&] { attachments = ReadObject(session.currentMessage, kAttachments); }, &errorText);
+  Guarded([&] { attachments = gw::GetObject(session.currentMessage, kAttachments); }, &errorText);
   session.WriteLog(QStringLiteral("Start Save Selected Attachment-1"));
   int32_t count = 0;
   if (!attachments.IsEmpty()) {
-    Guarded([&] { count = ReadLong(attachments, kAttachmentCount); }, &errorText);
+    Guarded([&] { count = gw::GetLong(attachments, kAttachmentCount); }, &errorText);
     session.WriteLog(QStringLiteral("Start Save Selected Attachment-2"));
   }
   QString result;
   for (int32_t i = 1; i <= count && !session.StopRequested(); ++i) {
     session.PingGui();
     com::DispatchDriver attachment;
-    Guarded([&] { attachment = ItemAt(attachments, i); }, &errorText);
+    Guarded([&] { attachment = gw::ItemAt(attachments, i); }, &errorText);
     session.WriteLog(QStringLiteral("Start Save Selected Attachment-3"));
     QString attachmentName;
     if (!attachment.IsEmpty()) {
-      Guarded([&] { attachmentName = ReadText(attachment, kName); }, &errorText);
+      Guarded([&] { attachmentName = gw::GetText(attachment, kName); }, &errorText);
       session.WriteLog(QStringLiteral("Start Save Selected Attachment-4"));
     }
     const QString normalised = Normalised(attachmentName);
@@ -273,7 +273,7 @@ QString SaveSelectedAttachment(CQvGWSession& session, const QString& name, int p
     if (normalised == requested && position == i) {
       QString fileName = ReplaceInvalidFileNameChars(requested);
       int32_t type = 0;
-      Guarded([&] { type = ReadLong(attachment, kType); }, &errorText);
+      Guarded([&] { type = gw::GetLong(attachment, kType); }, &errorText);
       session.WriteLog(QStringLiteral("Start Save Selected Attachment-5"));
       QString extension;
       const qsizetype dot = fileName.lastIndexOf(u'.');

@@ -68,11 +68,11 @@ void GetMessageBody(CQvGWSession& session, CQvGWItem* item, com::DispatchDriver&
   CQvGWPropertySet* set = item->propertySet.get();
   set->EnsurePropertyList();
   com::DispatchDriver body;
-  Guarded([&] { body = ReadObject(message, kBody); });
+  Guarded([&] { body = gw::GetObject(message, kBody); });
   session.WriteLog(QStringLiteral("Start Get Message Body-1"));
   if (!body.IsEmpty()) {
     QString rtf;
-    Guarded([&] { rtf = ReadText(body, kRtfText); });
+    Guarded([&] { rtf = gw::GetText(body, kRtfText); });
     session.WriteLog(QStringLiteral("Start Get Message Body-2"));
     if (!rtf.isEmpty()) {
       const QString folder = GetAttPath(session);
@@ -89,10 +89,10 @@ void GetMessageBody(CQvGWSession& session, CQvGWItem* item, com::DispatchDriver&
     session.WriteLog(QStringLiteral("Start Get Message Body-3"));
     if (rtf.isEmpty()) {
       QString text;
-      Guarded([&] { text = ReadText(body, kPlainText); });
+      Guarded([&] { text = gw::GetText(body, kPlainText); });
       session.WriteLog(QStringLiteral("Start Get Message Body-4"));
       if (text.isEmpty()) {
-        Guarded([&] { text = ReadText(body, 0); });
+        Guarded([&] { text = gw::GetText(body, 0); });
         session.WriteLog(QStringLiteral("Start Get Message Body-4"));
       }
       if (!text.isEmpty()) {
@@ -112,11 +112,11 @@ void FillRecipient(CQvGWSession& session, com::DispatchDriver& recipient, CQvGWR
   session.WriteLog(QStringLiteral("Start Fill Recipient"));
   if (recipient.IsEmpty()) return;
   QString name, addressType, address;
-  Guarded([&] { name = ReadText(recipient, 0x60010004); });
+  Guarded([&] { name = gw::GetText(recipient, 0x60010004); });
   session.WriteLog(QStringLiteral("Start Fill Recipient-1"));
-  Guarded([&] { addressType = ReadText(recipient, 0x60010008); });
+  Guarded([&] { addressType = gw::GetText(recipient, 0x60010008); });
   session.WriteLog(QStringLiteral("Start Fill Recipient-2"));
-  Guarded([&] { address = ReadText(recipient, 0); });
+  Guarded([&] { address = gw::GetText(recipient, 0); });
   session.WriteLog(QStringLiteral("Start Fill Recipient-3"));
   if (name.isEmpty() && !address.isEmpty())
     name = address;
@@ -125,7 +125,7 @@ void FillRecipient(CQvGWSession& session, com::DispatchDriver& recipient, CQvGWR
   if (name.isEmpty() && address.isEmpty()) return;
   // GroupWise counts To, CC, BCC from 0; a type that cannot be read keeps the recipient as To.
   int32_t type = kRecipientTo;
-  Guarded([&] { type = static_cast<int32_t>(int64_t{ReadLong(recipient, 0x6001000D)} + 1); });
+  Guarded([&] { type = static_cast<int32_t>(int64_t{gw::GetLong(recipient, 0x6001000D)} + 1); });
   if (recipients) {
     auto entry = std::make_unique<CQvGWRecipient>();
     entry->Set(name, addressType, address, type);

@@ -5,7 +5,7 @@
 
 namespace reader {
 
-QString ReadFieldName(com::DispatchDriver& field) { return ReadText(field, 0x60010000); }
+QString ReadFieldName(com::DispatchDriver& field) { return gw::GetText(field, 0x60010000); }
 
 QString ReadFieldValue(com::DispatchDriver& field) {
   return field.GetProperty(0, com::VarType::Variant).ConvertTo(com::VarType::BStr).ToString();

@@ -49,7 +49,7 @@ void WriteLine(CQvGWSession& session, int number) { session.WriteLog(kStart + u'
 
 void FillPhoto(CQvGWSession& session, com::DispatchDriver& entry, CQvGWItem* item, QString& errorText) {
   bool hasPhoto = false;
-  Guarded([&] { hasPhoto = ReadBool(entry, kHasPhoto); }, &errorText);
+  Guarded([&] { hasPhoto = gw::GetBool(entry, kHasPhoto) != 0; }, &errorText);
   WriteLine(session, 2);
   QString path;
   if (hasPhoto) {
@@ -118,7 +118,7 @@ bool FillContactProperty(CQvGWSession& session, com::DispatchDriver& entry, CQvG
   set->AddProperty(0x001A, 31, QStringLiteral("IPM.Contact"), QStringLiteral("Message Class"));
 
   com::DispatchDriver categories;
-  Guarded([&] { categories = ReadObject(entry, kCategories); }, &errorText);
+  Guarded([&] { categories = gw::GetObject(entry, kCategories); }, &errorText);
   WriteLine(session, 1);
   if (!categories.IsEmpty()) FillCategories(session, categories, set);
   com::SafeReleaseDispatch(categories);
@@ -126,7 +126,7 @@ bool FillContactProperty(CQvGWSession& session, com::DispatchDriver& entry, CQvG
   FillPhoto(session, entry, item, errorText);
 
   com::DispatchDriver fields;
-  Guarded([&] { fields = ReadObject(entry, kFields); }, &errorText);
+  Guarded([&] { fields = gw::GetObject(entry, kFields); }, &errorText);
   WriteLine(session, 4);
   FillFixedFields(session, fields, set);
 
@@ -141,7 +141,7 @@ bool FillContactProperty(CQvGWSession& session, com::DispatchDriver& entry, CQvG
 
   int32_t count = 0;
   if (!fields.IsEmpty()) {
-    Guarded([&] { count = ReadLong(fields, kFieldCount); }, &errorText);
+    Guarded([&] { count = gw::GetLong(fields, kFieldCount); }, &errorText);
     WriteLine(session, 17);
   }
   const bool complete = FillFieldLoop(session, fields, count, set, errorText);

@@ -36,11 +36,11 @@ bool FillDocumentProperty(CQvGWSession& session, com::DispatchDriver& message, C
 
   const QString subject = ReadSubjectSteps(session, message, start, 6).value_or(QString()).trimmed();
   com::DispatchDriver document;
-  Guarded([&] { document = ReadObject(message, kDocument); });
+  Guarded([&] { document = gw::GetObject(message, kDocument); });
   session.WriteLog(QStringLiteral("Start Fill Get Document Prpoperty-8"));
   com::DispatchDriver documentFile;
   if (!document.IsEmpty()) {
-    Guarded([&] { documentFile = ReadObject(document, kDocumentFile); });
+    Guarded([&] { documentFile = gw::GetObject(document, kDocumentFile); });
     WriteStepLine(session, start, 8);
   }
 

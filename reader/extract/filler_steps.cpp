@@ -22,11 +22,11 @@ void WriteStepLine(CQvGWSession& session, const QString& startLine, int number) 
 std::optional<QString> ReadSubjectSteps(CQvGWSession& session, com::DispatchDriver& message, const QString& startLine,
                                         int objectLine) {
   com::DispatchDriver subject;
-  Guarded([&] { subject = ReadObject(message, kSubject); });
+  Guarded([&] { subject = gw::GetObject(message, kSubject); });
   WriteStepLine(session, startLine, objectLine);
   if (subject.IsEmpty()) return std::nullopt;
   QString text;
-  Guarded([&] { text = ReadText(subject, kSubjectText); });
+  Guarded([&] { text = gw::GetText(subject, kSubjectText); });
   com::SafeReleaseDispatch(subject);
   WriteStepLine(session, startLine, objectLine + 1);
   return text;
@@ -35,26 +35,26 @@ std::optional<QString> ReadSubjectSteps(CQvGWSession& session, com::DispatchDriv
 void StoreDateStep(com::DispatchDriver& message, com::DispId member, CQvGWPropertySet* set, uint16_t id,
                    const QString& displayName, const QString& guidText) {
   Guarded([&] {
-    double date = ReadDate(message, member);
+    double date = gw::GetDate(message, member);
     set->AddDateProperty(id, displayName, guidText.isEmpty() ? 0 : id, guidText, {}, date);
   });
 }
 
 void SenderStep(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set) {
   Guarded([&] {
-    com::DispatchDriver sender = ReadObject(message, kSender);
+    com::DispatchDriver sender = gw::GetObject(message, kSender);
     FillSenderProperty(session, sender, set);
     com::SafeReleaseDispatch(sender);
   });
 }
 
 void PriorityStep(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set) {
-  Guarded([&] { FillPriorityProperty(session, ReadLong(message, kPriority), set); });
+  Guarded([&] { FillPriorityProperty(session, gw::GetLong(message, kPriority), set); });
 }
 
 void CategoriesStep(CQvGWSession& session, com::DispatchDriver& message, com::DispId member, CQvGWPropertySet* set) {
   Guarded([&] {
-    com::DispatchDriver categories = ReadObject(message, member);
+    com::DispatchDriver categories = gw::GetObject(message, member);
     FillCategories(session, categories, set);
     com::SafeReleaseDispatch(categories);
   });
@@ -62,7 +62,7 @@ void CategoriesStep(CQvGWSession& session, com::DispatchDriver& message, com::Di
 
 void FromStep(com::DispatchDriver& message, CQvGWPropertySet* set) {
   QString from;
-  Guarded([&] { from = ReadText(message, kSenderDisplayText); });
+  Guarded([&] { from = gw::GetText(message, kSenderDisplayText); });
   if (!from.isEmpty()) set->AddProperty(0x0042, 30, from, QStringLiteral("From"));
 }
 

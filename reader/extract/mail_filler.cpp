@@ -21,7 +21,7 @@ bool FillMailProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
 
   set->AddProperty(0x001A, 31, QStringLiteral("IPM.Note"), QStringLiteral("Message Class"));
   int32_t boxType = 0;
-  Guarded([&] { boxType = ReadLong(message, 0x60010003); });
+  Guarded([&] { boxType = gw::GetLong(message, 0x60010003); });
   WriteStepLine(session, start, 1);
   if (boxType == kDraftBox)
     set->AddLongProperty(0x0E07, kDraftFlags, QStringLiteral("Draft Message"));
@@ -33,7 +33,7 @@ bool FillMailProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
   StoreDateStep(message, 0x60010008, set, 0x3007, QStringLiteral("Creation Date"));
   WriteStepLine(session, start, 4);
   Guarded([&] {
-    double delivered = ReadDate(message, 0x60050000);
+    double delivered = gw::GetDate(message, 0x60050000);
     set->AddDateProperty(0x0E06, QStringLiteral("Delivery Date"), 0, {}, {}, delivered);
     set->AddDateProperty(0x0039, QStringLiteral("Submit Time"), 0, {}, {}, delivered);
   });
@@ -47,7 +47,7 @@ bool FillMailProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
   FromStep(message, set);
   WriteStepLine(session, start, 9);
   com::DispatchDriver categories;
-  Guarded([&] { categories = ReadObject(message, 0x60040000); });
+  Guarded([&] { categories = gw::GetObject(message, 0x60040000); });
   if (!categories.IsEmpty()) FillCategories(session, categories, set);
   com::SafeReleaseDispatch(categories);
   WriteStepLine(session, start, 10);

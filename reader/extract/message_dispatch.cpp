@@ -50,18 +50,18 @@ int ParseIndex(const QString& text) {
 
 void ReadRecipients(CQvGWSession& session, com::DispatchDriver& message, CQvGWItem* item, QString& errorText) {
   com::DispatchDriver recipients;
-  Guarded([&] { recipients = ReadObject(message, kRecipients); }, &errorText);
+  Guarded([&] { recipients = gw::GetObject(message, kRecipients); }, &errorText);
   session.WriteLog(QStringLiteral("Start Fill Message Property-1"));
   int32_t count = 0;
   if (!recipients.IsEmpty()) {
-    Guarded([&] { count = ReadLong(recipients, kRecipientCount); }, &errorText);
+    Guarded([&] { count = gw::GetLong(recipients, kRecipientCount); }, &errorText);
     session.WriteLog(QStringLiteral("Start Fill Message Property-2"));
   }
   session.WriteLog(QStringLiteral("Start Fill Message Property-3"));
   for (int32_t i = 1; i <= count; ++i) {
     session.PingGui();
     com::DispatchDriver recipient;
-    Guarded([&] { recipient = ItemAt(recipients, i); }, &errorText);
+    Guarded([&] { recipient = gw::ItemAt(recipients, i); }, &errorText);
     if (recipient.IsEmpty()) continue;
     FillRecipient(session, recipient, item->recipients.get());
     com::SafeReleaseDispatch(recipient);
@@ -160,12 +160,12 @@ bool FillContactProperty2(CQvGWSession& session, const QString& index, CQvGWItem
   if (index.isEmpty() || session.listedFolder.IsEmpty() || !item) return false;
   session.WriteLog(QStringLiteral("Start Fill Contact Property2-2"));
   com::DispatchDriver addressBook;
-  Guarded([&] { addressBook = ReadObject(session.listedFolder, kAddressBook); }, &errorText);
+  Guarded([&] { addressBook = gw::GetObject(session.listedFolder, kAddressBook); }, &errorText);
   session.WriteLog(QStringLiteral("End Fill Contact Property2-2"));
   if (addressBook.IsEmpty()) return false;
   session.WriteLog(QStringLiteral("Start Fill Contact Property2-3"));
   com::DispatchDriver entries;
-  Guarded([&] { entries = ReadObject(addressBook, kEntries); }, &errorText);
+  Guarded([&] { entries = gw::GetObject(addressBook, kEntries); }, &errorText);
   session.WriteLog(QStringLiteral("End Fill Contact Property2-3"));
   com::SafeReleaseDispatch(addressBook);
   if (entries.IsEmpty()) {
@@ -174,14 +174,14 @@ bool FillContactProperty2(CQvGWSession& session, const QString& index, CQvGWItem
   }
   session.WriteLog(QStringLiteral("Start Fill Contact Property2-4"));
   int32_t count = 0;
-  Guarded([&] { count = ReadLong(entries, kEntryCount); }, &errorText);
+  Guarded([&] { count = gw::GetLong(entries, kEntryCount); }, &errorText);
   session.WriteLog(QStringLiteral("End Fill Contact Property2-4"));
   com::SafeReleaseDispatch(session.currentAddressBookEntry);
   // Entries count from 1; an index outside the book names no entry.
   const int position = ParseIndex(index);
   if (position >= 1 && position <= count) {
     session.WriteLog(QStringLiteral("Start Fill Contact Property2-5"));
-    Guarded([&] { session.currentAddressBookEntry = ItemAt(entries, position); }, &errorText);
+    Guarded([&] { session.currentAddressBookEntry = gw::ItemAt(entries, position); }, &errorText);
     session.WriteLog(QStringLiteral("End Fill Contact Property2-5"));
   }
   com::SafeReleaseDispatch(entries);
@@ -209,7 +209,7 @@ bool FillMessageProperty(CQvGWSession& session, com::DispatchDriver& message, CQ
   session.WriteLog(QStringLiteral("End Fill Message Property-4"));
   session.WriteLog(QStringLiteral("Start Fill Message Property-5"));
   QString className;
-  Guarded([&] { className = ReadText(message, kClassName); }, &errorText);
+  Guarded([&] { className = gw::GetText(message, kClassName); }, &errorText);
   session.WriteLog(QStringLiteral("End Fill Message Property-5"));
   const QString normalised = NormaliseClassName(className);
   const ClassFiller filler = ClassFillerFor(normalised);
@@ -241,7 +241,7 @@ bool FillMessageProperty(CQvGWSession& session, com::DispatchDriver& message, CQ
 
   session.WriteLog(QStringLiteral("Start Fill Message Property-6"));
   int32_t boxType = kUnreadBoxType;
-  Guarded([&] { boxType = ReadLong(message, kBoxType); }, &errorText);
+  Guarded([&] { boxType = gw::GetLong(message, kBoxType); }, &errorText);
   session.WriteLog(QStringLiteral("End Fill Message Property-6"));
   RunClassFiller(session, filler, message, item->propertySet.get(), boxType);
   session.WriteLog(QStringLiteral("End Fill Message Property"));

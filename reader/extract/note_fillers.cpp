@@ -38,7 +38,7 @@ bool FillNoteProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
   PriorityStep(session, message, set);
   WriteStepLine(session, start, 8);
   // A note keeps its "From" even when the display text is empty.
-  Guarded([&] { set->AddProperty(0x0042, 30, ReadText(message, kSenderDisplayText), QStringLiteral("From")); });
+  Guarded([&] { set->AddProperty(0x0042, 30, gw::GetText(message, kSenderDisplayText), QStringLiteral("From")); });
   WriteStepLine(session, start, 9);
   CategoriesStep(session, message, kCategories, set);
   WriteStepLine(session, start, 10);

@@ -9,11 +9,11 @@ namespace reader {
 void FillSenderProperty(CQvGWSession& session, com::DispatchDriver& sender, CQvGWPropertySet* set) {
   session.WriteLog(QStringLiteral("Start Fill Sender Property"));
   if (sender.IsEmpty() || !set) return;
-  Guarded([&] { set->AddProperty(0x0065, 30, ReadText(sender, 0), QStringLiteral("Sender Email Address")); });
+  Guarded([&] { set->AddProperty(0x0065, 30, gw::GetText(sender, 0), QStringLiteral("Sender Email Address")); });
   session.WriteLog(QStringLiteral("Start Fill Sender Property-1"));
-  Guarded([&] { set->AddProperty(0x0C1A, 30, ReadText(sender, 0x60010000), QStringLiteral("Sender Display Name")); });
+  Guarded([&] { set->AddProperty(0x0C1A, 30, gw::GetText(sender, 0x60010000), QStringLiteral("Sender Display Name")); });
   session.WriteLog(QStringLiteral("Start Fill Sender Property-2"));
-  Guarded([&] { set->AddProperty(0x0C1E, 30, ReadText(sender, 0x60010004), QStringLiteral("Sender Email Type")); });
+  Guarded([&] { set->AddProperty(0x0C1E, 30, gw::GetText(sender, 0x60010004), QStringLiteral("Sender Email Type")); });
   session.WriteLog(QStringLiteral("End Fill Sender Property"));
 }
 
@@ -28,16 +28,16 @@ void FillCategories(CQvGWSession& session, com::DispatchDriver& categories, CQvG
   session.WriteLog(QStringLiteral("Start Fill Categorie"));
   if (categories.IsEmpty()) return;
   int32_t count = 0;
-  Guarded([&] { count = ReadLong(categories, 0x60010002); });
+  Guarded([&] { count = gw::GetLong(categories, 0x60010002); });
   session.WriteLog(QStringLiteral("Start Fill Categorie-1"));
   QString joined;
   for (int32_t i = 1; i <= count; ++i) {
     com::DispatchDriver category;
-    Guarded([&] { category = ItemAt(categories, i); });
+    Guarded([&] { category = gw::ItemAt(categories, i); });
     session.WriteLog(QStringLiteral("Start Fill Categorie-2"));
     if (category.IsEmpty()) continue;
     QString name;
-    Guarded([&] { name = ReadText(category, 0x60010001); });
+    Guarded([&] { name = gw::GetText(category, 0x60010001); });
     session.WriteLog(QStringLiteral("Start Fill Categorie-3"));
     session.WriteLog(QStringLiteral("Start Fill Categorie-4"));
     joined = joined.isEmpty() ? name : joined + QString::fromUtf16(kTagSeparator) + name;

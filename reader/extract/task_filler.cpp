@@ -19,7 +19,7 @@ bool FillTaskProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
   const QString taskSet = QString::fromUtf16(kTaskSet);
 
   set->AddProperty(0x001A, 31, QStringLiteral("IPM.Task"), QStringLiteral("Message Class"));
-  Guarded([&] { boxType = ReadLong(message, 0x60010003); });
+  Guarded([&] { boxType = gw::GetLong(message, 0x60010003); });
   WriteStepLine(session, start, 1);
   if (boxType == 3 || boxType == 4)
     set->AddLongProperty(0x8113, kTaskDraftState, QStringLiteral("Draft Message"), 0x8113, taskSet);
@@ -37,7 +37,7 @@ bool FillTaskProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
   StoreDateStep(message, 0x60090005, set, 0x810F, QStringLiteral("Task Completed Date"), taskSet);
   WriteStepLine(session, start, 7);
   Guarded([&] {
-    int32_t percent = ReadLong(message, 0x60090006);
+    int32_t percent = gw::GetLong(message, 0x60090006);
     if (percent >= 0 && percent <= 100)
       set->AddPercentProperty(QStringLiteral("Task Completed Percentage"), 0x8102, taskSet, {}, percent / 100.0);
   });
@@ -46,7 +46,7 @@ bool FillTaskProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
   WriteStepLine(session, start, 9);
   if (!session.rootFolder.IsEmpty()) {
     QString owner;
-    Guarded([&] { owner = ReadText(session.rootFolder, 0x6001000B); });
+    Guarded([&] { owner = gw::GetText(session.rootFolder, 0x6001000B); });
     if (!owner.isEmpty()) set->AddProperty(0x811F, 30, owner, QStringLiteral("Owner Name"), 0x811F, taskSet);
     WriteStepLine(session, start, 10);
   }

@@ -84,7 +84,7 @@ class CQvGWSession {
   void SendFolderNotFound();
   void SendItemInfo(const ST_GW_ITEM_INFO& record);
   // Every string of every notification goes through here into its slot.
-  void StringToCHAR(Slot& slot, const QString& text);
+  void StringToCHAR(TextSlot& slot, const QString& text);
 
   StatusLabel* statusLabel() const { return statusLabel_.load(); }
   void setStatusLabel(StatusLabel* label) { statusLabel_.store(label); }

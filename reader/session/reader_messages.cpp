@@ -11,12 +11,7 @@ constexpr qsizetype kCutUnits = kSlotUnits - 2;
 
 }  // namespace
 
-QString SlotText(const Slot& slot) {
-  const char16_t* end = std::find(slot, slot + kSlotUnits, u'\0');
-  return QString::fromUtf16(slot, end - slot);
-}
-
-void WriteSlot(Slot& slot, const QString& text) {
+void WriteSlot(TextSlot& slot, const QString& text) {
   std::fill(slot, slot + kSlotUnits, u'\0');
   qsizetype units = text.size() <= kWholeUnits ? text.size() : kCutUnits;
   std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), units, slot);
@@ -34,12 +29,12 @@ void InitFolderRecord(ST_GW_FOLDER_MSG& record) {
 void InitListRow(ST_GW_LIST_ROW& row) { std::memset(&row, 0, sizeof row); }
 
 void InitItemInfoPayload(ST_GW_ITEM_INFO_MSG& info) {
-  for (Slot* slot : {&info.itemId, &info.subject, &info.className, &info.sender})
+  for (TextSlot* slot : {&info.itemId, &info.subject, &info.className, &info.sender})
     std::fill(std::begin(*slot), std::end(*slot), u'\0');
   info.date = 0;  // the caller sets it; never send stale memory
   info.flag = -1;
   info.attachment = 0;
-  info.fixedOne = 1;
+  info.constantField = 1;
   info.folderType = 0;
   info.kind = 0;
   info.type = 0;

@@ -60,14 +60,14 @@ void CQvGWSession::SendItemInfo(const ST_GW_ITEM_INFO& record) {
   info.date = record.date;
   info.flag = record.flag;
   info.attachment = record.attachmentFlag;
-  info.fixedOne = record.constantField;
+  info.constantField = record.constantField;
   info.folderType = record.folderType;
   info.kind = record.kind;
   info.type = record.type;
   SendNotification(RDN_ITEMINFO, PayloadBytes(info));
 }
 
-void CQvGWSession::StringToCHAR(Slot& slot, const QString& text) {
+void CQvGWSession::StringToCHAR(TextSlot& slot, const QString& text) {
   WriteLog("Start String To CHAR");
   WriteSlot(slot, text);
   WriteLog("End String To CHAR");

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <csignal>
 #include <exception>
+#include <sys/types.h>
 
 #include "reader/testing/message_lines.h"
 #include "tools/postoffice/demo_mailbox.h"
@@ -12,6 +14,8 @@ namespace {
 
 constexpr char kConfigVariable[] = "KELVARA_GW_CONFIG";
 constexpr char kMessagesVariable[] = "WELLHEAD_AUTOLOGIN_MESSAGES";
+constexpr char kProcessesVariable[] = "WELLHEAD_AUTOLOGIN_PROCESSES";
+constexpr char kProcessesFile[] = "wellhead-processes.txt";
 
 }  // namespace
 
@@ -19,7 +23,8 @@ QString AutoLoginWellheadProgram() { return QStringLiteral(WELLHEAD_AUTOLOGIN_PR
 
 FixturePostOffice::FixturePostOffice()
     : config_(Replace(kConfigVariable, configPath())),
-      messages_(Replace(kMessagesVariable, dir_.filePath(QStringLiteral("wellhead-messages.txt")))) {
+      messages_(Replace(kMessagesVariable, dir_.filePath(QStringLiteral("wellhead-messages.txt")))),
+      processes_(Replace(kProcessesVariable, dir_.filePath(QLatin1String(kProcessesFile)))) {
   if (!dir_.isValid()) return;
   try {
     postoffice::WriteDemo(dir_.path());
@@ -30,6 +35,8 @@ FixturePostOffice::FixturePostOffice()
 }
 
 FixturePostOffice::~FixturePostOffice() {
+  EndWellheadsLeftRunning();
+  Restore(processes_);
   Restore(messages_);
   Restore(config_);
 }
@@ -40,6 +47,20 @@ QStringList FixturePostOffice::WellheadMessages() const {
   QFile file(dir_.filePath(QStringLiteral("wellhead-messages.txt")));
   if (!file.open(QIODevice::ReadOnly)) return {};
   return DecodeMessageLines(file.readAll());
+}
+
+void FixturePostOffice::EndWellheadsLeftRunning() const {
+  QFile file(dir_.filePath(QLatin1String(kProcessesFile)));
+  if (!file.open(QIODevice::ReadOnly)) return;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    bool isNumber = false;
+    const pid_t pid = line.toInt(&isNumber);
+    // An ID whose process ended may belong to another program by now: only a process that is
+    // still the auto-login Wellhead is ended.
+    if (!isNumber || pid <= 0) continue;
+    QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (command.open(QIODevice::ReadOnly) && command.readAll().contains("wellhead_autologin")) ::kill(pid, SIGKILL);
+  }
 }
 
 FixturePostOffice::SavedVariable FixturePostOffice::Replace(const char* name, const QString& value) {

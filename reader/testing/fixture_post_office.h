@@ -17,9 +17,10 @@ namespace reader::testing {
 QString AutoLoginWellheadProgram();
 
 // The demo post office (users alice, bob and carol, default mailbox alice's) written into a
-// temporary folder. For as long as it lives, KELVARA_GW_CONFIG names its client configuration
-// and WELLHEAD_AUTOLOGIN_MESSAGES a file in its folder, in this process and in every program
-// it starts; both variables get their earlier values back at the end.
+// temporary folder. For as long as it lives, KELVARA_GW_CONFIG names its client configuration,
+// and WELLHEAD_AUTOLOGIN_MESSAGES and WELLHEAD_AUTOLOGIN_PROCESSES files in its folder, in this
+// process and in every program it starts; the variables get their earlier values back at the
+// end, and every auto-login Wellhead started meanwhile that still runs is ended.
 class FixturePostOffice {
  public:
   FixturePostOffice();
@@ -46,8 +47,11 @@ class FixturePostOffice {
 
   QTemporaryDir dir_;
   bool valid_ = false;
+  void EndWellheadsLeftRunning() const;
+
   SavedVariable config_;
   SavedVariable messages_;
+  SavedVariable processes_;
 };
 
 }  // namespace reader::testing

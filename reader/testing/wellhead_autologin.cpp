@@ -1,7 +1,9 @@
 // Wellhead for the tests of other modules: the real program over the GroupWise stand-in, started
 // as Tidemark starts it, with nobody at the screen. Its login dialog is confirmed as soon as it
 // opens, with the mode it opens in (the default login); its message boxes get the script's
-// refusing answer and are noted one per line in the file WELLHEAD_AUTOLOGIN_MESSAGES names.
+// refusing answer and are noted one per line in the file WELLHEAD_AUTOLOGIN_MESSAGES names. Its
+// process ID goes into the file WELLHEAD_AUTOLOGIN_PROCESSES names, so that a test can end a
+// Wellhead that did not end by itself.
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -31,6 +33,10 @@ class NotingDialogService : public ui::ScriptedDialogService {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  QFile processes(qEnvironmentVariable("WELLHEAD_AUTOLOGIN_PROCESSES"));
+  if (!processes.fileName().isEmpty() && processes.open(QIODevice::Append))
+    processes.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+  processes.close();
   groupwise::Register();
   app.setQuitOnLastWindowClosed(false);
   CSingleInstanceGuard guard(QString::fromUtf16(kWellheadInstanceName));

@@ -33,7 +33,7 @@ qintptr CWellheadDlg::OnCopyData(const win::CopyDataStruct& data) {
     case RDM_QUIT:
     case RDM_CLOSE: win::PostMessage(window_.handle(), UM_ENDREADER, 0, 0); break;
     case RDM_SETRUNSTATE:
-      Serve<ST_GW_RUNSTATE_MSG>(data, [this](const auto& m) { session_->setStopFlag(m.runState); });
+      Serve<ST_GW_INT_MSG>(data, [this](const auto& m) { session_->setStopFlag(m.value); });
       break;
     case RDM_LOGIN: Serve<ST_GW_LOGIN_MSG>(data, [this](const auto& m) { OnLoginRequest(m); }); break;
     case RDM_LISTFOLDER:

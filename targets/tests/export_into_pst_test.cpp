@@ -115,7 +115,8 @@ TEST_P(ExportIntoPstTest, BuiltItemsLandInTheirFolderChains) {
                                 "Ann/Calendar [IPF.Appointment]", "Ann/Calendar: Board meeting 1",
                                 "Ann/Calendar: Board meeting 2"}));
   auto store = pst::messaging::Store::Open(path, false);
-  EXPECT_EQ(store->format(), target.unicode || target.outlookWritten ? pst::ndb::FileFormat::Unicode : pst::ndb::FileFormat::Ansi);
+  const bool unicode = target.unicode || target.outlookWritten;
+  EXPECT_EQ(store->format(), unicode ? pst::ndb::FileFormat::Unicode : pst::ndb::FileFormat::Ansi);
 
   // Independent readers open the file and find the mail. readpst takes seconds over the 13 MiB
   // Outlook wrote, so that file is left to pffexport.

@@ -37,7 +37,8 @@ class FolderChainTest : public TargetTest {
   }
   void LogOn(int32_t format) {
     session_.CreateDispatch(QString::fromUtf8(outlook::kProgId));
-    DispatchDriver store = Obj(Call(session_, 0x6002001F, {S(path_), Variant::I4(format), S("Chains"), S(""), Variant::I4(0)}));
+    DispatchDriver store =
+        Obj(Call(session_, 0x6002001F, {S(path_), Variant::I4(format), S("Chains"), S(""), Variant::I4(0)}));
     root_ = Obj(Get(store, 104));
   }
   const QString& path() const { return path_; }

@@ -40,7 +40,8 @@ class PlacementTest : public TargetTest {
         Obj(Call(scratch_, 0x6002001F, {S(File("scratch.pst")), Variant::I4(2), S("Temp PST"), S(""), Variant::I4(0)}));
     scratchItems_ = Obj(Get(Obj(Call(store, 105, {Variant::I4(6)})), 17));
     QString error;
-    ASSERT_TRUE(target_.Open(File("target.pst"), QStringLiteral("Target"), error, 0, true, QString(), QString())) << error.toStdString();
+    ASSERT_TRUE(target_.Open(File("target.pst"), QStringLiteral("Target"), error, 0, true, QString(), QString()))
+        << error.toStdString();
     ASSERT_TRUE(target_.CreateFolderPath(Chain({"Mail"}), QString(), error));
     ASSERT_TRUE(target_.FolderWriter().HasCurrentFolder());
   }

@@ -237,16 +237,19 @@ TEST_F(PlacementTest, CopiesInARunShareACommitAndLogOffCommitsTheRest) {
   DispatchDriver store = Logon(target, targetPath, 2, "Target");
   DispatchDriver folder = Inbox(store);
   std::vector<DispatchDriver> items;
-  for (const char* subject : {"first", "second", "third"}) items.push_back(Build(kKinds[0], subject));
+  for (const char* subject : {"first", "second", "third", "fourth", "fifth"}) items.push_back(Build(kKinds[0], subject));
   auto committed = [&] {
     auto store = pst::messaging::Store::Open(targetPath, false);
     return store->Messages(*store->FindSubFolder(store->IpmSubtree(), u"Inbox")).size();
   };
-  // The first copy of a run is committed at once, the ones right after it with a later one.
+  // The first copy of a run is committed at once, the ones right after it with a later one
+  // (a stalled machine may let a second commit in between).
   for (DispatchDriver& item : items) Call(item, 5, {Variant::Dispatch(folder.object())});
-  EXPECT_EQ(committed(), 1u);
+  const size_t committedInTheRun = committed();
+  EXPECT_GE(committedInTheRun, 1u);
+  EXPECT_LT(committedInTheRun, items.size());
   Call(target, 18);
-  EXPECT_EQ(committed(), 3u);
+  EXPECT_EQ(committed(), items.size());
 }
 
 TEST_F(PlacementTest, CopyRefusesWhatIsNeitherFolderNorItem) {

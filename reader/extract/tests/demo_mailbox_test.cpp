@@ -21,19 +21,19 @@ class DemoWalk {
   DemoWalk(CQvGWSession& session, const QString& transferFolder) : session_(session), folder_(transferFolder) {}
 
   void Folder(com::DispatchDriver& folder) {
-    const int type = ReadLong(folder, 0x6001000D);
+    const int type = gw::GetLong(folder, 0x6001000D);
     if (type == 14 || type == 16) Contacts(folder);
-    com::DispatchDriver messages = ReadObject(folder, 0x6001000A);
-    const int messageCount = messages.IsEmpty() ? 0 : ReadLong(messages, 0x60010001);
+    com::DispatchDriver messages = gw::GetObject(folder, 0x6001000A);
+    const int messageCount = messages.IsEmpty() ? 0 : gw::GetLong(messages, 0x60010001);
     for (int i = 1; i <= messageCount; ++i) {
-      com::DispatchDriver message = ItemAt(messages, i);
-      const QString itemId = ReadText(message, 0x60010012);
+      com::DispatchDriver message = gw::ItemAt(messages, i);
+      const QString itemId = gw::GetText(message, 0x60010012);
       Transfer([&](CQvGWItem* item, QString& e) { return FillMessageProperty2(session_, itemId, item, e); }, true);
     }
-    com::DispatchDriver children = ReadObject(folder, 0x60010009);
-    const int childCount = children.IsEmpty() ? 0 : ReadLong(children, 0x60010004);
+    com::DispatchDriver children = gw::GetObject(folder, 0x60010009);
+    const int childCount = children.IsEmpty() ? 0 : gw::GetLong(children, 0x60010004);
     for (int i = 1; i <= childCount; ++i) {
-      com::DispatchDriver child = ItemAt(children, i);
+      com::DispatchDriver child = gw::ItemAt(children, i);
       Folder(child);
     }
   }
@@ -45,9 +45,9 @@ class DemoWalk {
   void Contacts(com::DispatchDriver& folder) {
     session_.currentFolder = folder;
     session_.listedFolder = folder;
-    com::DispatchDriver book = ReadObject(folder, 0x60030000);
-    com::DispatchDriver entries = ReadObject(book, 0x60010005);
-    const int count = ReadLong(entries, 0x60010003);
+    com::DispatchDriver book = gw::GetObject(folder, 0x60030000);
+    com::DispatchDriver entries = gw::GetObject(book, 0x60010005);
+    const int count = gw::GetLong(entries, 0x60010003);
     for (int i = 1; i <= count; ++i)
       Transfer([&](CQvGWItem* item, QString& e) { return FillContactProperty2(session_, QString::number(i), item, e); },
                false);
@@ -105,7 +105,7 @@ TEST(DemoMailbox, EveryClassReachesATransferFile) {
                    com::Variant::I4(0)})
           .ToDispatch());
   ASSERT_FALSE(session.account.IsEmpty());
-  session.rootFolder = ReadObject(session.account, 0x60010016);
+  session.rootFolder = gw::GetObject(session.account, 0x60010016);
   DemoWalk walk(session, transfers.path());
   walk.Folder(session.rootFolder);
   const QSet<QString> expected{QStringLiteral("IPM.Note"), QStringLiteral("IPM.Post.NGW.DISCUSS"),

@@ -32,11 +32,11 @@ void PrepareProcess() {
 namespace {
 
 com::DispatchDriver ChildFolder(com::DispatchDriver& parent, const QString& name) {
-  com::DispatchDriver children = ReadObject(parent, 0x60010009);
-  int count = ReadLong(children, 0x60010004);
+  com::DispatchDriver children = gw::GetObject(parent, 0x60010009);
+  int count = gw::GetLong(children, 0x60010004);
   for (int i = 1; i <= count; ++i) {
-    com::DispatchDriver folder = ItemAt(children, i);
-    if (ReadText(folder, 0x6001000B) == name) return folder;
+    com::DispatchDriver folder = gw::ItemAt(children, i);
+    if (gw::GetText(folder, 0x6001000B) == name) return folder;
   }
   ADD_FAILURE() << "no folder " << name.toStdString();
   return {};
@@ -84,7 +84,7 @@ void Mailbox::Open(CQvGWSession& session) {
   session.account = com::DispatchDriver(account.ToDispatch());
   ASSERT_FALSE(session.account.IsEmpty());
   session.loginMode = 1;
-  session.rootFolder = ReadObject(session.account, 0x60010016);
+  session.rootFolder = gw::GetObject(session.account, 0x60010016);
   // As a listing of the address book leaves the session.
   session.currentFolder = ChildFolder(session.rootFolder, QStringLiteral("Contacts"));
   session.listedFolder = session.currentFolder;

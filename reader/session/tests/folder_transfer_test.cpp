@@ -55,7 +55,7 @@ TEST_F(FolderTransferTest, EachSummaryServesItsOwnMessageOnce) {
   EXPECT_EQ(SlotText(infos[0].sender), QStringLiteral("Ben Bell"));
   EXPECT_DOUBLE_EQ(infos[0].date, 45000.25);
   EXPECT_EQ(infos[0].flag, -1);
-  EXPECT_EQ(infos[0].fixedOne, 1);
+  EXPECT_EQ(infos[0].constantField, 1);
   EXPECT_EQ(infos[0].folderType, 1);
   EXPECT_EQ(infos[0].kind, 1);
   EXPECT_EQ(infos[0].type, 3);

@@ -41,9 +41,9 @@ TEST(ReaderMessages, ShortPayloadsAreDropped) {
   EXPECT_EQ(SlotText(read->guiCaption), "Tidemark");
   EXPECT_EQ(SlotText(read->bridgeTitle), "{bridge}");
   EXPECT_FALSE(ReadPayload<ST_GW_LOGIN_MSG>(bytes.left(6147)));
-  EXPECT_FALSE(ReadPayload<ST_GW_RUNSTATE_MSG>(QByteArray()));
-  EXPECT_FALSE(ReadPayload<ST_GW_RUNSTATE_MSG>(QByteArray(3, '\1')));
-  EXPECT_EQ(ReadPayload<ST_GW_RUNSTATE_MSG>(QByteArray("\2\0\0\0", 4))->runState, 2);
+  EXPECT_FALSE(ReadPayload<ST_GW_INT_MSG>(QByteArray()));
+  EXPECT_FALSE(ReadPayload<ST_GW_INT_MSG>(QByteArray(3, '\1')));
+  EXPECT_EQ(ReadPayload<ST_GW_INT_MSG>(QByteArray("\2\0\0\0", 4))->value, 2);
 }
 
 TEST(ReaderMessages, InitialisersGiveTheFreshRecords) {

@@ -99,7 +99,7 @@ TEST_F(SendersTest, ItemInfoTravelsInItsFixedForm) {
   EXPECT_EQ(info->date, 45000.5);
   EXPECT_EQ(info->flag, 0);
   EXPECT_EQ(info->attachment, 1);
-  EXPECT_EQ(info->fixedOne, 1);
+  EXPECT_EQ(info->constantField, 1);
   EXPECT_EQ(info->folderType, 9);
   EXPECT_EQ(info->kind, 2);
   EXPECT_EQ(info->type, 3);

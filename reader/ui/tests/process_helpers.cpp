@@ -53,7 +53,7 @@ QByteArray ListFolderPayload(const QString& path) {
   return PayloadBytes(message);
 }
 
-QByteArray RunState(int32_t state) { return PayloadBytes(ST_GW_RUNSTATE_MSG{state}); }
+QByteArray RunState(int32_t state) { return PayloadBytes(ST_GW_INT_MSG{state}); }
 
 Reader::Reader(const QString& program, const QStringList& arguments) {
   process_.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -68,7 +68,7 @@ TEST_F(MainDialogTest, AQuitDuringAListingStopsItWaitsAndThenReleases) {
   ST_GW_LISTFOLDER_MSG list{};
   WriteSlot(list.folderPath, "Mailbox<<GWTAG>>Inbox");
   QTimer::singleShot(0, [&] { Send(RDM_LISTFOLDER, PayloadBytes(list)); });
-  QTimer::singleShot(100, [&] { Send(RDM_QUIT, PayloadBytes(ST_GW_RUNSTATE_MSG{0})); });
+  QTimer::singleShot(100, [&] { Send(RDM_QUIT, PayloadBytes(ST_GW_INT_MSG{0})); });
   EXPECT_EQ(dialog_->DoModal(), ui::IDOK);
   EXPECT_EQ(session_->calls, QStringList({"FillAllItems stopped Mailbox<<GWTAG>>Inbox", "released"}));
   EXPECT_TRUE(session_->currentMessage.IsEmpty());

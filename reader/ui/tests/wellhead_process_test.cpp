@@ -98,7 +98,7 @@ TEST(WellheadProcess, AFolderTransferServesItsItemsInsideTheirAnnouncementsAndSt
   EXPECT_EQ(bridge.received[2].second.size(), 8224);
   EXPECT_EQ(SlotText(info->itemId), "item2");
   EXPECT_EQ(SlotText(info->subject), "Mailbox<<GWTAG>>Inbox");
-  EXPECT_EQ(info->fixedOne, 1);
+  EXPECT_EQ(info->constantField, 1);
   EXPECT_EQ(info->type, 3);
 
   // The item fetched inside its announcement; the last one announced is still current, once.

@@ -1,0 +1,239 @@
+// Exports a generated post office into a new PST file the way the wizard does, from the main
+// window's bridge through Wellhead, the transfer files and Mailwright into the PST target, and
+// writes the same payload bytes sequentially to a plain file for comparison.
+//
+//   bench_export [items] [checkpoint]     (50000 and 5000 unless given)
+//
+// Items: every 100th a mail with a 5 MB attachment; of the others, half small text mails and
+// half HTML mails with two attachments.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "app/application/tidemark_app.h"
+#include "app/binding/mail_dll_loader.h"
+#include "app/bridge/reader_bridge.h"
+#include "app/frame/main_frame.h"
+#include "app/views/folder_view.h"
+#include "operations/export_operation.h"
+#include "operations/export_sheet.h"
+#include "operations/export_status_page.h"
+#include "operations/main_frame_links.h"
+#include "operations/pst_session_target.h"
+#include "operations/source_folder_page.h"
+#include "platform/groupwise/client_config.h"
+#include "platform/ui/scripted_dialog_service.h"
+#include "reader/testing/fixture_post_office.h"
+#include "tools/postoffice/post_office_builder.h"
+
+namespace {
+
+constexpr qint64 kMegabyte = 1024 * 1024;
+
+QByteArray Filler(qint64 size, char seed) {
+  QByteArray bytes(size, Qt::Uninitialized);
+  for (qint64 i = 0; i < size; ++i) bytes[i] = static_cast<char>('A' + (i * 7 + seed) % 26);
+  return bytes;
+}
+
+// Builds the post office and its client configuration; returns the payload bytes of its items.
+qint64 BuildPostOffice(const QString& folder, int items) {
+  const QString file = folder + "/bench.db";
+  postoffice::PostOfficeBuilder builder(file, QStringLiteral("BENCH"));
+  const postoffice::Id user = builder.AddUser(
+      {QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("bench@test.example"), QStringLiteral("pw")});
+  const postoffice::Id mailbox = builder.AddFolder(builder.RootFolder(user), QStringLiteral("Mailbox"), 1);
+  const QByteArray big = Filler(5 * kMegabyte, 1);
+  const QByteArray document = Filler(24 * 1024, 2);
+  const QByteArray picture = Filler(12 * 1024, 3);
+  qint64 payload = 0;
+  for (int i = 0; i < items; ++i) {
+    postoffice::MessageSpec message;
+    message.subject = QStringLiteral("Message %1").arg(i);
+    message.senderDisplay = message.senderName = QStringLiteral("Sender %1").arg(i % 97);
+    message.senderAddress = QStringLiteral("sender%1@test.example").arg(i % 97);
+    message.created = message.delivered = 45000.0 + i / 1440.0;
+    message.recipients.push_back({QStringLiteral("Bench"), QStringLiteral("bench@test.example")});
+    message.bodyPlain = QStringLiteral("Hello,\n\nthis is message %1 of the benchmark. ").arg(i).repeated(4);
+    if (i % 100 == 99) {
+      message.attachments.push_back({QStringLiteral("large.bin"), big, QStringLiteral("application/octet-stream"), {}, nullptr});
+    } else if (i % 2 == 1) {
+      const QByteArray html = "<html><body><h1>Message " + QByteArray::number(i) + "</h1><p>" +
+                              QByteArray("Some formatted text. ").repeated(40) + "</p></body></html>";
+      message.attachments.push_back({QStringLiteral("text.htm"), html, QStringLiteral("text/html"), {}, nullptr});
+      message.attachments.push_back({QStringLiteral("report.pdf"), document, QStringLiteral("application/pdf"), {}, nullptr});
+      message.attachments.push_back({QStringLiteral("chart.png"), picture, QStringLiteral("image/png"), {}, nullptr});
+    }
+    payload += message.subject.toUtf8().size() + message.bodyPlain.toUtf8().size();
+    for (const auto& attachment : message.attachments) payload += attachment.content.size();
+    builder.AddMessage(mailbox, message);
+  }
+  builder.Commit();
+  groupwise::ClientConfig config;
+  config.defaultPostOffice = file;
+  config.defaultUserId = QStringLiteral("bench");
+  config.postOffices.push_back({QStringLiteral("bench.local"), 1677, file});
+  config.Save(folder + "/client.conf");
+  return payload;
+}
+
+// Peak resident memory in MB of a process (VmHWM), 0 when it cannot be read.
+double PeakMegabytes(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+  return 0;
+}
+
+qint64 FindProcess(const QString& program) {
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const qint64 pid = entry.toLongLong(&number);
+    if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == program) return pid;
+  }
+  return 0;
+}
+
+template <typename Predicate>
+bool WaitUntil(Predicate done, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < timeoutMs) QTest::qWait(20);
+  return done();
+}
+
+// Writes the bytes in 1 MB pieces to a new file and syncs it; returns the seconds taken.
+double PlainWrite(const QString& path, qint64 bytes) {
+  const QByteArray piece = Filler(kMegabyte, 4);
+  QElapsedTimer timer;
+  timer.start();
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return 0;
+  for (qint64 left = bytes; left > 0; left -= piece.size()) file.write(piece.constData(), std::min<qint64>(left, piece.size()));
+  file.flush();
+  ::fsync(file.handle());
+  file.close();
+  return timer.elapsed() / 1000.0;
+}
+
+struct Figures {
+  int items = 0;
+  double seconds = 0;
+  qint64 pstBytes = 0;
+  double tidemarkPeak = 0;
+  double wellheadPeak = 0;
+};
+
+void Print(const char* label, const Figures& f, double payloadMb, double plainMbPerSecond) {
+  const double mbPerSecond = payloadMb / f.seconds;
+  std::printf("%s: %d items in %.1f s: %.0f items/s, %.1f MB/s of payload (%.2f x the plain write), "
+              "PST %.0f MB, peak memory Tidemark %.0f MB, Wellhead %.0f MB\n",
+              label, f.items, f.seconds, f.items / f.seconds, mbPerSecond, mbPerSecond / plainMbPerSecond,
+              f.pstBytes / double(kMegabyte), f.tidemarkPeak, f.wellheadPeak);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  const int items = argc > 1 ? std::atoi(argv[1]) : 50000;
+  const int checkpoint = argc > 2 ? std::atoi(argv[2]) : 5000;
+  if (items <= 0 || checkpoint <= 0 || checkpoint > items) {
+    std::fprintf(stderr, "usage: bench_export [items] [checkpoint <= items]\n");
+    return 2;
+  }
+
+  QTemporaryDir dir;
+  QDir(dir.path()).mkpath(QStringLiteral("runtime"));
+  QFile::setPermissions(dir.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath("runtime")));
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("config"));
+  QDir(dir.path()).mkpath(QStringLiteral("office"));
+  QDir(dir.path()).mkpath(QStringLiteral("out"));
+
+  QElapsedTimer timer;
+  timer.start();
+  const qint64 payload = BuildPostOffice(dir.filePath("office"), items);
+  const double payloadMb = payload / double(kMegabyte);
+  std::printf("post office of %d items (%.0f MB of payload) built in %.1f s\n", items, payloadMb, timer.elapsed() / 1000.0);
+  qputenv("KELVARA_GW_CONFIG", QFile::encodeName(dir.filePath("office/client.conf")));
+
+  ui::ScriptedDialogService dialogs;
+  ui::ScopedDialogService scoped(dialogs);
+  RegisterExportOperations();
+  const QString wellheadProgram = reader::testing::AutoLoginWellheadProgram();
+  CTidemarkApp app(std::make_unique<CMailDllLoader>(QStringLiteral(MAILWRIGHT_LIBRARY), dir.path()));
+  app.setReaderProgram(wellheadProgram);
+  app.InitInstance();
+  CMainFrame& frame = *app.mainFrame();
+  auto mailbox = [&]() -> QTreeWidgetItem* {
+    QTreeWidgetItem* root = frame.folderView().tree().topLevelItem(0);
+    return root && root->childCount() ? root->child(0) : nullptr;
+  };
+  auto idle = [&] { return frame.bridge() && !frame.bridge()->IsRequestInFlight(); };
+  if (!WaitUntil([&] { return mailbox() && idle(); }, 120000)) {
+    std::fprintf(stderr, "Wellhead did not log in\n");
+    return 1;
+  }
+  const qint64 wellhead = FindProcess(wellheadProgram);
+
+  Figures atCheckpoint, atEnd;
+  {
+    ScopedMainFrameLinks links(frame);
+    frame.folderView().tree().setCurrentItem(mailbox());
+    WaitUntil(idle, 600000);
+    CExportSheet sheet;
+    sheet.FolderPage()->SetBridge(frame.bridge());
+    sheet.StatusPage()->SetBuilder(&app.builder());
+    sheet.StatusPage()->SetPstTarget(std::make_unique<PstSessionTarget>());
+    sheet.show();
+    QTest::qWait(50);
+    CSourceFolderTree& tree = sheet.FolderPage()->Tree();
+    QTreeWidgetItem* source = tree.GetRootItem()->child(0);
+    source->setCheckState(0, Qt::Checked);
+    tree.PropagateCheck(source);
+    sheet.SetActivePage(2);
+    sheet.findChild<QLineEdit*>(QStringLiteral("ctl1125"))->setText(dir.filePath("out"));
+    CExportStatusPage& page = *sheet.StatusPage();
+    const QString pst = dir.filePath("out/Bench.pst");
+    timer.restart();
+    sheet.findChild<QPushButton*>(ui::kNextButtonName)->click();
+    auto measure = [&](Figures& f) {
+      f.items = page.ItemsProcessedOrFiltered();
+      f.seconds = timer.elapsed() / 1000.0;
+      f.pstBytes = QFileInfo(pst).size();
+      f.tidemarkPeak = PeakMegabytes(QCoreApplication::applicationPid());
+      f.wellheadPeak = PeakMegabytes(wellhead);
+    };
+    WaitUntil([&] { return page.ItemsProcessedOrFiltered() >= checkpoint || page.IsCompleted(); }, 24 * 3600 * 1000);
+    measure(atCheckpoint);
+    WaitUntil([&] { return page.IsCompleted(); }, 24 * 3600 * 1000);
+    measure(atEnd);
+    atEnd.pstBytes = QFileInfo(pst).size();
+    if (page.ItemsSeen() != items || atEnd.items != items)
+      std::fprintf(stderr, "warning: %d items announced, %d handled\n", page.ItemsSeen(), atEnd.items);
+  }
+  frame.bridge()->OnShutdownReader();
+
+  const double plainSeconds = PlainWrite(dir.filePath("plain.bin"), payload);
+  const double plainMbPerSecond = payloadMb / plainSeconds;
+  std::printf("plain write: %.0f MB in %.2f s, %.1f MB/s\n", payloadMb, plainSeconds, plainMbPerSecond);
+  const double checkpointMb = payloadMb * atCheckpoint.items / items;
+  Print("first items", atCheckpoint, checkpointMb, plainMbPerSecond);
+  Print("all items", atEnd, payloadMb, plainMbPerSecond);
+  return 0;
+}

@@ -1,0 +1,266 @@
+// The export wizard from the main window's command to the PST files: the real Wellhead on the
+// fixture post office, the bridge, Mailwright and the PST target session, with the files read
+// back by our reader and by readpst.
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "app/application/tidemark_app.h"
+#include "app/binding/mail_dll_loader.h"
+#include "app/bridge/reader_bridge.h"
+#include "app/bridge/reader_payloads.h"
+#include "app/frame/command_ids.h"
+#include "app/frame/main_frame.h"
+#include "app/views/folder_view.h"
+#include "formats/mapi/prop_ids.h"
+#include "formats/pst/messaging/store.h"
+#include "operations/export_operation.h"
+#include "operations/export_sheet.h"
+#include "operations/export_status_page.h"
+#include "operations/source_folder_page.h"
+#include "platform/ui/scripted_dialog_service.h"
+#include "platform/win/window.h"
+#include "reader/testing/fixture_post_office.h"
+
+// Readable failures for the texts compared below.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+template <typename Predicate>
+bool WaitUntil(Predicate done, int timeoutMs = 30000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < timeoutMs) QTest::qWait(10);
+  return done();
+}
+
+// Every folder of a PST file below the top of its folders as "A/B", every item as "A/B: subject"
+// (a contact by its name).
+void Describe(pst::messaging::Store& store, pst::ndb::Nid folder, const QString& path, QStringList& lines) {
+  for (pst::ndb::Nid id : store.Messages(folder)) {
+    // Contacts carry their name where mail carries its subject.
+    const mapi::Message message = store.ReadMessage(id);
+    std::u16string title = message.props.GetString(mapi::id::kSubject);
+    if (title.empty()) title = message.props.GetString(mapi::id::kDisplayName);
+    lines << path + ": " + QString::fromStdU16String(title);
+  }
+  for (const pst::messaging::FolderInfo& sub : store.SubFolders(folder)) {
+    if (sub.id == store.DeletedItems()) continue;
+    const QString subPath = (path.isEmpty() ? QString() : path + '/') + QString::fromStdU16String(sub.name);
+    lines << subPath;
+    Describe(store, sub.id, subPath, lines);
+  }
+}
+
+// Every file below a folder, one after another.
+QString AllText(const QString& folder) {
+  QString text;
+  for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    QFile file(it.next());
+    if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+  }
+  return text;
+}
+
+int RunQuietly(const QString& command) { return std::system((command + " >/dev/null 2>&1").toLocal8Bit().constData()); }
+
+QStringList DescribeFile(const QString& path) {
+  auto store = pst::messaging::Store::Open(path.toStdString(), false);
+  QStringList lines;
+  Describe(*store, store->IpmSubtree(), QString(), lines);
+  return lines;
+}
+
+class ExportEndToEnd : public ::testing::Test {
+ protected:
+  // One runtime folder for the program's life, as the window layer keeps the first it saw; a
+  // short one, as the socket paths inside it have a length limit.
+  static void SetUpTestSuite() {
+    runtime_ = new QTemporaryDir(QStringLiteral("/tmp/tm-XXXXXX"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_->path()));
+  }
+  static void TearDownTestSuite() {
+    delete runtime_;
+    runtime_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(postOffice_.isValid());
+    ASSERT_TRUE(runtime_->isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.filePath("config"));
+    QDir(dir_.path()).mkpath("out");
+    RegisterExportOperations();
+    const QString mailwright = qEnvironmentVariable("TIDEMARK_BIN_DIR") + "/Mailwright.Dll";
+    app_ = std::make_unique<CTidemarkApp>(std::make_unique<CMailDllLoader>(mailwright, dir_.path()));
+    app_->setReaderProgram(reader::testing::AutoLoginWellheadProgram());
+    app_->InitInstance();
+    // Under load Wellhead can take longer to show its window than the bridge looks for it; the
+    // user's answer then is Add GroupWise once more, which finds it.
+    for (int retry = 0; retry < 3; ++retry) {
+      WaitUntil([&] { return Mailbox() || (Idle() && MessageTexts().contains("Can not find")); });
+      if (Mailbox()) break;
+      WaitUntil([] { return bool(win::FindWindow(QString::fromUtf16(kReaderStartTitle))); });
+      frame().OnAddGroupWise();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Mailbox() && Idle(); }))
+        << "Wellhead did not log in: " << MessageTexts().toStdString() << " / "
+        << postOffice_.WellheadMessages().join(" / ").toStdString();
+  }
+
+  void TearDown() override {
+    if (app_ && frame().bridge()) {
+      WaitUntil([&] { return Idle(); });
+      frame().bridge()->OnShutdownReader();
+    }
+    app_.reset();
+    // A Wellhead that did not come up in time would stay behind; it is this test's when it
+    // runs in this runtime folder.
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      const QString environment = QStringLiteral("/proc/%1/environ").arg(entry);
+      QFile file(environment);
+      if (entry.toInt() > 0 && entry.toInt() != QCoreApplication::applicationPid() && file.open(QIODevice::ReadOnly) &&
+          file.readAll().contains(QFile::encodeName("XDG_RUNTIME_DIR=" + runtime_->path()) + '\0'))
+        ::kill(entry.toInt(), SIGKILL);
+    }
+  }
+
+  CMainFrame& frame() { return *app_->mainFrame(); }
+  QString MessageTexts() const {
+    QStringList texts;
+    for (const ui::MessageRequest& message : dialogs_.messages()) texts << message.text;
+    return texts.join(" / ");
+  }
+  bool Idle() { return frame().bridge() && !frame().bridge()->IsRequestInFlight(); }
+  QTreeWidgetItem* Mailbox() {
+    QTreeWidgetItem* root = frame().folderView().tree().topLevelItem(0);
+    return root && root->childCount() > 0 ? root->child(0) : nullptr;
+  }
+
+  // Runs "Export in Outlook PST" for the mailbox; prepare sets up the wizard's pages once the
+  // sheet is open (the folder page active), then the run goes from the target page to the end.
+  void Export(const std::function<void(CExportSheet&)>& prepare) {
+    frame().folderView().tree().setCurrentItem(Mailbox());
+    ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+      auto* sheet = qobject_cast<CExportSheet*>(QApplication::activeModalWidget());
+      ASSERT_NE(sheet, nullptr);
+      // The folder page fills its tree once it is on screen.
+      ASSERT_TRUE(WaitUntil([&] { return sheet->FolderPage()->Tree().GetRootItem() != nullptr; }));
+      prepare(*sheet);
+      sheet->findChild<QPushButton*>(ui::kNextButtonName)->click();
+      ASSERT_EQ(sheet->GetActiveIndex(), 3);
+      EXPECT_TRUE(WaitUntil([&] { return sheet->StatusPage()->IsCompleted(); }, 120000));
+      frameEnabledAtEnd_ = frame().isEnabled();
+      grid_.clear();
+      QTreeWidget* grid = sheet->StatusPage()->Grid();
+      for (int i = 0; i < grid->topLevelItemCount(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c) cells << grid->topLevelItem(i)->text(c);
+        grid_ << cells.join('|');
+      }
+      seen_ = sheet->StatusPage()->ItemsSeen();
+      processed_ = sheet->StatusPage()->ItemsProcessedOrFiltered();
+      sheet->findChild<QPushButton*>(ui::kFinishButtonName)->click();
+      driven = true;
+    });
+    frame().SendCommand(cmd::kExportToPst);
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(frame().isEnabled());
+  }
+
+  // The whole mailbox into new files in the out folder.
+  void ExportAllNew(CExportSheet& sheet) {
+    CSourceFolderTree& tree = sheet.FolderPage()->Tree();
+    QTreeWidgetItem* mailbox = tree.GetRootItem()->child(0);
+    mailbox->setCheckState(0, Qt::Checked);
+    tree.PropagateCheck(mailbox);
+    sheet.SetActivePage(2);
+    sheet.findChild<QLineEdit*>("ctl1125")->setText(dir_.filePath("out"));
+  }
+
+  QTemporaryDir dir_;
+  static inline QTemporaryDir* runtime_ = nullptr;
+  reader::testing::FixturePostOffice postOffice_;
+  ui::ScriptedDialogService dialogs_;
+  ui::ScopedDialogService scoped_{dialogs_};
+  std::unique_ptr<CTidemarkApp> app_;
+  bool frameEnabledAtEnd_ = true;
+  QStringList grid_;
+  int seen_ = -1;
+  int processed_ = -1;
+};
+
+TEST_F(ExportEndToEnd, ExportsTheMailboxIntoANewFileEveryItemInItsFolder) {
+  Export([&](CExportSheet& sheet) { ExportAllNew(sheet); });
+  EXPECT_FALSE(frameEnabledAtEnd_);
+  ASSERT_FALSE(dialogs_.messages().isEmpty());
+  EXPECT_EQ(dialogs_.messages().last().text, "Process completed successfully.");
+  EXPECT_EQ(seen_, processed_);
+  for (const QString& row : grid_) EXPECT_TRUE(row.endsWith("|0|Completed")) << row.toStdString();
+
+  const QString file = dir_.filePath("out/Alice Archer.pst");
+  ASSERT_TRUE(QFile::exists(file));
+  const QStringList lines = DescribeFile(file);
+  for (const char* expected :
+       {"Mailbox/Project Kelp: Kelp kick-off", "Mailbox/Project Kelp/Vendors: Quote for kelp harvesters",
+        "Sent Items: Re: Welcome to the demo mailbox", "Calendar: Design review", "Calendar: Dentist",
+        "Checklist: Write the quarterly report", "Documents: Budget 2025.txt",
+        "Cabinet/Archive 2025/Q1: Parking permit renewed", "Contacts: Erin Evans", "Contacts: Frank Fischer",
+        "Frequent Contacts: Bob Baker"})
+    EXPECT_TRUE(lines.contains(expected)) << expected << "\n" << lines.join('\n').toStdString();
+  // Each item counted as processed and not failed is in the file once.
+  int placed = 0;
+  for (const QString& row : grid_) placed += row.section('|', 3, 3).toInt() - row.section('|', 5, 5).toInt();
+  EXPECT_EQ(lines.filter(": ").size(), placed);
+
+  // Independent readers open the file: pffexport finds every item named above, readpst the mail.
+  ASSERT_EQ(RunQuietly(QStringLiteral("pffexport -q -t '%1' '%2'").arg(dir_.filePath("pff"), file)), 0);
+  const QString pffText = AllText(dir_.filePath("pff.export"));
+  for (const char* subject : {"Kelp kick-off", "Quote for kelp harvesters", "Design review",
+                              "Write the quarterly report", "Parking permit renewed", "Erin Evans"})
+    EXPECT_TRUE(pffText.contains(subject)) << "pffexport: " << subject;
+  QDir().mkpath(dir_.filePath("readpst"));
+  ASSERT_EQ(RunQuietly(QStringLiteral("readpst -S -D -b -o '%1' '%2'").arg(dir_.filePath("readpst"), file)), 0);
+  const QString readpstText = AllText(dir_.filePath("readpst"));
+  for (const char* subject : {"Kelp kick-off", "Quote for kelp harvesters", "Re: Welcome to the demo mailbox"})
+    EXPECT_TRUE(readpstText.contains(QStringLiteral("Subject: ") + subject)) << "readpst: " << subject;
+}
+
+TEST_F(ExportEndToEnd, AnExistingFileKeepsItsItemsAndTakesTheExportedOnes) {
+  const QString file = dir_.filePath("out/Archive.pst");
+  Export([&](CExportSheet& sheet) { ExportAllNew(sheet); });
+  ASSERT_TRUE(QFile::rename(dir_.filePath("out/Alice Archer.pst"), file));
+  const QStringList before = DescribeFile(file);
+  Export([&](CExportSheet& sheet) {
+    CSourceFolderTree& tree = sheet.FolderPage()->Tree();
+    QTreeWidgetItem* mailbox = tree.GetRootItem()->child(0);
+    for (int i = 0; i < mailbox->childCount(); ++i)
+      if (mailbox->child(i)->text(0) == "Calendar") mailbox->child(i)->setCheckState(0, Qt::Checked);
+    sheet.SetActivePage(2);
+    sheet.findChild<QAbstractButton*>("ctl1144")->click();
+    sheet.findChild<QLineEdit*>("ctl1161")->setText(file);
+  });
+  EXPECT_EQ(dialogs_.messages().last().text, "Process completed successfully.");
+  const QStringList after = DescribeFile(file);
+  for (const QString& line : before) EXPECT_TRUE(after.contains(line)) << line.toStdString();
+  EXPECT_EQ(after.count("Calendar: Design review"), 2);
+  EXPECT_EQ(QDir(dir_.filePath("out")).entryList({"*.pst"}, QDir::Files), QStringList({"Archive.pst"}));
+}
+
+}  // namespace
