@@ -36,6 +36,13 @@ bool CopyToNewFile(const QString& source, const QString& target) {
   return ok;
 }
 
+bool HasAttachmentFiles(const CQvGWItem& item) {
+  if (!item.attachments) return false;
+  for (const auto& attachment : item.attachments->list)
+    if (!attachment->savedFilePath.isEmpty()) return true;
+  return false;
+}
+
 AttachmentCopyResult CopyItemAttachments(const CQvGWItem& item, const QString& folder,
                                          const std::function<void()>& onCopied) {
   AttachmentCopyResult result;

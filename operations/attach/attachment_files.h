@@ -17,6 +17,9 @@ void GetAttachmentTargetName(const CQvGWAttachment& attachment, QString& name, Q
 // replaced or written through; a partly written copy is removed.
 bool CopyToNewFile(const QString& source, const QString& target);
 
+// The item has at least one attachment with a saved file.
+bool HasAttachmentFiles(const CQvGWItem& item);
+
 struct AttachmentCopyResult {
   int copied = 0;
   int failed = 0;

@@ -1,6 +1,5 @@
 #include "operations/attach/dlg_list_attachment_save.h"
 
-#include <QCheckBox>
 #include <QLabel>
 
 #include "model/item/item.h"
@@ -8,27 +7,27 @@
 #include "operations/attach/item_folder_levels.h"
 #include "operations/run/run_messages.h"
 
+namespace {
+
+SaveTargetGroupOptions AttachmentGroupOptions() {
+  SaveTargetGroupOptions options;
+  options.extra = SaveTargetGroupOptions::kBySubjectName;
+  options.bySubjectText = QStringLiteral("By Subject Name");
+  return options;
+}
+
+}  // namespace
+
 CDlgListAttachmentSave::CDlgListAttachmentSave(CMainFrame& frame, QWidget* parent)
-    : CListSaveDialog(frame, 201, QStringLiteral("Dialog"), parent),
-      bySubjectNameCheck_(new QCheckBox(QStringLiteral("By Subject Name"), this)),
+    : CListSaveDialog(frame, 201, QStringLiteral("Dialog"), AttachmentGroupOptions(), parent),
       savedText_(new QLabel(this)) {
-  bySubjectNameCheck_->setObjectName(ListSaveControlName(1137));
-  savedText_->setObjectName(ListSaveControlName(1143));
-  BuildLayout(nullptr, bySubjectNameCheck_, savedText_);
+  savedText_->setObjectName(QStringLiteral("ctl1143"));
+  AddStatusText(savedText_);
 }
 
 CDlgListAttachmentSave::~CDlgListAttachmentSave() { StopWorker(); }
 
-void CDlgListAttachmentSave::UpdateData(bool save) {
-  CListSaveDialog::UpdateData(save);
-  if (save) option_ = bySubjectNameCheck_->isChecked() ? 1 : 0;
-  else bySubjectNameCheck_->setChecked(option_ != 0);
-}
-
-void CDlgListAttachmentSave::EnableControls(bool enable) {
-  EnableCommonControls(enable);
-  bySubjectNameCheck_->setEnabled(enable);
-}
+int CDlgListAttachmentSave::Option() const { return group_->BySubjectName(); }
 
 QString CDlgListAttachmentSave::GetAttachmentSavedText(int n) const {
   return QStringLiteral("<<S>> Attachment Saved").replace(QStringLiteral("<<S>>"), QString::number(n));

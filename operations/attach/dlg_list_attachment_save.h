@@ -17,14 +17,12 @@ class CDlgListAttachmentSave : public CListSaveDialog {
   QString GetAttachmentSavedText(int n) const;
 
  protected:
+  int Option() const override;
   void OnStartRun() override;
   void RunThread(const RunInputs& inputs) override;
-  void EnableControls(bool enable) override;
-  void UpdateData(bool save) override;
 
  private:
   void SaveAttachmentsThread(const RunInputs& inputs);
 
-  QCheckBox* bySubjectNameCheck_;
   QLabel* savedText_;
 };

@@ -4,8 +4,6 @@
 
 #include "operations/attach/list_save_dialog.h"
 
-class QRadioButton;
-
 class CDlgListItemSave : public CListSaveDialog {
   Q_OBJECT
 
@@ -17,15 +15,11 @@ class CDlgListItemSave : public CListSaveDialog {
   void OnUpdateProgress(int n);
 
  protected:
+  int Option() const override;
   void RunThread(const RunInputs& inputs) override;
-  void EnableControls(bool enable) override;
-  void UpdateData(bool save) override;
 
  private:
   void SaveItemsThread(const RunInputs& inputs);
   // Builds the fetched item and saves it into its file; false when nothing was written.
   static bool SaveItem(const RunInputs& inputs, const ListRow& row, CQvGWItem& item);
-
-  QRadioButton* msgRadio_;
-  QRadioButton* emlRadio_;
 };

@@ -1,13 +1,8 @@
 #include "operations/attach/list_save_dialog.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,54 +14,54 @@
 #include "app/views/item_view.h"
 #include "app/views/view_roles.h"
 #include "model/item/item.h"
-#include "operations/attach/folder_chain.h"
 #include "operations/attach/item_folder_levels.h"
 #include "operations/message_box.h"
+#include "operations/save/item_file_target.h"
 #include "operations/run/run_messages.h"
 #include "platform/ui/dialog_service.h"
 
 namespace {
 
-// In the order the list shows them; position 0 is selected when the dialog opens.
-const char* const kDateFormats[] = {"%d-%m-%y", "%d-%m-%Y", "%m-%d-%y", "%m-%d-%Y", "%A, %B %d, %Y", "%A, %B %d, %y"};
-
 template <typename Widget>
 Widget* Named(Widget* widget, int id) {
-  widget->setObjectName(ListSaveControlName(id));
+  widget->setObjectName(QStringLiteral("ctl%1").arg(id));
   return widget;
 }
+
+// The options a run turns off, where the dialog has them: Browse, the folder hierarchy, the
+// subject level and the save type.
+constexpr int kOptionControls[] = {1126, 1128, 1129, 1137, 1163, 1164};
 
 bool IsAddressBookType(int type) { return type == 14 || type == 16; }
 
 }  // namespace
 
-QString ListSaveControlName(int id) { return QStringLiteral("ctl%1").arg(id); }
-
-CListSaveDialog::CListSaveDialog(CMainFrame& frame, int dialogId, const QString& caption, QWidget* parent)
+CListSaveDialog::CListSaveDialog(CMainFrame& frame, int dialogId, const QString& caption,
+                                 const SaveTargetGroupOptions& options, QWidget* parent)
     : QDialog(parent),
       frame_(frame),
       runState_(RUN_STATE_STOP),
-      targetEdit_(Named(new QLineEdit(this), 1125)),
-      browseButton_(Named(new QPushButton(QStringLiteral("Browse..."), this), 1126)),
-      byFolderNameCheck_(Named(new QCheckBox(QStringLiteral("By Folder Name"), this), 1128)),
-      byMessageDateCheck_(Named(new QCheckBox(QStringLiteral("By Message Date"), this), 1129)),
-      dateFormatList_(Named(new QComboBox(this), 1130)),
-      sample_(Named(new QLineEdit(this), 1131)),
+      group_(new CSaveTargetGroup(options, this)),
       progressBar_(Named(new QProgressBar(this), 1141)),
       progressText_(Named(new QLabel(this), 1142)),
       startButton_(Named(new QPushButton(QStringLiteral("Start"), this), 1)),
       cancelButton_(Named(new QPushButton(QStringLiteral("Cancel"), this), 2)) {
   setObjectName(QStringLiteral("dlg%1").arg(dialogId));
   setWindowTitle(caption);
-  targetEdit_->setReadOnly(true);
-  sample_->setReadOnly(true);
   progressBar_->setRange(0, 100);
   startButton_->setDefault(true);
-  connect(browseButton_, &QPushButton::clicked, this, &CListSaveDialog::OnBrowse);
-  connect(byMessageDateCheck_, &QCheckBox::clicked, this, &CListSaveDialog::OnByMessageDate);
-  connect(dateFormatList_, &QComboBox::currentIndexChanged, this, &CListSaveDialog::OnDateFormatChange);
   connect(startButton_, &QPushButton::clicked, this, &CListSaveDialog::OnOK);
   connect(cancelButton_, &QPushButton::clicked, this, &CListSaveDialog::OnCancel);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(startButton_);
+  buttons->addWidget(cancelButton_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(group_);
+  layout->addWidget(progressBar_);
+  layout->addWidget(progressText_);
+  layout->addLayout(buttons);
 }
 
 CListSaveDialog::~CListSaveDialog() { StopWorker(); }
@@ -78,33 +73,9 @@ void CListSaveDialog::StopWorker() {
   JoinWorker();
 }
 
-void CListSaveDialog::BuildLayout(QWidget* optionsGroup, QWidget* hierarchyExtra, QLabel* extraText) {
-  auto* targetGroup = new QGroupBox(QStringLiteral("Select Target"), this);
-  auto* target = new QHBoxLayout(targetGroup);
-  target->addWidget(targetEdit_, 1);
-  target->addWidget(browseButton_);
-
-  auto* hierarchyGroup = new QGroupBox(QStringLiteral("Create Folder Hierarchy"), this);
-  auto* hierarchy = new QGridLayout(hierarchyGroup);
-  hierarchy->addWidget(byFolderNameCheck_, 0, 0);
-  hierarchy->addWidget(byMessageDateCheck_, 1, 0);
-  hierarchy->addWidget(dateFormatList_, 1, 1);
-  hierarchy->addWidget(sample_, 1, 2);
-  if (hierarchyExtra) hierarchy->addWidget(hierarchyExtra, 2, 0);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(startButton_);
-  buttons->addWidget(cancelButton_);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(targetGroup);
-  if (optionsGroup) layout->addWidget(optionsGroup);
-  layout->addWidget(hierarchyGroup);
-  layout->addWidget(progressBar_);
-  if (extraText) layout->addWidget(extraText);
-  layout->addWidget(progressText_);
-  layout->addLayout(buttons);
+void CListSaveDialog::AddStatusText(QLabel* text) {
+  auto* layout = static_cast<QVBoxLayout*>(this->layout());
+  layout->insertWidget(layout->indexOf(progressText_), text);
 }
 
 void CListSaveDialog::showEvent(QShowEvent* event) {
@@ -124,55 +95,14 @@ void CListSaveDialog::closeEvent(QCloseEvent* event) {
   OnCancel();
 }
 
-void CListSaveDialog::UpdateData(bool save) {
-  if (save) {
-    targetFolder_ = targetEdit_->text();
-    byFolderName_ = byFolderNameCheck_->isChecked() ? 1 : 0;
-    byMessageDate_ = byMessageDateCheck_->isChecked() ? 1 : 0;
-    dateFormat_ = dateFormatList_->currentText();
-  } else {
-    targetEdit_->setText(targetFolder_);
-    byFolderNameCheck_->setChecked(byFolderName_ != 0);
-    byMessageDateCheck_->setChecked(byMessageDate_ != 0);
-  }
-}
-
 void CListSaveDialog::OnInitDialog() {
-  UpdateData(false);
-  currentDateTime_ = QDateTime::currentDateTime();
   bridge_ = frame_.bridge();
   itemList_ = &frame_.itemView().grid();
-  {
-    const QSignalBlocker quiet(dateFormatList_);
-    for (const char* format : kDateFormats) dateFormatList_->addItem(QString::fromLatin1(format));
-    dateFormatList_->setCurrentIndex(0);
-  }
-  OnByMessageDate();
-  OnDateFormatChange();
+  group_->OnInitGroup();
   selectedRows_.clear();
   for (int index = 0; index < itemList_->topLevelItemCount(); ++index)
     if (itemList_->topLevelItem(index)->isSelected()) selectedRows_.append(index);
   progressBar_->hide();
-}
-
-void CListSaveDialog::OnBrowse() {
-  // The options changed so far are kept when the chosen folder is shown.
-  UpdateData(true);
-  const std::optional<QString> chosen =
-      ui::Dialogs().BrowseForFolder({this, QStringLiteral("Select The Target Folder"), false});
-  if (!chosen || chosen->isEmpty()) return;
-  targetFolder_ = *chosen;
-  UpdateData(false);
-}
-
-void CListSaveDialog::OnByMessageDate() {
-  const bool on = byMessageDateCheck_->isChecked();
-  dateFormatList_->setEnabled(on);
-  sample_->setEnabled(on);
-}
-
-void CListSaveDialog::OnDateFormatChange() {
-  sample_->setText(FormatDateTimeText(currentDateTime_, dateFormatList_->currentText()));
 }
 
 QString CListSaveDialog::GetProgressText(int n) const {
@@ -199,8 +129,9 @@ int CListSaveDialog::WaitWhilePaused() {
 void CListSaveDialog::OnOK() {
   // A run that is going on is not started a second time.
   if (!idle_) return;
-  UpdateData(true);
-  if (targetFolder_.isEmpty()) {
+  group_->UpdateData(true);
+  const QString targetFolder = group_->TargetFolder();
+  if (targetFolder.isEmpty()) {
     ShowMessage(this, QStringLiteral("Please select the folder path to save file."));
     return;
   }
@@ -213,24 +144,22 @@ void CListSaveDialog::OnOK() {
   SetProgressPosition(0);
   OnStartRun();
 
-  baseFolder_ = targetFolder_;
-  if (byFolderName_) {
-    QString path = frame_.GetSelectedFolderPath();
-    if (!path.isEmpty()) {
-      path.replace(QStringLiteral("<<GWTAG>>"), QStringLiteral("/"));
-      const QString chain = CreateFolderChain(baseFolder_ + u'/' + path);
-      baseFolder_ = chain.isEmpty() ? targetFolder_ : chain;
-    }
-  }
+  // By folder name: one level per level of the folder selected in the main window, each name
+  // cleaned on its own.
+  const QString selectedPath = frame_.GetSelectedFolderPath();
+  const QStringList levels =
+      selectedPath.isEmpty() ? QStringList() : selectedPath.split(QStringLiteral("<<GWTAG>>"));
+  baseFolder_ = SaveFolderTarget(targetFolder, group_->ByFolderName() != 0, levels);
 
   RunInputs inputs;
   inputs.rows = ReadSelectedRows();
+  inputs.targetFolder = targetFolder;
   inputs.baseFolder = baseFolder_;
-  inputs.byMessageDate = byMessageDate_ != 0;
-  inputs.dateFormat = dateFormat_;
-  inputs.option = option_;
+  inputs.byMessageDate = group_->ByMessageDate() != 0;
+  inputs.dateFormat = group_->DateFormat();
+  inputs.option = Option();
   inputs.bridge = bridge_;
-  inputs.builder = itemList_ ? &frame_.app().builder() : nullptr;
+  inputs.builder = &frame_.app().builder();
   worker_ = std::thread([this, inputs = std::move(inputs)] { RunThread(inputs); });
 }
 
@@ -284,16 +213,16 @@ void CListSaveDialog::SetProgressPosition(int n) {
   progressBar_->setValue(position);
 }
 
-void CListSaveDialog::EnableCommonControls(bool enable) {
-  for (QWidget* control : {static_cast<QWidget*>(browseButton_), static_cast<QWidget*>(startButton_),
-                           static_cast<QWidget*>(byFolderNameCheck_), static_cast<QWidget*>(byMessageDateCheck_)})
-    control->setEnabled(enable);
+void CListSaveDialog::EnableControls(bool enable) {
+  for (int id : kOptionControls)
+    if (auto* control = group_->findChild<QWidget*>(QStringLiteral("ctl%1").arg(id))) control->setEnabled(enable);
+  startButton_->setEnabled(enable);
   if (enable) {
     progressBar_->hide();
-    OnByMessageDate();
+    group_->OnByMessageDate();
   } else {
     progressBar_->show();
-    dateFormatList_->setEnabled(false);
+    group_->findChild<QWidget*>(QStringLiteral("ctl1130"))->setEnabled(false);
   }
 }
 
@@ -315,7 +244,9 @@ QString CListSaveDialog::ItemDateFolder(const RunInputs& inputs, const CQvGWItem
   if (!inputs.byMessageDate) return inputs.baseFolder;
   QString dateText;
   GetItemDateText(item.propertySet.get(), dateText, inputs.dateFormat);
-  return dateText.isEmpty() ? inputs.baseFolder : AddItemFolderLevel(inputs.baseFolder, dateText);
+  if (dateText.isEmpty()) return inputs.baseFolder;
+  // One level, whatever separators the date text holds.
+  return AddItemFolderLevel(inputs.baseFolder, dateText);
 }
 
 void CListSaveDialog::JoinWorker() {

@@ -7,7 +7,6 @@
 // the worker's reports arrive as queued calls.
 #pragma once
 
-#include <QDateTime>
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -16,16 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "operations/save/save_target_group.h"
+
 class CDlgGroupWiseData;
 class CMailDllLoader;
 class CMainFrame;
 class CQvGWItem;
 class CQvItemList;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -39,17 +36,17 @@ class CListSaveDialog : public QDialog {
   int RunState() const { return runState_.load(); }
   const QList<int>& SelectedRows() const { return selectedRows_; }
   const QString& BaseFolder() const { return baseFolder_; }
+  CSaveTargetGroup& Group() const { return *group_; }
 
   // Once, when the dialog first shows: the frame's bridge and item list, the selected rows, the
-  // date formats.
+  // target options.
   void OnInitDialog();
-  void OnBrowse();
-  void OnByMessageDate();
-  void OnDateFormatChange();
   // Start.
   void OnOK();
   // Closes the dialog when idle; otherwise asks whether to stop the run.
   void OnCancel();
+  // Off while a run goes on: the options, Browse and Start (the target and Cancel stay).
+  void EnableControls(bool enable);
   QString GetProgressText(int n) const;
 
   void accept() override { OnOK(); }
@@ -68,6 +65,7 @@ class CListSaveDialog : public QDialog {
   // What a run works from, fixed at Start.
   struct RunInputs {
     std::vector<ListRow> rows;
+    QString targetFolder;
     QString baseFolder;
     bool byMessageDate = false;
     QString dateFormat;
@@ -76,18 +74,17 @@ class CListSaveDialog : public QDialog {
     CMailDllLoader* builder = nullptr;
   };
 
-  CListSaveDialog(CMainFrame& frame, int dialogId, const QString& caption, QWidget* parent);
-
-  // Lays the dialog out: the target group, the dialog's own option controls, the progress.
-  void BuildLayout(QWidget* optionsGroup, QWidget* hierarchyExtra, QLabel* extraText);
+  CListSaveDialog(CMainFrame& frame, int dialogId, const QString& caption, const SaveTargetGroupOptions& options,
+                  QWidget* parent);
 
   // The dialog's own steps of Start before the worker runs (user-interface thread).
   virtual void OnStartRun() {}
+  // The dialog's own option: the save type, or the by-subject-name flag.
+  virtual int Option() const = 0;
   // The thread procedure's body (worker thread).
   virtual void RunThread(const RunInputs& inputs) = 0;
-  virtual void EnableControls(bool enable) = 0;
-  // Members from the controls (true) or controls from the members (false).
-  virtual void UpdateData(bool save);
+  // Lays out a text of the dialog's own above the progress text.
+  void AddStatusText(QLabel* text);
 
   // Worker side.
   int WaitWhilePaused();
@@ -107,7 +104,6 @@ class CListSaveDialog : public QDialog {
   void OnProcessComplete(const QString& failureText);
   void SetRunState(int state);
   void SetProgressPosition(int n);
-  void EnableCommonControls(bool enable);
 
   CMainFrame& frame_;
   bool idle_ = true;
@@ -116,20 +112,9 @@ class CListSaveDialog : public QDialog {
   int rowsToProcess_ = 0;
   CDlgGroupWiseData* bridge_ = nullptr;
   CQvItemList* itemList_ = nullptr;
-  QString targetFolder_;
-  QDateTime currentDateTime_;
   QString baseFolder_;
-  int byFolderName_ = 1;
-  int byMessageDate_ = 0;
-  QString dateFormat_;
-  int option_ = 0;
 
-  QLineEdit* targetEdit_;
-  QPushButton* browseButton_;
-  QCheckBox* byFolderNameCheck_;
-  QCheckBox* byMessageDateCheck_;
-  QComboBox* dateFormatList_;
-  QLineEdit* sample_;
+  CSaveTargetGroup* group_;
   QProgressBar* progressBar_;
   QLabel* progressText_;
   QPushButton* startButton_;
@@ -147,6 +132,3 @@ class CListSaveDialog : public QDialog {
   bool initialised_ = false;
   std::thread worker_;
 };
-
-// Control object names, after the identifiers of the original dialogs ("ctl1125").
-QString ListSaveControlName(int id);

@@ -3,27 +3,18 @@
 #include <QLabel>
 #include <QLayout>
 
-#include "app/preview/item_date_text.h"
 #include "model/item/item.h"
-#include "model/item/ole_date.h"
 #include "operations/attach/attachment_files.h"
-#include "operations/attach/folder_chain.h"
 #include "operations/attach/item_folder_levels.h"
+#include "operations/attach/save_attach_target_page.h"
 #include "operations/item_filter.h"
 #include "operations/run/run_reader.h"
+#include "operations/save/item_file_target.h"
 #include "operations/source_folder_tree.h"
 
 namespace {
 
 bool IsAddressBookType(int type) { return type == 14 || type == 16; }
-
-// The name of the folder that holds an item by its date.
-QString DateFolderName(const ST_GW_ITEM_INFO& item, QString pattern) {
-  if (pattern.isEmpty()) pattern = QStringLiteral("%a %m/%d/%Y %I:%M %p");
-  const std::optional<QDateTime> date = OleDateToDateTime(item.date);
-  if (!date || date->date().year() <= 1900) return QStringLiteral("Unknown Date");
-  return FormatDateTimeText(*date, pattern);
-}
 
 }  // namespace
 
@@ -36,11 +27,6 @@ void CSaveAttachStatusPage::OnInitDialog() {
   savedTotalText_ = new QLabel(GetSavedTotalText(), this);
   savedTotalText_->setObjectName(QStringLiteral("ctl1134"));
   layout()->addWidget(savedTotalText_);
-}
-
-void CSaveAttachStatusPage::SetTarget(const SaveAttachTarget& target) {
-  target_ = target;
-  targetSet_ = true;
 }
 
 QString CSaveAttachStatusPage::GetSavedTotalText() const {
@@ -61,51 +47,60 @@ QList<RunCounterRule> CSaveAttachStatusPage::CounterRules() const {
 }
 
 void CSaveAttachStatusPage::TakeInputs() {
+  if (auto* targetPage = Sheet()->GetPageAs<CSaveAttachTargetPage>(2)) target_ = targetPage->Target();
   currentTargetFolder_ = target_.targetFolder;
 }
 
 RunFolderRow CSaveAttachStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
-  QString sourcePath = folder.folderPath;
-  sourcePath.replace(QLatin1String(kFolderLevelSeparator), QStringLiteral("/"));
-  currentTargetFolder_ = target_.targetFolder;
-  if (target_.byFolderName && !folder.text.isEmpty()) {
-    const QString chain = CreateFolderChain(target_.targetFolder + u'/' + sourcePath);
-    if (!chain.isEmpty()) currentTargetFolder_ = chain;
-  }
+  // One level per level of the source path, each name cleaned on its own.
+  const QStringList levels = folder.folderPath.split(QLatin1String(kFolderLevelSeparator));
+  currentTargetFolder_ = SaveFolderTarget(target_.targetFolder, target_.byFolderName && !folder.text.isEmpty(), levels);
   return {folder.folderPath, currentTargetFolder_};
 }
 
 QString CSaveAttachStatusPage::ItemFolder(const ST_GW_ITEM_INFO& item) const {
-  QString folder = currentTargetFolder_;
-  if (target_.byMessageDate) folder = AddItemFolderLevel(folder, DateFolderName(item, target_.dateFormat));
+  QString folder = ItemDateFolder(currentTargetFolder_, target_.byMessageDate != 0, target_.dateFormat, item);
   if (target_.bySubjectName) folder = AddItemFolderLevel(folder, SubjectFolderName(item.subject));
   return folder;
 }
 
+bool CSaveAttachStatusPage::FetchItem(const ST_GW_ITEM_INFO& item, CQvGWItem& record) {
+  record.ResetContent();
+  QString errorText;
+  return IsAddressBookType(item.type) ? Reader()->FetchExportContact(&record, errorText)
+                                      : Reader()->FetchExportItem(&record, errorText);
+}
+
+void CSaveAttachStatusPage::CopyAttachments(const ST_GW_ITEM_INFO& item, const CQvGWItem& record) {
+  const QString folder = ItemFolder(item);
+  SendRunCounter(RUN_ITEM_PROCESSED);
+  CopyItemAttachments(record, folder, [this] { SendRunCounter(RUN_ATTACHMENT_SAVED); });
+  Pump();
+}
+
 void CSaveAttachStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
-  // Items without attachments are not counted at all.
+  const bool filtered = IsItemFiltered(Filter(), item.kind, item.sender, item.date);
+  CQvGWItem record;
   if (item.attachmentFlag == 0) {
-    SetProgressText();
+    // Wellhead announces no attachment flag outside a listing, so the item itself is asked.
+    // Items without attachment files are not counted at all.
+    if (filtered || !FetchItem(item, record) || !HasAttachmentFiles(record)) {
+      SetProgressText();
+      return;
+    }
+    SendRunCounter(RUN_ITEM_SEEN);
+    CopyAttachments(item, record);
     return;
   }
-  if (IsItemFiltered(Filter(), item.kind, item.sender, item.date)) {
+  if (filtered) {
     SendRunCounter(RUN_ITEM_SEEN);
     SendRunCounter(RUN_ITEM_FILTERED);
     return;
   }
   SendRunCounter(RUN_ITEM_SEEN);
   Pump();
-  CQvGWItem record;
-  record.ResetContent();
-  QString errorText;
-  const bool fetched = IsAddressBookType(item.type) ? Reader()->FetchExportContact(&record, errorText)
-                                                    : Reader()->FetchExportItem(&record, errorText);
   // An item that could not be read is not counted as processed: S stays below T.
-  if (!fetched) return;
-  const QString folder = ItemFolder(item);
-  SendRunCounter(RUN_ITEM_PROCESSED);
-  CopyItemAttachments(record, folder, [this] { SendRunCounter(RUN_ATTACHMENT_SAVED); });
-  Pump();
+  if (FetchItem(item, record)) CopyAttachments(item, record);
 }
 
 void CSaveAttachStatusPage::OnUpdateCounter(quintptr code, qintptr lParam) {

@@ -7,6 +7,7 @@
 
 #include "operations/run/run_status_page.h"
 
+class CQvGWItem;
 class QLabel;
 
 // Where the run puts the files, as the target page chose it.
@@ -30,8 +31,6 @@ class CSaveAttachStatusPage : public CRunStatusPage {
 
   void OnInitDialog() override;
 
-  // Before activation, in place of what the sheet's target page holds.
-  void SetTarget(const SaveAttachTarget& target);
   // Attachment files copied during the whole run.
   int AttachmentsSaved() const { return attachmentsSaved_; }
   QString GetSavedTotalText() const;
@@ -47,8 +46,12 @@ class CSaveAttachStatusPage : public CRunStatusPage {
  private:
   // The folder of one item: the folder's own, then its date's and its subject's levels.
   QString ItemFolder(const ST_GW_ITEM_INFO& item) const;
+  // The announced item, whole, with every attachment saved into a file of its own.
+  bool FetchItem(const ST_GW_ITEM_INFO& item, CQvGWItem& record);
+  // Counts the item as processed and copies its attachment files into its folder.
+  void CopyAttachments(const ST_GW_ITEM_INFO& item, const CQvGWItem& record);
 
-  bool targetSet_ = false;
+  // Copied from the target page on activation.
   SaveAttachTarget target_;
   // Written by the worker before a folder's transfer starts; read during that transfer only.
   QString currentTargetFolder_;

@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "model/item/item.h"
+#include "operations/attach/save_attach_sheet.h"
 #include "operations/attach/save_attach_status_page.h"
-#include "operations/run/run_sheet.h"
+#include "operations/attach/save_attach_target_page.h"
+#include <QComboBox>
+#include <QLineEdit>
 #include "operations/run/tests/scripted_run_reader.h"
 #include "operations/source_filter_page.h"
 #include "operations/source_folder_page.h"
@@ -63,15 +66,11 @@ struct SaveAttachWizard {
   ScriptedRunReader reader;
   std::map<QString, ScriptedItem> items;
   int savedFiles = 0;
-  std::unique_ptr<CRunSheet> sheet = std::make_unique<CRunSheet>(QStringLiteral("Save Attachment in Disk"));
-  CSaveAttachStatusPage* page = new CSaveAttachStatusPage;
+  std::unique_ptr<CSaveAttachSheet> sheet = std::make_unique<CSaveAttachSheet>();
+  CSaveAttachStatusPage* page = sheet->StatusPage();
 
   SaveAttachWizard() {
     QDir().mkpath(target);
-    sheet->AddPage(new CSourceFolderPage);
-    sheet->AddPage(new CSourceFilterPage(CSourceFilterPage::kSaveMode));
-    sheet->AddPage(new ui::WizardPage);
-    sheet->AddPage(page);
     reader.describe = [this](const QString& id) {
       const ScriptedItem& item = items[id];
       ST_GW_ITEM_INFO info;
@@ -110,11 +109,24 @@ struct SaveAttachWizard {
   ~SaveAttachWizard() { sheet.reset(); }
 
 
+  template <typename Widget>
+  Widget* Control(int id) {
+    return sheet->findChild<Widget*>(QStringLiteral("ctl%1").arg(id));
+  }
+  void Next() { sheet->findChild<QAbstractButton*>(ui::kNextButtonName)->click(); }
+  // Chooses the options on the target page as a user would, then goes on to the run.
   void Run(const SaveAttachTarget& options) {
-    SaveAttachTarget chosen = options;
-    chosen.targetFolder = target;
-    page->SetTarget(chosen);
-    sheet->SetActivePage(3);
+    sheet->SetActivePage(2);
+    dialogs.AnswerFolder(target);
+    Control<QAbstractButton>(1126)->click();
+    Control<QAbstractButton>(1128)->setChecked(options.byFolderName != 0);
+    if (options.byMessageDate) {
+      Control<QAbstractButton>(1129)->click();
+      Control<QComboBox>(1130)->setCurrentText(options.dateFormat);
+    }
+    Control<QAbstractButton>(1137)->setChecked(options.bySubjectName != 0);
+    Next();
+    ASSERT_EQ(sheet->GetActiveIndex(), 3);
     EXPECT_TRUE(QTest::qWaitFor([this] { return page->IsCompleted(); }, 20000));
     HandlePostedMessages();
   }
@@ -135,26 +147,29 @@ constexpr double kNewYear2015 = 42005.5;
 
 TEST(SaveAttachStatusPage, ByFolderNameAndSubjectWithDuplicateNamesAndItemsWithoutAttachments) {
   SaveAttachWizard w;
-  w.reader.folders = {{"Acme<<GWTAG>>Inbox", {"m1", "m2", "m3"}}, {"Acme<<GWTAG>>Inbox<<GWTAG>>Sub", {"m4"}}};
+  w.reader.folders = {{"Acme<<GWTAG>>Inbox", {"m1", "m2", "m3", "m5"}}, {"Acme<<GWTAG>>Inbox<<GWTAG>>Sub", {"m4"}}};
   w.items["m1"] = {"Report", kNewYear2015, true, {{"notes.txt", "one"}, {"notes.txt", "two"}}};
   w.items["m2"] = {"No files", kNewYear2015, false, {}};
   w.items["m3"] = {"  ", 0, true, {{"README", "r"}, {".profile", "p"}}};
   w.items["m4"] = {"..\\..\\x", 0, true, {{"x.txt", "x"}}};
+  // Announced without the flag, as Wellhead announces items outside a listing: the item tells.
+  w.items["m5"] = {"Unflagged", 0, false, {{"late.txt", "l"}}};
   w.Run({{}, 1, 0, {}, 1});
   EXPECT_EQ(Tree(w.temp.filePath("out")),
             QStringList({"target", "target/Acme", "target/Acme/Inbox", "target/Acme/Inbox/Report",
                          "target/Acme/Inbox/Report/notes.txt", "target/Acme/Inbox/Report/notes1.txt",
                          "target/Acme/Inbox/Sub", "target/Acme/Inbox/Sub/....x", "target/Acme/Inbox/Sub/....x/x.txt",
+                         "target/Acme/Inbox/Unflagged", "target/Acme/Inbox/Unflagged/late.txt",
                          "target/Acme/Inbox/Unknown", "target/Acme/Inbox/Unknown/.profile",
                          "target/Acme/Inbox/Unknown/README"}));
   EXPECT_EQ(Read(w.target + "/Acme/Inbox/Report/notes1.txt"), "two");
   const QString inbox = w.target + "/Acme/Inbox";
-  EXPECT_EQ(w.Rows(), QStringList({"Acme/Inbox|" + inbox + "|2|0|2|4|Completed",
+  EXPECT_EQ(w.Rows(), QStringList({"Acme/Inbox|" + inbox + "|3|0|3|5|Completed",
                                    "Acme/Inbox/Sub|" + inbox + "/Sub|1|0|1|1|Completed"}));
-  EXPECT_EQ(w.Total(), "Total attachment save count = 5");
-  EXPECT_EQ(w.page->ItemsSeen(), 3);
-  EXPECT_EQ(w.page->ItemsProcessedOrFiltered(), 3);
-  EXPECT_EQ(w.reader.fetches(), QStringList({"m1", "m3", "m4"}));
+  EXPECT_EQ(w.Total(), "Total attachment save count = 6");
+  EXPECT_EQ(w.page->ItemsSeen(), 4);
+  EXPECT_EQ(w.page->ItemsProcessedOrFiltered(), 4);
+  EXPECT_EQ(w.reader.fetches(), QStringList({"m1", "m2", "m3", "m5", "m4"}));
   EXPECT_EQ(w.dialogs.messages().last().text, "Process completed successfully.");
 }
 
@@ -168,8 +183,8 @@ TEST(SaveAttachStatusPage, ByDateIntoTheTargetItselfFilteredAndUnreadableItems) 
   w.items["m5"] = {"Later", kNewYear2015 + 1, true, {{"a.pdf", "5"}}};
   // Appointments are not taken.
   w.sheet->SetActivePage(1);
-  w.sheet->findChild<QAbstractButton*>("ctl1166")->click();
-  w.sheet->findChild<QAbstractButton*>(ui::kNextButtonName)->click();
+  w.Control<QAbstractButton>(1166)->click();
+  w.Next();
   w.Run({{}, 0, 1, "%d-%m-%Y", 0});
   EXPECT_EQ(Tree(w.target), QStringList({"01-01-2015", "01-01-2015/a.pdf", "01-01-2015/b.pdf", "02-01-2015",
                                          "02-01-2015/a.pdf", "Unknown Date", "Unknown Date/a.pdf"}));
@@ -180,6 +195,21 @@ TEST(SaveAttachStatusPage, ByDateIntoTheTargetItselfFilteredAndUnreadableItems) 
   EXPECT_EQ(w.page->ItemsSeen(), 5);
   EXPECT_EQ(w.page->ItemsProcessedOrFiltered(), 4);
   EXPECT_EQ(w.reader.fetches(), QStringList({"m1", "m2", "m4", "m5"}));
+}
+
+TEST(SaveAttachSheet, TargetPageAsksForAFolderAndOffersTheSubjectLevel) {
+  SaveAttachWizard w;
+  w.sheet->SetActivePage(2);
+  EXPECT_EQ(w.sheet->windowTitle(), "Save Attachment in Disk");
+  EXPECT_EQ(w.Control<QAbstractButton>(1126)->text(), "Brose..");
+  EXPECT_EQ(w.Control<QAbstractButton>(1137)->text(), "By Subject name");
+  EXPECT_FALSE(w.Control<QAbstractButton>(1137)->isChecked());
+  EXPECT_TRUE(w.Control<QAbstractButton>(1128)->isChecked());
+  EXPECT_EQ(w.sheet->findChild<QWidget*>("ctl1163"), nullptr);
+  w.Next();
+  EXPECT_EQ(w.sheet->GetActiveIndex(), 2);
+  EXPECT_EQ(w.dialogs.messages().last().text, "Please select the folder path to save file.");
+  EXPECT_TRUE(w.reader.transfers().isEmpty());
 }
 
 }  // namespace

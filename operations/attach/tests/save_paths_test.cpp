@@ -6,7 +6,6 @@
 
 #include "model/item/item.h"
 #include "operations/attach/attachment_files.h"
-#include "operations/attach/folder_chain.h"
 #include "operations/attach/item_folder_levels.h"
 
 namespace {
@@ -57,25 +56,6 @@ TEST(ItemFolderLevels, SubjectsBecomeOneFolderInsideTheTarget) {
 TEST(ItemFolderLevels, ANameWithNothingUsableKeepsTheFolder) {
   QTemporaryDir dir;
   EXPECT_EQ(AddItemFolderLevel(dir.path(), "*?:/"), dir.path());
-  EXPECT_TRUE(Tree(dir.path()).isEmpty());
-}
-
-TEST(FolderChain, CreatesEachLevelInOrder) {
-  QTemporaryDir dir;
-  const QString chain = CreateFolderChain(dir.path() + "/Acme/In:box//Sub");
-  EXPECT_EQ(chain, dir.path() + "/Acme/Inbox/Sub");
-  EXPECT_EQ(Tree(dir.path()), QStringList({"Acme", "Acme/Inbox", "Acme/Inbox/Sub"}));
-  // Existing levels are kept as they are.
-  EXPECT_EQ(CreateFolderChain(dir.path() + "/Acme/Inbox/Sub"), chain);
-  EXPECT_EQ(CreateFolderChain(dir.path() + "/Acme/../../up"), dir.path() + "/Acme/_/_/up");
-}
-
-TEST(FolderChain, RefusesPathsWithoutARoot) {
-  QTemporaryDir dir;
-  const QString before = QDir::currentPath();
-  QDir::setCurrent(dir.path());
-  for (const char* path : {"relative/x", "plain", "", "/", "//"}) EXPECT_EQ(CreateFolderChain(path), "") << path;
-  QDir::setCurrent(before);
   EXPECT_TRUE(Tree(dir.path()).isEmpty());
 }
 

@@ -1,16 +1,27 @@
-// The list-save dialogs end to end: Tidemark of the test's own, the real Wellhead logged in to the
-// demo post office, the real builder library; rows of Alice's Mailbox saved to disk.
+// Saving to disk end to end: Tidemark of the test's own, the real Wellhead logged in to the demo
+// post office, the real builder library. Rows of Alice's Mailbox saved by the list-save dialogs,
+// and the attachments of the whole folder by the save-attachments wizard opened by its command.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QTest>
+#include <QTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QCheckBox>
 #include <gtest/gtest.h>
 
+#include "app/frame/command_ids.h"
 #include "app/tests/tidemark_fixture.h"
 #include "app/views/item_view.h"
+#include "app/views/operation_registry.h"
 #include "operations/attach/dlg_list_attachment_save.h"
 #include "operations/attach/dlg_list_item_save.h"
+#include "operations/attach/frame_operations.h"
+#include "operations/attach/save_attach_sheet.h"
+#include "operations/attach/save_attach_status_page.h"
+#include "operations/main_window_links.h"
 #include "reader/testing/fixture_post_office.h"
 
 namespace {
@@ -120,6 +131,56 @@ TEST_F(ListSaveDemoTest, SelectedRowsBecomeMessageFilesThatAnIndependentReaderOp
     EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput().trimmed()), subject);
   }
+}
+
+TEST_F(ListSaveDemoTest, TheWizardSavesTheAttachmentsOfTheSelectedFolderByDateAndSubject) {
+  RegisterFrameOperations();
+  QStringList rows;
+  int total = -1;
+  QTimer::singleShot(0, [&] {
+    auto* sheet = qobject_cast<CSaveAttachSheet*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    // Whatever fails below, the sheet closes, so the command returns.
+    const std::unique_ptr<CSaveAttachSheet, void (*)(CSaveAttachSheet*)> closing(
+        sheet, [](CSaveAttachSheet* s) { if (s->isVisible()) s->done(0); });
+    const auto next = [sheet] { sheet->findChild<QAbstractButton*>(ui::kNextButtonName)->click(); };
+    // The tree opens on the selected folder, checked with its sub-folders.
+    QTest::qWait(50);
+    next();
+    next();
+    ASSERT_EQ(sheet->GetActiveIndex(), 2) << (Messages().isEmpty() ? "" : Messages().last().text.toStdString());
+    dialogs_.AnswerFolder(target_);
+    sheet->findChild<QAbstractButton*>("ctl1126")->click();
+    sheet->findChild<QAbstractButton*>("ctl1129")->click();
+    sheet->findChild<QAbstractButton*>("ctl1137")->click();
+    next();
+    CSaveAttachStatusPage* page = sheet->StatusPage();
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->IsCompleted(); }, 60000));
+    for (int i = 0; i < page->Grid()->topLevelItemCount(); ++i) {
+      QStringList cells;
+      for (int c = 2; c < page->Grid()->columnCount(); ++c) cells << page->Grid()->topLevelItem(i)->text(c);
+      rows << page->Grid()->topLevelItem(i)->text(0) + "|" + cells.join('|');
+    }
+    total = page->AttachmentsSaved();
+    sheet->findChild<QAbstractButton*>(ui::kFinishButtonName)->click();
+  });
+  frame().SendCommand(cmd::kSaveFolderAttachments);
+  UnregisterOperation(cmd::kSaveFolderAttachments);
+  UnregisterOperation(cmd::kSaveListItems);
+  UnregisterOperation(cmd::kSaveListAttachments);
+  EXPECT_EQ(MainWindow().bridge, nullptr);
+
+  // By folder name, then the date in the first format, then the subject.
+  const QString mailbox = target_ + "/Alice Archer/Mailbox";
+  EXPECT_EQ(Read(mailbox + "/11-03-25/Quarterly figures/figures.csv"), "quarter,revenue\nQ4,100\nQ1,112\n")
+      << Files(target_).join(", ").toStdString() << " rows: " << rows.join("; ").toStdString();
+  EXPECT_EQ(Read(mailbox + "/19-03-25/Signed contract/contract.txt"), "Contract text.\n");
+  const QStringList files = Files(target_);
+  EXPECT_EQ(total, files.size()) << files.join(", ").toStdString();
+  ASSERT_FALSE(rows.isEmpty());
+  EXPECT_TRUE(rows.first().startsWith("Alice Archer/Mailbox|")) << rows.join("; ").toStdString();
+  EXPECT_TRUE(rows.first().endsWith("|Completed")) << rows.join("; ").toStdString();
+  EXPECT_EQ(Messages().last().text, "Process completed successfully.");
 }
 
 }  // namespace

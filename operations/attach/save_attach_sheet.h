@@ -1,0 +1,32 @@
+// The save-attachments wizard: source folders, filter, target folder and the run that copies the
+// attachment files of the checked folders' items.
+#pragma once
+
+#include "operations/run/run_sheet.h"
+
+class CSourceFolderPage;
+class CSourceFilterPage;
+class CSaveAttachTargetPage;
+class CSaveAttachStatusPage;
+
+class CSaveAttachSheet : public CRunSheet {
+  Q_OBJECT
+
+ public:
+  CSaveAttachSheet();
+
+  CSourceFolderPage* FolderPage() const { return folderPage_; }
+  CSourceFilterPage* FilterPage() const { return filterPage_; }
+  CSaveAttachTargetPage* TargetPage() const { return targetPage_; }
+  CSaveAttachStatusPage* StatusPage() const { return statusPage_; }
+
+ protected:
+  void OnInitDialog() override;
+
+ private:
+  // The sheet owns its pages once they are added.
+  CSourceFolderPage* folderPage_;
+  CSourceFilterPage* filterPage_;
+  CSaveAttachTargetPage* targetPage_;
+  CSaveAttachStatusPage* statusPage_;
+};
