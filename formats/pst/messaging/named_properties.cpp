@@ -137,7 +137,9 @@ void NamedProperties::Save(ndb::NodeDatabase& db) {
     entry.U32(value);
     entry.U16(guidAndKind);
     entry.U16(static_cast<uint16_t>(i));
-    ByteWriter bucket(buckets[(hash ^ guidAndKind) % kBucketCount]);
+    // The bucket follows the entry's own value (a string's offset, not its hash), as Outlook
+    // places it; the bucket entry then carries the hash.
+    ByteWriter bucket(buckets[(value ^ guidAndKind) % kBucketCount]);
     bucket.U32(hash);
     bucket.U16(guidAndKind);
     bucket.U16(static_cast<uint16_t>(i));

@@ -30,6 +30,19 @@ const ndb::Nid kSpamSearchUpdateQueue{0x2226};
 const ndb::Nid kSpamSearchCriteria{0x2227};
 constexpr uint16_t kSearchFolderCriteriaProp = 0x660B;
 
+// Names Outlook stamps on the items it saves, registered up front as Outlook's own stores
+// have them. Strict readers (libpff) refuse a store whose name-to-ID map has no entries or no
+// property set of its own in the GUID stream, so a new store must not start with an empty map.
+std::vector<mapi::PropName> NamesOfNewStore() {
+  return {
+      {mapi::guids::kPsInternetHeaders, u"content-class"},   // PidNameContentClass
+      {mapi::guids::kPsInternetHeaders, u"content-type"},    // PidNameContentType
+      {mapi::guids::kPsPublicStrings, u"Keywords"},          // PidNameKeywords (categories)
+      {mapi::guids::kPsetidCommon, uint32_t{0x8552}},        // PidLidCurrentVersion
+      {mapi::guids::kPsetidCommon, uint32_t{0x8554}},        // PidLidCurrentVersionName
+  };
+}
+
 mapi::Bytes EntryId(const mapi::Bytes& recordKey, ndb::Nid nid) {
   mapi::Bytes out;
   ByteWriter w(out);
@@ -85,6 +98,7 @@ class StoreBuilder {
     EmptyTable(kRecipientTemplate, templates::RecipientColumns());
     db.PutNode({kSearchManagementQueue, ndb::Bid{}, ndb::Bid{}, ndb::Nid{}});
     db.PutNode({kSearchActivityList, db.WriteBlock(nullptr, 0, false), ndb::Bid{}, ndb::Nid{}});
+    for (const mapi::PropName& name : NamesOfNewStore()) s_.names_.IdFor(name);
     s_.Commit();
   }
 

@@ -2,6 +2,7 @@
 // export, with subjects, bodies, recipients, attachment bytes and named properties.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,60 @@ TEST_P(IndependentReadersTest, PffexportExportsEveryItemWithItsParts) {
   ExpectFileHolds(inbox / "Document00007" / "Attachments" / "1_plan.docx", DataOf(samples_[6].attachments[0]));
   EXPECT_TRUE(fs::exists(inbox / "Archive" / "Message00001"));
 }
+
+// Stores without named properties of their own: a new one, and one holding only plain mail.
+struct PlainStoreCase {
+  const char* name;
+  ndb::FileFormat format;
+  int mails;
+};
+
+class PlainStoreReadersTest : public ::testing::TestWithParam<PlainStoreCase> {
+ protected:
+  testing::TempDir dir_;
+  std::string path_ = dir_.File("plain.pst");
+};
+
+TEST_P(PlainStoreReadersTest, EveryReaderOpensTheStore) {
+  {
+    auto store = Store::Create(path_, GetParam().format, u"Mail");
+    if (GetParam().mails > 0) {
+      const ndb::Nid inbox = store->CreateFolder(store->IpmSubtree(), u"Inbox", u"IPF.Note");
+      for (int i = 1; i <= GetParam().mails; ++i) {
+        store->AddMessage(inbox, MakeItem(u"IPM.Note", u"Plain " + std::u16string(1, static_cast<char16_t>(u'0' + i))));
+      }
+      store->Commit();
+    }
+  }
+  auto store = Store::Open(path_, false);
+  EXPECT_TRUE(store->database().Check().empty());
+  store.reset();
+
+  EXPECT_EQ(RunQuietly("pffinfo '" + path_ + "'"), 0);
+  const fs::path pff = dir_.path() / "pff";
+  ASSERT_EQ(RunQuietly("pffexport -f all -m all -t '" + pff.string() + "' '" + path_ + "'"), 0);
+  const fs::path top = fs::path(pff.string() + ".export") / "Top of Personal Folders";
+  ASSERT_TRUE(fs::exists(top / "Deleted Items")) << Listing(pff.string() + ".export");
+
+  const fs::path readpst = dir_.path() / "readpst";
+  fs::create_directories(readpst);
+  ASSERT_EQ(RunQuietly("readpst -S -D -b -o '" + readpst.string() + "' '" + path_ + "'"), 0);
+
+  for (int i = 1; i <= GetParam().mails; ++i) {
+    const std::string subject = "Plain " + std::to_string(i);
+    char message[32];
+    std::snprintf(message, sizeof message, "Message%05d", i);
+    EXPECT_NE(Slurp(top / "Inbox" / message / "OutlookHeaders.txt").find(subject), std::string::npos) << message;
+    EXPECT_NE(FolderText(readpst / "Mail" / "Inbox").find("Subject: " + subject), std::string::npos) << subject;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PlainStoreReadersTest,
+                         ::testing::Values(PlainStoreCase{"NewUnicode", ndb::FileFormat::Unicode, 0},
+                                           PlainStoreCase{"NewAnsi", ndb::FileFormat::Ansi, 0},
+                                           PlainStoreCase{"PlainMailUnicode", ndb::FileFormat::Unicode, 2},
+                                           PlainStoreCase{"PlainMailAnsi", ndb::FileFormat::Ansi, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Formats, IndependentReadersTest,
                          ::testing::Values(ndb::FileFormat::Unicode, ndb::FileFormat::Ansi),

@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "formats/mapi/prop_ids.h"
+#include "formats/pst/ltp/property_context.h"
+#include "formats/pst/ndb/byte_order.h"
+#include "formats/pst/ndb/crc.h"
 #include "formats/pst/messaging/store.h"
 #include "formats/pst/messaging/tests/sample_messages.h"
 #include "formats/pst/testing/temp_dir.h"
@@ -112,6 +115,53 @@ TEST_P(StoreTest, CopiedMessagesGetTheTargetsNamedPropertyIds) {
   const mapi::Message back = target->ReadMessage(copy);
   EXPECT_EQ(back.props.named(), samples[1].props.named());
   EXPECT_TRUE(target->database().Check().empty());
+}
+
+// Outlook finds a name through the map's hash buckets, not its entry stream: each entry must
+// sit in the bucket its own value (a string's offset) selects, carrying the name's hash.
+TEST_P(StoreTest, NameMapEntriesSitInTheBucketsOutlookSearches) {
+  {
+    auto store = Store::Create(path_, GetParam(), u"Names");
+    mapi::Message m = MakeItem(u"IPM.Note", u"Named");
+    m.props.Set(mapi::PropName{mapi::guids::kPsPublicStrings, std::u16string(u"Project code")}, PropValue::Int32(1));
+    m.props.Set(mapi::PropName{mapi::guids::kPsetidTask, uint32_t{0x8102}}, PropValue::Double(0.5));
+    store->AddMessage(store->IpmSubtree(), m);
+    store->Commit();
+  }
+  auto store = Store::Open(path_, false);
+  ndb::NodeDatabase& db = store->database();
+  const auto node = db.FindNode(ndb::Nid{0x61});
+  ASSERT_TRUE(node);
+  const ltp::PropertyMap map = ltp::ReadPropertyContext(db, ltp::NodeData::Read(db, node->data, node->sub));
+  const auto stream = [&](uint16_t id) {
+    auto it = map.find(id);
+    return it == map.end() ? mapi::Bytes{} : *it->second.As<mapi::Bytes>();
+  };
+  const mapi::Bytes entries = stream(0x0003), strings = stream(0x0004);
+  EXPECT_FALSE(stream(0x0002).empty()) << "a new store lists property sets of its own";
+  ASSERT_GE(entries.size() / 8, 7u) << "the names of a new store and the message's two";
+  bool sawString = false;
+  for (size_t i = 0; i + 8 <= entries.size(); i += 8) {
+    const uint32_t value = Get32(entries.data() + i);
+    const uint16_t guidAndKind = Get16(entries.data() + i + 4);
+    const uint16_t index = Get16(entries.data() + i + 6);
+    uint32_t hash = value;
+    if (guidAndKind & 1) {
+      sawString = true;
+      ASSERT_LE(uint64_t{value} + 4, strings.size());
+      const uint32_t length = Get32(strings.data() + value);
+      ASSERT_LE(uint64_t{value} + 4 + length, strings.size());
+      hash = ndb::ComputeCrc(strings.data() + value + 4, length);
+    }
+    const mapi::Bytes bucket = stream(static_cast<uint16_t>(0x1000 + (value ^ guidAndKind) % 251));
+    bool found = false;
+    for (size_t b = 0; b + 8 <= bucket.size(); b += 8) {
+      found |= Get32(bucket.data() + b) == hash && Get16(bucket.data() + b + 4) == guidAndKind &&
+               Get16(bucket.data() + b + 6) == index;
+    }
+    EXPECT_TRUE(found) << "entry " << index;
+  }
+  EXPECT_TRUE(sawString);
 }
 
 TEST_P(StoreTest, StringsKeepTheirCharactersAsTheFormatAllows) {
