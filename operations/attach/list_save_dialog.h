@@ -35,8 +35,6 @@ class CListSaveDialog : public QDialog {
   bool IsIdle() const { return idle_; }
   int RunState() const { return runState_.load(); }
   const QList<int>& SelectedRows() const { return selectedRows_; }
-  const QString& BaseFolder() const { return baseFolder_; }
-  CSaveTargetGroup& Group() const { return *group_; }
 
   // Once, when the dialog first shows: the frame's bridge and item list, the selected rows, the
   // target options.

@@ -13,7 +13,6 @@ class CSaveAttachTargetPage : public ui::WizardPage {
  public:
   explicit CSaveAttachTargetPage(QWidget* parent = nullptr);
 
-  CSaveTargetGroup& Group() const { return *group_; }
   // What the run page reads when it becomes active.
   SaveAttachTarget Target() const;
 
