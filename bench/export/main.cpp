@@ -25,6 +25,7 @@
 #include "app/application/tidemark_app.h"
 #include "app/binding/mail_dll_loader.h"
 #include "app/bridge/reader_bridge.h"
+#include "app/bridge/reader_payloads.h"
 #include "app/frame/main_frame.h"
 #include "app/views/folder_view.h"
 #include "operations/export_operation.h"
@@ -35,6 +36,7 @@
 #include "operations/source_folder_page.h"
 #include "platform/groupwise/client_config.h"
 #include "platform/ui/scripted_dialog_service.h"
+#include "platform/win/window.h"
 #include "reader/testing/fixture_post_office.h"
 #include "tools/postoffice/post_office_builder.h"
 
@@ -191,6 +193,14 @@ int main(int argc, char** argv) {
     return root && root->childCount() ? root->child(0) : nullptr;
   };
   auto idle = [&] { return frame.bridge() && !frame.bridge()->IsRequestInFlight(); };
+  // Under load Wellhead can take longer to show its window than the bridge looks for it; Add
+  // GroupWise once more then finds it, as the user would.
+  for (int retry = 0; retry < 3 && !mailbox(); ++retry) {
+    WaitUntil([&] { return mailbox() || (idle() && !dialogs.messages().isEmpty()); }, 120000);
+    if (mailbox()) break;
+    WaitUntil([] { return bool(win::FindWindow(QString::fromUtf16(kReaderStartTitle))); }, 60000);
+    frame.OnAddGroupWise();
+  }
   if (!WaitUntil([&] { return mailbox() && idle(); }, 120000)) {
     std::fprintf(stderr, "Wellhead did not log in\n");
     return 1;

@@ -158,8 +158,21 @@ class ExportEndToEnd : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
     bool driven = false;
     QTimer::singleShot(0, [&] {
-      auto* sheet = qobject_cast<CExportSheet*>(QApplication::activeModalWidget());
+      // The sheet is on screen once exec has shown it; a driver that fails closes it again.
+      CExportSheet* sheet = nullptr;
+      WaitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+          if (auto* found = qobject_cast<CExportSheet*>(widget); found && found->isVisible()) sheet = found;
+        return sheet != nullptr;
+      });
       ASSERT_NE(sheet, nullptr);
+      struct CloseOnFailure {
+        CExportSheet* sheet;
+        bool* driven;
+        ~CloseOnFailure() {
+          if (!*driven) sheet->done(QDialog::Rejected);
+        }
+      } closeOnFailure{sheet, &driven};
       // The folder page fills its tree once it is on screen.
       ASSERT_TRUE(WaitUntil([&] { return sheet->FolderPage()->Tree().GetRootItem() != nullptr; }));
       prepare(*sheet);
