@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
   for (int retry = 0; retry < 3 && !mailbox(); ++retry) {
     WaitUntil([&] { return mailbox() || (idle() && !dialogs.messages().isEmpty()); }, 120000);
     if (mailbox()) break;
-    WaitUntil([] { return bool(win::FindWindow(QString::fromUtf16(kReaderStartTitle))); }, 60000);
+    WaitUntil([] { return bool(win::FindWindow(QString::fromUtf16(reader::kRendezvousTitle))); }, 60000);
     frame.OnAddGroupWise();
   }
   if (!WaitUntil([&] { return mailbox() && idle(); }, 120000)) {

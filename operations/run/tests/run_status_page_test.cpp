@@ -299,12 +299,15 @@ TEST(RunStatusPage, ARunThatCannotBeginEndsWithoutRowsAndWithoutSuccess) {
 TEST(RunStatusPage, ASheetDestroyedMidRunStopsAndJoinsItsWorker) {
   RunWizard wizard;
   std::atomic<bool> handled{false};
-  wizard.page->duringItem = [&](TestRunPage&, const QString& id) {
-    if (id == "a1") handled = true;
+  wizard.page->duringItem = [&](TestRunPage& page, const QString& id) {
+    if (id != "a1") return;
+    // As an open confirmation does: the worker holds before its next folder.
+    page.SetRunState(RUN_STATE_PAUSED);
+    handled = true;
   };
   wizard.sheet->SetActivePage(2);
   ASSERT_TRUE(QTest::qWaitFor([&] { return handled.load(); }, 10000));
-  // The worker waits in the middle of Inbox while the sheet goes: it is asked to stop and joined.
+  // The worker waits after Inbox while the sheet goes: it is asked to stop and joined.
   wizard.sheet.reset();
   // Calendar/Old, then Inbox, where the walk ended.
   EXPECT_EQ(wizard.reader.transfers().size(), 2);
