@@ -4,7 +4,6 @@
 #include "app/application/tidemark_app.h"
 #include "model/helpers/single_instance_guard.h"
 #include "operations/attach/frame_operations.h"
-#include "operations/export_operation.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -14,7 +13,6 @@ int main(int argc, char* argv[]) {
   CSingleInstanceGuard instanceGuard(QString::fromUtf16(kTidemarkInstanceName));
   if (instanceGuard.GetCreationError() == win::kErrorAlreadyExists) return 0;
   RegisterFrameOperations();
-  RegisterExportOperations();
   CTidemarkApp theApp;
   theApp.InitInstance();
   const int result = application.exec();

@@ -1,56 +1,45 @@
 #include "operations/attach/frame_operations.h"
 
+#include "app/application/tidemark_app.h"
 #include "app/frame/command_ids.h"
 #include "app/frame/main_frame.h"
-#include "app/views/folder_view.h"
 #include "app/views/operation_registry.h"
-#include "app/views/view_roles.h"
 #include "operations/attach/dlg_list_attachment_save.h"
 #include "operations/attach/dlg_list_item_save.h"
 #include "operations/attach/save_attach_sheet.h"
-#include "operations/main_window_links.h"
+#include "operations/export_operation.h"
+#include "operations/main_frame_links.h"
+#include "operations/save/save_sheet.h"
+#include "operations/save/save_status_page.h"
+#include "operations/source_folder_page.h"
 
 namespace {
 
-// The main window's folder tree as the wizards' folder page reads it.
-class FrameFolderTree : public MainFolderTree {
- public:
-  explicit FrameFolderTree(CQvFoldersTree& tree) : tree_(tree) {}
-  QTreeWidgetItem* GetRootItem() const override { return tree_.topLevelItem(0); }
-  QTreeWidgetItem* GetSelectedItem() const override { return tree_.selectedItem(); }
-  int GetItemImage(const QTreeWidgetItem* item) const override { return item->data(0, kImageRole).toInt(); }
-  qintptr GetItemData(const QTreeWidgetItem* item) const override {
-    return item->data(0, kItemDataRole).value<qintptr>();
-  }
-
- private:
-  CQvFoldersTree& tree_;
-};
-
-// The frame's tree and bridge, linked for the wizards while one of them runs.
-class LinkedMainWindow {
- public:
-  explicit LinkedMainWindow(CMainFrame& frame)
-      : tree_(frame.folderView().tree()), previous_(MainWindow()) {
-    MainWindow().folderTree = &tree_;
-    MainWindow().bridge = frame.bridge();
-  }
-  ~LinkedMainWindow() { MainWindow() = previous_; }
-  LinkedMainWindow(const LinkedMainWindow&) = delete;
-  LinkedMainWindow& operator=(const LinkedMainWindow&) = delete;
-
- private:
-  FrameFolderTree tree_;
-  MainWindowLinks previous_;
-};
+// A wizard runs modally with the frame's tree and bridge linked, and the frame stays disabled
+// for the whole run, whatever the folder requests in between do to it.
+template <typename Sheet>
+void RunWizard(CMainFrame& frame, Sheet& sheet) {
+  sheet.FolderPage()->SetBridge(frame.bridge());
+  sheet.setWindowModality(Qt::ApplicationModal);
+  frame.BeginModalOperation();
+  sheet.exec();
+  frame.EndModalOperation();
+}
 
 }  // namespace
 
 void RegisterFrameOperations() {
+  RegisterExportOperations();
+  RegisterOperation(cmd::kSaveFolderItems, [](CMainFrame& frame) {
+    ScopedMainFrameLinks links(frame);
+    CSaveSheet sheet;
+    sheet.StatusPage()->SetBuilder(&frame.app().builder());
+    RunWizard(frame, sheet);
+  });
   RegisterOperation(cmd::kSaveFolderAttachments, [](CMainFrame& frame) {
-    LinkedMainWindow links(frame);
+    ScopedMainFrameLinks links(frame);
     CSaveAttachSheet sheet;
-    sheet.exec();
+    RunWizard(frame, sheet);
   });
   RegisterOperation(cmd::kSaveListItems, [](CMainFrame& frame) {
     CDlgListItemSave dialog(frame, &frame);
