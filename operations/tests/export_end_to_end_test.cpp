@@ -168,17 +168,18 @@ class ExportEndToEnd : public ::testing::Test {
       ASSERT_NE(sheet, nullptr);
       struct CloseOnFailure {
         CExportSheet* sheet;
-        bool* driven;
         ~CloseOnFailure() {
-          if (!*driven) sheet->done(QDialog::Rejected);
+          if (sheet->isVisible()) sheet->done(QDialog::Rejected);
         }
-      } closeOnFailure{sheet, &driven};
+      } closeOnFailure{sheet};
       // The folder page fills its tree once it is on screen.
       ASSERT_TRUE(WaitUntil([&] { return sheet->FolderPage()->Tree().GetRootItem() != nullptr; }));
       prepare(*sheet);
       sheet->findChild<QPushButton*>(ui::kNextButtonName)->click();
       ASSERT_EQ(sheet->GetActiveIndex(), 3);
-      EXPECT_TRUE(WaitUntil([&] { return sheet->StatusPage()->IsCompleted(); }, 120000));
+      // Finish is enabled a turn of the event loop after the run completes.
+      QPushButton* finish = sheet->findChild<QPushButton*>(ui::kFinishButtonName);
+      EXPECT_TRUE(WaitUntil([&] { return sheet->StatusPage()->IsCompleted() && finish->isEnabled(); }, 120000));
       frameEnabledAtEnd_ = frame().isEnabled();
       grid_.clear();
       QTreeWidget* grid = sheet->StatusPage()->Grid();
@@ -189,8 +190,8 @@ class ExportEndToEnd : public ::testing::Test {
       }
       seen_ = sheet->StatusPage()->ItemsSeen();
       processed_ = sheet->StatusPage()->ItemsProcessedOrFiltered();
-      sheet->findChild<QPushButton*>(ui::kFinishButtonName)->click();
-      driven = true;
+      finish->click();
+      driven = !sheet->isVisible();
     });
     frame().SendCommand(cmd::kExportToPst);
     EXPECT_TRUE(driven);

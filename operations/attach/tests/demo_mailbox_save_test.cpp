@@ -155,14 +155,17 @@ TEST_F(ListSaveDemoTest, TheWizardSavesTheAttachmentsOfTheSelectedFolderByDateAn
     sheet->findChild<QAbstractButton*>("ctl1137")->click();
     next();
     CSaveAttachStatusPage* page = sheet->StatusPage();
-    EXPECT_TRUE(QTest::qWaitFor([page] { return page->IsCompleted(); }, 60000));
+    // Finish is enabled a turn of the event loop after the run completes.
+    QAbstractButton* finish = sheet->findChild<QAbstractButton*>(ui::kFinishButtonName);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->IsCompleted() && finish->isEnabled(); }, 60000));
     for (int i = 0; i < page->Grid()->topLevelItemCount(); ++i) {
       QStringList cells;
       for (int c = 2; c < page->Grid()->columnCount(); ++c) cells << page->Grid()->topLevelItem(i)->text(c);
       rows << page->Grid()->topLevelItem(i)->text(0) + "|" + cells.join('|');
     }
     total = page->AttachmentsSaved();
-    sheet->findChild<QAbstractButton*>(ui::kFinishButtonName)->click();
+    finish->click();
+    EXPECT_FALSE(sheet->isVisible());
   });
   frame().SendCommand(cmd::kSaveFolderAttachments);
   UnregisterOperation(cmd::kSaveFolderAttachments);
