@@ -1,9 +1,8 @@
 #include "platform/outlook/hooks.h"
 
-#include <atomic>
-#include <mutex>
 #include <optional>
 
+#include "platform/com/call_hooks.h"
 #include "platform/outlook/objects.h"
 #include "platform/outlook/testing.h"
 
@@ -18,21 +17,7 @@ struct KindFault {
   testing::Fault fault;
 };
 
-struct ObjectFault {
-  const com::DispatchObject* object;
-  com::DispId member;
-  testing::Fault fault;
-};
-
-struct Hooks {
-  std::mutex mutex;
-  // Read without the lock on every call, so that runs without hooks pay nothing for them.
-  std::atomic<bool> anyFault{false};
-  std::atomic<bool> logging{false};
-  std::vector<KindFault> kindFaults;
-  std::vector<ObjectFault> objectFaults;
-  std::vector<testing::CallRecord> log;
-};
+using Hooks = com::CallHooks<testing::Fault, KindFault, testing::CallRecord>;
 
 Hooks& TheHooks() {
   static Hooks hooks;
@@ -62,17 +47,6 @@ bool IsSecret(ObjectKind kind, com::DispId member, size_t index) {
   return false;
 }
 
-QString ArgumentText(const com::Variant& value) {
-  switch (value.type()) {
-    case com::VarType::Empty: return QStringLiteral("<empty>");
-    case com::VarType::Null: return QStringLiteral("<null>");
-    case com::VarType::Dispatch: return QStringLiteral("<object>");
-    case com::VarType::ByteArray: return QStringLiteral("<%1 bytes>").arg(value.ToBytes().size());
-    case com::VarType::VariantArray: return QStringLiteral("<array>");
-    default: return value.ToString();
-  }
-}
-
 bool Hits(const testing::Fault& fault, const std::vector<com::Variant>& args) { return !fault.when || fault.when(args); }
 
 }  // namespace
@@ -80,19 +54,9 @@ bool Hits(const testing::Fault& fault, const std::vector<com::Variant>& args) { 
 namespace hooks {
 
 bool ApplyFault(const OutlookObject& object, com::DispId member, const std::vector<com::Variant>& args) {
-  Hooks& h = TheHooks();
-  if (!h.anyFault.load(std::memory_order_relaxed)) return false;
-  std::optional<testing::Fault> hit;
-  {
-    std::lock_guard lock(h.mutex);
-    for (const ObjectFault& f : h.objectFaults) {
-      if (!hit && f.object == &object && f.member == member && Hits(f.fault, args)) hit = f.fault;
-    }
-    const ObjectKind kind = KindOf(object);
-    for (const KindFault& f : h.kindFaults) {
-      if (!hit && f.kind == kind && f.member == member && Hits(f.fault, args)) hit = f.fault;
-    }
-  }
+  const std::optional<testing::Fault> hit = TheHooks().Find(
+      &object, member, [&](const testing::Fault& fault) { return Hits(fault, args); },
+      [&](const KindFault& f) { return f.kind == KindOf(object) && f.member == member; });
   if (!hit) return false;
   switch (hit->type) {
     case testing::FaultType::DispatchError: throw com::DispatchException(hit->text);
@@ -105,62 +69,36 @@ bool ApplyFault(const OutlookObject& object, com::DispId member, const std::vect
 void RecordCall(const OutlookObject& object, com::DispId member, com::CallKind kind,
                 const std::vector<com::Variant>& args) {
   Hooks& h = TheHooks();
-  if (!h.logging.load(std::memory_order_relaxed)) return;
+  if (!h.logging()) return;
   testing::CallRecord record{KindOf(object), member, kind, {}};
   for (size_t i = 0; i < args.size(); ++i) {
-    const QString text = ArgumentText(args[i]);
+    const QString text = com::CallArgumentText(args[i]);
     record.arguments.append(IsSecret(record.kind, member, i) && !text.isEmpty() ? QStringLiteral("********") : text);
   }
-  std::lock_guard lock(h.mutex);
-  h.log.push_back(std::move(record));
+  h.Record(std::move(record));
 }
 
-void ForgetObject(const OutlookObject* object) {
-  Hooks& h = TheHooks();
-  if (!h.anyFault.load(std::memory_order_relaxed)) return;
-  std::lock_guard lock(h.mutex);
-  std::erase_if(h.objectFaults, [object](const ObjectFault& f) { return f.object == object; });
-}
+void ForgetObject(const OutlookObject* object) { TheHooks().ForgetObject(object); }
 
 }  // namespace hooks
 
 namespace testing {
 
 void InjectFault(ObjectKind kind, com::DispId member, Fault fault) {
-  Hooks& h = TheHooks();
-  std::lock_guard lock(h.mutex);
-  h.kindFaults.push_back({kind, member, std::move(fault)});
-  h.anyFault = true;
+  TheHooks().AddKindFault({kind, member, std::move(fault)});
 }
 
 void InjectFault(const com::DispatchObject* object, com::DispId member, Fault fault) {
-  Hooks& h = TheHooks();
-  std::lock_guard lock(h.mutex);
-  h.objectFaults.push_back({object, member, std::move(fault)});
-  h.anyFault = true;
+  TheHooks().AddObjectFault(object, member, std::move(fault));
 }
 
-void ClearFaults() {
-  Hooks& h = TheHooks();
-  std::lock_guard lock(h.mutex);
-  h.kindFaults.clear();
-  h.objectFaults.clear();
-  h.anyFault = false;
-}
+void ClearFaults() { TheHooks().ClearFaults(); }
 
-void SetCallLogEnabled(bool enabled) { TheHooks().logging = enabled; }
+void SetCallLogEnabled(bool enabled) { TheHooks().SetLogging(enabled); }
 
-std::vector<CallRecord> CallLog() {
-  Hooks& h = TheHooks();
-  std::lock_guard lock(h.mutex);
-  return h.log;
-}
+std::vector<CallRecord> CallLog() { return TheHooks().Log(); }
 
-void ClearCallLog() {
-  Hooks& h = TheHooks();
-  std::lock_guard lock(h.mutex);
-  h.log.clear();
-}
+void ClearCallLog() { TheHooks().ClearLog(); }
 
 }  // namespace testing
 }  // namespace outlook
