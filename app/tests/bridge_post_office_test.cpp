@@ -19,14 +19,8 @@ class BridgeOnPostOffice : public TidemarkFixture {
   void SetUp() override {
     TidemarkFixture::SetUp();
     ASSERT_TRUE(postOffice_.isValid());
-    Start(reader::testing::AutoLoginWellheadProgram());
-    // Under the sanitizers Wellhead may show its window later than Tidemark looks for it; then
-    // the user's answer, Add GroupWise once more, finds it.
-    if (!Messages().isEmpty() && Messages().last().text.startsWith("Can not find")) {
-      ASSERT_TRUE(WaitUntil([] { return bool(win::FindWindow(QString::fromUtf16(kRendezvousTitle))); }));
-      ignoredMessages_ = dialogs_.messages().size();
-      frame().OnAddGroupWise();
-    }
+    slowStartingReader_ = reader::testing::AutoLoginWellheadProgram();
+    Start(slowStartingReader_);
     ASSERT_TRUE(WaitUntil([&] {
       QTreeWidgetItem* root = frame().folderView().tree().topLevelItem(0);
       return root && root->childCount() == 1 && !frame().bridge()->IsRequestInFlight() &&
