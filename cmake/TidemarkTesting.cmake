@@ -72,3 +72,17 @@ function(tidemark_add_fuzzer)
   endif()
   set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz ENVIRONMENT "${environment}")
 endfunction()
+
+# Gives a test program TIDEMARK_FIXTURES: the folder of files written by other programs, which
+# sits in shared/fixtures beside the checkout (or beside the folder of worktrees).
+function(tidemark_use_fixtures target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  set(fixtures ${CMAKE_SOURCE_DIR}/../shared/fixtures)
+  if(NOT EXISTS ${fixtures})
+    set(fixtures ${CMAKE_SOURCE_DIR}/../../shared/fixtures)
+  endif()
+  get_filename_component(fixtures ${fixtures} ABSOLUTE)
+  target_compile_definitions(${target} PRIVATE TIDEMARK_FIXTURES="${fixtures}")
+endfunction()
