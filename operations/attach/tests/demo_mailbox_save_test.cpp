@@ -22,6 +22,8 @@
 #include "operations/attach/save_attach_sheet.h"
 #include "operations/attach/save_attach_status_page.h"
 #include "operations/main_window_links.h"
+#include "operations/source_folder_page.h"
+#include "operations/source_folder_tree.h"
 #include "reader/testing/fixture_post_office.h"
 
 namespace {
@@ -144,8 +146,13 @@ TEST_F(ListSaveDemoTest, TheWizardSavesTheAttachmentsOfTheSelectedFolderByDateAn
     const std::unique_ptr<CSaveAttachSheet, void (*)(CSaveAttachSheet*)> closing(
         sheet, [](CSaveAttachSheet* s) { if (s->isVisible()) s->done(0); });
     const auto next = [sheet] { sheet->findChild<QAbstractButton*>(ui::kNextButtonName)->click(); };
-    // The tree opens on the selected folder, checked with its sub-folders.
-    QTest::qWait(50);
+    // The tree opens on the selected folder, checked with its sub-folders, once it is on screen.
+    CSourceFolderTree& tree = sheet->FolderPage()->Tree();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      const QTreeWidgetItem* selected = tree.GetSelectedItem();
+      return selected && CSourceFolderTree::IsChecked(selected) &&
+             (selected->childCount() == 0 || CSourceFolderTree::IsChecked(selected->child(0)));
+    }, 30000));
     next();
     next();
     ASSERT_EQ(sheet->GetActiveIndex(), 2) << (Messages().isEmpty() ? "" : Messages().last().text.toStdString());
