@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -109,11 +111,20 @@ qint64 FindProcess(const QString& program) {
   return 0;
 }
 
+// Runs the event loop, as the application's own loop would, until done() holds or the time is
+// up. QTest::qWait would sleep between its turns of the loop and hold up every message the
+// export sends to this thread.
 template <typename Predicate>
 bool WaitUntil(Predicate done, int timeoutMs) {
   QElapsedTimer timer;
   timer.start();
-  while (!done() && timer.elapsed() < timeoutMs) QTest::qWait(20);
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    if (done() || timer.elapsed() >= timeoutMs) loop.quit();
+  });
+  check.start(20);
+  if (!done()) loop.exec();
   return done();
 }
 

@@ -35,7 +35,11 @@ Bytes TakeStreamBytes(GMimeStream* stream) {
 Bytes DecodedContent(GMimePart* part) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   if (!content) return {};
-  GPtr<GMimeStream> out(g_mime_stream_mem_new());
+  // Decoded content is never longer than its encoded form: room for that spares the output
+  // its repeated growing on attachments of many megabytes.
+  const gint64 encoded = g_mime_stream_length(g_mime_data_wrapper_get_stream(content));
+  GByteArray* room = g_byte_array_sized_new(encoded > 0 && encoded <= G_MAXUINT ? static_cast<guint>(encoded) : 0);
+  GPtr<GMimeStream> out(g_mime_stream_mem_new_with_byte_array(room));
   g_mime_data_wrapper_write_to_stream(content, out.get());
   return TakeStreamBytes(out.get());
 }

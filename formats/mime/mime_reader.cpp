@@ -1,6 +1,5 @@
 // RFC 822 message to message model.
 #include <fstream>
-#include <iterator>
 
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
@@ -320,22 +319,39 @@ mapi::Message ConvertMessage(GMimeMessage* source, int depth) {
 
 }  // namespace
 
-mapi::Message ReadEml(const uint8_t* data, size_t size) {
-  if (size == 0) throw MimeError("the data holds no RFC 822 message: it is empty");
-  EnsureGMimeReady();
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(data), size));
-  GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+namespace {
+
+mapi::Message ParseEml(GMimeStream* stream) {
+  GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream));
   GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
   if (!message) throw MimeError("the data holds no RFC 822 message");
   return ConvertMessage(message.get(), 0);
 }
 
+}  // namespace
+
+mapi::Message ReadEml(const uint8_t* data, size_t size) {
+  if (size == 0) throw MimeError("the data holds no RFC 822 message: it is empty");
+  EnsureGMimeReady();
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(data), size));
+  return ParseEml(stream.get());
+}
+
 mapi::Message ReadEmlFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw MimeError("cannot open " + path);
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw MimeError("cannot read " + path);
-  return ReadEml(bytes.data(), bytes.size());
+  const std::streamoff size = in.tellg();
+  if (size < 0 || !in.seekg(0)) throw MimeError("cannot read " + path);
+  if (size == 0) throw MimeError("the data holds no RFC 822 message: it is empty");
+  if (static_cast<uint64_t>(size) > G_MAXUINT) throw MimeError("too large to read: " + path);
+  EnsureGMimeReady();
+  // Read once, straight into the buffer the parser's stream then owns: a transfer file can hold
+  // attachments of many megabytes.
+  GByteArray* bytes = g_byte_array_sized_new(static_cast<guint>(size));
+  g_byte_array_set_size(bytes, static_cast<guint>(size));
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(bytes));
+  if (!in.read(reinterpret_cast<char*>(bytes->data), size)) throw MimeError("cannot read " + path);
+  return ParseEml(stream.get());
 }
 
 }  // namespace mime

@@ -42,6 +42,9 @@ void CRunStatusPage::OnInitDialog() {
   grid_ = new QTreeWidget(this);
   grid_->setObjectName(kGridName);
   grid_->setRootIsDecorated(false);
+  // Every row is one line of text; without this each counter update of an item measures the
+  // whole row again.
+  grid_->setUniformRowHeights(true);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   const QList<RunGridColumn> columns = GridColumns();
   QStringList titles;
