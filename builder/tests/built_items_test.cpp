@@ -288,7 +288,8 @@ TEST_F(BuiltItems, IndependentReadersOpenTheFileWithItsContentIntact) {
   const fs::path base = dir_.path().toStdString();
   const fs::path readpstOut = base / "readpst";
   fs::create_directories(readpstOut);
-  ASSERT_EQ(RunQuietly("readpst -S -D -b -o '" + readpstOut.string() + "' '" + targetPath_ + "'"), 0);
+  // One job: readpst's parallel jobs can lose an item's file when each item gets its own (-S).
+  ASSERT_EQ(RunQuietly("readpst -j 0 -S -D -b -o '" + readpstOut.string() + "' '" + targetPath_ + "'"), 0);
   const std::string readpst = AllText(readpstOut);
   for (const std::string& expected :
        {std::string("From: \"Bob Stone\" <bob@example.com>"), std::string(fixture::kMailHtmlBody),

@@ -250,7 +250,8 @@ TEST_F(ExportEndToEnd, ExportsTheMailboxIntoANewFileEveryItemInItsFolder) {
                               "Write the quarterly report", "Parking permit renewed", "Erin Evans"})
     EXPECT_TRUE(pffText.contains(subject)) << "pffexport: " << subject;
   QDir().mkpath(dir_.filePath("readpst"));
-  ASSERT_EQ(RunQuietly(QStringLiteral("readpst -S -D -b -o '%1' '%2'").arg(dir_.filePath("readpst"), file)), 0);
+  // One job: readpst's parallel jobs can lose an item's file when each item gets its own (-S).
+  ASSERT_EQ(RunQuietly(QStringLiteral("readpst -j 0 -S -D -b -o '%1' '%2'").arg(dir_.filePath("readpst"), file)), 0);
   const QString readpstText = AllText(dir_.filePath("readpst"));
   for (const char* subject : {"Kelp kick-off", "Quote for kelp harvesters", "Re: Welcome to the demo mailbox"})
     EXPECT_TRUE(readpstText.contains(QStringLiteral("Subject: ") + subject)) << "readpst: " << subject;

@@ -126,7 +126,8 @@ TEST_P(ExportIntoPstTest, BuiltItemsLandInTheirFolderChains) {
   if (!target.outlookWritten) {
     const fs::path readpstOut = dir_.path() / "readpst";
     fs::create_directories(readpstOut);
-    ASSERT_EQ(RunQuietly("readpst -S -D -b -o '" + readpstOut.string() + "' '" + path + "'"), 0);
+    // One job: readpst's parallel jobs can lose an item's file when each item gets its own (-S).
+    ASSERT_EQ(RunQuietly("readpst -j 0 -S -D -b -o '" + readpstOut.string() + "' '" + path + "'"), 0);
     readpstText = AllText(readpstOut);
   }
   for (const char* subject : {"Quarterly figures 2", "Straight into the top 1"}) {

@@ -167,7 +167,8 @@ TEST_P(PlacementRoutesTest, EveryClassByEveryRouteReachesTheTargetFile) {
   // as vCards by display name, appointments only with their dates), and neither exports posts.
   const fs::path readpstOut = dir_.path() / "readpst";
   fs::create_directories(readpstOut);
-  ASSERT_EQ(RunQuietly("readpst -S -D -b -o '" + readpstOut.string() + "' '" + targetPath + "'"), 0);
+  // One job: readpst's parallel jobs can lose an item's file when each item gets its own (-S).
+  ASSERT_EQ(RunQuietly("readpst -j 0 -S -D -b -o '" + readpstOut.string() + "' '" + targetPath + "'"), 0);
   const std::string readpstText = AllText(readpstOut);
   const fs::path pffOut = dir_.path() / "pff";
   ASSERT_EQ(RunQuietly("pffexport -q -t '" + pffOut.string() + "' '" + targetPath + "'"), 0);

@@ -78,7 +78,8 @@ const mapi::Bytes& DataOf(const mapi::Attachment& a) { return *a.props.Get(mapi:
 TEST_P(IndependentReadersTest, ReadpstExportsMailAppointmentsAndContacts) {
   const fs::path out = dir_.path() / "readpst";
   fs::create_directories(out);
-  ASSERT_EQ(RunQuietly("readpst -S -D -b -o '" + out.string() + "' '" + path_ + "'"), 0);
+  // One job: readpst's parallel jobs can lose an item's file when each item gets its own (-S).
+  ASSERT_EQ(RunQuietly("readpst -j 0 -S -D -b -o '" + out.string() + "' '" + path_ + "'"), 0);
   const fs::path inbox = out / "Mail" / "Inbox";
   ASSERT_TRUE(fs::exists(inbox)) << Listing(out);
   const std::string text = FolderText(inbox);
@@ -156,7 +157,8 @@ TEST_P(PlainStoreReadersTest, EveryReaderOpensTheStore) {
 
   const fs::path readpst = dir_.path() / "readpst";
   fs::create_directories(readpst);
-  ASSERT_EQ(RunQuietly("readpst -S -D -b -o '" + readpst.string() + "' '" + path_ + "'"), 0);
+  // One job: readpst's parallel jobs can lose an item's file when each item gets its own (-S).
+  ASSERT_EQ(RunQuietly("readpst -j 0 -S -D -b -o '" + readpst.string() + "' '" + path_ + "'"), 0);
 
   for (int i = 1; i <= GetParam().mails; ++i) {
     const std::string subject = "Plain " + std::to_string(i);
