@@ -14,19 +14,12 @@
 #include "app/views/preview_view.h"
 #include "app/views/view_roles.h"
 #include "platform/ui/mail_document_view.h"
+#include "platform/ui/testing/tree_rows.h"
 #include "reader/testing/fixture_post_office.h"
 
 namespace {
 
-QStringList Rows(const QTreeWidget& grid) {
-  QStringList rows;
-  for (int r = 0; r < grid.topLevelItemCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < grid.columnCount(); ++c) cells << grid.topLevelItem(r)->data(c, Qt::DisplayRole).toString();
-    rows << cells.join('|');
-  }
-  return rows;
-}
+using ui::testing::TreeRows;
 
 // What the preview pane showed for one item.
 struct Shown {
@@ -98,9 +91,9 @@ class DemoPreviewTest : public TidemarkFixture {
         const QImage page = body.viewport()->grab().toImage();
         for (int y = 0; y < page.height(); ++y)
           for (int x = 0; x < page.width(); ++x) item.bodyColourPixels += page.pixel(x, y) == qRgb(0x33, 0x66, 0xcc);
-        item.properties = Rows(tabs.propertyGrid());
-        item.recipients = Rows(tabs.recipientGrid());
-        item.attachments = Rows(tabs.attachmentGrid());
+        item.properties = TreeRows(tabs.propertyGrid());
+        item.recipients = TreeRows(tabs.recipientGrid());
+        item.attachments = TreeRows(tabs.attachmentGrid());
       }
     }
     return shown;
@@ -122,7 +115,9 @@ TEST_F(DemoPreviewTest, EveryFolderHasItsPictureAndEveryItemClassPreviews) {
     SCOPED_TRACE(it.key().toStdString());
     EXPECT_FALSE(it->bodyFile.isEmpty());
     // Every message shows its subject among its properties; an entry its name, when it has one.
-    if (it->kind != 17) EXPECT_TRUE(it->HasProperty("Subject|String|" + it.key()));
+    if (it->kind != 17) {
+      EXPECT_TRUE(it->HasProperty("Subject|String|" + it.key()));
+    }
   }
 
   struct Expected {

@@ -17,18 +17,11 @@
 #include "app/views/view_roles.h"
 #include "model/item/item.h"
 #include "platform/ui/mail_document_view.h"
+#include "platform/ui/testing/tree_rows.h"
 
 namespace {
 
-QStringList Rows(const QTreeWidget& grid) {
-  QStringList rows;
-  for (int r = 0; r < grid.topLevelItemCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < grid.columnCount(); ++c) cells << grid.topLevelItem(r)->data(c, Qt::DisplayRole).toString();
-    rows << cells.join('|');
-  }
-  return rows;
-}
+using ui::testing::TreeRows;
 
 TEST(PreviewFillTest, PropertyGridShowsNamesTypesAndValues) {
   QtTestApp();
@@ -47,9 +40,9 @@ TEST(PreviewFillTest, PropertyGridShowsNamesTypesAndValues) {
   QTreeWidget grid;
   grid.setColumnCount(3);
   FillProperties(grid, &item);
-  EXPECT_EQ(Rows(grid), QStringList({"Subject|String|Quarterly figures", "Categories|String|Red,Blue",
-                                     "Size|Long|4096", "Read|Boolean|0", "Search Key|String|",
-                                     "Reminder|Date Time|Thu 01/01/2015 06:00 PM"}));
+  EXPECT_EQ(TreeRows(grid), QStringList({"Subject|String|Quarterly figures", "Categories|String|Red,Blue",
+                                         "Size|Long|4096", "Read|Boolean|0", "Search Key|String|",
+                                         "Reminder|Date Time|Thu 01/01/2015 06:00 PM"}));
   FillProperties(grid, nullptr);
   EXPECT_EQ(grid.topLevelItemCount(), 0);
 }
@@ -76,10 +69,10 @@ TEST(PreviewFillTest, RecipientAndAttachmentGrids) {
   attachments.setColumnCount(4);
   FillRecipients(recipients, &item);
   FillAttachments(attachments, &item);
-  EXPECT_EQ(Rows(recipients), QStringList({"R1|SMTP|r1@example.org|TO", "R2|SMTP|r2@example.org|CC",
-                                           "R3|SMTP|r3@example.org|BCC", "R0|SMTP|r0@example.org|TO"}));
-  EXPECT_EQ(Rows(attachments), QStringList({"|report.pdf|.pdf|1234", "|.profile||1234", "|README||1234",
-                                            "|Meeting|.msg|1234"}));
+  EXPECT_EQ(TreeRows(recipients), QStringList({"R1|SMTP|r1@example.org|TO", "R2|SMTP|r2@example.org|CC",
+                                               "R3|SMTP|r3@example.org|BCC", "R0|SMTP|r0@example.org|TO"}));
+  EXPECT_EQ(TreeRows(attachments), QStringList({"|report.pdf|.pdf|1234", "|.profile||1234", "|README||1234",
+                                                "|Meeting|.msg|1234"}));
   const QMimeDatabase mime;
   EXPECT_EQ(attachments.topLevelItem(0)->data(0, kImageRole).toString(),
             mime.mimeTypeForFile("x.pdf", QMimeDatabase::MatchExtension).iconName());
@@ -279,7 +272,7 @@ TEST_F(PreviewPipelineTest, BodyRouteFollowsTheAttachmentsMimeTagsAndContentIds)
   ASSERT_TRUE(html.open(QIODevice::ReadOnly));
   EXPECT_EQ(html.readAll(), "<p>Body of M2</p>");
   EXPECT_EQ(Builds().size(), 1);
-  EXPECT_EQ(Rows(frame().previewView().tabs().attachmentGrid()), QStringList({"|a.pdf|.pdf|10"}));
+  EXPECT_EQ(TreeRows(frame().previewView().tabs().attachmentGrid()), QStringList({"|a.pdf|.pdf|10"}));
 
   Click(2);  // one attachment with a content ID: the library again, as a document reference
   EXPECT_TRUE(Body().endsWith(".mht"));
@@ -323,7 +316,7 @@ TEST_F(PreviewPipelineTest, AddressBookEntryIsFetchedWithTheContactRequest) {
   List("Contacts");
   Click(0);
   EXPECT_EQ(LogOf("fetch"), QStringList({"608 1"}));
-  EXPECT_EQ(Rows(frame().previewView().tabs().propertyGrid()), QStringList({"Subject|String|Carla"}));
+  EXPECT_EQ(TreeRows(frame().previewView().tabs().propertyGrid()), QStringList({"Subject|String|Carla"}));
 }
 
 }  // namespace

@@ -9,23 +9,18 @@
 #include <random>
 
 #include "platform/com/dispatch_driver.h"
+#include "platform/com/testing/late_bound_calls.h"
 #include "platform/outlook/register.h"
 
 namespace {
 
-using com::CallKind;
 using com::DispatchDriver;
 using com::Variant;
-
-Variant Call(DispatchDriver o, com::DispId id, std::vector<Variant> args = {}) {
-  return o.InvokeHelper(id, CallKind::Method, com::VarType::Variant, args);
-}
-Variant Get(DispatchDriver o, com::DispId id) { return o.InvokeHelper(id, CallKind::PropertyGet, com::VarType::Variant); }
-void Put(DispatchDriver o, com::DispId id, std::vector<Variant> args) {
-  o.InvokeHelper(id, CallKind::PropertyPut, com::VarType::Empty, args);
-}
-DispatchDriver Obj(const Variant& v) { return DispatchDriver(v.ToDispatch()); }
-Variant S(const QString& s) { return Variant::BStr(s); }
+using com::testing::Call;
+using com::testing::Get;
+using com::testing::Obj;
+using com::testing::Put;
+using com::testing::S;
 
 DispatchDriver Logon(const std::string& path) {
   DispatchDriver session;

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/com/dispatch_driver.h"
+#include "platform/com/testing/late_bound_calls.h"
 #include "platform/outlook/register.h"
 #include "targets/outlook_target_folder_chain.h"
 #include "targets/outlook_target_placement.h"
@@ -17,20 +18,15 @@
 
 namespace {
 
-using com::CallKind;
 using com::DispatchDriver;
 using com::Variant;
 using Clock = std::chrono::steady_clock;
 
-Variant Call(DispatchDriver o, com::DispId id, std::vector<Variant> args = {}) {
-  return o.InvokeHelper(id, CallKind::Method, com::VarType::Variant, args);
-}
-Variant Get(DispatchDriver o, com::DispId id) { return o.InvokeHelper(id, CallKind::PropertyGet, com::VarType::Variant); }
-void Put(DispatchDriver o, com::DispId id, std::vector<Variant> args) {
-  o.InvokeHelper(id, CallKind::PropertyPut, com::VarType::Empty, args);
-}
-DispatchDriver Obj(const Variant& v) { return DispatchDriver(v.ToDispatch()); }
-Variant S(const QString& s) { return Variant::BStr(s); }
+using com::testing::Call;
+using com::testing::Get;
+using com::testing::Obj;
+using com::testing::Put;
+using com::testing::S;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 

@@ -1,8 +1,6 @@
 // An item of every class built from its record by Mailwright loaded by file name, copied into
 // a folder of a PST that this process opens through its own Outlook object model (as Tidemark
 // places items), then read back by our PST reader and by readpst and pffexport.
-#include <dlfcn.h>
-
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,6 +12,7 @@
 #include <map>
 
 #include "builder/tests/fixture_records.h"
+#include "builder/tests/loaded_mailwright.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/time.h"
 #include "formats/pst/messaging/store.h"
@@ -77,12 +76,11 @@ std::vector<std::u16string> AttachmentNames(const mapi::Message& message) {
   return names;
 }
 
-class BuiltItems : public ::testing::Test {
+class BuiltItems : public LoadedMailwright {
  protected:
   void SetUp() override {
-    const QString library = QDir(qEnvironmentVariable("TIDEMARK_BIN_DIR")).filePath(QStringLiteral("Mailwright.Dll"));
-    handle_ = dlopen(library.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
+    LoadedMailwright::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(Export<bool(QString)>("OpenPSTSession")(dir_.filePath(QStringLiteral("GroupWise.Pst"))));
     ASSERT_TRUE(records_.isValid() && QDir().mkpath(records_.path()));
 
@@ -113,22 +111,8 @@ class BuiltItems : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!handle_) return;
-    Export<void()>("CloseGWSession")();
-    dlclose(handle_);
-  }
-
-  template <typename Function>
-  Function* Export(const char* name) {
-    void* symbol = dlsym(handle_, name);
-    EXPECT_NE(symbol, nullptr) << name;
-    return reinterpret_cast<Function*>(symbol);
-  }
-
-  QString LastError() {
-    QString text;
-    Export<void(QString&)>("GetPSTError")(text);
-    return text;
+    if (handle_) Export<void()>("CloseGWSession")();
+    LoadedMailwright::TearDown();
   }
 
   // The built items by subject (a contact by its display name).
@@ -149,7 +133,6 @@ class BuiltItems : public ::testing::Test {
   QTemporaryDir dir_;
   QTemporaryDir records_;
   std::string targetPath_ = dir_.filePath(QStringLiteral("target.pst")).toStdString();
-  void* handle_ = nullptr;
 };
 
 TEST_F(BuiltItems, OurReaderFindsEveryClassWithItsContent) {

@@ -1,11 +1,10 @@
 // Mailwright loaded by file name and its exports resolved by name, as Tidemark does it.
-#include <dlfcn.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "builder/tests/loaded_mailwright.h"
 #include "formats/mime/eml_file.h"
 #include "model/item/item.h"
 #include "platform/com/dispatch_driver.h"
@@ -30,7 +29,7 @@ class CountingRecordset : public com::Recordset15 {
   bool raises_;
 };
 
-class Library : public ::testing::Test {
+class Library : public LoadedMailwright {
  protected:
   // Tidemark reads MIME files itself, so the MIME library the builder uses is loaded in the
   // host before the builder and stays after it is unloaded; this host does the same.
@@ -38,30 +37,6 @@ class Library : public ::testing::Test {
     static const char kMessage[] = "Subject: host\r\n\r\nbody\r\n";
     mime::ReadEml(reinterpret_cast<const uint8_t*>(kMessage), sizeof kMessage - 1);
   }
-
-  void SetUp() override {
-    const QString path = QDir(qEnvironmentVariable("TIDEMARK_BIN_DIR")).filePath(QStringLiteral("Mailwright.Dll"));
-    handle_ = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-  }
-  void TearDown() override {
-    if (handle_) dlclose(handle_);
-  }
-
-  template <typename Function>
-  Function* Export(const char* name) {
-    void* symbol = dlsym(handle_, name);
-    EXPECT_NE(symbol, nullptr) << name;
-    return reinterpret_cast<Function*>(symbol);
-  }
-
-  QString LastError() {
-    QString text;
-    Export<void(QString&)>("GetPSTError")(text);
-    return text;
-  }
-
-  void* handle_ = nullptr;
 };
 
 TEST_F(Library, EveryExportFailsWithItsOwnTextAndSuccessIsReportedOnlyAfterASuccess) {

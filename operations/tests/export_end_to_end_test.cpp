@@ -32,6 +32,7 @@
 #include "operations/export_status_page.h"
 #include "operations/source_folder_page.h"
 #include "platform/ui/scripted_dialog_service.h"
+#include "platform/ui/testing/tree_rows.h"
 #include "platform/win/window.h"
 #include "reader/testing/fixture_post_office.h"
 
@@ -140,11 +141,7 @@ class ExportEndToEnd : public ::testing::Test {
   }
 
   CMainFrame& frame() { return *app_->mainFrame(); }
-  QString MessageTexts() const {
-    QStringList texts;
-    for (const ui::MessageRequest& message : dialogs_.messages()) texts << message.text;
-    return texts.join(" / ");
-  }
+  QString MessageTexts() const { return dialogs_.messageTexts().join(" / "); }
   bool Idle() { return frame().bridge() && !frame().bridge()->IsRequestInFlight(); }
   QTreeWidgetItem* Mailbox() {
     QTreeWidgetItem* root = frame().folderView().tree().topLevelItem(0);
@@ -181,13 +178,7 @@ class ExportEndToEnd : public ::testing::Test {
       QPushButton* finish = sheet->findChild<QPushButton*>(ui::kFinishButtonName);
       EXPECT_TRUE(WaitUntil([&] { return sheet->StatusPage()->IsCompleted() && finish->isEnabled(); }, 120000));
       frameEnabledAtEnd_ = frame().isEnabled();
-      grid_.clear();
-      QTreeWidget* grid = sheet->StatusPage()->Grid();
-      for (int i = 0; i < grid->topLevelItemCount(); ++i) {
-        QStringList cells;
-        for (int c = 0; c < grid->columnCount(); ++c) cells << grid->topLevelItem(i)->text(c);
-        grid_ << cells.join('|');
-      }
+      grid_ = ui::testing::TreeRows(*sheet->StatusPage()->Grid());
       seen_ = sheet->StatusPage()->ItemsSeen();
       processed_ = sheet->StatusPage()->ItemsProcessedOrFiltered();
       finish->click();

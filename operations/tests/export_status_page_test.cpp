@@ -22,6 +22,7 @@
 #include "operations/run/tests/scripted_run_reader.h"
 #include "operations/source_folder_page.h"
 #include "platform/ui/scripted_dialog_service.h"
+#include "platform/ui/testing/tree_rows.h"
 #include "test_support.h"
 
 // Readable failures for the texts compared below.
@@ -181,21 +182,8 @@ struct ExportWizard {
     HandlePostedMessages();
   }
 
-  QStringList Rows() const {
-    QStringList rows;
-    QTreeWidget* grid = sheet->StatusPage()->Grid();
-    for (int i = 0; i < grid->topLevelItemCount(); ++i) {
-      QStringList cells;
-      for (int c = 0; c < grid->columnCount(); ++c) cells << grid->topLevelItem(i)->text(c);
-      rows << cells.join('|');
-    }
-    return rows;
-  }
-  QStringList Messages() const {
-    QStringList texts;
-    for (const auto& message : dialogs.messages()) texts << message.text;
-    return texts;
-  }
+  QStringList Rows() const { return ui::testing::TreeRows(*sheet->StatusPage()->Grid()); }
+  QStringList Messages() const { return dialogs.messageTexts(); }
   QStringList PstFiles() const { return QDir(temp.path()).entryList({"*.pst"}, QDir::Files, QDir::Name); }
 };
 

@@ -33,11 +33,7 @@ struct TargetWizard {
   bool Enabled(int id) { return Control<QWidget>(id)->isEnabled(); }
   void Click(int id) { Control<QAbstractButton>(id)->click(); }
   void Type(int id, const QString& text) { Control<QLineEdit>(id)->setText(text); }
-  QStringList Messages() {
-    QStringList texts;
-    for (const ui::MessageRequest& m : dialogs.messages()) texts << m.text;
-    return texts;
-  }
+  QStringList Messages() { return dialogs.messageTexts(); }
 };
 
 TEST(ExportTargetPage, StartsInNewFileModeWithUnicodeOn) {

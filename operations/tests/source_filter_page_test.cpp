@@ -47,11 +47,7 @@ struct FilterWizard {
       rows << MappingList()->topLevelItem(i)->text(0) + "=" + MappingList()->topLevelItem(i)->text(1);
     return rows;
   }
-  QStringList Messages() {
-    QStringList texts;
-    for (const ui::MessageRequest& m : dialogs.messages()) texts << m.text;
-    return texts;
-  }
+  QStringList Messages() { return dialogs.messageTexts(); }
   // Clicks a button that opens the mapping dialog and answers the dialog with the two names.
   void RunMappingDialog(int button, const QString& source, const QString& target) {
     QTimer::singleShot(0, [source, target] {

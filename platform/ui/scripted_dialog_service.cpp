@@ -30,6 +30,12 @@ QList<MessageRequest> ScriptedDialogService::messages() const {
   return messages_;
 }
 
+QStringList ScriptedDialogService::messageTexts() const {
+  QStringList texts;
+  for (const MessageRequest& message : messages()) texts << message.text;
+  return texts;
+}
+
 QList<FolderRequest> ScriptedDialogService::folderRequests() const {
   std::lock_guard lock(mutex_);
   return folderRequests_;

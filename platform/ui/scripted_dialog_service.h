@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -25,6 +26,8 @@ class ScriptedDialogService : public DialogService {
   void AnswerFile(std::optional<QString> path);
 
   QList<MessageRequest> messages() const;
+  // The texts of the message boxes shown, in order.
+  QStringList messageTexts() const;
   QList<FolderRequest> folderRequests() const;
   QList<FileRequest> fileRequests() const;
   // Answers still waiting for their question.

@@ -18,6 +18,7 @@
 #include "formats/pst/testing/temp_dir.h"
 #include "model/helpers/folders.h"
 #include "platform/com/dispatch_driver.h"
+#include "platform/com/testing/late_bound_calls.h"
 #include "platform/outlook/register.h"
 #include "platform/outlook/testing.h"
 
@@ -29,17 +30,11 @@ using com::Variant;
 using com::VarType;
 namespace fs = std::filesystem;
 
-inline Variant Call(DispatchDriver object, com::DispId id, std::vector<Variant> args = {}) {
-  return object.InvokeHelper(id, CallKind::Method, VarType::Variant, args);
-}
-inline Variant Get(DispatchDriver object, com::DispId id) {
-  return object.InvokeHelper(id, CallKind::PropertyGet, VarType::Variant);
-}
-inline void Put(DispatchDriver object, com::DispId id, std::vector<Variant> args) {
-  object.InvokeHelper(id, CallKind::PropertyPut, VarType::Empty, args);
-}
-inline DispatchDriver Obj(const Variant& v) { return DispatchDriver(v.IsNoObject() ? nullptr : v.ToDispatch()); }
-inline Variant S(const QString& text) { return Variant::BStr(text); }
+using com::testing::Call;
+using com::testing::Get;
+using com::testing::Obj;
+using com::testing::Put;
+using com::testing::S;
 
 constexpr const char* kSeparator = "<<GWTAG>>";
 

@@ -20,6 +20,7 @@
 #include "operations/source_folder_page.h"
 #include "operations/tests/test_support.h"
 #include "platform/ui/scripted_dialog_service.h"
+#include "platform/ui/testing/tree_rows.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -130,15 +131,7 @@ struct SaveAttachWizard {
     EXPECT_TRUE(QTest::qWaitFor([this] { return page->IsCompleted(); }, 20000));
     HandlePostedMessages();
   }
-  QStringList Rows() const {
-    QStringList rows;
-    for (int i = 0; i < page->Grid()->topLevelItemCount(); ++i) {
-      QStringList cells;
-      for (int c = 0; c < page->Grid()->columnCount(); ++c) cells << page->Grid()->topLevelItem(i)->text(c);
-      rows << cells.join('|');
-    }
-    return rows;
-  }
+  QStringList Rows() const { return ui::testing::TreeRows(*page->Grid()); }
   QString Total() const { return page->findChild<QLabel*>("ctl1134")->text(); }
 };
 

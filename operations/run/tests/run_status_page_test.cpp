@@ -19,6 +19,7 @@
 #include "operations/source_folder_page.h"
 #include "operations/tests/test_support.h"
 #include "platform/ui/scripted_dialog_service.h"
+#include "platform/ui/testing/tree_rows.h"
 #include "platform/win/messages.h"
 
 // Readable failures for the texts compared below.
@@ -137,16 +138,7 @@ struct RunWizard {
     HandlePostedMessages();
   }
 
-  QStringList Rows() const {
-    QStringList rows;
-    QTreeWidget* grid = page->Grid();
-    for (int i = 0; i < grid->topLevelItemCount(); ++i) {
-      QStringList cells;
-      for (int c = 0; c < grid->columnCount(); ++c) cells << grid->topLevelItem(i)->text(c);
-      rows << cells.join('|');
-    }
-    return rows;
-  }
+  QStringList Rows() const { return ui::testing::TreeRows(*page->Grid()); }
   QString LastMessage() const { return dialogs.messages().isEmpty() ? QString() : dialogs.messages().last().text; }
 };
 

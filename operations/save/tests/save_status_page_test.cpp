@@ -31,6 +31,7 @@
 #include "operations/source_folder_page.h"
 #include "operations/tests/test_support.h"
 #include "platform/ui/scripted_dialog_service.h"
+#include "platform/ui/testing/tree_rows.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -163,21 +164,8 @@ struct SaveWizard {
     HandlePostedMessages();
   }
 
-  QStringList Rows() const {
-    QStringList rows;
-    QTreeWidget* grid = sheet->StatusPage()->Grid();
-    for (int i = 0; i < grid->topLevelItemCount(); ++i) {
-      QStringList cells;
-      for (int c = 0; c < grid->columnCount(); ++c) cells << grid->topLevelItem(i)->text(c);
-      rows << cells.join('|');
-    }
-    return rows;
-  }
-  QStringList Messages() const {
-    QStringList texts;
-    for (const auto& message : dialogs.messages()) texts << message.text;
-    return texts;
-  }
+  QStringList Rows() const { return ui::testing::TreeRows(*sheet->StatusPage()->Grid()); }
+  QStringList Messages() const { return dialogs.messageTexts(); }
 };
 
 TEST(SaveStatusPage, TreesByFolderNameAndByMessageDateInBothFormats) {

@@ -8,6 +8,7 @@
 #include "formats/pst/testing/temp_dir.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/prog_id_registry.h"
+#include "platform/com/testing/late_bound_calls.h"
 #include "platform/outlook/register.h"
 
 namespace outlook::testing {
@@ -16,19 +17,12 @@ using com::CallKind;
 using com::DispatchDriver;
 using com::Variant;
 
-inline Variant Call(DispatchDriver object, com::DispId id, std::vector<Variant> args = {}) {
-  return object.InvokeHelper(id, CallKind::Method, com::VarType::Variant, args);
-}
-inline Variant Get(DispatchDriver object, com::DispId id, std::vector<Variant> args = {}) {
-  return object.InvokeHelper(id, CallKind::PropertyGet, com::VarType::Variant, args);
-}
-inline void Put(DispatchDriver object, com::DispId id, std::vector<Variant> args) {
-  object.InvokeHelper(id, CallKind::PropertyPut, com::VarType::Empty, args);
-}
-inline DispatchDriver Obj(const Variant& v) { return DispatchDriver(v.IsNoObject() ? nullptr : v.ToDispatch()); }
-inline Variant S(const char* text) { return Variant::BStr(QString::fromUtf8(text)); }
-inline Variant S(const QString& text) { return Variant::BStr(text); }
-inline Variant I(int32_t v) { return Variant::I4(v); }
+using com::testing::Call;
+using com::testing::Get;
+using com::testing::I;
+using com::testing::Obj;
+using com::testing::Put;
+using com::testing::S;
 
 constexpr com::DispId kLogonPst = 0x6002001F;
 
