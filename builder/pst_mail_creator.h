@@ -45,7 +45,9 @@ class CPstMailCreator : public COutlookTargetFolder {
   void CleanUpAttachments(com::DispatchDriver& item);
   bool ImportMimeBody(com::DispatchDriver& item, com::DispatchDriver& attachment);
 
-  void AddAttachments(com::DispatchDriver& item, const CQvGWAttachments& records);
+  // With mimeImported, a record whose file the MIME import already put on the item (same name,
+  // same bytes) is not added again.
+  void AddAttachments(com::DispatchDriver& item, const CQvGWAttachments& records, bool mimeImported);
   void AddRecipients(com::DispatchDriver& item, const CQvGWRecipients& records);
 
   // Properties

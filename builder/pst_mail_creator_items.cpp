@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QRegularExpression>
+#include <optional>
 
 #include "builder/pst_mail_creator.h"
 #include "builder/redemption_ids.h"
@@ -52,6 +53,81 @@ bool IsUsableSenderAddress(const QString& address) {
   const qsizetype at = address.indexOf(QLatin1Char('@'));
   return at >= 2 || address.contains(QLatin1Char('/'));
 }
+
+constexpr int32_t kTagSubmitTime = 0x00390040;
+constexpr int32_t kTagAttachData = 0x37010102;
+
+// One MAPI property of an item or attachment; empty when it cannot be read.
+Variant ReadField(DispatchDriver& target, int32_t tag) {
+  Variant value;
+  Guarded([&] {
+    value = target.InvokeHelper(redemption::kItemFields, com::CallKind::PropertyGet, VarType::Variant, {Variant::I4(tag)});
+  });
+  return value;
+}
+
+std::optional<QByteArray> ReadFileBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return file.readAll();
+}
+
+// The files a MIME import put on the item. Each stands for one record attachment of the same
+// name and bytes, which is then not added a second time; any other record is added as usual.
+class ImportedFiles {
+ public:
+  ImportedFiles(DispatchDriver& attachments, bool imported) : attachments_(attachments) {
+    if (!imported) return;
+    int32_t count = 0;
+    Guarded([&] { count = attachments.GetProperty(redemption::kAttachmentsCount, VarType::I4).ToI4(); });
+    for (int32_t index = 1; index <= count; ++index) {
+      Guarded([&] {
+        DispatchDriver attachment = At(index);
+        files_.push_back({index, attachment.GetProperty(redemption::kAttachmentName, VarType::BStr).ToString()});
+      });
+    }
+  }
+
+  // True when a file not taken yet has this name (in any case) and the bytes of the file at path.
+  bool Take(const QString& name, const QString& path) {
+    for (auto file = files_.begin(); file != files_.end(); ++file) {
+      if (file->name.compare(name, Qt::CaseInsensitive) != 0) continue;
+      const std::optional<QByteArray> bytes = ReadFileBytes(path);
+      const std::optional<QByteArray> imported = Content(file->index);
+      if (bytes && imported && *bytes == *imported) {
+        files_.erase(file);
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct File {
+    int32_t index;
+    QString name;
+  };
+
+  DispatchDriver At(int32_t index) {
+    return DispatchDriver(attachments_
+                              .InvokeHelper(redemption::kAttachmentsItem, com::CallKind::PropertyGet,
+                                            VarType::Dispatch, {Variant::I4(index)})
+                              .ToDispatch());
+  }
+
+  std::optional<QByteArray> Content(int32_t index) {
+    std::optional<QByteArray> content;
+    Guarded([&] {
+      DispatchDriver attachment = At(index);
+      const Variant data = ReadField(attachment, kTagAttachData);
+      if (data.type() == VarType::ByteArray) content = data.ToBytes();
+    });
+    return content;
+  }
+
+  DispatchDriver& attachments_;
+  std::vector<File> files_;
+};
 
 bool ParsesAsRfc822(const QString& path) {
   try {
@@ -127,19 +203,30 @@ bool CPstMailCreator::CreateMail(DispatchDriver& item, const CQvGWItem* record, 
     return true;
   }
 
+  bool imported = false;
   if (photoFound) item = AddItem(m_inboxItems, QStringLiteral("IPM.CONTACT"));
   if (item.IsEmpty()) {
     item = AddItem(m_inboxItems, QStringLiteral("IPM.Note"));
     if (!item.IsEmpty() && HasMimeFile(*record)) {
-      Guarded([&] {
+      imported = Guarded([&] {
         item.Method(redemption::kItemImport, VarType::Empty,
                     {Variant::BStr(record->mimeFilePath), Variant::I4(kMimeFormat)});
       });
     }
   }
+  // The MIME copy knows when the message was sent; the record's submit time is only its
+  // delivery date, which the reader gives in its place.
+  const Variant sentTime = imported ? ReadField(item, kTagSubmitTime) : Variant();
   ApplyItemProperties(record->propertySet.get(), item);
+  if (sentTime.type() == VarType::Date) {
+    Guarded([&] {
+      item.InvokeHelper(redemption::kItemFields, com::CallKind::PropertyPut, VarType::Empty,
+                        {Variant::I4(kTagSubmitTime), sentTime});
+    });
+  }
 
-  if (record->attachments && !record->attachments->list.empty()) AddAttachments(item, *record->attachments);
+  if (record->attachments && !record->attachments->list.empty())
+    AddAttachments(item, *record->attachments, imported);
 
   if (!HasMimeFile(*record)) {
     if (record->recipients && !record->recipients->list.empty()) AddRecipients(item, *record->recipients);
@@ -149,12 +236,13 @@ bool CPstMailCreator::CreateMail(DispatchDriver& item, const CQvGWItem* record, 
   return true;
 }
 
-void CPstMailCreator::AddAttachments(DispatchDriver& item, const CQvGWAttachments& records) {
+void CPstMailCreator::AddAttachments(DispatchDriver& item, const CQvGWAttachments& records, bool mimeImported) {
   DispatchDriver attachments;
   Guarded([&] {
     attachments.AttachDispatch(item.GetProperty(redemption::kItemAttachments, VarType::Dispatch).ToDispatch());
   });
   if (attachments.IsEmpty()) return;
+  ImportedFiles imported(attachments, mimeImported);
   for (const auto& record : records.list) {
     const QString name = record->GetFileName();
     if (name.isEmpty()) continue;
@@ -163,7 +251,7 @@ void CPstMailCreator::AddAttachments(DispatchDriver& item, const CQvGWAttachment
       if (AddContactPicture(item, record.get())) continue;
       position = -1;
     }
-    if (record->savedFilePath.isEmpty()) continue;
+    if (record->savedFilePath.isEmpty() || imported.Take(name, record->savedFilePath)) continue;
     DispatchDriver added;
     Guarded([&] {
       added.AttachDispatch(attachments

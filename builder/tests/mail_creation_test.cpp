@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "builder/pst_mail_creator.h"
 #include "builder/tests/fake_redemption.h"
@@ -21,12 +22,18 @@ struct FakeItem {
   std::vector<std::shared_ptr<fake::RedemptionObject>> addedAttachments;
   std::vector<std::shared_ptr<fake::RedemptionObject>> addedRecipients;
   std::vector<QString> attachmentNames;  // what the item holds, for the clean-up
+  // Files a MIME import puts on the item, by name, and the submit time it gives.
+  std::map<QString, QByteArray> importedFiles;
+  Variant importedSentTime;
 };
 
 struct MailCreation : ::testing::Test {
   QTemporaryDir dir;
   std::shared_ptr<fake::RedemptionObject> addressBook = std::make_shared<fake::RedemptionObject>();
   std::vector<std::shared_ptr<FakeItem>> items;
+  // What a MIME import gives the items made from now on.
+  std::map<QString, QByteArray> importedFiles;
+  Variant importedSentTime;
   CPstMailCreator creator;
 
   void SetUp() override {
@@ -43,6 +50,8 @@ struct MailCreation : ::testing::Test {
       inboxItems->AnswerWith(4, [this, weakSession](const std::vector<Variant>& args) {
         auto item = std::make_shared<FakeItem>();
         item->messageClass = args.at(0).ToString();
+        item->importedFiles = importedFiles;
+        item->importedSentTime = importedSentTime;
         Wire(*item, weakSession);
         items.push_back(item);
         return Variant::Dispatch(item->object);
@@ -69,7 +78,13 @@ struct MailCreation : ::testing::Test {
     item.object->Answer(2, Variant::I4(0));
     item.object->Answer(0x60040000, Variant());
     item.object->Answer(0x600400E0, Variant());
-    item.object->Answer(71, Variant());
+    item.object->AnswerWith(71, [self](const std::vector<Variant>&) {
+      for (const auto& [name, bytes] : self->importedFiles) self->attachmentNames.push_back(name);
+      return Variant();
+    });
+    item.object->AnswerWith(3, [self](const std::vector<Variant>& args) {
+      return args.at(0).ToI4() == 0x00390040 ? self->importedSentTime : Variant();
+    });
     item.attachments->AnswerWith(101, [self](const std::vector<Variant>& args) {
       auto attachment = std::make_shared<fake::RedemptionObject>();
       attachment->Answer(6, Variant());
@@ -82,7 +97,10 @@ struct MailCreation : ::testing::Test {
     });
     item.attachments->AnswerWith(0, [self](const std::vector<Variant>& args) {
       auto attachment = std::make_shared<fake::RedemptionObject>();
-      attachment->Answer(103, Variant::BStr(self->attachmentNames.at(args.at(0).ToI4() - 1)));
+      const QString name = self->attachmentNames.at(args.at(0).ToI4() - 1);
+      attachment->Answer(103, Variant::BStr(name));
+      const auto imported = self->importedFiles.find(name);
+      attachment->Answer(3, imported == self->importedFiles.end() ? Variant() : Variant::Bytes(imported->second));
       attachment->Fail(11, QStringLiteral("content not available"));
       return Variant::Dispatch(attachment);
     });
@@ -205,6 +223,34 @@ TEST_F(MailCreation, CleanUpRemovesOnlyPlaceholdersAndMimeFilesSkipRecipientsAnd
   EXPECT_EQ(built.object->CallsOf(71, com::CallKind::Method).size(), 1u);
   EXPECT_TRUE(built.addedRecipients.empty());
   EXPECT_EQ(built.attachmentNames.size(), 1u);
+}
+
+// What a MIME import brought stays as it came: its files are not added again from the records
+// (a record of other content is), and its sent time is not replaced by the record's.
+TEST_F(MailCreation, AMimeImportKeepsItsFilesAndSentTime) {
+  importedFiles = {{QStringLiteral("same.txt"), QByteArray("content of same.txt")},
+                   {QStringLiteral("changed.txt"), QByteArray("older content")}};
+  importedSentTime = Variant::Date(45000.25);
+  for (const bool withMime : {true, false}) {
+    SCOPED_TRACE(withMime ? "imported" : "no MIME file");
+    auto record = NewRecord();
+    if (withMime) record->mimeFilePath = WriteFile(QStringLiteral("whole.eml"), "Subject: x\r\n\r\nbody\r\n");
+    record->ownsMimeFile = 0;
+    record->propertySet->AddDateProperty(0x0039, QStringLiteral("Submit Time"), 0, {}, {}, 45000.5);
+    for (const char* name : {"same.txt", "changed.txt", "new.txt"}) AddAttachment(*record, QString::fromUtf8(name));
+    com::DispatchDriver item;
+    QString error;
+    ASSERT_TRUE(creator.CreateMail(item, record.get(), error, false));
+    const FakeItem& built = *items.back();
+    std::vector<QString> added;
+    for (const fake::Call& call : built.attachments->CallsOf(101, com::CallKind::Method))
+      added.push_back(call.args.at(3).ToString());
+    const std::vector<QString> expected =
+        withMime ? std::vector<QString>{QStringLiteral("changed.txt"), QStringLiteral("new.txt")}
+                 : std::vector<QString>{QStringLiteral("same.txt"), QStringLiteral("changed.txt"), QStringLiteral("new.txt")};
+    EXPECT_EQ(added, expected);
+    EXPECT_EQ(built.object->Fields().at(0x00390040), withMime ? importedSentTime : Variant::Date(45000.5));
+  }
 }
 
 TEST_F(MailCreation, FailuresCarryTheirOwnText) {

@@ -50,4 +50,22 @@ Bytes Serialized(GMimeObject* object) {
   return TakeStreamBytes(out.get());
 }
 
+GMimeContentEncoding EmbeddedMessageEncoding(const uint8_t* data, size_t size) {
+  constexpr size_t kMaxLine = 998;
+  bool eightBit = false;
+  size_t line = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t byte = data[i];
+    if (byte == '\n') {
+      line = 0;
+      continue;
+    }
+    // A carriage return belongs only before a line feed.
+    if (byte == 0 || (byte == '\r' && (i + 1 == size || data[i + 1] != '\n'))) return GMIME_CONTENT_ENCODING_BINARY;
+    if (byte != '\r' && ++line > kMaxLine) return GMIME_CONTENT_ENCODING_BINARY;
+    eightBit = eightBit || byte >= 0x80;
+  }
+  return eightBit ? GMIME_CONTENT_ENCODING_8BIT : GMIME_CONTENT_ENCODING_7BIT;
+}
+
 }  // namespace mime

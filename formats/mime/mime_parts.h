@@ -16,4 +16,9 @@ Bytes DecodedContent(GMimePart* part);
 // The object with its headers, as it stands in the message.
 Bytes Serialized(GMimeObject* object);
 
+// The transfer encoding for a message/rfc822 body, where no encoding but 7bit, 8bit and binary
+// is allowed, so that the message stays readable as it is: 7bit, else 8bit, else binary (NULs,
+// bare carriage returns, lines longer than 998 octets).
+GMimeContentEncoding EmbeddedMessageEncoding(const uint8_t* data, size_t size);
+
 }  // namespace mime

@@ -111,7 +111,10 @@ class PartBuilder {
     g_mime_stream_reset(stream.get());
     GPtr<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part, content.get());
-    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    const bool message = g_mime_content_type_is_type(contentType.get(), "message", "rfc822");
+    g_mime_part_set_content_encoding(part, !message ? GMIME_CONTENT_ENCODING_BASE64
+                                           : data   ? EmbeddedMessageEncoding(data->data(), data->size())
+                                                    : GMIME_CONTENT_ENCODING_7BIT);
     return GMIME_OBJECT(part);
   }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "formats/mime/mime_parts.h"
+
 namespace groupwise {
 namespace {
 
@@ -55,7 +57,11 @@ GMimeObject* FilePart(const store::AttachmentRecord& attachment, const QByteArra
   Owned<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
   g_mime_part_set_content(part, wrapper.get());
   g_mime_part_set_filename(part, Utf8(attachment.name).constData());
-  g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+  const bool message = g_mime_content_type_is_type(g_mime_object_get_content_type(GMIME_OBJECT(part)), "message", "rfc822");
+  g_mime_part_set_content_encoding(
+      part, message ? mime::EmbeddedMessageEncoding(reinterpret_cast<const uint8_t*>(content.constData()),
+                                                    static_cast<size_t>(content.size()))
+                    : GMIME_CONTENT_ENCODING_BASE64);
   if (!attachment.contentId.isEmpty()) {
     g_mime_part_set_content_id(part, Utf8(attachment.contentId).constData());
     g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_INLINE);

@@ -70,7 +70,7 @@ com::Variant AttachmentObject::Call(com::DispId member, CallKind kind, const Arg
   mapi::PropertyBag& props = attachment_->props;
   switch (member) {
     case 3:
-      if (kind != CallKind::PropertyPut) MemberNotFound();
+      if (kind != CallKind::PropertyPut) return GetProperty(props, NamesFor(*session(), *item_), Arg(args, 0).ToI4());
       PutProperty(props, NamesFor(*session(), *item_), Arg(args, 0).ToI4(), Arg(args, 1));
       return {};
     case 6: {

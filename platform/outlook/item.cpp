@@ -5,6 +5,7 @@
 
 #include "formats/mapi/prop_ids.h"
 #include "formats/rtf/compressed_rtf.h"
+#include "formats/rtf/rtf_text.h"
 #include "platform/outlook/message_files.h"
 #include "platform/outlook/objects.h"
 #include "platform/outlook/property_values.h"
@@ -79,7 +80,7 @@ com::Variant Item::Call(com::DispId member, CallKind kind, const Args& args) {
       return put ? com::Variant() : com::Variant::BStr(Text(props, id::kSubject));
     case 2: return NamedPropertyTag(args);
     case 3:
-      if (!put) MemberNotFound();
+      if (!put) return GetProperty(props, NamesFor(*session(), *data_), Arg(args, 0).ToI4());
       PutProperty(props, NamesFor(*session(), *data_), Arg(args, 0).ToI4(), Arg(args, 1));
       return {};
     case 5: return CopyTo(Arg(args, 0));
@@ -103,8 +104,10 @@ com::Variant Item::Call(com::DispId member, CallKind kind, const Args& args) {
       if (put) {
         // RTF is 8-bit text: characters beyond one byte must already be escaped in it.
         const QByteArray rtf = Arg(args, 0).ToString().toLatin1();
-        props.Set(id::kRtfCompressed,
-                  mapi::PropValue::Binary(rtf::CompressRtf(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())))));
+        const std::string_view rtfText(rtf.constData(), static_cast<size_t>(rtf.size()));
+        props.Set(id::kRtfCompressed, mapi::PropValue::Binary(rtf::CompressRtf(rtfText)));
+        // As in Outlook, the plain body follows the RTF body, so readers of either see one text.
+        props.Set(id::kBody, mapi::PropValue::Unicode(rtf::RtfToPlainText(rtfText)));
         props.Set(id::kRtfInSync, mapi::PropValue::Boolean(true));
         return {};
       }

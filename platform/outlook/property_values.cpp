@@ -16,6 +16,28 @@ std::vector<com::Variant> Elements(const com::Variant& value) {
   return value.ToArray();
 }
 
+uint16_t IdOf(int32_t tag) { return static_cast<uint16_t>(static_cast<uint32_t>(tag) >> 16); }
+PropType TypeOf(int32_t tag) { return static_cast<PropType>(static_cast<uint32_t>(tag) & 0xFFFF); }
+
+// Values of the types the callers read back; others read as empty.
+com::Variant FromPropValue(const PropValue& value) {
+  switch (value.type()) {
+    case PropType::Int16: return com::Variant::I2(*value.As<int16_t>());
+    case PropType::Int32: return com::Variant::I4(*value.As<int32_t>());
+    case PropType::Double: return com::Variant::R8(*value.As<double>());
+    case PropType::Boolean: return com::Variant::Bool(*value.As<bool>());
+    case PropType::Int64: return com::Variant::I8(*value.As<int64_t>());
+    case PropType::SysTime: return com::Variant::Date(mapi::FiletimeToOleDate(*value.As<int64_t>()));
+    case PropType::Unicode: return com::Variant::BStr(QString::fromStdU16String(*value.As<std::u16string>()));
+    case PropType::Binary: {
+      const mapi::Bytes& bytes = *value.As<mapi::Bytes>();
+      return com::Variant::Bytes(
+          QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    }
+    default: return {};
+  }
+}
+
 }  // namespace
 
 mapi::PropValue ToPropValue(PropType type, const com::Variant& value) {
@@ -69,8 +91,8 @@ mapi::PropValue ToPropValue(PropType type, const com::Variant& value) {
 
 void PutProperty(mapi::PropertyBag& bag, const pst::messaging::NamedProperties& names, int32_t tag,
                  const com::Variant& value) {
-  const auto id = static_cast<uint16_t>(static_cast<uint32_t>(tag) >> 16);
-  const auto type = static_cast<PropType>(static_cast<uint32_t>(tag) & 0xFFFF);
+  const uint16_t id = IdOf(tag);
+  const PropType type = TypeOf(tag);
   if (id == 0) Raise(QStringLiteral("Property tag 0x%1 names no property.").arg(static_cast<uint32_t>(tag), 8, 16, QChar('0')));
   PropValue converted = ToPropValue(type, value);
   if (id < mapi::kFirstNamedId) {
@@ -80,6 +102,17 @@ void PutProperty(mapi::PropertyBag& bag, const pst::messaging::NamedProperties& 
   const auto name = names.NameOf(id);
   if (!name) Raise(QStringLiteral("Named property 0x%1 is not known to this store.").arg(id, 4, 16, QChar('0')));
   bag.Set(*name, std::move(converted));
+}
+
+com::Variant GetProperty(const mapi::PropertyBag& bag, const pst::messaging::NamedProperties& names, int32_t tag) {
+  const uint16_t id = IdOf(tag);
+  const mapi::PropValue* value = nullptr;
+  if (id < mapi::kFirstNamedId) {
+    value = bag.Get(id);
+  } else if (const auto name = names.NameOf(id)) {
+    value = bag.Get(*name);
+  }
+  return value && value->type() == TypeOf(tag) ? FromPropValue(*value) : com::Variant();
 }
 
 pst::messaging::NamedProperties& NamesFor(const SessionState& session, const ItemData& item) {

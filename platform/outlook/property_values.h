@@ -18,6 +18,10 @@ mapi::PropValue ToPropValue(mapi::PropType type, const com::Variant& value);
 void PutProperty(mapi::PropertyBag& bag, const pst::messaging::NamedProperties& names, int32_t tag,
                  const com::Variant& value);
 
+// The property with tag (ID << 16 | type) as a variant; empty when the bag holds no value of
+// that type under the ID.
+com::Variant GetProperty(const mapi::PropertyBag& bag, const pst::messaging::NamedProperties& names, int32_t tag);
+
 // The map that gives the item's named properties their IDs: its store's, or for an item opened
 // from a file the session's default store's.
 pst::messaging::NamedProperties& NamesFor(const SessionState& session, const ItemData& item);

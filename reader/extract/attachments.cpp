@@ -112,8 +112,9 @@ void AddRecord(CQvGWSession& session, com::DispatchDriver& attachment, CQvGWItem
 }  // namespace
 
 bool FillAttachmentProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGWItem* item, QString& errorText,
-                            bool& hasBody, bool& cutShort) {
+                            bool& hasBody, bool& htmlBodyMet, bool& cutShort) {
   cutShort = false;
+  htmlBodyMet = false;
   session.WriteLog(QStringLiteral("Start Fill Attachment Prpoperty"));
   const QString folder = GetAttPath(session);
   if (message.IsEmpty() || !item || !item->propertySet) return false;
@@ -143,6 +144,7 @@ bool FillAttachmentProperty(CQvGWSession& session, com::DispatchDriver& message,
     }
     const QString normalised = Normalised(name);
     if (normalised == QStringLiteral("text.htm")) {
+      htmlBodyMet = true;
       if (!hasBody && !folder.isEmpty()) TakeHtmlBody(session, attachment, item, folder, errorText, hasBody);
     } else if (normalised == QStringLiteral("mime.822")) {
       session.WriteLog(QStringLiteral("Start Fill Attachment Prpoperty mime.822 1"));

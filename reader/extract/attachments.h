@@ -14,10 +14,11 @@ namespace reader {
 class CQvGWSession;
 
 // Walks the attachments into the item. hasBody is set when a "text.htm" gave the item an HTML
-// body or a "mime.822" gave it a MIME file; cutShort when a stop ended the walk before its last
-// attachment. False only without a message, an item or a property set.
+// body or a "mime.822" gave it a MIME file; htmlBodyMet when a "text.htm" was met at all;
+// cutShort when a stop ended the walk before its last attachment. False only without a
+// message, an item or a property set.
 bool FillAttachmentProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGWItem* item, QString& errorText,
-                            bool& hasBody, bool& cutShort);
+                            bool& hasBody, bool& htmlBodyMet, bool& cutShort);
 
 // Fills one attachment record, saving the file when the request wants every file or the
 // attachment has a MIME type or content ID. False when the record is to be dropped.

@@ -29,6 +29,20 @@ bool WriteRtfFile(const QString& path, const QString& rtf) {
   return written;
 }
 
+// The RTF text as the item's RTF body in a value file of its own; nothing when the file cannot
+// be written.
+void AppendRtfBody(CQvGWSession& session, CQvGWPropertySet* set, const QString& rtf) {
+  const QString folder = GetAttPath(session);
+  const QString path = folder.isEmpty() ? QString() : NewGuidFilePath(folder, QStringLiteral(".dat"));
+  if (path.isEmpty() || !WriteRtfFile(path, rtf)) return;
+  auto record = std::make_unique<CQvGWPropertyData>();
+  record->tag = 0x1009;
+  record->type = 258;
+  record->valueFilePath = path;
+  record->fileMode = kFileModeText;
+  set->AppendProperty(std::move(record));
+}
+
 }  // namespace
 
 void FillMinimumBody(CQvGWSession& session, com::DispatchDriver& message, CQvGWItem* item, bool& hasBody) {
@@ -74,18 +88,7 @@ void GetMessageBody(CQvGWSession& session, CQvGWItem* item, com::DispatchDriver&
     QString rtf;
     Guarded([&] { rtf = gw::GetText(body, kRtfText); });
     session.WriteLog(QStringLiteral("Start Get Message Body-2"));
-    if (!rtf.isEmpty()) {
-      const QString folder = GetAttPath(session);
-      const QString path = folder.isEmpty() ? QString() : NewGuidFilePath(folder, QStringLiteral(".dat"));
-      if (!path.isEmpty() && WriteRtfFile(path, rtf)) {
-        auto record = std::make_unique<CQvGWPropertyData>();
-        record->tag = 0x1009;
-        record->type = 258;
-        record->valueFilePath = path;
-        record->fileMode = kFileModeText;
-        set->AppendProperty(std::move(record));
-      }
-    }
+    if (!rtf.isEmpty()) AppendRtfBody(session, set, rtf);
     session.WriteLog(QStringLiteral("Start Get Message Body-3"));
     if (rtf.isEmpty()) {
       QString text;
@@ -106,6 +109,19 @@ void GetMessageBody(CQvGWSession& session, CQvGWItem* item, com::DispatchDriver&
   }
   com::SafeReleaseDispatch(body);
   session.WriteLog(QStringLiteral("End Get Message Body"));
+}
+
+void GetRtfBody(CQvGWSession& session, CQvGWItem* item, com::DispatchDriver& message) {
+  if (message.IsEmpty() || !item || !item->propertySet) return;
+  item->propertySet->EnsurePropertyList();
+  com::DispatchDriver body;
+  QString rtf;
+  Guarded([&] {
+    body = gw::GetObject(message, kBody);
+    if (!body.IsEmpty()) rtf = gw::GetText(body, kRtfText);
+  });
+  com::SafeReleaseDispatch(body);
+  if (!rtf.isEmpty()) AppendRtfBody(session, item->propertySet.get(), rtf);
 }
 
 void FillRecipient(CQvGWSession& session, com::DispatchDriver& recipient, CQvGWRecipients* recipients) {

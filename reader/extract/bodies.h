@@ -18,6 +18,10 @@ void FillMinimumBody(CQvGWSession& session, com::DispatchDriver& message, CQvGWI
 // The body as an RTF value file, else as plain text, else as the body's default text.
 void GetMessageBody(CQvGWSession& session, CQvGWItem* item, com::DispatchDriver& message);
 
+// Only the RTF body, for a message whose MIME copy gave the item its text: the copy holds no
+// RTF, so what the RTF body says beyond the plain text would otherwise be lost.
+void GetRtfBody(CQvGWSession& session, CQvGWItem* item, com::DispatchDriver& message);
+
 // One recipient; a recipient with neither a name nor an address is dropped, one whose type
 // cannot be read counts as To.
 void FillRecipient(CQvGWSession& session, com::DispatchDriver& recipient, CQvGWRecipients* recipients);

@@ -231,11 +231,15 @@ bool FillMessageProperty(CQvGWSession& session, com::DispatchDriver& message, CQ
   }
   session.WriteLog(QStringLiteral("Start Fill Message Property End FillMinimumBody"));
   bool cutShort = false;
-  FillAttachmentProperty(session, message, item, errorText, hasBody, cutShort);
+  bool htmlBodyMet = false;
+  FillAttachmentProperty(session, message, item, errorText, hasBody, htmlBodyMet, cutShort);
   if (!hasBody) {
     session.WriteLog(QStringLiteral("Start Fill Message Property Start Fill Message Body"));
     GetMessageBody(session, item, message);
     session.WriteLog(QStringLiteral("Start Fill Message Property End Fill Message Body"));
+  } else if (!item->mimeFilePath.isEmpty() && !htmlBodyMet) {
+    // An HTML body stays the item's body; an RTF body put beside it would replace it.
+    GetRtfBody(session, item, message);
   }
   ReadRecipients(session, message, item, errorText);
 

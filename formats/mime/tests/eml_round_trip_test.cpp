@@ -155,11 +155,26 @@ TEST(EmlRoundTrip, AttachmentWithoutMimeTagGetsTheTypeOfItsName) {
 
 TEST(EmlRoundTrip, EmptyDataIsNoMessage) { EXPECT_THROW(ReadEml(nullptr, 0), MimeError); }
 
-TEST(EmlRoundTrip, PythonEmailParserReadsOurFiles) {
+// What Python's e-mail parser prints with the script for the message written as a file; the
+// exit status of the script goes into status.
+std::string PythonReads(const mapi::Message& message, const std::string& script, int& status) {
   auto dir = std::filesystem::temp_directory_path() / ("eml-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "item.eml").string();
-  WriteEmlFile(path, Messages()[1].second);
+  WriteEmlFile(path, message);
+  std::string command = "/usr/bin/python3 - '" + path + "' <<'EOF'\n" + script + "EOF\n";
+  std::string output;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe) {
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    status = ::pclose(pipe);
+  }
+  std::filesystem::remove_all(dir);
+  return output;
+}
+
+TEST(EmlRoundTrip, PythonEmailParserReadsOurFiles) {
   const std::string script =
       "import email, email.policy, sys\n"
       "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
@@ -169,13 +184,9 @@ TEST(EmlRoundTrip, PythonEmailParserReadsOurFiles) {
       "    print('part', p.get_content_type(), p.get_filename(), p['content-id'],\n"
       "          len(p.get_payload(decode=True) or b''))\n"
       "print('html', m.get_body(('html',)).get_content().strip())\n";
-  std::string command = "/usr/bin/python3 - '" + path + "' <<'EOF'\n" + script + "EOF\n";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_TRUE(pipe);
-  std::string output;
-  char buffer[1024];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  EXPECT_EQ(::pclose(pipe), 0) << output;
+  int status = -1;
+  const std::string output = PythonReads(Messages()[1].second, script, status);
+  EXPECT_EQ(status, 0) << output;
   const char* expected[] = {
       "subject HTML with a picture\n",
       "to Bob B\u00e4r <bob@example.com>\n",
@@ -188,7 +199,39 @@ TEST(EmlRoundTrip, PythonEmailParserReadsOurFiles) {
       "html <p>Picture \u00e9</p><img src=\"cid:pic1\">\n",
   };
   for (const char* line : expected) EXPECT_NE(output.find(line), std::string::npos) << line << output;
-  std::filesystem::remove_all(dir);
+}
+
+// A message kept as a file of type message/rfc822 (GroupWise's "MIME.822") goes out in a transfer
+// encoding a message body allows, so readers see its headers.
+TEST(EmlRoundTrip, MessageFilesKeepTheirHeadersForReaders) {
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* encoding;
+  };
+  const Case cases[] = {
+      {"ascii", "From: <dave@example.org>\r\nSubject: Invitation\r\n\r\nbody\r\n", "7bit"},
+      {"8-bit text", "From: <dave@example.org>\r\nSubject: Invitation\r\n\r\nGr\xc3\xbc\xc3\x9f" "e\r\n", "8bit"},
+      {"a NUL byte", std::string("From: <dave@example.org>\r\nSubject: Invitation\r\n\r\nnul ") + '\0' + " byte\r\n",
+       "binary"},
+      {"a line too long", "From: <dave@example.org>\r\nSubject: Invitation\r\n\r\n" + std::string(1200, 'x') + "\r\n",
+       "binary"},
+  };
+  const std::string script =
+      "import email, sys\n"
+      "m = email.message_from_binary_file(open(sys.argv[1], 'rb'))\n"
+      "for p in m.walk():\n"
+      "    if p.get_content_type() == 'message/rfc822':\n"
+      "        print(p.get_filename(), p['Content-Transfer-Encoding'], p.get_payload(0)['Subject'])\n";
+  for (const Case& c : cases) {
+    mapi::Message m = Note(u"Internet mail");
+    m.props.Set(id::kBody, PropValue::Unicode(u"See the original\r\n"));
+    m.attachments.push_back(File(u"MIME.822", u"message/rfc822", c.content));
+    int status = -1;
+    const std::string output = PythonReads(m, script, status);
+    EXPECT_EQ(status, 0) << c.name << output;
+    EXPECT_EQ(output, std::string("MIME.822 ") + c.encoding + " Invitation\n") << c.name;
+  }
 }
 
 }  // namespace

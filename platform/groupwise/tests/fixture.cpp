@@ -93,6 +93,10 @@ void FillAnn(PostOfficeBuilder& b, Id ann, Names& names) {
   auto raw = std::make_shared<MessageSpec>(Message(QStringLiteral("GW.MESSAGE.MAIL"), QStringLiteral("Raw inner")));
   raw->rawMime = QByteArrayLiteral("Subject: Raw inner\r\nX-Kept: yes\r\n\r\nkept body\r\n");
   deleted.attachments.push_back({QStringLiteral("Raw inner"), {}, {}, {}, raw});
+  // A message kept as a file of its own type, not as an embedded message.
+  deleted.attachments.push_back({QStringLiteral("forwarded.eml"),
+                                 QByteArrayLiteral("From: <eve@example.org>\r\nSubject: Kept as a file\r\n\r\nfile body\r\n"),
+                                 QStringLiteral("message/rfc822"), {}, nullptr});
   names.trashId = b.AddToTrash(ann, deleted);
 }
 

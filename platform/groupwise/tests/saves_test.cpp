@@ -69,6 +69,21 @@ TEST(Saves, MessagesThatKeptTheirMimeFormAreWrittenAsTheyArrived) {
   EXPECT_TRUE(composed.contains("Content-Type: message/rfc822"));
   EXPECT_TRUE(composed.contains("X-Kept: yes"));
   EXPECT_TRUE(composed.contains("kept body"));
+
+  // An independent parser finds the headers of every message inside, the one kept as a file too:
+  // a message body allows no transfer encoding that would hide them.
+  QProcess python;
+  python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(
+      "import email, sys\n"
+      "m = email.message_from_binary_file(open(sys.argv[1], 'rb'))\n"
+      "for p in m.walk():\n"
+      "    if p.get_content_type() == 'message/rfc822':\n"
+      "        print(p.get('Content-Transfer-Encoding', '7bit'), p.get_payload(0)['Subject'])\n"),
+      out.filePath(QStringLiteral("deleted.eml"))});
+  ASSERT_TRUE(python.waitForFinished(20000));
+  ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(u'\n'),
+            (QStringList{QStringLiteral("7bit Raw inner"), QStringLiteral("7bit Kept as a file")}));
 }
 
 TEST(Saves, AttachmentsDocumentsAndPhotosWriteTheirContent) {

@@ -138,6 +138,14 @@ TEST_F(ObjectsTest, PropertiesOfEveryTypeArePutAndStored) {
   EXPECT_THROW(Put(item, 3, {I(static_cast<int32_t>(0x9FFF001F)), S("x")}), com::DispatchException);
   EXPECT_THROW(Put(item, 3, {I(0x66080040), Variant::Date(-1e7)}), com::DispatchException);
   Put(item, 0, {S("Subject line")});
+  // Values read back through the same member in the type the tag names; others read as empty.
+  const std::pair<uint32_t, Variant> reads[] = {
+      {0x00170003, I(2)},          {0x0E060040, Variant::Date(date)},
+      {0x6609000B, Variant::Bool(true)}, {0x66050102, Variant::Bytes(blob)},
+      {0x001A001F, S("IPM.Appointment")}, {0x00170102, Variant()},
+      {0x00390040, Variant()},
+  };
+  for (const auto& [tag, expected] : reads) EXPECT_TRUE(Get(item, 3, {I(static_cast<int32_t>(tag))}) == expected) << tag;
   Call(item, 6);
 
   const auto saved = SavedInbox();
@@ -178,9 +186,11 @@ TEST_F(ObjectsTest, BodiesGoInAndComeOutAsText) {
   DispatchDriver item = NewItem(inbox_, "IPM.Note");
   const QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0 Arial;}} Hello \\'e9t\\'e9\\par}");
   const QString html = QStringLiteral("<html><body><p>Grüße</p></body></html>");
+  // An RTF body brings the plain body into step with it; a plain body put later stands.
+  Put(item, 69, {S(rtf)});
+  EXPECT_EQ(Get(item, 11).ToString(), " Hello \u00e9t\u00e9\r\n");
   Put(item, 11, {S("plain ü")});
   Put(item, 26, {S(html)});
-  Put(item, 69, {S(rtf)});
   EXPECT_EQ(Get(item, 11).ToString(), "plain ü");
   EXPECT_EQ(Get(item, 26).ToString(), html);
   EXPECT_EQ(Get(item, 69).ToString(), rtf);

@@ -6,12 +6,10 @@
 
 #include "model/transfer/item_file_reader.h"
 #include "model/transfer/item_file_writer.h"
-#include "platform/groupwise/register.h"
 #include "reader/extract/contact_filler.h"
 #include "reader/extract/gw_calls.h"
 #include "reader/extract/message_dispatch.h"
 #include "reader/extract/tests/extract_fixture.h"
-#include "tools/postoffice/demo_mailbox.h"
 
 namespace reader::testing {
 namespace {
@@ -87,25 +85,10 @@ class DemoWalk {
 };
 
 TEST(DemoMailbox, EveryClassReachesATransferFile) {
-  PrepareProcess();
   QTemporaryDir demo, transfers;
-  postoffice::WriteDemo(demo.path());
-  setenv("KELVARA_GW_CONFIG", demo.filePath(QStringLiteral("client.conf")).toLocal8Bit().constData(), 1);
-
   CQvGWSession session;
-  ASSERT_TRUE(session.groupWiseSession.CreateDispatch(QString::fromLatin1(groupwise::kProgId)));
-  session.account = com::DispatchDriver(
-      session.groupWiseSession
-          .Method(0x60020000, com::VarType::Dispatch,
-                  {com::Variant::BStr(QStringLiteral("alice")),
-                   com::Variant::BStr(QStringLiteral("/ipa-%1/ipp-%2")
-                                          .arg(QLatin1String(postoffice::kDemoAddress))
-                                          .arg(postoffice::kDemoPort)),
-                   com::Variant::BStr(QString::fromLatin1(postoffice::kDemoPassword)), com::Variant::I4(0),
-                   com::Variant::I4(0)})
-          .ToDispatch());
-  ASSERT_FALSE(session.account.IsEmpty());
-  session.rootFolder = gw::GetObject(session.account, 0x60010016);
+  OpenDemo(session, demo.path());
+  if (HasFatalFailure()) return;
   DemoWalk walk(session, transfers.path());
   walk.Folder(session.rootFolder);
   const QSet<QString> expected{QStringLiteral("IPM.Note"), QStringLiteral("IPM.Post.NGW.DISCUSS"),

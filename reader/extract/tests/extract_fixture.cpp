@@ -7,6 +7,7 @@
 #include "platform/groupwise/client_config.h"
 #include "platform/groupwise/register.h"
 #include "reader/extract/gw_calls.h"
+#include "tools/postoffice/demo_mailbox.h"
 
 namespace reader::testing {
 
@@ -88,6 +89,26 @@ void Mailbox::Open(CQvGWSession& session) {
   // As a listing of the address book leaves the session.
   session.currentFolder = ChildFolder(session.rootFolder, QStringLiteral("Contacts"));
   session.listedFolder = session.currentFolder;
+}
+
+void OpenDemo(CQvGWSession& session, const QString& folder) {
+  PrepareProcess();
+  postoffice::WriteDemo(folder);
+  setenv("KELVARA_GW_CONFIG", QDir(folder).filePath(QStringLiteral("client.conf")).toLocal8Bit().constData(), 1);
+  ASSERT_TRUE(session.groupWiseSession.CreateDispatch(QString::fromLatin1(groupwise::kProgId)));
+  session.account = com::DispatchDriver(
+      session.groupWiseSession
+          .Method(0x60020000, com::VarType::Dispatch,
+                  {com::Variant::BStr(QStringLiteral("alice")),
+                   com::Variant::BStr(QStringLiteral("/ipa-%1/ipp-%2")
+                                          .arg(QLatin1String(postoffice::kDemoAddress))
+                                          .arg(postoffice::kDemoPort)),
+                   com::Variant::BStr(QString::fromLatin1(postoffice::kDemoPassword)), com::Variant::I4(0),
+                   com::Variant::I4(0)})
+          .ToDispatch());
+  ASSERT_FALSE(session.account.IsEmpty());
+  session.loginMode = 1;
+  session.rootFolder = gw::GetObject(session.account, 0x60010016);
 }
 
 std::unique_ptr<CQvGWItem> NewItem() {

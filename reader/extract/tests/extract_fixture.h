@@ -42,6 +42,10 @@ class Mailbox {
   int entries_ = 0;
 };
 
+// The demo post office written into folder, the client configuration pointed at it, and the
+// session logged in online as its default user with the root folder loaded.
+void OpenDemo(CQvGWSession& session, const QString& folder);
+
 // A fresh item record, as the request handler makes one.
 std::unique_ptr<CQvGWItem> NewItem();
 

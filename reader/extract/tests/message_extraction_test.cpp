@@ -127,7 +127,7 @@ TEST(ClassRouting, EveryClassGetsItsOutlookClass) {
 
 // Which body the item ends with, for each way a message can carry one.
 TEST(HasBody, OnlyOneBodyAndNoFileLeftBehind) {
-  enum Body { Mime, Html, Rtf, Plain, Default };
+  enum Body { Mime, MimeAndRtf, Html, Rtf, Plain, Default };
   struct Case {
     const char* name;
     QByteArray rawMime;
@@ -147,6 +147,10 @@ TEST(HasBody, OnlyOneBodyAndNoFileLeftBehind) {
       {"mime.822 before a body", QByteArrayLiteral("a"), {mime822}, {}, Mime, true},
       {"mime.822 after a body", QByteArrayLiteral("ab"), {mime822}, {}, Mime, true},
       {"rtf over plain", QByteArrayLiteral("a"), {}, QStringLiteral("{\\rtf1 caf\u00e9 \u4e2d}"), Rtf},
+      // The MIME copy holds no RTF body, so the one GroupWise has comes beside it; an HTML body
+      // keeps its place.
+      {"rtf beside a mime copy", QByteArrayLiteral("ab"), {}, QStringLiteral("{\\rtf1 more}"), MimeAndRtf},
+      {"rtf beside a mime copy and html", QByteArrayLiteral("ab"), {html}, QStringLiteral("{\\rtf1 more}"), Mime},
   };
   Mailbox mailbox;
   std::vector<QString> ids;
@@ -171,22 +175,23 @@ TEST(HasBody, OnlyOneBodyAndNoFileLeftBehind) {
     Filled filled = Fill(session, id);
     EXPECT_TRUE(filled.result) << name;
     const CQvGWItem& item = *filled.item;
-    EXPECT_EQ(!item.mimeFilePath.isEmpty(), expected == Mime) << name;
+    const bool mime = expected == Mime || expected == MimeAndRtf;
+    EXPECT_EQ(!item.mimeFilePath.isEmpty(), mime) << name;
     EXPECT_EQ(Property(item, 0x1013) != nullptr, expected == Html) << name;
-    EXPECT_EQ(Property(item, 0x1009) != nullptr, expected == Rtf) << name;
+    EXPECT_EQ(Property(item, 0x1009) != nullptr, expected == Rtf || expected == MimeAndRtf) << name;
     EXPECT_EQ(Property(item, 0x1000) != nullptr, expected == Plain || expected == Default) << name;
-    if (expected == Mime) {
+    if (mime) {
       EXPECT_GE(FileBytes(item.mimeFilePath).size(), 2) << name;
     }
     // Copies no record names are gone at once; the files of the item are there.
-    EXPECT_EQ(FolderFiles(QStringLiteral(".eml")).size() - emlBefore.size(), expected == Mime ? 1 : 0) << name;
+    EXPECT_EQ(FolderFiles(QStringLiteral(".eml")).size() - emlBefore.size(), mime ? 1 : 0) << name;
     EXPECT_EQ(FolderFiles(QStringLiteral(".htm")).size() - htmBefore.size(), expected == Html ? 1 : 0) << name;
     return filled;
   };
   for (size_t i = 0; i < ids.size(); ++i) {
     Filled filled = check(ids[i], cases[i].expected, cases[i].name);
     EXPECT_EQ(filled.item->attachments->list.size(), cases[i].mimeRecord ? 1u : 0u) << cases[i].name;
-    if (cases[i].expected == Rtf) {
+    if (cases[i].expected == Rtf || cases[i].expected == MimeAndRtf) {
       const CQvGWPropertyData* rtf = Property(*filled.item, 0x1009);
       EXPECT_EQ(rtf->fileMode, kFileModeText);
       EXPECT_EQ(FileBytes(rtf->valueFilePath), cases[i].rtf.toUtf8());

@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""Describes saved messages as independent readers see them, one fact a line.
+
+Each file named on the command line (.msg read with olefile, anything else with Python's email
+package as an RFC 822 message) gives "file <path>", then "subject <text>", "sent <UTC time>",
+"delivered <UTC time>" (.msg only), "body <plain text, line ends as \\n>", "rtf" when the
+message has an RTF body, "attachment <name> <size>" for each file attachment and
+"message <transfer encoding> <subject>" for each attached message.
+"""
+import datetime
+import email
+import email.utils
+import struct
+import sys
+
+import olefile
+
+
+def text(value):
+    return value.replace("\r\n", "\n").replace("\n", "\\n")
+
+
+def describe_eml(path):
+    message = email.message_from_binary_file(open(path, "rb"))
+    print("subject", message["Subject"])
+    if message["Date"]:
+        print("sent", email.utils.parsedate_to_datetime(message["Date"]).astimezone(datetime.timezone.utc).isoformat())
+    walk_part(message)
+
+
+def walk_part(part):
+    if part.get_content_type() == "message/rfc822":
+        inner = part.get_payload(0)
+        print("message", part.get("Content-Transfer-Encoding", "7bit"), inner["Subject"])
+    elif part.is_multipart():
+        for child in part.get_payload():
+            walk_part(child)
+    elif part.get_filename():
+        print("attachment", part.get_filename(), len(part.get_payload(decode=True) or b""))
+    elif part.get_content_type() == "text/plain":
+        charset = part.get_content_charset() or "utf-8"
+        print("body", text(part.get_payload(decode=True).decode(charset, "replace")))
+    elif part.get_content_type() == "text/rtf":
+        print("rtf")
+
+
+def filetime(data):
+    (value,) = struct.unpack("<Q", data)
+    return (datetime.datetime(1601, 1, 1, tzinfo=datetime.timezone.utc) + datetime.timedelta(microseconds=value // 10)).isoformat()
+
+
+def stream(ole, *path):
+    return ole.openstream(list(path)).read() if ole.exists("/".join(path)) else None
+
+
+def unicode_property(ole, storage, prop):
+    for suffix, codec in (("001F", "utf-16-le"), ("001E", "cp1252")):
+        data = stream(ole, *storage, "__substg1.0_" + prop + suffix)
+        if data is not None:
+            return data.decode(codec).rstrip("\0")
+    return None
+
+
+def describe_msg(path):
+    ole = olefile.OleFileIO(path)
+    print("subject", unicode_property(ole, [], "0037"))
+    properties = stream(ole, "__properties_version1.0")
+    for at in range(32, len(properties) - 15, 16):
+        tag, _ = struct.unpack_from("<II", properties, at)
+        if tag in (0x00390040, 0x0E060040):
+            print("sent" if tag == 0x00390040 else "delivered", filetime(properties[at + 8:at + 16]))
+    body = unicode_property(ole, [], "1000")
+    if body is not None:
+        print("body", text(body))
+    if ole.exists("__substg1.0_10090102"):
+        print("rtf")
+    for entry in sorted(ole.listdir(streams=False, storages=True)):
+        if len(entry) != 1 or not entry[0].startswith("__attach_version1.0_"):
+            continue
+        if ole.exists(entry[0] + "/__substg1.0_3701000D"):
+            print("message", "-", unicode_property(ole, [entry[0], "__substg1.0_3701000D"], "0037"))
+        else:
+            name = unicode_property(ole, entry, "3707") or unicode_property(ole, entry, "3704")
+            print("attachment", name, len(stream(ole, entry[0], "__substg1.0_37010102") or b""))
+    ole.close()
+
+
+if __name__ == "__main__":
+    for name in sys.argv[1:]:
+        print("file", name)
+        if name.lower().endswith(".msg"):
+            describe_msg(name)
+        else:
+            describe_eml(name)
