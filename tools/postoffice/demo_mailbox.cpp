@@ -104,12 +104,14 @@ void FillAliceMailbox(PostOfficeBuilder& b, Id mailbox) {
   b.AddMessage(mailbox, figures);
 
   MessageSpec newsletter = Mail(kBob, QStringLiteral("Newsletter with pictures"),
-                                QStringLiteral("Our newsletter is best read as HTML."), Date(2025, 3, 12, 8, 0));
+                                QStringLiteral("Our newsletter is best read as HTML. Gr\u00FC\u00DFe from the B\u00FCro!"),
+                                Date(2025, 3, 12, 8, 0));
   newsletter.priority = 1;
   AddTo(newsletter, kAlice);
   newsletter.attachments.push_back(
       {QStringLiteral("text.htm"),
-       QByteArrayLiteral("<html><body><h1>Newsletter</h1><p>Our new office:</p><img src=\"cid:office@demo\"></body></html>"),
+       QByteArrayLiteral("<html><body><h1>Newsletter</h1><p>Gr\xC3\xBC\xC3\x9F" "e from the B\xC3\xBC" "ro!</p>"
+                         "<p>Our new office:</p><img src=\"cid:office@demo\"></body></html>"),
        QStringLiteral("text/html"), {}, nullptr});
   newsletter.attachments.push_back({QStringLiteral("office.png"), demo::Picture("PNG", 32, 24, 0x3366cc),
                                     QStringLiteral("image/png"), QStringLiteral("office@demo"), nullptr});
