@@ -13,6 +13,7 @@
 
 #include "builder/tests/fixture_records.h"
 #include "builder/tests/loaded_mailwright.h"
+#include "builder/tests/output_files.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/time.h"
 #include "formats/pst/messaging/store.h"
@@ -36,21 +37,9 @@ Variant Get(DispatchDriver& object, com::DispId member) {
   return object.InvokeHelper(member, CallKind::PropertyGet, com::VarType::Variant);
 }
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every file below root, one after another, with the paths they came from.
-std::string AllText(const fs::path& root) {
-  std::string out;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) out += entry.path().string() + "\n" + Slurp(entry.path()) + "\n";
-  }
-  return out;
-}
-
-int RunQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+using output_files::AllText;
+using output_files::RunQuietly;
+using output_files::Slurp;
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
 std::u16string U16(const QString& text) { return text.toStdU16String(); }
