@@ -16,7 +16,6 @@
 #include "builder/tests/output_files.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/time.h"
-#include "formats/pst/messaging/store.h"
 #include "formats/rtf/compressed_rtf.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/outlook/register.h"
@@ -105,19 +104,7 @@ class BuiltItems : public LoadedMailwright {
   }
 
   // The built items by subject (a contact by its display name).
-  std::map<std::u16string, mapi::Message> ReadBack() {
-    std::map<std::u16string, mapi::Message> items;
-    auto store = pst::messaging::Store::Open(targetPath_, false);
-    const auto folder = store->FindSubFolder(store->IpmSubtree(), u"Built");
-    if (!folder) return items;
-    for (const auto nid : store->Messages(*folder)) {
-      mapi::Message message = store->ReadMessage(nid);
-      std::u16string key = message.props.GetString(id::kSubject);
-      if (key.empty()) key = message.props.GetString(id::kDisplayName);
-      items.emplace(key, std::move(message));
-    }
-    return items;
-  }
+  std::map<std::u16string, mapi::Message> ReadBack() { return output_files::ItemsByTitle(targetPath_, u"Built"); }
 
   QTemporaryDir dir_;
   QTemporaryDir records_;

@@ -14,7 +14,6 @@
 #include "builder/tests/loaded_mailwright.h"
 #include "builder/tests/output_files.h"
 #include "formats/mapi/prop_ids.h"
-#include "formats/pst/messaging/store.h"
 #include "model/helpers/guid_text.h"
 #include "model/item/item.h"
 #include "model/transfer/item_file_reader.h"
@@ -182,19 +181,8 @@ class DemoItems : public LoadedMailwright {
     return path;
   }
 
-  // The items of a PST file's folder "Demo" by subject, a contact by its display name.
-  static std::map<std::u16string, mapi::Message> ReadBack(const std::string& path) {
-    std::map<std::u16string, mapi::Message> items;
-    auto store = pst::messaging::Store::Open(path, false);
-    const auto folder = store->FindSubFolder(store->IpmSubtree(), u"Demo");
-    if (!folder) return items;
-    for (const auto nid : store->Messages(*folder)) {
-      mapi::Message message = store->ReadMessage(nid);
-      std::u16string key = message.props.GetString(id::kSubject);
-      if (key.empty()) key = message.props.GetString(id::kDisplayName);
-      items.emplace(key, std::move(message));
-    }
-    return items;
+  static std::map<std::u16string, mapi::Message> ReadBack(const std::string& pst) {
+    return output_files::ItemsByTitle(pst, u"Demo");
   }
 
   // readpst's output of a PST file: one file per item.
