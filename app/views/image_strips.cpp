@@ -40,19 +40,19 @@ QIcon Draw(bool folderShape, const Glyph& glyph) {
 QIcon FolderKindIcon(int kind) {
   static const std::array<Glyph, kFolderImageCount> strip = {{
       {QColor(70, 110, 170), 'G'},  // 0 the mailbox root
-      {QColor(230, 190, 80), 'I'},  // 1
-      {QColor(230, 190, 80), 'O'},  // 2
-      {QColor(230, 190, 80), 0},    // 3
+      {QColor(200, 120, 60), 'C'},  // 1 calendar
+      {QColor(230, 190, 80), 'W'},  // 2 work in progress
+      {QColor(230, 190, 80), 0},    // 3 mailbox
       {QColor(230, 190, 80), 0},    // 4
       {QColor(230, 190, 80), 0},    // 5
-      {QColor(230, 190, 80), 'S'},  // 6
-      {QColor(200, 120, 60), 'C'},  // 7
-      {QColor(120, 160, 90), 'T'},  // 8
+      {QColor(230, 190, 80), 0},    // 6 the user's own folders
+      {QColor(230, 190, 80), 'S'},  // 7 sent items
+      {QColor(120, 160, 90), 'T'},  // 8 checklist
       {QColor(140, 140, 140), 'X'}, // 9 trash
-      {QColor(230, 190, 80), 0},    // 10
+      {QColor(230, 190, 80), 0},    // 10 query, documents
       {QColor(90, 140, 200), 'A'},  // 11 address book
       {QColor(60, 90, 150), 'M'},   // 12 account
-      {QColor(160, 110, 180), 'D'}, // 13
+      {QColor(160, 110, 180), 0},   // 13 cabinet
   }};
   // Wellhead gives the kind -1 to every folder type the strip has no picture for, the user's
   // own folders among them: those show as plain folders.

@@ -13,9 +13,9 @@
 
 #include "builder/tests/fixture_records.h"
 #include "builder/tests/loaded_mailwright.h"
+#include "builder/tests/output_files.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/time.h"
-#include "formats/pst/messaging/store.h"
 #include "formats/rtf/compressed_rtf.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/outlook/register.h"
@@ -36,21 +36,9 @@ Variant Get(DispatchDriver& object, com::DispId member) {
   return object.InvokeHelper(member, CallKind::PropertyGet, com::VarType::Variant);
 }
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every file below root, one after another, with the paths they came from.
-std::string AllText(const fs::path& root) {
-  std::string out;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) out += entry.path().string() + "\n" + Slurp(entry.path()) + "\n";
-  }
-  return out;
-}
-
-int RunQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+using output_files::AllText;
+using output_files::RunQuietly;
+using output_files::Slurp;
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
 std::u16string U16(const QString& text) { return text.toStdU16String(); }
@@ -116,19 +104,7 @@ class BuiltItems : public LoadedMailwright {
   }
 
   // The built items by subject (a contact by its display name).
-  std::map<std::u16string, mapi::Message> ReadBack() {
-    std::map<std::u16string, mapi::Message> items;
-    auto store = pst::messaging::Store::Open(targetPath_, false);
-    const auto folder = store->FindSubFolder(store->IpmSubtree(), u"Built");
-    if (!folder) return items;
-    for (const auto nid : store->Messages(*folder)) {
-      mapi::Message message = store->ReadMessage(nid);
-      std::u16string key = message.props.GetString(id::kSubject);
-      if (key.empty()) key = message.props.GetString(id::kDisplayName);
-      items.emplace(key, std::move(message));
-    }
-    return items;
-  }
+  std::map<std::u16string, mapi::Message> ReadBack() { return output_files::ItemsByTitle(targetPath_, u"Built"); }
 
   QTemporaryDir dir_;
   QTemporaryDir records_;

@@ -96,6 +96,8 @@ class PartBuilder {
     GPtr<GMimeContentType> contentType(g_mime_content_type_parse(nullptr, type.c_str()));
     GMimePart* part = g_mime_part_new_with_type(g_mime_content_type_get_media_type(contentType.get()),
                                                 g_mime_content_type_get_media_subtype(contentType.get()));
+    // A tag's parameters (a text part's charset) stay with the part.
+    g_mime_object_set_content_type(GMIME_OBJECT(part), contentType.get());
     g_mime_object_set_disposition(GMIME_OBJECT(part),
                                   inlinePart ? GMIME_DISPOSITION_INLINE : GMIME_DISPOSITION_ATTACHMENT);
     if (!name.empty()) g_mime_part_set_filename(part, name.c_str());

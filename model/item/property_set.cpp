@@ -5,6 +5,7 @@ namespace {
 constexpr uint16_t kPercentCompleteId = 0x8102;
 constexpr uint16_t kTypeLong = 3;
 constexpr uint16_t kTypeDouble = 5;
+constexpr uint16_t kTypeBool = 11;
 constexpr uint16_t kTypeDate = 64;
 
 constexpr int32_t kDisplayNameId = 0x3001;
@@ -59,6 +60,11 @@ void CQvGWPropertySet::AddLongProperty(uint16_t id, int32_t value, const QString
 void CQvGWPropertySet::AddDateProperty(uint16_t id, const QString& displayName, int32_t lid, const QString& guidText,
                                        const QString& stringName, double date) {
   Store(id, kTypeDate, displayName, lid, guidText, stringName, [&](CQvGWPropertyData& r) { r.dateValue = date; });
+}
+
+void CQvGWPropertySet::AddBoolProperty(uint16_t id, bool value, const QString& displayName, int32_t lid,
+                                       const QString& guidText, const QString& stringName) {
+  Store(id, kTypeBool, displayName, lid, guidText, stringName, [&](CQvGWPropertyData& r) { r.boolValue = value ? 1 : 0; });
 }
 
 void CQvGWPropertySet::AddPercentProperty(const QString& displayName, int32_t lid, const QString& guidText,

@@ -29,6 +29,8 @@ class CQvGWPropertySet {
                        const QString& guidText = {}, const QString& stringName = {});
   void AddDateProperty(uint16_t id, const QString& displayName, int32_t lid, const QString& guidText,
                        const QString& stringName, double date);
+  void AddBoolProperty(uint16_t id, bool value, const QString& displayName, int32_t lid = 0,
+                       const QString& guidText = {}, const QString& stringName = {});
   // A task's completion: a named double under ID 0x8102.
   void AddPercentProperty(const QString& displayName, int32_t lid, const QString& guidText,
                           const QString& stringName, double value);

@@ -86,6 +86,15 @@ QStringList DescribeFile(const QString& path) {
   return lines;
 }
 
+// The folders below the top of a PST file's folders as "name: container class".
+QStringList TopFolderClasses(const QString& path) {
+  auto store = pst::messaging::Store::Open(path.toStdString(), false);
+  QStringList classes;
+  for (const pst::messaging::FolderInfo& folder : store->SubFolders(store->IpmSubtree()))
+    classes << QString::fromStdU16String(folder.name + u": " + folder.containerClass);
+  return classes;
+}
+
 class ExportEndToEnd : public ::testing::Test {
  protected:
   // One runtime folder for the program's life, as the window layer keeps the first it saw; a
@@ -224,11 +233,20 @@ TEST_F(ExportEndToEnd, ExportsTheMailboxIntoANewFileEveryItemInItsFolder) {
   const QStringList lines = DescribeFile(file);
   for (const char* expected :
        {"Mailbox/Project Kelp: Kelp kick-off", "Mailbox/Project Kelp/Vendors: Quote for kelp harvesters",
-        "Sent Items: Re: Welcome to the demo mailbox", "Calendar: Design review", "Calendar: Dentist",
+        "Sent Items: Re: Welcome to the demo mailbox", "Sent Items: Outgoing copy in the mailbox",
+        "Calendar: Design review", "Calendar: Dentist",
         "Checklist: Write the quarterly report", "Documents: Budget 2025.txt",
         "Cabinet/Archive 2025/Q1: Parking permit renewed", "Contacts: Erin Evans", "Contacts: Frank Fischer",
         "Frequent Contacts: Bob Baker"})
     EXPECT_TRUE(lines.contains(expected)) << expected << "\n" << lines.join('\n').toStdString();
+  // The outgoing copy is left out of the mailbox: it belongs to Sent Items alone.
+  EXPECT_EQ(lines.filter("Outgoing copy in the mailbox").size(), 1) << lines.join('\n').toStdString();
+  // Each folder holds the kind of items its GroupWise folder does.
+  const QStringList classes = TopFolderClasses(file);
+  for (const char* expected : {"Mailbox: IPF.Note", "Sent Items: IPF.Note", "Calendar: IPF.Appointment",
+                               "Checklist: IPF.Task", "Junk Mail: IPF.Note", "Contacts: IPF.Contact",
+                               "Frequent Contacts: IPF.Contact", "Cabinet: IPF.Note"})
+    EXPECT_TRUE(classes.contains(expected)) << expected << "\n" << classes.join('\n').toStdString();
   // Each item counted as processed and not failed is in the file once.
   int placed = 0;
   for (const QString& row : grid_) placed += row.section('|', 3, 3).toInt() - row.section('|', 5, 5).toInt();

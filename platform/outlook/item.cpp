@@ -6,6 +6,7 @@
 #include "formats/mapi/prop_ids.h"
 #include "formats/rtf/compressed_rtf.h"
 #include "formats/rtf/rtf_text.h"
+#include "platform/outlook/contact_item.h"
 #include "platform/outlook/message_files.h"
 #include "platform/outlook/objects.h"
 #include "platform/outlook/property_values.h"
@@ -175,7 +176,9 @@ com::Variant Item::CopyTo(const com::Variant& destination) {
 
 com::Variant Item::SaveAs(const QString& path, int32_t format) {
   if (path.isEmpty()) Raise(QStringLiteral("No file name was given."));
-  WriteMessageFile(path, data_->ToMessage(), format);
+  const mapi::Message message = data_->ToMessage();
+  WriteMessageFile(path, format == kFormatRfc822 && IsContact(message.props) ? ContactAsMimeMessage(message) : message,
+                   format);
   return {};
 }
 

@@ -1,5 +1,7 @@
 #include "platform/outlook/item_data.h"
 
+#include "platform/outlook/contact_item.h"
+
 namespace outlook {
 
 mapi::Message ItemData::ToMessage() const {
@@ -7,6 +9,7 @@ mapi::Message ItemData::ToMessage() const {
   message.props = props;
   for (const auto& recipient : recipients) message.recipients.push_back(*recipient);
   for (const auto& attachment : attachments) message.attachments.push_back(*attachment);
+  if (IsContact(message.props)) CompleteContactNames(message.props);
   return message;
 }
 

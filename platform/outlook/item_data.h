@@ -23,6 +23,8 @@ struct ItemData {
   // Set once the item is in its folder; later saves update it there.
   std::optional<pst::ndb::Nid> saved;
 
+  // The content as it leaves the item (saved, copied, written to a file), with what Outlook
+  // adds on saving.
   mapi::Message ToMessage() const;
   // Takes the message's content in place of the item's own; the item keeps its place.
   void Assign(const mapi::Message& message);

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include "model/item/property_set.h"
 #include "reader/extract/class_fillers.h"
 #include "reader/extract/filler_steps.h"
@@ -11,6 +14,22 @@ namespace {
 // Both delivery members land on one plain ID; the later one, when it reads, wins.
 constexpr uint16_t kDeliveryDateId = 0x000F;
 constexpr int32_t kNoPriority = -1;
+constexpr uint16_t kStartId = 0x820D;
+constexpr uint16_t kAlarmId = 0x8560;
+
+// Outlook reminds only of an item whose reminder is set, and shows the reminder as minutes
+// before the start: the alarm's time alone leaves the appointment without a reminder.
+void StoreReminder(CQvGWPropertySet* set) {
+  const CQvGWPropertyData* alarm = set->FindProperty(kAlarmId);
+  if (!alarm) return;
+  const QString commonSet = QString::fromUtf16(kCommonSet);
+  set->AddBoolProperty(0x8503, true, QStringLiteral("Reminder Set"), 0x8503, commonSet);
+  const CQvGWPropertyData* start = set->FindProperty(kStartId);
+  if (!start) return;
+  const int32_t minutesBefore = std::max(0, static_cast<int32_t>(std::lround((start->dateValue - alarm->dateValue) * 24 * 60)));
+  set->AddLongProperty(0x8501, minutesBefore, QStringLiteral("Reminder Delta"), 0x8501, commonSet);
+  set->AddDateProperty(0x8502, QStringLiteral("Reminder Time"), 0x8502, commonSet, {}, start->dateValue);
+}
 }  // namespace
 
 bool FillAppointmentProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set) {
@@ -46,9 +65,10 @@ bool FillAppointmentProperty(CQvGWSession& session, com::DispatchDriver& message
   WriteStepLine(session, start, 8);
   StoreDateStep(message, 0x60030007, set, 0x820E, QStringLiteral("End Date"), appointmentSet);
   WriteStepLine(session, start, 9);
-  StoreDateStep(message, 0x6003000E, set, 0x820D, QStringLiteral("StartDate"), appointmentSet);
+  StoreDateStep(message, 0x6003000E, set, kStartId, QStringLiteral("StartDate"), appointmentSet);
   WriteStepLine(session, start, 10);
-  StoreDateStep(message, 0x60050000, set, 0x8560, QStringLiteral("Alarm Time"), QString::fromUtf16(kCommonSet));
+  StoreDateStep(message, 0x60050000, set, kAlarmId, QStringLiteral("Alarm Time"), QString::fromUtf16(kCommonSet));
+  StoreReminder(set);
   WriteStepLine(session, start, 11);
   StoreDateStep(message, 0x60070000, set, kDeliveryDateId, QStringLiteral("Delivery Date"));
   WriteStepLine(session, start, 12);

@@ -19,6 +19,9 @@ constexpr com::DispId kHasPhoto = 0x60070002;
 constexpr com::DispId kSavePhoto = 0x60070004;
 constexpr com::DispId kFields = 0x60020001;
 constexpr com::DispId kFieldCount = 0x60010002;
+constexpr com::DispId kEntryDisplayText = 0;
+constexpr com::DispId kEntryName = 0x60010000;
+constexpr uint16_t kDisplayNameId = 0x3001;
 constexpr int kFieldTypeCode = 1;
 
 enum class FixedStore { Date, Text };
@@ -109,6 +112,16 @@ bool FillFieldLoop(CQvGWSession& session, com::DispatchDriver& fields, int32_t c
   return true;
 }
 
+// An entry without a "Name" field still has the name the address book lists it by; without it
+// the contact would have no name at all in Outlook.
+void FillListedName(com::DispatchDriver& entry, CQvGWPropertySet* set, QString& errorText) {
+  if (set->FindProperty(kDisplayNameId)) return;
+  QString name;
+  Guarded([&] { name = gw::GetText(entry, kEntryDisplayText); }, &errorText);
+  if (name.isEmpty()) Guarded([&] { name = gw::GetText(entry, kEntryName); }, &errorText);
+  if (!name.isEmpty()) set->AddProperty(kDisplayNameId, 30, name, QStringLiteral("Display Name"));
+}
+
 }  // namespace
 
 bool FillContactProperty(CQvGWSession& session, com::DispatchDriver& entry, CQvGWItem* item, QString& errorText) {
@@ -146,6 +159,7 @@ bool FillContactProperty(CQvGWSession& session, com::DispatchDriver& entry, CQvG
   }
   const bool complete = FillFieldLoop(session, fields, count, set, errorText);
   com::SafeReleaseDispatch(fields);
+  if (complete) FillListedName(entry, set, errorText);
   session.WriteLog(QStringLiteral("End Fill Contact Property"));
   if (!complete) {
     errorText = QString::fromUtf16(kItemStoppedText);

@@ -9,6 +9,16 @@ namespace reader {
 namespace {
 constexpr int32_t kTaskDraftState = 1;
 constexpr int32_t kTaskSentState = 3;
+
+enum TaskStatus : int32_t { kNotStarted = 0, kInProgress = 1, kComplete = 2 };
+
+// Outlook shows a task's status and whether it is done from these two, not from the percentage:
+// without them a task done to 100 % reads as not started.
+void StoreTaskProgress(CQvGWPropertySet* set, int32_t percent, const QString& taskSet) {
+  const TaskStatus status = percent == 100 ? kComplete : percent > 0 ? kInProgress : kNotStarted;
+  set->AddLongProperty(0x8101, status, QStringLiteral("Task Status"), 0x8101, taskSet);
+  set->AddBoolProperty(0x811C, status == kComplete, QStringLiteral("Task Complete"), 0x811C, taskSet);
+}
 }  // namespace
 
 bool FillTaskProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set, int32_t boxType) {
@@ -38,8 +48,10 @@ bool FillTaskProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
   WriteStepLine(session, start, 7);
   Guarded([&] {
     int32_t percent = gw::GetLong(message, 0x60090006);
-    if (percent >= 0 && percent <= 100)
+    if (percent >= 0 && percent <= 100) {
       set->AddPercentProperty(QStringLiteral("Task Completed Percentage"), 0x8102, taskSet, {}, percent / 100.0);
+      StoreTaskProgress(set, percent, taskSet);
+    }
   });
   WriteStepLine(session, start, 8);
   SenderStep(session, message, set);

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "platform/groupwise/client_config.h"
+#include "platform/groupwise/store/folder_types.h"
 #include "tools/postoffice/demo_content.h"
 #include "tools/postoffice/post_office_builder.h"
 
@@ -21,21 +22,8 @@ const Person kAlice{QStringLiteral("alice"), QStringLiteral("Alice Archer"), QSt
 const Person kBob{QStringLiteral("bob"), QStringLiteral("Bob Baker"), QStringLiteral("bob@demo.kelvara.test")};
 const Person kCarol{QStringLiteral("carol"), QStringLiteral("Carol Chen"), QStringLiteral("carol@demo.kelvara.test")};
 
-// Folder types as the demo uses them.
-enum FolderType {
-  kUserFolder = 0,
-  kMailbox = 1,
-  kSentItems = 2,
-  kCalendar = 3,
-  kQuery = 4,
-  kDocuments = 5,
-  kCabinet = 7,
-  kChecklist = 8,
-  kWorkInProgress = 12,
-  kJunkMail = 13,
-  kContacts = 14,
-  kSharedContacts = 16,
-};
+namespace folder_type = groupwise::store::folder_type;
+namespace box_type = groupwise::store::box_type;
 
 Id AddPerson(PostOfficeBuilder& builder, const Person& person) {
   return builder.AddUser({person.userId, person.name, person.email, kPassword, QStringLiteral("Trash")});
@@ -116,12 +104,14 @@ void FillAliceMailbox(PostOfficeBuilder& b, Id mailbox) {
   b.AddMessage(mailbox, figures);
 
   MessageSpec newsletter = Mail(kBob, QStringLiteral("Newsletter with pictures"),
-                                QStringLiteral("Our newsletter is best read as HTML."), Date(2025, 3, 12, 8, 0));
+                                QStringLiteral("Our newsletter is best read as HTML. Gr\u00FC\u00DFe from the B\u00FCro!"),
+                                Date(2025, 3, 12, 8, 0));
   newsletter.priority = 1;
   AddTo(newsletter, kAlice);
   newsletter.attachments.push_back(
       {QStringLiteral("text.htm"),
-       QByteArrayLiteral("<html><body><h1>Newsletter</h1><p>Our new office:</p><img src=\"cid:office@demo\"></body></html>"),
+       QByteArrayLiteral("<html><body><h1>Newsletter</h1><p>Gr\xC3\xBC\xC3\x9F" "e from the B\xC3\xBC" "ro!</p>"
+                         "<p>Our new office:</p><img src=\"cid:office@demo\"></body></html>"),
        QStringLiteral("text/html"), {}, nullptr});
   newsletter.attachments.push_back({QStringLiteral("office.png"), demo::Picture("PNG", 32, 24, 0x3366cc),
                                     QStringLiteral("image/png"), QStringLiteral("office@demo"), nullptr});
@@ -172,17 +162,17 @@ void FillAliceMailbox(PostOfficeBuilder& b, Id mailbox) {
 
   MessageSpec outgoing = Mail(kAlice, QStringLiteral("Outgoing copy in the mailbox"), QStringLiteral("A copy of a sent item."),
                               Date(2025, 3, 20, 13, 0));
-  outgoing.boxType = 2;
+  outgoing.boxType = box_type::kOutgoing;
   AddTo(outgoing, kBob);
   b.AddMessage(mailbox, outgoing);
 
-  Id project = b.AddFolder(mailbox, QStringLiteral("Project Kelp"), kUserFolder);
+  Id project = b.AddFolder(mailbox, QStringLiteral("Project Kelp"), folder_type::kPersonal);
   MessageSpec kickoff = Mail(kCarol, QStringLiteral("Kelp kick-off"), QStringLiteral("Kick-off is on Monday."), Date(2025, 2, 3, 9, 0));
   AddTo(kickoff, kAlice);
   AddTo(kickoff, kBob, 2);
   kickoff.categories = {QStringLiteral("Project Kelp")};
   b.AddMessage(project, kickoff);
-  Id vendors = b.AddFolder(project, QStringLiteral("Vendors"), kUserFolder);
+  Id vendors = b.AddFolder(project, QStringLiteral("Vendors"), folder_type::kPersonal);
   MessageSpec quote = Mail({{}, QStringLiteral("Dave External"), QStringLiteral("dave@example.org")},
                            QStringLiteral("Quote for kelp harvesters"), QStringLiteral("Our quote: 4 harvesters."),
                            Date(2025, 2, 10, 15, 20));
@@ -192,28 +182,28 @@ void FillAliceMailbox(PostOfficeBuilder& b, Id mailbox) {
 }
 
 void FillAliceFolders(PostOfficeBuilder& b, Id root, const QByteArray& photo) {
-  Id sent = b.AddFolder(root, QStringLiteral("Sent Items"), kSentItems);
+  Id sent = b.AddFolder(root, QStringLiteral("Sent Items"), folder_type::kSentItems);
   MessageSpec reply = Mail(kAlice, QStringLiteral("Re: Welcome to the demo mailbox"), QStringLiteral("Thanks, Bob!"),
                            Date(2025, 3, 10, 9, 40));
-  reply.boxType = 2;
+  reply.boxType = box_type::kOutgoing;
   AddTo(reply, kBob);
   b.AddMessage(sent, reply);
 
-  Id calendar = b.AddFolder(root, QStringLiteral("Calendar"), kCalendar);
+  Id calendar = b.AddFolder(root, QStringLiteral("Calendar"), folder_type::kCalendar);
   MessageSpec review = Appointment(kBob, QStringLiteral("Design review"), Date(2025, 3, 24, 10, 0), 1.5, QStringLiteral("Room 4.12"));
   AddTo(review, kAlice);
   review.categories = {QStringLiteral("Project Kelp")};
   b.AddMessage(calendar, review);
   b.AddMessage(calendar, Appointment(kAlice, QStringLiteral("Dentist"), Date(2025, 3, 26, 16, 0), 1, QStringLiteral("Harbour Street 3")));
 
-  Id checklist = b.AddFolder(root, QStringLiteral("Checklist"), kChecklist);
+  Id checklist = b.AddFolder(root, QStringLiteral("Checklist"), folder_type::kChecklist);
   MessageSpec report = Task(kCarol, QStringLiteral("Write the quarterly report"), Date(2025, 3, 31), 40);
   report.priority = 3;
   report.categories = {QStringLiteral("Reports")};
   b.AddMessage(checklist, report);
   b.AddMessage(checklist, Task(kAlice, QStringLiteral("Book the conference hotel"), Date(2025, 3, 21), 100));
 
-  Id documents = b.AddFolder(root, QStringLiteral("Documents"), kDocuments);
+  Id documents = b.AddFolder(root, QStringLiteral("Documents"), folder_type::kDocuments);
   MessageSpec budget = Mail(kAlice, QStringLiteral("Budget 2025.txt"), {}, Date(2025, 1, 15, 11, 0));
   budget.className = QStringLiteral("GW.MESSAGE.DOCUMENTREFERENCE");
   budget.document = DocumentSpec{QStringLiteral("Budget 2025.txt"), QByteArrayLiteral("Budget 2025\nStaff 60%\nEquipment 40%\n")};
@@ -223,32 +213,32 @@ void FillAliceFolders(PostOfficeBuilder& b, Id root, const QByteArray& photo) {
   associated.document = DocumentSpec{QStringLiteral("Meeting minutes"), QByteArrayLiteral("Minutes of the February meeting.\n")};
   b.AddMessage(documents, associated);
 
-  Id drafts = b.AddFolder(root, QStringLiteral("Work In Progress"), kWorkInProgress);
+  Id drafts = b.AddFolder(root, QStringLiteral("Work In Progress"), folder_type::kWorkInProgress);
   MessageSpec draft = Mail(kAlice, QStringLiteral("Draft: holiday plans"), QStringLiteral("Ideas so far: the coast."), Date(2025, 3, 21, 18, 0));
-  draft.boxType = 4;
+  draft.boxType = box_type::kDraft;
   AddTo(draft, kCarol);
   b.AddMessage(drafts, draft);
   MessageSpec draftTask = Task(kAlice, QStringLiteral("Draft task: plan the offsite"), Date(2025, 4, 30), 0);
-  draftTask.boxType = 4;
+  draftTask.boxType = box_type::kDraft;
   b.AddMessage(drafts, draftTask);
 
-  Id junk = b.AddFolder(root, QStringLiteral("Junk Mail"), kJunkMail);
+  Id junk = b.AddFolder(root, QStringLiteral("Junk Mail"), folder_type::kUnknown);
   MessageSpec spam = Mail({{}, QStringLiteral("Prize Office"), QStringLiteral("win@prizes.example")}, QStringLiteral("You have won!"),
                           QStringLiteral("Click here."), Date(2025, 3, 15, 3, 0));
   spam.senderType = QStringLiteral("SMTP");
   spam.priority = 1;
   b.AddMessage(junk, spam);
 
-  Id cabinet = b.AddFolder(root, QStringLiteral("Cabinet"), kCabinet);
-  Id archive = b.AddFolder(cabinet, QStringLiteral("Archive 2025"), kUserFolder);
-  Id quarter = b.AddFolder(archive, QStringLiteral("Q1"), kUserFolder);
+  Id cabinet = b.AddFolder(root, QStringLiteral("Cabinet"), folder_type::kCabinet);
+  Id archive = b.AddFolder(cabinet, QStringLiteral("Archive 2025"), folder_type::kPersonal);
+  Id quarter = b.AddFolder(archive, QStringLiteral("Q1"), folder_type::kPersonal);
   MessageSpec note = Note(kAlice, QStringLiteral("Parking permit renewed"), QStringLiteral("Valid until December."), Date(2025, 1, 7, 8, 0), false);
   note.categories = {QStringLiteral("Personal")};
   b.AddMessage(quarter, note);
   b.AddMessage(quarter, Note(kBob, QStringLiteral("Discussion: coffee machine"), QStringLiteral("Shall we buy a new one?"),
                              Date(2025, 2, 14, 10, 0), true));
 
-  Id contacts = b.AddFolder(root, QStringLiteral("Contacts"), kContacts);
+  Id contacts = b.AddFolder(root, QStringLiteral("Contacts"), folder_type::kContacts);
   Id book = b.FolderAddressBook(contacts);
   b.AddEntry(book,
              {QStringLiteral("Erin Evans"), QStringLiteral("Erin Evans"),
@@ -282,14 +272,14 @@ void FillAliceFolders(PostOfficeBuilder& b, Id root, const QByteArray& photo) {
                     {}});
   b.AddEntry(book, {QStringLiteral("Kelp Team"), QStringLiteral("Kelp Team"), {}, {}, {}});
 
-  Id shared = b.AddFolder(root, QStringLiteral("Frequent Contacts"), kSharedContacts);
+  Id shared = b.AddFolder(root, QStringLiteral("Frequent Contacts"), folder_type::kUserContacts);
   b.AddEntry(b.FolderAddressBook(shared), {QStringLiteral("Bob Baker"), QStringLiteral("Bob Baker"),
                                            {{QStringLiteral("Name"), QStringLiteral("Bob Baker")},
                                             {QStringLiteral("E-Mail Address"), kBob.email}},
                                            {},
                                            {}});
 
-  b.AddFolder(root, QStringLiteral("Found Items"), kQuery);
+  b.AddFolder(root, QStringLiteral("Found Items"), folder_type::kQuery);
 }
 
 void FillAliceTrash(PostOfficeBuilder& b, Id alice) {
@@ -301,7 +291,7 @@ void FillAliceTrash(PostOfficeBuilder& b, Id alice) {
 
 void FillBob(PostOfficeBuilder& b, Id bob) {
   Id root = b.RootFolder(bob);
-  Id mailbox = b.AddFolder(root, QStringLiteral("Mailbox"), kMailbox);
+  Id mailbox = b.AddFolder(root, QStringLiteral("Mailbox"), folder_type::kMailbox);
   MessageSpec hello = Mail(kCarol, QStringLiteral("Hello Bob"), QStringLiteral("Welcome aboard."), Date(2025, 3, 3, 9, 0));
   AddTo(hello, kBob);
   b.AddMessage(mailbox, hello);
@@ -312,13 +302,13 @@ void FillBob(PostOfficeBuilder& b, Id bob) {
   invoice.attachments.push_back({QStringLiteral("invoice.txt"), QByteArrayLiteral("Invoice 2025-031: 420.00 EUR\n"),
                                  QStringLiteral("text/plain"), {}, nullptr});
   b.AddMessage(mailbox, invoice);
-  Id calendar = b.AddFolder(root, QStringLiteral("Calendar"), kCalendar);
+  Id calendar = b.AddFolder(root, QStringLiteral("Calendar"), folder_type::kCalendar);
   b.AddMessage(calendar, Appointment(kBob, QStringLiteral("Budget meeting"), Date(2025, 3, 25, 14, 0), 1, QStringLiteral("Room 2.01")));
   b.AddToTrash(bob, Mail(kCarol, QStringLiteral("Outdated schedule"), QStringLiteral("Ignore this."), Date(2025, 1, 2, 9, 0)));
 }
 
 void FillCarol(PostOfficeBuilder& b, Id carol) {
-  Id mailbox = b.AddFolder(b.RootFolder(carol), QStringLiteral("Mailbox"), kMailbox);
+  Id mailbox = b.AddFolder(b.RootFolder(carol), QStringLiteral("Mailbox"), folder_type::kMailbox);
   MessageSpec note = Mail(kAlice, QStringLiteral("Lunch on Friday?"), QStringLiteral("Shall we?"), Date(2025, 3, 20, 11, 0));
   AddTo(note, kCarol);
   b.AddMessage(mailbox, note);
@@ -337,7 +327,7 @@ void WritePostOffice(const QString& path, const QByteArray& photo) {
   // Bob lets Alice open his mailbox; Carol lets nobody in.
   b.GrantProxy(bob, alice);
   Id root = b.RootFolder(alice);
-  Id mailbox = b.AddFolder(root, QStringLiteral("Mailbox"), kMailbox);
+  Id mailbox = b.AddFolder(root, QStringLiteral("Mailbox"), folder_type::kMailbox);
   FillAliceMailbox(b, mailbox);
   FillAliceFolders(b, root, photo);
   FillAliceTrash(b, alice);
@@ -355,7 +345,7 @@ void WriteMailboxFolder(const QString& folder, const Person& person) {
     FillBob(b, user);
   } else {
     Id root = b.RootFolder(user);
-    Id mailbox = b.AddFolder(root, QStringLiteral("Mailbox"), kMailbox);
+    Id mailbox = b.AddFolder(root, QStringLiteral("Mailbox"), folder_type::kMailbox);
     FillAliceMailbox(b, mailbox);
     FillAliceTrash(b, user);
   }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <stdexcept>
 
+#include "platform/groupwise/store/folder_types.h"
 #include "platform/groupwise/store/password_hash.h"
 #include "platform/groupwise/store/schema.h"
 
@@ -59,7 +60,8 @@ Id PostOfficeBuilder::AddUser(const UserSpec& user) {
   db_->Run("INSERT INTO users(user_id, display_name, email, password_hash, trash_name) VALUES (?1, ?2, ?3, ?4, ?5)",
            {user.userId, user.displayName, user.email, groupwise::store::HashPassword(user.password), user.trashName});
   Id id = db_->LastInsertId();
-  db_->Run("INSERT INTO folders(user, parent, position, name, type) VALUES (?1, NULL, 0, ?2, 6)", {id, user.displayName});
+  db_->Run("INSERT INTO folders(user, parent, position, name, type) VALUES (?1, NULL, 0, ?2, ?3)",
+           {id, user.displayName, static_cast<int64_t>(groupwise::store::folder_type::kRoot)});
   Id root = db_->LastInsertId();
   roots_.emplace_back(id, root);
   folderUsers_.emplace_back(root, id);
@@ -78,7 +80,7 @@ Id PostOfficeBuilder::UserOf(Id folder) const { return Find(folderUsers_, folder
 Id PostOfficeBuilder::AddFolder(Id parent, const QString& name, int type) {
   Id user = UserOf(parent);
   std::optional<Id> book;
-  if (type == 14 || type == 16) {
+  if (groupwise::store::IsAddressBookFolderType(type)) {
     db_->Run("INSERT INTO address_books(name, is_system) VALUES (?1, 0)", {name});
     book = db_->LastInsertId();
   }

@@ -6,6 +6,7 @@
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/pst/ltp/table_context.h"
+#include "formats/pst/messaging/ansi_code_page.h"
 #include "formats/pst/messaging/messaging_error.h"
 #include "formats/pst/messaging/templates.h"
 #include "formats/pst/ndb/byte_order.h"
@@ -110,6 +111,7 @@ WrittenNode WriteMessageAt(ndb::NodeDatabase& db, NamedProperties& names, const 
   if (depth > kMaxEmbedding) throw MessagingError("Messages are embedded in each other too deeply.");
   const ndb::FileFormat format = db.header().format;
   ltp::PropertyMap props = ToStoreProperties(message.props, names, format);
+  if (format == ndb::FileFormat::Ansi) DeclareAnsiCodePage(props);
   ltp::SubnodeBuilder subnodes;
 
   ltp::TableContent recipients;

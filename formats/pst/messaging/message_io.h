@@ -11,7 +11,8 @@
 namespace pst::messaging {
 
 // Properties as the store keeps them: named ones under its IDs, strings of the file's kind
-// (PT_UNICODE in Unicode files; Windows-1252 in ANSI files, "?" for what it cannot hold).
+// (PT_UNICODE in Unicode files; Windows-1252 in ANSI files, "?" for what it cannot hold, with
+// each message declaring that code page).
 ltp::PropertyMap ToStoreProperties(const mapi::PropertyBag& bag, NamedProperties& names, ndb::FileFormat format);
 mapi::PropertyBag FromStoreProperties(const ltp::PropertyMap& props, const NamedProperties& names);
 

@@ -2,6 +2,7 @@
 #include "platform/groupwise/objects/collection.h"
 #include "platform/groupwise/objects/gw_object.h"
 #include "platform/groupwise/objects/objects.h"
+#include "platform/groupwise/store/folder_types.h"
 
 namespace groupwise {
 namespace {
@@ -53,7 +54,13 @@ class FolderObject : public GwObject {
               return MakeFolder(office, std::move(*child));
             }));
       }
-      case folder::kMessages: return ObjectResult(MessageCollection(office_, folder_.name, office_->FolderMessages(folder_.id)));
+      case folder::kMessages: {
+        // As in GroupWise, Sent Items shows the user's sent items, also those kept in the mailbox.
+        std::vector<store::RowId> ids = folder_.type == store::folder_type::kSentItems
+                                            ? office_->SentItemsMessages(folder_)
+                                            : office_->FolderMessages(folder_.id);
+        return ObjectResult(MessageCollection(office_, folder_.name, std::move(ids)));
+      }
       case folder::kAddressBook:
         return ObjectResult(folder_.addressBook ? MakeAddressBook(office_, *folder_.addressBook) : nullptr);
       default: MemberNotFound();

@@ -1,5 +1,6 @@
 #include "platform/groupwise/store/post_office.h"
 
+#include "platform/groupwise/store/folder_types.h"
 #include "platform/groupwise/store/schema.h"
 
 namespace groupwise::store {
@@ -114,6 +115,12 @@ std::vector<RowId> PostOffice::ChildFolders(RowId folder) {
 
 std::vector<RowId> PostOffice::FolderMessages(RowId folder) {
   return Ids("SELECT id FROM messages WHERE folder = ?1 AND in_trash = 0 ORDER BY position, id", {folder});
+}
+
+std::vector<RowId> PostOffice::SentItemsMessages(const FolderRecord& sentItems) {
+  return Ids("SELECT id FROM messages WHERE in_trash = 0 AND (folder = ?1 OR (box_type = ?2 AND folder IN "
+             "(SELECT id FROM folders WHERE user = ?3 AND type = ?4))) ORDER BY position, id",
+             {sentItems.id, int64_t{box_type::kOutgoing}, sentItems.user, int64_t{folder_type::kMailbox}});
 }
 
 std::vector<RowId> PostOffice::TrashMessages(RowId user) {

@@ -30,6 +30,9 @@ class PostOffice {
   std::vector<RowId> ChildFolders(RowId folder);
 
   std::vector<RowId> FolderMessages(RowId folder);
+  // What a Sent Items folder shows: its own messages and the user's outgoing items that stay in
+  // the mailbox (which the mailbox listing leaves to this folder).
+  std::vector<RowId> SentItemsMessages(const FolderRecord& sentItems);
   std::vector<RowId> TrashMessages(RowId user);
   // A message of the user's folders or trash with that item ID.
   std::optional<RowId> FindMessage(RowId user, const QString& itemId);

@@ -178,7 +178,7 @@ std::vector<Row> Rows(const fixture::Names& n) {
       {"login argument count", ON(o.account()), 0x60010020, Call, {}, {Expect::What::OleRaise, {}, ObjectKind::Session, com::status::kBadParamCount}},
       // Folders and collections
       {"root name", ON(o.Root()), 0x6001000B, Get, {}, Text(QStringLiteral("Ann Ames"))},
-      {"root type", ON(o.Root()), 0x6001000D, Get, {}, Long(6)},
+      {"root type", ON(o.Root()), 0x6001000D, Get, {}, Long(2)},
       {"root child folders", ON(o.Root()), 0x60010009, Get, {}, Object(ObjectKind::FolderCollection)},
       {"root has no address book", ON(o.Root()), 0x60030000, Get, {}, NoObject()},
       {"child folder count", ON(o.RootChildren()), 0x60010004, Get, {}, Long(2)},

@@ -232,6 +232,39 @@ TEST(ContactFields, FieldsThatCombineSplitOrStoreNothing) {
   EXPECT_TRUE(second->attachments->list.empty());
 }
 
+TEST(ContactFields, AnEntryWithoutANameFieldKeepsTheNameTheBookListsItBy) {
+  const struct {
+    const char* displayText;
+    const char* name;
+    const char* nameField;
+    const char* stored;
+  } cases[] = {
+      {"Kelp Team", "Kelp", nullptr, "Kelp Team"},
+      {"", "Kelp", nullptr, "Kelp"},
+      {"Listed", "Listed", "From the field", "From the field"},
+      {"", "", nullptr, nullptr},
+  };
+  Mailbox mailbox;
+  for (const auto& c : cases) {
+    EntrySpec entry{QString::fromLatin1(c.displayText), QString::fromLatin1(c.name), {}, {}, {}};
+    if (c.nameField) entry.fields.push_back({QStringLiteral("Name"), QString::fromLatin1(c.nameField)});
+    mailbox.AddEntry(entry);
+  }
+  CQvGWSession session;
+  mailbox.Open(session);
+  int index = 0;
+  for (const auto& c : cases) {
+    auto item = NewItem();
+    QString errorText;
+    ASSERT_TRUE(FillContactProperty2(session, QString::number(++index), item.get(), errorText)) << c.displayText;
+    const CQvGWPropertyData* displayName = Property(*item, 0x3001);
+    ASSERT_EQ(displayName != nullptr, c.stored != nullptr) << c.displayText;
+    if (!displayName) continue;
+    EXPECT_EQ(displayName->textValue, QString::fromLatin1(c.stored));
+    EXPECT_EQ(displayName->type, 30);
+  }
+}
+
 TEST(ContactRequests, IndexOutsideTheBookAndConsumedCurrentEntry) {
   Mailbox mailbox;
   mailbox.AddEntry({QStringLiteral("One"), {}, {{QStringLiteral("Name"), QStringLiteral("One")}}, {}, {}});

@@ -435,8 +435,10 @@ TEST(TaskFiller, PercentStateAndOwner) {
     int boxType;
     std::optional<double> stored;
     int32_t state;
+    std::optional<int32_t> status;  // and complete exactly when 2
   } cases[] = {
-      {0, 4, 0.0, 1}, {50, 3, 0.5, 1}, {100, 1, 1.0, 3}, {-1, 2, std::nullopt, 3}, {101, 2, std::nullopt, 3},
+      {0, 4, 0.0, 1, 0},           {50, 3, 0.5, 1, 1},           {100, 1, 1.0, 3, 2},
+      {-1, 2, std::nullopt, 3, {}}, {101, 2, std::nullopt, 3, {}},
   };
   Mailbox mailbox;
   std::vector<QString> ids;
@@ -458,6 +460,15 @@ TEST(TaskFiller, PercentStateAndOwner) {
       EXPECT_DOUBLE_EQ(percent->doubleValue, *cases[i].stored);
     }
     EXPECT_EQ(Property(*filled.item, 0x8113)->longValue, cases[i].state) << cases[i].boxType;
+    const CQvGWPropertyData* status = Property(*filled.item, 0x8101);
+    const CQvGWPropertyData* complete = Property(*filled.item, 0x811C);
+    ASSERT_EQ(status != nullptr, cases[i].status.has_value()) << cases[i].percent;
+    ASSERT_EQ(complete != nullptr, cases[i].status.has_value()) << cases[i].percent;
+    if (status) {
+      EXPECT_EQ(status->longValue, *cases[i].status) << cases[i].percent;
+      EXPECT_EQ(complete->type, 11);
+      EXPECT_EQ(complete->boolValue, *cases[i].status == 2 ? 1 : 0) << cases[i].percent;
+    }
     EXPECT_EQ(Text(*filled.item, 0x811F), QStringLiteral("Ann Ames"));
     EXPECT_EQ(Property(*filled.item, 0x8105)->dateValue, kDay + 9);
     EXPECT_EQ(Property(*filled.item, 0x0037)->type, 30);
@@ -465,6 +476,50 @@ TEST(TaskFiller, PercentStateAndOwner) {
   com::SafeReleaseDispatch(session.rootFolder);
   Filled withoutRoot = Fill(session, ids[0]);
   EXPECT_EQ(Property(*withoutRoot.item, 0x811F), nullptr);
+}
+
+TEST(AppointmentFiller, AnAlarmSetsTheReminderMinutesBeforeTheStart) {
+  const struct {
+    const char* name;
+    std::optional<double> start, alarm;
+    bool reminderSet;
+    std::optional<int32_t> minutesBefore;
+  } cases[] = {
+      {"alarm before the start", kDay + 5.5, kDay + 5.5 - 15.0 / 1440, true, 15},
+      {"alarm at the start", kDay + 5.5, kDay + 5.5, true, 0},
+      {"alarm after the start", kDay + 5.5, kDay + 6, true, 0},
+      {"alarm without start", std::nullopt, kDay + 5, true, std::nullopt},
+      {"no alarm", kDay + 5.5, std::nullopt, false, std::nullopt},
+  };
+  Mailbox mailbox;
+  std::vector<QString> ids;
+  for (const auto& c : cases) {
+    MessageSpec m = Mail(QString::fromLatin1(c.name));
+    m.className = QStringLiteral("GW.MESSAGE.APPOINTMENT");
+    m.start = c.start;
+    m.alarm = c.alarm;
+    ids.push_back(mailbox.Add(m));
+  }
+  CQvGWSession session;
+  mailbox.Open(session);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const auto& c = cases[i];
+    Filled filled = Fill(session, ids[i]);
+    const CQvGWPropertyData* set = Property(*filled.item, 0x8503);
+    ASSERT_EQ(set != nullptr, c.reminderSet) << c.name;
+    if (set) {
+      EXPECT_EQ(set->type, 11) << c.name;
+      EXPECT_EQ(set->boolValue, 1) << c.name;
+    }
+    const CQvGWPropertyData* delta = Property(*filled.item, 0x8501);
+    const CQvGWPropertyData* time = Property(*filled.item, 0x8502);
+    ASSERT_EQ(delta != nullptr, c.minutesBefore.has_value()) << c.name;
+    ASSERT_EQ(time != nullptr, c.minutesBefore.has_value()) << c.name;
+    if (delta) {
+      EXPECT_EQ(delta->longValue, *c.minutesBefore) << c.name;
+      EXPECT_EQ(time->dateValue, *c.start) << c.name;
+    }
+  }
 }
 
 TEST(DocumentReference, EachFileInAFolderOfItsOwn) {

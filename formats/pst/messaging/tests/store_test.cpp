@@ -6,6 +6,7 @@
 #include "formats/pst/ltp/property_context.h"
 #include "formats/pst/ndb/byte_order.h"
 #include "formats/pst/ndb/crc.h"
+#include "formats/pst/messaging/ansi_code_page.h"
 #include "formats/pst/messaging/store.h"
 #include "formats/pst/messaging/tests/sample_messages.h"
 #include "formats/pst/testing/temp_dir.h"
@@ -181,6 +182,55 @@ TEST_P(StoreTest, StringsKeepTheirCharactersAsTheFormatAllows) {
     EXPECT_EQ(*back.props.Get(mapi::id::kSubject), PropValue::String8("Caf\xe9 ?? \x80"));
     EXPECT_EQ(*back.props.Get(mapi::id::kBody), PropValue::String8("Na\xefve"));
   }
+}
+
+TEST_P(StoreTest, MessagesDeclareTheCodePageOfTheirStringsAndHtml) {
+  const std::string html = "<p>Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC</p>";
+  mapi::Message m = MakeItem(u"IPM.Note", u"Gr\u00FC\u00DFe");
+  m.props.Set(mapi::id::kHtml, PropValue::Binary(mapi::Bytes(html.begin(), html.end())));
+  m.props.Set(mapi::id::kInternetCodepage, PropValue::Int32(65001));
+  mapi::Message embedded = MakeItem(u"IPM.Note", u"Inner \u00FC");
+  m.attachments.push_back({});
+  m.attachments.back().embedded = std::make_shared<mapi::Message>(embedded);
+  ndb::Nid id;
+  {
+    auto store = Store::Create(path_, GetParam(), u"Text");
+    id = store->AddMessage(store->IpmSubtree(), m);
+    store->Commit();
+  }
+  const mapi::Message back = Store::Open(path_, false)->ReadMessage(id);
+  ASSERT_EQ(back.attachments.size(), 1u);
+  ASSERT_TRUE(back.attachments[0].embedded);
+  const mapi::PropValue* innerCodePage = back.attachments[0].embedded->props.Get(mapi::id::kMessageCodepage);
+  if (GetParam() == ndb::FileFormat::Unicode) {
+    // Unicode strings need no code page; the HTML keeps its own.
+    EXPECT_EQ(back.props.Get(mapi::id::kMessageCodepage), nullptr);
+    EXPECT_EQ(innerCodePage, nullptr);
+    EXPECT_EQ(*back.props.Get(mapi::id::kHtml), PropValue::Binary(mapi::Bytes(html.begin(), html.end())));
+    EXPECT_EQ(*back.props.Get(mapi::id::kInternetCodepage), PropValue::Int32(65001));
+  } else {
+    EXPECT_EQ(*back.props.Get(mapi::id::kMessageCodepage), PropValue::Int32(1252));
+    ASSERT_NE(innerCodePage, nullptr);
+    EXPECT_EQ(*innerCodePage, PropValue::Int32(1252));
+    const std::string ansiHtml = "<p>Gr&#252;&#223;e &#8364;</p>";
+    EXPECT_EQ(*back.props.Get(mapi::id::kHtml), PropValue::Binary(mapi::Bytes(ansiHtml.begin(), ansiHtml.end())));
+    EXPECT_EQ(*back.props.Get(mapi::id::kInternetCodepage), PropValue::Int32(1252));
+  }
+}
+
+TEST(HtmlInAnsiCodePage, CharactersBeyondAsciiBecomeReferencesOutsideScriptsAndStyles) {
+  const struct {
+    const char* utf8;
+    const char* ansi;
+  } cases[] = {
+      {"<p>plain</p>", "<p>plain</p>"},
+      {"<p>\xC3\xBC \xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80</p>", "<p>&#252; &#8364; &#20013; &#128512;</p>"},
+      {"<a title=\"\xC3\xA9\">x</a>", "<a title=\"&#233;\">x</a>"},
+      {"<STYLE>p{content:\"\xC3\xBC\xE4\xB8\xAD\"}</Style>\xC3\xBC", "<STYLE>p{content:\"\xFC?\"}</Style>&#252;"},
+      {"<script type=x>\xE2\x82\xAC</script>\xE2\x82\xAC", "<script type=x>\x80</script>&#8364;"},
+      {"<styles>\xC3\xBC</styles>", "<styles>&#252;</styles>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HtmlInAnsiCodePage(c.utf8), c.ansi) << c.utf8;
 }
 
 TEST_P(StoreTest, DamagedStoresFailWithAnError) {

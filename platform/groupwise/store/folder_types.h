@@ -1,0 +1,40 @@
+// Folder types (folder member 0x6001000D) and message box types (message member 0x60010003)
+// with the values GroupWise gives them: the reader maps these values to folder kinds and
+// Outlook folder classes, so a post office that numbers them otherwise exports a calendar as
+// a mail folder.
+#pragma once
+
+#include <cstdint>
+
+namespace groupwise::store {
+
+namespace folder_type {
+// A system folder the API has no type for (the Junk Mail folder among them).
+constexpr int32_t kUnknown = 0;
+constexpr int32_t kMailbox = 1;
+constexpr int32_t kRoot = 2;
+constexpr int32_t kQuery = 3;
+// The user's own folders.
+constexpr int32_t kPersonal = 4;
+constexpr int32_t kCabinet = 5;
+constexpr int32_t kCalendar = 6;
+constexpr int32_t kWorkInProgress = 7;
+constexpr int32_t kDocuments = 8;
+constexpr int32_t kSentItems = 12;
+constexpr int32_t kChecklist = 13;
+constexpr int32_t kContacts = 14;
+// A personal address book shown as a folder.
+constexpr int32_t kUserContacts = 16;
+}  // namespace folder_type
+
+// Folders that show the entries of an address book instead of messages.
+constexpr bool IsAddressBookFolderType(int32_t type) {
+  return type == folder_type::kContacts || type == folder_type::kUserContacts;
+}
+
+namespace box_type {
+constexpr int32_t kOutgoing = 2;
+constexpr int32_t kDraft = 4;
+}  // namespace box_type
+
+}  // namespace groupwise::store
