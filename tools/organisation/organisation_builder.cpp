@@ -1,6 +1,5 @@
 #include "tools/organisation/organisation_builder.h"
 
-#include <crypt.h>
 #include <sys/un.h>
 
 #include <QDir>
@@ -8,13 +7,13 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QUrl>
-#include <memory>
 #include <stdexcept>
 
 #include "platform/directory/directory_text.h"
 #include "platform/directory/password.h"
 #include "platform/exchange/organisation_file.h"
 #include "platform/exchange/profiles_file.h"
+#include "platform/groupwise/store/password_hash.h"
 #include "tools/organisation/ldif_writer.h"
 #include "tools/organisation/slapd_programs.h"
 
@@ -30,20 +29,9 @@ void WriteFile(const QString& path, const QByteArray& content, QFileDevice::Perm
   if (permissions && !file.setPermissions(permissions)) Fail(QStringLiteral("cannot protect %1").arg(path));
 }
 
+// slapd checks {CRYPT} values with crypt(3), the scheme the post office stores use.
 QString CryptHash(const QString& password) {
-  struct Free {
-    void operator()(void* p) const { std::free(p); }
-  };
-  std::unique_ptr<char, Free> salt(crypt_gensalt_ra("$y$", 0, nullptr, 0));
-  if (!salt) Fail(QStringLiteral("no salt for a password hash"));
-  void* scratch = nullptr;
-  int scratchSize = 0;
-  QByteArray utf8 = password.toUtf8();
-  const char* hash = crypt_ra(utf8.constData(), salt.get(), &scratch, &scratchSize);
-  std::unique_ptr<void, Free> keep(scratch);
-  directory::WipeBytes(utf8);
-  if (!hash || hash[0] == '*') Fail(QStringLiteral("password hashing failed"));
-  return QStringLiteral("{CRYPT}") + QString::fromLatin1(hash);
+  return QStringLiteral("{CRYPT}") + groupwise::store::HashPassword(password);
 }
 
 QString GeneratedPassword() {

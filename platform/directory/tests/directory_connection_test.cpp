@@ -15,11 +15,13 @@
 #include "platform/directory/directory_error.h"
 #include "tools/organisation/testing/fixture_organisation.h"
 #include "tools/organisation/testing/qt_printing.h"
+#include "tools/organisation/testing/thrown.h"
 
 namespace directory {
 namespace {
 
 using organisation::testing::FixtureOrganisation;
+using organisation::testing::ThrownBy;
 
 constexpr int kGenerousMs = 30000;
 
@@ -53,15 +55,10 @@ TEST_P(BindTest, TheDirectoryDecides) {
     name = file.readAccount;
     password = file.ReadPassword();
   }
-  try {
-    connection.Bind(name, std::move(password));
-    EXPECT_FALSE(c.failure) << "bind succeeded";
-  } catch (const DirectoryError& e) {
-    ASSERT_TRUE(c.failure) << e.what();
-    EXPECT_EQ(e.failure(), *c.failure) << e.what();
-    if (*c.password) {
-      EXPECT_FALSE(e.text().contains(QString::fromUtf8(c.password))) << "the text shows the password";
-    }
+  auto thrown = ThrownBy<DirectoryError>([&] { connection.Bind(name, std::move(password)); });
+  EXPECT_EQ(thrown.failure, c.failure) << thrown.text;
+  if (*c.password) {
+    EXPECT_EQ(thrown.text.find(c.password), std::string::npos) << "the text shows the password";
   }
 }
 
@@ -136,14 +133,9 @@ TEST_P(DirectoryDownTest, FailsWithAClearTextWithinItsTimeouts) {
   QString uri = GetParam().uri ? GetParam().uri() : silent.uri();
   QElapsedTimer timer;
   timer.start();
-  try {
-    DirectoryConnection connection(uri, {1000, 1000, 500});
-    connection.BindAnonymous();
-    FAIL() << "bind succeeded";
-  } catch (const DirectoryError& e) {
-    EXPECT_EQ(e.failure(), GetParam().failure) << e.what();
-    EXPECT_TRUE(e.text().contains(QString::fromUtf8(GetParam().textHolds))) << e.what();
-  }
+  auto thrown = ThrownBy<DirectoryError>([&] { DirectoryConnection(uri, {1000, 1000, 500}).BindAnonymous(); });
+  EXPECT_EQ(thrown.failure, GetParam().failure) << thrown.text;
+  EXPECT_NE(thrown.text.find(GetParam().textHolds), std::string::npos) << thrown.text;
   EXPECT_LT(timer.elapsed(), kGenerousMs) << "took " << timer.elapsed() << " ms";
 }
 
@@ -165,15 +157,12 @@ TEST(DirectoryHangsTest, ASearchGivesUpWithinItsTimeout) {
   ASSERT_EQ(::kill(fixture.slapdPid(), SIGSTOP), 0);
   QElapsedTimer timer;
   timer.start();
-  std::optional<DirectoryFailure> failure;
-  try {
+  auto thrown = ThrownBy<DirectoryError>([&] {
     connection.Search(fixture.description().BaseDn(), SearchScope::Subtree, QStringLiteral("(uid=*)"), {},
                       [](const DirectoryEntry&) {});
-  } catch (const DirectoryError& e) {
-    failure = e.failure();
-  }
+  });
   ::kill(fixture.slapdPid(), SIGCONT);
-  EXPECT_EQ(failure, DirectoryFailure::TimedOut);
+  EXPECT_EQ(thrown.failure, DirectoryFailure::TimedOut) << thrown.text;
   EXPECT_LT(timer.elapsed(), kGenerousMs) << "took " << timer.elapsed() << " ms";
 }
 

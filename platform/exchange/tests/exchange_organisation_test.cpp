@@ -18,6 +18,7 @@
 #include "platform/exchange/store_entry_id.h"
 #include "tools/organisation/testing/fixture_organisation.h"
 #include "tools/organisation/testing/qt_printing.h"
+#include "tools/organisation/testing/thrown.h"
 
 namespace exchange {
 namespace {
@@ -25,6 +26,7 @@ namespace {
 using directory::DirectoryError;
 using directory::DirectoryFailure;
 using organisation::testing::FixtureOrganisation;
+using organisation::testing::ThrownBy;
 
 ExchangeOrganisation& Organisation() {
   FixtureOrganisation::Shared();
@@ -44,13 +46,12 @@ class FindMailboxTest : public ::testing::TestWithParam<MailboxCase> {};
 
 TEST_P(FindMailboxTest, ChecksUserAndHomeServer) {
   const MailboxCase& c = GetParam();
-  try {
-    directory::MailUser user = Organisation().FindMailbox(QString::fromUtf8(c.user), QString::fromUtf8(c.server));
-    EXPECT_FALSE(c.failure) << "found " << user.accountName.toStdString();
+  directory::MailUser user;
+  auto thrown = ThrownBy<ExchangeError>(
+      [&] { user = Organisation().FindMailbox(QString::fromUtf8(c.user), QString::fromUtf8(c.server)); });
+  EXPECT_EQ(thrown.failure, c.failure) << thrown.text;
+  if (!c.failure) {
     EXPECT_EQ(user.homeServer().toLower(), QString::fromUtf8(c.server).trimmed().toLower());
-  } catch (const ExchangeError& e) {
-    ASSERT_TRUE(c.failure) << e.what();
-    EXPECT_EQ(e.failure(), *c.failure) << e.what();
   }
 }
 
@@ -78,13 +79,9 @@ class AuthenticateTest : public ::testing::TestWithParam<HostedCase> {};
 TEST_P(AuthenticateTest, BindsAsTheUser) {
   const HostedCase& c = GetParam();
   QString password = QString::fromUtf8(c.password);
-  try {
-    directory::MailUser user = Organisation().Authenticate(QString::fromUtf8(c.user), directory::Password::Take(password));
-    EXPECT_FALSE(c.failure) << "logged on as " << user.accountName.toStdString();
-  } catch (const DirectoryError& e) {
-    ASSERT_TRUE(c.failure) << e.what();
-    EXPECT_EQ(e.failure(), *c.failure) << e.what();
-  }
+  auto thrown = ThrownBy<DirectoryError>(
+      [&] { Organisation().Authenticate(QString::fromUtf8(c.user), directory::Password::Take(password)); });
+  EXPECT_EQ(thrown.failure, c.failure) << thrown.text;
   EXPECT_TRUE(password.isEmpty());
 }
 
@@ -106,12 +103,8 @@ TEST(StoreEntryIdResolutionTest, NamesTheMailboxOfItsLegacyDn) {
   for (const auto& [id, failure] : {std::pair{QByteArray("garbage"), ExchangeFailure::BadEntryId},
                                     {BuildStoreEntryId(storeDn, QStringLiteral("/o=x/cn=nobody")), ExchangeFailure::UnknownMailbox},
                                     {BuildStoreEntryId(storeDn, QStringLiteral("*")), ExchangeFailure::UnknownMailbox}}) {
-    try {
-      organisation.MailboxOfStoreEntryId(id);
-      ADD_FAILURE() << "resolved " << id.toHex().toStdString();
-    } catch (const ExchangeError& e) {
-      EXPECT_EQ(e.failure(), failure) << e.what();
-    }
+    auto thrown = ThrownBy<ExchangeError>([&] { organisation.MailboxOfStoreEntryId(id); });
+    EXPECT_EQ(thrown.failure, failure) << id.toHex().toStdString() << ": " << thrown.text;
   }
 }
 

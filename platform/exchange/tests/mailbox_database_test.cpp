@@ -15,9 +15,12 @@
 #include "platform/exchange/mailbox_database.h"
 #include "platform/exchange/store_entry_id.h"
 #include "tools/organisation/testing/qt_printing.h"
+#include "tools/organisation/testing/thrown.h"
 
 namespace exchange {
 namespace {
+
+using organisation::testing::ThrownBy;
 
 directory::MailUser User(const QString& account, bool archive = false) {
   directory::MailUser user;
@@ -94,13 +97,9 @@ TEST(MailboxDatabaseTest, KeepsAStoreToOneSessionAtATime) {
   directory::MailUser bob = User(QStringLiteral("bob"));
   {
     auto opened = first.OpenMailbox(bob);
-    try {
-      second.OpenMailbox(bob);
-      FAIL() << "opened twice";
-    } catch (const ExchangeError& e) {
-      EXPECT_EQ(e.failure(), ExchangeFailure::StoreInUse);
-      EXPECT_TRUE(e.text().contains(QStringLiteral("\"Mailbox - User bob\" is open in another session"))) << e.what();
-    }
+    auto thrown = ThrownBy<ExchangeError>([&] { second.OpenMailbox(bob); });
+    EXPECT_EQ(thrown.failure, ExchangeFailure::StoreInUse);
+    EXPECT_NE(thrown.text.find("\"Mailbox - User bob\" is open in another session"), std::string::npos) << thrown.text;
     EXPECT_NO_THROW(second.OpenMailbox(User(QStringLiteral("carol"))));
   }
   EXPECT_NO_THROW(second.OpenMailbox(bob));
@@ -109,12 +108,8 @@ TEST(MailboxDatabaseTest, KeepsAStoreToOneSessionAtATime) {
 TEST(MailboxDatabaseTest, HasNoArchiveForAUserWithout) {
   QTemporaryDir dir;
   MailboxDatabase database(dir.path());
-  try {
-    database.OpenArchive(User(QStringLiteral("bob")));
-    FAIL() << "opened an archive";
-  } catch (const ExchangeError& e) {
-    EXPECT_EQ(e.failure(), ExchangeFailure::NoArchive);
-  }
+  EXPECT_EQ(ThrownBy<ExchangeError>([&] { database.OpenArchive(User(QStringLiteral("bob"))); }).failure,
+            ExchangeFailure::NoArchive);
   EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pst")}).isEmpty());
 }
 
@@ -139,13 +134,9 @@ TEST_P(DamagedStoreTest, IsRefusedWithAClearTextAndLeftAsItIs) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(damaged);
   file.close();
-  try {
-    database.OpenMailbox(dave);
-    FAIL() << "opened a damaged store";
-  } catch (const ExchangeError& e) {
-    EXPECT_EQ(e.failure(), ExchangeFailure::StoreDamaged);
-    EXPECT_TRUE(e.text().contains(QStringLiteral("is not a valid PST file"))) << e.what();
-  }
+  auto thrown = ThrownBy<ExchangeError>([&] { database.OpenMailbox(dave); });
+  EXPECT_EQ(thrown.failure, ExchangeFailure::StoreDamaged);
+  EXPECT_NE(thrown.text.find("is not a valid PST file"), std::string::npos) << thrown.text;
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), damaged);
 }

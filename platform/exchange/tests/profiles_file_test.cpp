@@ -13,9 +13,12 @@
 #include "platform/exchange/exchange_error.h"
 #include "platform/exchange/profiles_file.h"
 #include "tools/organisation/testing/qt_printing.h"
+#include "tools/organisation/testing/thrown.h"
 
 namespace exchange {
 namespace {
+
+using organisation::testing::ThrownBy;
 
 Profile ExchangeProfile(const QString& name, int state = ProfileService::kOnline) {
   ProfileService service;
@@ -74,12 +77,8 @@ TEST_P(RefusedChangeTest, ChangesNothing) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   QByteArray before = file.readAll();
   file.close();
-  try {
-    GetParam().change(file_);
-    FAIL() << "changed";
-  } catch (const ExchangeError& e) {
-    EXPECT_EQ(e.failure(), GetParam().failure) << e.what();
-  }
+  auto thrown = ThrownBy<ExchangeError>([&] { GetParam().change(file_); });
+  EXPECT_EQ(thrown.failure, GetParam().failure) << thrown.text;
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), before);
 }
@@ -138,13 +137,9 @@ TEST_P(DamagedProfilesTest, IsReportedAndNeverWrittenOver) {
   file.close();
   for (const auto& attempt : std::vector<std::function<void()>>{[&] { file_.Read(); },
                                                                  [&] { file_.Add(ExchangeProfile(QStringLiteral("New"))); }}) {
-    try {
-      attempt();
-      FAIL() << "read a damaged file";
-    } catch (const ExchangeError& e) {
-      EXPECT_EQ(e.failure(), ExchangeFailure::BadProfilesFile);
-      EXPECT_TRUE(e.text().contains(path_)) << e.what();
-    }
+    auto thrown = ThrownBy<ExchangeError>(attempt);
+    EXPECT_EQ(thrown.failure, ExchangeFailure::BadProfilesFile);
+    EXPECT_NE(thrown.text.find(path_.toStdString()), std::string::npos) << thrown.text;
   }
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray(GetParam().content));
@@ -165,25 +160,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A process saving in a loop, killed at a random moment, as by kill -9 during a save.
 TEST_F(ProfilesFileTest, ASaveKilledHalfWayLeavesTheLastCompleteState) {
-  file_.Add(ExchangeProfile(QStringLiteral("Base")));
   for (int round = 0; round < 5; ++round) {
+    file_.Change([](Profiles& all) { all = Profiles{{ExchangeProfile(QStringLiteral("Base"))}, QStringLiteral("Base")}; });
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     pid_t child = ::fork();
     if (child == 0) {
       ::close(ready[0]);
-      ProfilesFile file(path_);
-      for (int i = 0;; ++i) {
-        QString name = QStringLiteral("Profile %1 ").arg(i) + QString(200 * (i % 7), QLatin1Char('x'));
-        file.Add(ExchangeProfile(name));
-        file.Delete(name);
-        char mark = 1;
-        if (i == 20) (void)::write(ready[1], &mark, 1);
+      try {
+        ProfilesFile file(path_);
+        for (int i = 0;; ++i) {
+          QString name = QStringLiteral("Profile %1 ").arg(i) + QString(200 * (i % 7), QLatin1Char('x'));
+          file.Add(ExchangeProfile(name));
+          file.Delete(name);
+          char mark = 1;
+          if (i == 20) (void)::write(ready[1], &mark, 1);
+        }
+      } catch (...) {
       }
+      ::_exit(1);  // never back into the test program
     }
     ::close(ready[1]);
     char mark = 0;
-    EXPECT_EQ(::read(ready[0], &mark, 1), 1);
+    EXPECT_EQ(::read(ready[0], &mark, 1), 1) << "the saving process ended early";
     ::close(ready[0]);
     ::usleep(static_cast<useconds_t>(1000 * round));
     ::kill(child, SIGKILL);

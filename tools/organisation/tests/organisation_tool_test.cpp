@@ -20,6 +20,7 @@
 #include "tools/organisation/private_slapd.h"
 #include "tools/organisation/testing/fixture_organisation.h"
 #include "tools/organisation/testing/qt_printing.h"
+#include "tools/organisation/testing/thrown.h"
 
 namespace organisation {
 namespace {
@@ -67,12 +68,9 @@ TEST(OrganisationToolTest, DemoHoldsThePostOfficeUsersAndItsDirectoryStartsAndSt
   EXPECT_EQ(profiles.profiles[1].services.at(0).organisationFile, paths.organisationFile);
 
   EXPECT_TRUE(RunTool({QStringLiteral("stop"), dir.path()}).contains(QStringLiteral("Directory stopped.")));
-  try {
-    exchange::ExchangeOrganisation organisation(exchange::OrganisationFile::Load(paths.organisationFile));
-    ADD_FAILURE() << "the directory still answers";
-  } catch (const directory::DirectoryError& e) {
-    EXPECT_EQ(e.failure(), directory::DirectoryFailure::Unreachable) << e.what();
-  }
+  auto thrown = testing::ThrownBy<directory::DirectoryError>(
+      [&] { exchange::ExchangeOrganisation(exchange::OrganisationFile::Load(paths.organisationFile)); });
+  EXPECT_EQ(thrown.failure, directory::DirectoryFailure::Unreachable) << thrown.text;
   EXPECT_TRUE(RunTool({QStringLiteral("stop"), dir.path()}).contains(QStringLiteral("No directory was running.")));
 }
 
