@@ -149,9 +149,12 @@ void ProfilesFile::Change(const std::function<void(Profiles&)>& change) {
   QDir().mkpath(QFileInfo(path_).absolutePath());
   FileLock lock = FileLock::Acquire(path_ + QStringLiteral(".lock"));
   Profiles profiles = Read();
+  QByteArray before = Serialise(profiles);
   change(profiles);
+  QByteArray after = Serialise(profiles);
+  if (after == before) return;
   try {
-    WriteFileAtomically(path_, Serialise(profiles));
+    WriteFileAtomically(path_, after);
   } catch (const std::runtime_error& e) {
     throw ExchangeError(ExchangeFailure::ProfilesUnwritable,
                         QStringLiteral("The Outlook profiles could not be saved: %1").arg(QString::fromLocal8Bit(e.what())));

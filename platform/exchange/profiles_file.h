@@ -62,7 +62,8 @@ class ProfilesFile {
   bool Delete(const QString& name);
   // Throws UnknownProfile when no profile has that name.
   void SetDefault(const QString& name);
-  // Read, change and write back as one step under the lock.
+  // Read, change and write back as one step under the lock; nothing is written when the change
+  // leaves the profiles as they were.
   void Change(const std::function<void(Profiles&)>& change);
 
  private:

@@ -44,6 +44,8 @@ class ProfilesFileTest : public ::testing::Test {
 
 TEST_F(ProfilesFileTest, KeepsProfilesInOrderAndTheDefaultAcrossReloads) {
   EXPECT_TRUE(file_.Read().profiles.empty());
+  EXPECT_FALSE(file_.Delete(QStringLiteral("nobody")));
+  EXPECT_FALSE(QFile::exists(path_)) << "a change that changed nothing wrote the file";
   for (const char* name : {"Alice", "Bob", "Carol", "Dave"}) file_.Add(ExchangeProfile(QString::fromUtf8(name)));
   EXPECT_EQ(file_.Read().defaultProfile, QStringLiteral("Alice"));
   file_.SetDefault(QStringLiteral("  carol "));
