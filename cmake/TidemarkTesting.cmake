@@ -1,7 +1,9 @@
 # Test helpers shared by every module.
 #
-# tidemark_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
-#   A GoogleTest program; its cases are registered with CTest when the tests run.
+# tidemark_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [WHOLE])
+#   A GoogleTest program; its cases are registered with CTest when the tests run. With WHOLE the
+#   program is one CTest test running all its cases in one process, for programs whose cases
+#   share a costly fixture (a server process, say).
 # tidemark_add_fuzzer(NAME name SOURCES ... LIBS ... CORPUS dir [RUNS n] [ASAN_OPTIONS opts])
 #   A libFuzzer target, built only in the clang fuzz build and run briefly by CTest there.
 
@@ -15,7 +17,7 @@ endif()
 set(TIDEMARK_TEST_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 function(tidemark_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "WHOLE" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   if(TIDEMARK_FUZZ_ONLY)
     return()
   endif()
@@ -26,18 +28,23 @@ function(tidemark_add_test)
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
   endif()
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${TIDEMARK_TEST_OUTPUT_DIRECTORY}
-    PROPERTIES ${properties})
-  # Discovery splits a list-valued property into separate values, which would leave the tests
-  # only the first variable; a script run after the discovered tests sets the whole list.
   set(environment "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TIDEMARK_SOURCE_DIR=${CMAKE_SOURCE_DIR};TIDEMARK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
   if(TIDEMARK_SANITIZE)
     # The same sanitizer settings whether the tests run from scripts/test or from ctest alone.
     string(APPEND environment ";LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
                               ";UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
+  if(T_WHOLE)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${TIDEMARK_TEST_OUTPUT_DIRECTORY})
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${environment}" ${properties})
+    return()
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${TIDEMARK_TEST_OUTPUT_DIRECTORY}
+    PROPERTIES ${properties})
+  # Discovery splits a list-valued property into separate values, which would leave the tests
+  # only the first variable; a script run after the discovered tests sets the whole list.
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake)
   file(WRITE ${script}
     "if(${T_NAME}_TESTS)\n"

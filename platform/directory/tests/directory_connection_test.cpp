@@ -1,0 +1,187 @@
+// Binds and paged searches against the fixture organisation's private slapd, and the failures a
+// user meets: wrong password, missing password, an address where nothing or nobody answers.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "platform/directory/directory_connection.h"
+#include "platform/directory/directory_error.h"
+#include "tools/organisation/testing/fixture_organisation.h"
+#include "tools/organisation/testing/qt_printing.h"
+#include "tools/organisation/testing/thrown.h"
+
+namespace directory {
+namespace {
+
+using organisation::testing::FixtureOrganisation;
+using organisation::testing::ThrownBy;
+
+constexpr int kGenerousMs = 30000;
+
+QString UserDn(const QString& account) {
+  return QStringLiteral("uid=%1,cn=Users,%2").arg(account, FixtureOrganisation::Shared().description().BaseDn());
+}
+
+Password Typed(const char* text) {
+  QString typed = QString::fromUtf8(text);
+  return Password::Take(typed);
+}
+
+struct BindCase {
+  const char* name;
+  const char* account;  // empty: the read account
+  const char* password;
+  std::optional<DirectoryFailure> failure;
+};
+void PrintTo(const BindCase& c, std::ostream* os) { *os << c.name; }
+
+class BindTest : public ::testing::TestWithParam<BindCase> {};
+
+TEST_P(BindTest, TheDirectoryDecides) {
+  const BindCase& c = GetParam();
+  FixtureOrganisation& fixture = FixtureOrganisation::Shared();
+  DirectoryConnection connection(fixture.paths().uri);
+  QString name = UserDn(QString::fromUtf8(c.account));
+  Password password = Typed(c.password);
+  if (*c.account == '\0') {
+    exchange::OrganisationFile file = fixture.File();
+    name = file.readAccount;
+    password = file.ReadPassword();
+  }
+  auto thrown = ThrownBy<DirectoryError>([&] { connection.Bind(name, std::move(password)); });
+  EXPECT_EQ(thrown.failure, c.failure) << thrown.text;
+  if (*c.password) {
+    EXPECT_EQ(thrown.text.find(c.password), std::string::npos) << "the text shows the password";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, BindTest,
+    ::testing::Values(BindCase{"ReadAccount", "", "", std::nullopt},
+                      BindCase{"UserWithRightPassword", "alice", "alice-secret", std::nullopt},
+                      BindCase{"UserWithWrongPassword", "alice", "bob-secret", DirectoryFailure::WrongPassword},
+                      BindCase{"UnknownUser", "nobody", "alice-secret", DirectoryFailure::WrongPassword},
+                      BindCase{"UserWithoutPasswordOfTheirOwn", "carol", "anything", DirectoryFailure::WrongPassword},
+                      // LDAP would take this as an anonymous logon and let it pass.
+                      BindCase{"EmptyPassword", "alice", "", DirectoryFailure::PasswordMissing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AnonymousBindTest, ReadsWhatEveryoneMayRead) {
+  DirectoryConnection connection(FixtureOrganisation::Shared().paths().uri);
+  connection.BindAnonymous();
+  int servers = 0;
+  connection.Search(QStringLiteral("cn=Configuration,") + FixtureOrganisation::Shared().description().BaseDn(),
+                    SearchScope::Subtree, QStringLiteral("(objectClass=msExchExchangeServer)"), {QStringLiteral("cn")},
+                    [&](const DirectoryEntry&) { ++servers; });
+  EXPECT_EQ(servers, 2);
+}
+
+// A listening socket that never answers, as a hung directory server.
+class SilentSocket {
+ public:
+  SilentSocket() {
+    path_ = dir_.filePath(QStringLiteral("silent"));
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QByteArray path = path_.toLocal8Bit();
+    memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(fd_, 4), 0);
+  }
+  ~SilentSocket() { ::close(fd_); }
+  QString uri() const { return QStringLiteral("ldapi://") + QString::fromLatin1(QUrl::toPercentEncoding(path_)); }
+
+ private:
+  QTemporaryDir dir_;
+  QString path_;
+  int fd_ = -1;
+};
+
+// A local TCP port where nothing listens.
+int ClosedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+struct DownCase {
+  const char* name;
+  std::function<QString()> uri;
+  DirectoryFailure failure;
+  const char* textHolds;
+};
+void PrintTo(const DownCase& c, std::ostream* os) { *os << c.name; }
+
+class DirectoryDownTest : public ::testing::TestWithParam<DownCase> {};
+
+TEST_P(DirectoryDownTest, FailsWithAClearTextWithinItsTimeouts) {
+  SilentSocket silent;
+  QString uri = GetParam().uri ? GetParam().uri() : silent.uri();
+  QElapsedTimer timer;
+  timer.start();
+  auto thrown = ThrownBy<DirectoryError>([&] { DirectoryConnection(uri, {1000, 1000, 500}).BindAnonymous(); });
+  EXPECT_EQ(thrown.failure, GetParam().failure) << thrown.text;
+  EXPECT_NE(thrown.text.find(GetParam().textHolds), std::string::npos) << thrown.text;
+  EXPECT_LT(timer.elapsed(), kGenerousMs) << "took " << timer.elapsed() << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, DirectoryDownTest,
+    ::testing::Values(DownCase{"NoSocket", [] { return QStringLiteral("ldapi://%2Fnonexistent%2Fldapi"); },
+                               DirectoryFailure::Unreachable, "cannot be reached"},
+                      DownCase{"NothingListens", [] { return QStringLiteral("ldap://127.0.0.1:%1").arg(ClosedPort()); },
+                               DirectoryFailure::Unreachable, "cannot be reached"},
+                      DownCase{"NobodyAnswers", nullptr, DirectoryFailure::TimedOut, "did not answer within 1 seconds"},
+                      DownCase{"NotAnLdapAddress", [] { return QStringLiteral("http://127.0.0.1/"); },
+                               DirectoryFailure::BadAddress, "is not a directory address"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DirectoryHangsTest, ASearchGivesUpWithinItsTimeout) {
+  FixtureOrganisation& fixture = FixtureOrganisation::Shared();
+  DirectoryConnection connection(fixture.paths().uri, {1000, 1000, 500});
+  connection.BindAnonymous();
+  ASSERT_EQ(::kill(fixture.slapdPid(), SIGSTOP), 0);
+  QElapsedTimer timer;
+  timer.start();
+  auto thrown = ThrownBy<DirectoryError>([&] {
+    connection.Search(fixture.description().BaseDn(), SearchScope::Subtree, QStringLiteral("(uid=*)"), {},
+                      [](const DirectoryEntry&) {});
+  });
+  ::kill(fixture.slapdPid(), SIGCONT);
+  EXPECT_EQ(thrown.failure, DirectoryFailure::TimedOut) << thrown.text;
+  EXPECT_LT(timer.elapsed(), kGenerousMs) << "took " << timer.elapsed() << " ms";
+}
+
+// The fixture's directory gives a search that does not page at most 4 of its 6 users.
+class PagedSearchTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(PagedSearchTest, ReturnsEveryEntryAcrossPages) {
+  FixtureOrganisation& fixture = FixtureOrganisation::Shared();
+  DirectoryConnection connection(fixture.paths().uri, {5000, 5000, GetParam()});
+  connection.BindAnonymous();
+  QStringList accounts;
+  int pages = connection.Search(fixture.description().BaseDn(), SearchScope::Subtree,
+                                QStringLiteral("(msExchHomeServerName=*)"), {QStringLiteral("uid")},
+                                [&](const DirectoryEntry& entry) { accounts.append(entry.value("UID")); });
+  EXPECT_EQ(accounts, (QStringList{"alice", "bob", "carol", "star*", "starling", "zoe"}));
+  EXPECT_GE(pages, (6 + GetParam() - 1) / GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSizes, PagedSearchTest, ::testing::Values(1, 2, 4));
+
+}  // namespace
+}  // namespace directory
