@@ -1,5 +1,6 @@
 #include "app/bridge/reader_bridge.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QThread>
 
@@ -33,19 +34,22 @@ QString NotRunningText() {
 }
 
 // A folder path as the user sees it in the item list's caption.
-QString FolderNotFoundText(QString path) {
-  path.replace(QString::fromUtf16(reader::kFolderPathSeparator), QLatin1String("\\"));
-  return QStringLiteral("The GroupWise folder \"%1\" was not found.").arg(path);
+QString ShownFolderPath(QString path) {
+  return path.replace(QString::fromUtf16(reader::kFolderPathSeparator), QLatin1String("\\"));
+}
+
+QString FolderNotFoundText(const QString& path) {
+  return QStringLiteral("The GroupWise folder \"%1\" was not found.").arg(ShownFolderPath(path));
+}
+
+// The listing of a folder that Wellhead left unanswered.
+QString ListingCutShortText(const QString& path) {
+  return QStringLiteral("The item list of \"%1\" is not complete. ").arg(ShownFolderPath(path)) +
+         CDlgGroupWiseData::ReaderGoneText();
 }
 
 QString NotFoundAfterStartText() {
   return QStringLiteral("Can not find \"%1\". Please reinstall the software").arg(QLatin1String(kReaderExeName));
-}
-
-template <typename Payload>
-qintptr Send(const win::WindowHandle& window, int code, const Payload& payload) {
-  const win::CopyDataStruct data{static_cast<quint64>(code), sizeof(Payload), &payload};
-  return win::SendCopyData(window, static_cast<quintptr>(code), data);
 }
 
 // A new transfer file path in the preview folder; empty when there is no private temporary
@@ -57,10 +61,17 @@ QString MakeItemFilePath() {
   return folder + "/" + NewGuidString() + ".dat";
 }
 
-bool ReadAndDeleteItemFile(CQvGWItem* item, const QString& path, QString& errorText) {
-  const bool result = !path.isEmpty() && ReadItemFile(item, path, errorText);
+// answered: Wellhead answered the request; a file it left unanswered is not read.
+bool ReadAndDeleteItemFile(CQvGWItem* item, const QString& path, QString& errorText, bool answered) {
+  const bool result = answered && !path.isEmpty() && ReadItemFile(item, path, errorText);
   if (!path.isEmpty() && QFile::exists(path)) QFile::remove(path);
+  if (!answered) errorText = CDlgGroupWiseData::ReaderGoneText();
   return result;
+}
+
+bool OnUserInterfaceThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
 }
 
 // Counts a request to Wellhead as in flight for as long as it lives.
@@ -91,6 +102,26 @@ void CDlgGroupWiseData::JoinWorkers() {
 }
 
 QString CDlgGroupWiseData::ownTitle() const { return window_.title(); }
+
+QString CDlgGroupWiseData::ReaderGoneText() {
+  return QStringLiteral("\"%1\" stopped answering before the request was finished. Please again Add GroupWise Mailbox.")
+      .arg(QLatin1String(kReaderExeName));
+}
+
+template <typename Payload>
+bool CDlgGroupWiseData::SendToReader(const win::WindowHandle& reader, int code, const Payload& payload) {
+  const win::CopyDataStruct data{static_cast<quint64>(code), sizeof(Payload), &payload};
+  qintptr result = 0;
+  if (!OnUserInterfaceThread()) return win::SendCopyDataAnswered(reader, static_cast<quintptr>(code), data, &result);
+  // The user-interface thread must not hang with Wellhead: its windows keep painting, and the
+  // user may give Wellhead up, which ends every request that waits for it.
+  QWidget* owner = QApplication::activeModalWidget();
+  bool givenUp = false;
+  const win::SendWaitWatch watch = readerWait_.Watch(owner ? owner : &frame_, &givenUp);
+  const bool answered = win::SendCopyDataAnswered(reader, static_cast<quintptr>(code), data, &result, &watch);
+  if (givenUp) win::AbandonSendsTo(reader);
+  return answered;
+}
 
 QString CDlgGroupWiseData::readerTitle() const {
   std::lock_guard lock(mutex_);
@@ -137,6 +168,7 @@ bool CDlgGroupWiseData::Connect(CQvFoldersTree* tree, QString& errorText) {
     captionText_ = frame_.app().GetTitle();
   }
   folderTree_ = tree;
+  requestCutShort_ = false;
   frame_.EnablePanes(false);
   JoinWorkers();
   ++requestsInFlight_;
@@ -159,7 +191,7 @@ void CDlgGroupWiseData::ConnectWorker() {
     CopyToSlot(login.readerTitle, readerTitle_);
   }
   CopyToSlot(login.bridgeTitle, ownTitle());
-  Send(reader, RDM_LOGIN, login);
+  if (!SendToReader(reader, RDM_LOGIN, login)) requestCutShort_ = true;
 }
 
 bool CDlgGroupWiseData::ListFolderItems(const QString& path, QString& errorText, CQvItemList* grid) {
@@ -169,6 +201,7 @@ bool CDlgGroupWiseData::ListFolderItems(const QString& path, QString& errorText,
   listingFlag_ = true;
   listedPath_ = path;
   folderNotFound_ = false;
+  requestCutShort_ = false;
   frame_.EnablePanes(false);
   JoinWorkers();
   ++requestsInFlight_;
@@ -183,10 +216,13 @@ bool CDlgGroupWiseData::ListFolderItems(const QString& path, QString& errorText,
 void CDlgGroupWiseData::ListWorker(QString path) {
   auto request = ZeroedPayload<ST_GW_LISTFOLDER_MSG>();
   CopyToSlot(request.folderPath, path);
-  if (const win::WindowHandle reader = FindReaderWindow(nullptr)) Send(reader, RDM_LISTFOLDER, request);
+  // Wellhead gone since the listing began counts as a listing cut short.
+  const win::WindowHandle reader = FindReaderWindow(nullptr);
+  if (!reader || !SendToReader(reader, RDM_LISTFOLDER, request)) requestCutShort_ = true;
 }
 
-bool CDlgGroupWiseData::FetchItem(int request, const QString& key, CQvGWItem* item, QString& errorText) {
+bool CDlgGroupWiseData::FetchItem(int request, const QString& key, CQvGWItem* item, QString& errorText,
+                                  bool* readerGone) {
   const QString path = MakeItemFilePath();
   DisablePanes();
   auto payload = ZeroedPayload<ST_GW_ITEM_REQUEST_MSG>();
@@ -194,29 +230,32 @@ bool CDlgGroupWiseData::FetchItem(int request, const QString& key, CQvGWItem* it
   CopyToSlot(payload.path, path);
   const win::WindowHandle reader = FindReaderWindow(&errorText);
   if (!reader) {
+    if (readerGone) *readerGone = true;
     PostRequestDone();
     return false;
   }
-  Send(reader, request, payload);
-  const bool result = ReadAndDeleteItemFile(item, path, errorText);
+  const bool answered = SendToReader(reader, request, payload);
+  if (readerGone) *readerGone = !answered;
+  const bool result = ReadAndDeleteItemFile(item, path, errorText, answered);
   PostRequestDone();
   return result;
 }
 
 bool CDlgGroupWiseData::FetchPreviewItem(const QString& itemId, CQvGWItem* item, QString& errorText) {
-  return FetchItem(RDM_PREVIEWITEM, itemId, item, errorText);
+  return FetchItem(RDM_PREVIEWITEM, itemId, item, errorText, nullptr);
 }
 
 bool CDlgGroupWiseData::FetchPreviewContact(const QString& entryIndex, CQvGWItem* item, QString& errorText) {
-  return FetchItem(RDM_PREVIEWCONTACT, entryIndex, item, errorText);
+  return FetchItem(RDM_PREVIEWCONTACT, entryIndex, item, errorText, nullptr);
 }
 
-bool CDlgGroupWiseData::FetchListItem(const QString& itemId, CQvGWItem* item, QString& errorText) {
-  return FetchItem(RDM_GETITEM, itemId, item, errorText);
+bool CDlgGroupWiseData::FetchListItem(const QString& itemId, CQvGWItem* item, QString& errorText, bool* readerGone) {
+  return FetchItem(RDM_GETITEM, itemId, item, errorText, readerGone);
 }
 
-bool CDlgGroupWiseData::FetchListContact(const QString& entryIndex, CQvGWItem* item, QString& errorText) {
-  return FetchItem(RDM_GETCONTACT, entryIndex, item, errorText);
+bool CDlgGroupWiseData::FetchListContact(const QString& entryIndex, CQvGWItem* item, QString& errorText,
+                                         bool* readerGone) {
+  return FetchItem(RDM_GETCONTACT, entryIndex, item, errorText, readerGone);
 }
 
 bool CDlgGroupWiseData::FetchCurrent(int request, CQvGWItem* item, QString& errorText) {
@@ -225,8 +264,8 @@ bool CDlgGroupWiseData::FetchCurrent(int request, CQvGWItem* item, QString& erro
   CopyToSlot(payload.path, path);
   const win::WindowHandle reader = FindReaderWindow(&errorText);
   if (!reader) return false;
-  Send(reader, request, payload);
-  return ReadAndDeleteItemFile(item, path, errorText);
+  const bool answered = SendToReader(reader, request, payload);
+  return ReadAndDeleteItemFile(item, path, errorText, answered);
 }
 
 bool CDlgGroupWiseData::FetchExportItem(CQvGWItem* item, QString& errorText) {
@@ -237,25 +276,30 @@ bool CDlgGroupWiseData::FetchExportContact(CQvGWItem* item, QString& errorText) 
   return FetchCurrent(RDM_GETCURRENTCONTACT, item, errorText);
 }
 
-bool CDlgGroupWiseData::StartFolderTransfer(const QString& path, QString& errorText) {
+bool CDlgGroupWiseData::StartFolderTransfer(const QString& path, QString& errorText, bool* readerGone) {
   InFlight inFlight(requestsInFlight_);
   DisablePanes();
   auto payload = ZeroedPayload<ST_GW_PATH_MSG>();
   CopyToSlot(payload.path, path);
   bool transferred = false;
+  bool answered = false;
   if (const win::WindowHandle reader = FindReaderWindow(&errorText)) {
     folderNotFound_ = false;
-    Send(reader, RDM_SENDFOLDER, payload);
-    transferred = !folderNotFound_;
-    if (!transferred) errorText = FolderNotFoundText(path);
+    answered = SendToReader(reader, RDM_SENDFOLDER, payload);
+    transferred = answered && !folderNotFound_;
+    if (!answered)
+      errorText = ReaderGoneText();
+    else if (!transferred)
+      errorText = FolderNotFoundText(path);
   }
+  if (readerGone) *readerGone = !answered;
   PostRequestDone();
   return transferred;
 }
 
 void CDlgGroupWiseData::SendRunState(int runState) {
   const ST_GW_INT_MSG payload{runState};
-  if (const win::WindowHandle reader = FindReaderWindow(nullptr)) Send(reader, RDM_SETRUNSTATE, payload);
+  if (const win::WindowHandle reader = FindReaderWindow(nullptr)) SendToReader(reader, RDM_SETRUNSTATE, payload);
   PostRequestDone();
 }
 
@@ -265,7 +309,7 @@ void CDlgGroupWiseData::SetNotifyWindows(const win::WindowHandle& statusWindow) 
 }
 
 void CDlgGroupWiseData::OnShutdownReader() {
-  if (const win::WindowHandle reader = FindReaderWindow(nullptr)) Send(reader, RDM_QUIT, ST_GW_INT_MSG{0});
+  if (const win::WindowHandle reader = FindReaderWindow(nullptr)) SendToReader(reader, RDM_QUIT, ST_GW_INT_MSG{0});
 }
 
 qintptr CDlgGroupWiseData::OnMessage(quint32 message) {
@@ -276,10 +320,17 @@ qintptr CDlgGroupWiseData::OnMessage(quint32 message) {
 
 void CDlgGroupWiseData::OnRequestDone() {
   frame_.EnablePanes(true);
-  if (!listingFlag_) return;
+  const bool cutShort = requestCutShort_.exchange(false);
+  if (!listingFlag_) {
+    if (cutShort) ShowAppMessage(ReaderGoneText());
+    return;
+  }
   frame_.UpdateItemCountCaption();
   listingFlag_ = false;
-  if (folderNotFound_.exchange(false)) ShowAppMessage(FolderNotFoundText(listedPath_));
+  if (cutShort)
+    ShowAppMessage(ListingCutShortText(listedPath_));
+  else if (folderNotFound_.exchange(false))
+    ShowAppMessage(FolderNotFoundText(listedPath_));
 }
 
 qintptr CDlgGroupWiseData::OnCopyData(const win::CopyDataStruct& data) {

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -13,7 +14,10 @@
 #include <QThread>
 #include <QTimer>
 #include <csignal>
+#include <atomic>
 #include <dlfcn.h>
+#include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "app/application/tidemark_app.h"
@@ -93,6 +97,27 @@ class BridgeTest : public TidemarkFixture {
              !frame().bridge()->IsRequestInFlight() && frame().folderView().isEnabled() &&
              tree().topLevelItemCount() == 1;
     })) << Log().join('\n').toStdString();
+  }
+  // The Wellheads started from now on end while they serve that request (see scripted_wellhead.cpp).
+  void ExitDuring(const QString& request) {
+    QJsonObject script = QJsonDocument::fromJson(kScript).object();
+    script["exitDuring"] = request;
+    QFile file(dir_.filePath("script.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(script).toJson());
+  }
+  // A request as a worker thread makes it, while this (the user-interface) thread serves.
+  template <typename Request>
+  bool OnWorker(Request request) {
+    std::atomic<bool> done{false};
+    bool result = false;
+    std::thread worker([&] {
+      result = request();
+      done = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
+    worker.join();
+    return result;
   }
   void ListFolder(const QStringList& path) {
     QTreeWidgetItem* folder = Find(tree(), path);
@@ -218,6 +243,109 @@ TEST_F(BridgeTest, WellheadThatDiedIsReportedAndStartedAgainByAddGroupWise) {
   EXPECT_NE(frame().bridge()->readerTitle(), firstReaderTitle);
   ListFolder({"Acme", "A"});
   EXPECT_EQ(frame().itemView().grid().topLevelItemCount(), 2);
+}
+
+TEST_F(BridgeTest, ALoginOrListingThatWellheadLeavesUnansweredIsReported) {
+  ExitDuring("login");
+  Start();
+  LoggedIn();
+  ASSERT_TRUE(WaitUntil([&] { return !Messages().isEmpty(); }));
+  EXPECT_EQ(Messages()[0].text, CDlgGroupWiseData::ReaderGoneText());
+
+  ExitDuring("list");
+  frame().SendCommand(cmd::kAddGroupWise);
+  LoggedIn(2);
+  ListFolder({"Acme", "A"});
+  ASSERT_TRUE(WaitUntil([&] { return Messages().size() == 2; }));
+  EXPECT_EQ(Messages()[1].text, "The item list of \"Acme\\A\" is not complete. " + CDlgGroupWiseData::ReaderGoneText());
+  // What came before Wellhead ended stays, counted.
+  EXPECT_EQ(frame().itemView().caption(), "Acme\\A: <Item Count = 2>");
+  EXPECT_TRUE(frame().folderView().isEnabled());
+}
+
+// A run's folder transfer and a list save's fetch fail when Wellhead ends while it serves them,
+// and say that Wellhead is gone, so that the run does not go on as if the folder were done.
+TEST_F(BridgeTest, ATransferOrFetchThatWellheadLeavesUnansweredFailsForWantOfIt) {
+  struct Case {
+    const char* exitDuring;
+    std::function<bool(CDlgGroupWiseData&, QString&, bool*)> request;
+  } cases[] = {
+      {"transfer", [](CDlgGroupWiseData& bridge, QString& error, bool* gone) {
+         return bridge.StartFolderTransfer("Acme<<GWTAG>>A", error, gone);
+       }},
+      {"fetch X1", [](CDlgGroupWiseData& bridge, QString& error, bool* gone) {
+         CQvGWItem item;
+         item.ResetContent();
+         return bridge.FetchListItem("X1", &item, error, gone);
+       }},
+  };
+  int logins = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exitDuring);
+    ExitDuring(c.exitDuring);
+    if (logins == 0)
+      Start();
+    else
+      frame().SendCommand(cmd::kAddGroupWise);
+    LoggedIn(++logins);
+    QString error;
+    bool gone = false;
+    EXPECT_FALSE(OnWorker([&] { return c.request(*frame().bridge(), error, &gone); }));
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(error, CDlgGroupWiseData::ReaderGoneText());
+    ASSERT_FALSE(LogOf("exit").isEmpty());
+    EXPECT_EQ(LogOf("exit").last(), c.exitDuring);
+  }
+}
+
+// Paints what asks for it, counting.
+class PaintProbe : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// Wellhead stopped while the user-interface thread waits for it: the windows keep painting, the
+// user is asked after a while and may give Wellhead up, which fails the request as its end does.
+TEST_F(BridgeTest, AHungWellheadLeavesTheWindowsPaintingAndCanBeGivenUp) {
+  Start();
+  LoggedIn();
+  CDlgGroupWiseData& bridge = *frame().bridge();
+  bridge.SetReaderSilenceLimit(std::chrono::milliseconds(300));
+  PaintProbe probe;
+  probe.resize(40, 40);
+  probe.show();
+  ASSERT_TRUE(WaitUntil([&] { return probe.paints > 0; }));
+  const pid_t wellhead = LogOf("started")[0].toInt();
+  ASSERT_EQ(::kill(wellhead, SIGSTOP), 0);
+  // Without the question the fetch would wait for ever: Wellhead goes on after a while instead.
+  std::atomic<bool> fetchOver{false};
+  std::thread resume([&] {
+    for (int i = 0; i < 600 && !fetchOver; ++i) QThread::msleep(50);
+    ::kill(wellhead, SIGCONT);
+  });
+  int paintsAtQuestion = -1;
+  dialogs_.AnswerMessage([&](const ui::MessageRequest&) {
+    paintsAtQuestion = probe.paints;
+    return ui::IDNO;
+  });
+  const int paintsBefore = probe.paints;
+  probe.update();
+  QElapsedTimer clock;
+  clock.start();
+  CQvGWItem item;
+  item.ResetContent();
+  QString error;
+  const bool fetched = bridge.FetchPreviewItem("X1", &item, error);
+  fetchOver = true;
+  resume.join();
+  EXPECT_FALSE(fetched) << "after " << clock.elapsed() << " ms";
+  EXPECT_EQ(error, CDlgGroupWiseData::ReaderGoneText());
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_EQ(Messages()[0].text, ReaderWait::QuestionText());
+  EXPECT_GT(paintsAtQuestion, paintsBefore) << "the window did not paint while the fetch waited";
 }
 
 TEST_F(BridgeTest, MissingWellheadExecutableIsReported) {

@@ -12,9 +12,11 @@
 //                    "mime": the message as MIME, "date": OLE date,
 //                    "delayMs": pause before answering,
 //                    "attachments": [{"name", "mime", "cid", "content", "savedName"}, ...]}
-//                   or {"error": text}}}
+//                   or {"error": text}},
+//          "exitDuring": "login" | "list" | "transfer" | "fetch <id>"}
 // An attachment with "content" comes with its saved file, named "savedName" (else its name) in
-// a folder of its own.
+// a folder of its own. With "exitDuring" the process ends, as a killed one does, while it serves
+// that request: after the folder records or rows it sends, before it answers.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,7 @@
 #include <QJsonObject>
 #include <QThread>
 #include <QTimer>
+#include <unistd.h>
 
 #include "model/item/item.h"
 #include "model/transfer/item_file_writer.h"
@@ -143,6 +146,13 @@ void WriteItem(const QString& key, const QString& path) {
   WriteItemFile(&item, path, entry["error"].toString());
 }
 
+// Ends the process without answering when the script says so for this request.
+void ExitIfScripted(const QString& request) {
+  if (script["exitDuring"].toString() != request) return;
+  Note("exit " + request);
+  ::_exit(3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,12 +174,14 @@ int main(int argc, char** argv) {
           win::SetWindowText(window.handle(), SlotText(login->readerTitle));
           bridgeTitle = SlotText(login->bridgeTitle);
           if (!script["cancelLogin"].toBool()) SendFolders(bridgeTitle);
+          ExitIfScripted("login");
         }
         break;
       case RDM_LISTFOLDER:
         if (auto request = ReadPayload<ST_GW_LISTFOLDER_MSG>(bytes)) {
           Note("list " + SlotText(request->folderPath));
           SendRows(bridgeTitle, SlotText(request->folderPath));
+          ExitIfScripted("list");
         }
         break;
       case RDM_PREVIEWITEM:
@@ -178,7 +190,14 @@ int main(int argc, char** argv) {
       case RDM_GETCONTACT:
         if (auto request = ReadPayload<ST_GW_ITEM_REQUEST_MSG>(bytes)) {
           Note(QStringLiteral("fetch %1 %2").arg(code, 0, 16).arg(SlotText(request->key)));
+          ExitIfScripted("fetch " + SlotText(request->key));
           WriteItem(SlotText(request->key), SlotText(request->path));
+        }
+        break;
+      case RDM_SENDFOLDER:
+        if (auto request = ReadPayload<ST_GW_PATH_MSG>(bytes)) {
+          Note("transfer " + SlotText(request->path));
+          ExitIfScripted("transfer");
         }
         break;
       case RDM_SETRUNSTATE:

@@ -56,11 +56,12 @@ void CDlgListAttachmentSave::SaveAttachmentsThread(const RunInputs& inputs) {
   int saved = 0;
   int unreadItems = 0;
   int failedCopies = 0;
+  QString readerGoneText;
   for (const ListRow& row : inputs.rows) {
     if (n >= total || WaitWhilePaused() != RUN_STATE_RUN) break;
     CQvGWItem item;
     item.ResetContent();
-    if (row.exists && FetchRow(inputs, row, item)) {
+    if (row.exists && FetchRow(inputs, row, item, &readerGoneText)) {
       QString folder = ItemDateFolder(inputs, item);
       if (inputs.option) folder = AddItemFolderLevel(folder, SubjectFolderName(row.subject));
       failedCopies += CopyItemAttachments(item, folder, [this, &saved] {
@@ -72,9 +73,12 @@ void CDlgListAttachmentSave::SaveAttachmentsThread(const RunInputs& inputs) {
     }
     ++n;
     Post([this, n] { OnUpdateProgress(RUN_ITEM_PROCESSED, n); });
+    if (!readerGoneText.isEmpty()) break;
   }
   QString failures;
-  if (unreadItems || failedCopies)
+  if (!readerGoneText.isEmpty())
+    failures = ReaderGoneFailure(readerGoneText);
+  else if (unreadItems || failedCopies)
     failures = QStringLiteral("Process completed. %1 Item could not be read and %2 Attachment could not be saved.")
                    .arg(unreadItems)
                    .arg(failedCopies);

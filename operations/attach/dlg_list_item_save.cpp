@@ -60,18 +60,23 @@ void CDlgListItemSave::SaveItemsThread(const RunInputs& inputs) {
   const int total = static_cast<int>(inputs.rows.size());
   int n = 0;
   int failed = 0;
+  QString readerGoneText;
   for (const ListRow& row : inputs.rows) {
     if (n >= total || WaitWhilePaused() != RUN_STATE_RUN) break;
     bool saved = false;
     if (row.exists) {
       CQvGWItem item;
       item.ResetContent();
-      saved = FetchRow(inputs, row, item) && SaveItem(inputs, row, item);
+      saved = FetchRow(inputs, row, item, &readerGoneText) && SaveItem(inputs, row, item);
     }
     if (!saved) ++failed;
     ++n;
     Post([this, n] { OnUpdateProgress(n); });
+    if (!readerGoneText.isEmpty()) break;
   }
-  PostRunComplete(failed == 0 ? QString()
-                              : QStringLiteral("Process completed. %1 of %2 Item could not be saved.").arg(failed).arg(n));
+  if (!readerGoneText.isEmpty())
+    PostRunComplete(ReaderGoneFailure(readerGoneText));
+  else
+    PostRunComplete(failed == 0 ? QString()
+                                : QStringLiteral("Process completed. %1 of %2 Item could not be saved.").arg(failed).arg(n));
 }

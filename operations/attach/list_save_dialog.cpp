@@ -234,10 +234,19 @@ void CListSaveDialog::PostRunComplete(const QString& failureText) {
   Post([this, failureText] { OnProcessComplete(failureText); });
 }
 
-bool CListSaveDialog::FetchRow(const RunInputs& inputs, const ListRow& row, CQvGWItem& item) {
+bool CListSaveDialog::FetchRow(const RunInputs& inputs, const ListRow& row, CQvGWItem& item,
+                               QString* readerGoneText) {
   QString errorText;
-  if (IsAddressBookType(row.type)) return inputs.bridge->FetchListContact(row.itemId, &item, errorText);
-  return inputs.bridge->FetchListItem(row.itemId, &item, errorText);
+  bool readerGone = false;
+  const bool fetched = IsAddressBookType(row.type)
+                           ? inputs.bridge->FetchListContact(row.itemId, &item, errorText, &readerGone)
+                           : inputs.bridge->FetchListItem(row.itemId, &item, errorText, &readerGone);
+  if (readerGone) *readerGoneText = errorText;
+  return fetched;
+}
+
+QString CListSaveDialog::ReaderGoneFailure(const QString& readerGoneText) {
+  return readerGoneText + QStringLiteral("\nProcess could not be completed.");
 }
 
 QString CListSaveDialog::ItemDateFolder(const RunInputs& inputs, const CQvGWItem& item) {

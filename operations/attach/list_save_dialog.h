@@ -86,8 +86,12 @@ class CListSaveDialog : public QDialog {
 
   // Worker side.
   int WaitWhilePaused();
-  // Fetches the row's item from Wellhead into item; false when that failed.
-  static bool FetchRow(const RunInputs& inputs, const ListRow& row, CQvGWItem& item);
+  // Fetches the row's item from Wellhead into item; false when that failed. When Wellhead is
+  // gone (not running, or it left the request unanswered) the run cannot go on: readerGoneText
+  // then tells why.
+  static bool FetchRow(const RunInputs& inputs, const ListRow& row, CQvGWItem& item, QString* readerGoneText);
+  // The completion text of a run that ended because Wellhead was gone.
+  static QString ReaderGoneFailure(const QString& readerGoneText);
   // The folder of one item: the base folder, then its date's level when asked for.
   static QString ItemDateFolder(const RunInputs& inputs, const CQvGWItem& item);
   // Runs call on the user-interface thread once it gets there.

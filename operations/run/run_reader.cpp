@@ -10,11 +10,10 @@ class BridgeRunReader : public RunReader {
 
   void SetNotifyWindow(const win::WindowHandle& window) override { bridge_.SetNotifyWindows(window); }
   void SendRunState(int runState) override { bridge_.SendRunState(runState); }
-  bool StartFolderTransfer(const QString& folderPath, QString& errorText) override {
-    errorText.clear();
-    bridge_.StartFolderTransfer(folderPath, errorText);
-    // The bridge writes a text only when it found no reader to ask.
-    return errorText.isEmpty();
+  TransferResult StartFolderTransfer(const QString& folderPath, QString& errorText) override {
+    bool readerGone = false;
+    if (bridge_.StartFolderTransfer(folderPath, errorText, &readerGone)) return TransferResult::Transferred;
+    return readerGone ? TransferResult::ReaderGone : TransferResult::FolderFailed;
   }
   bool FetchExportItem(CQvGWItem* item, QString& errorText) override {
     return bridge_.FetchExportItem(item, errorText);

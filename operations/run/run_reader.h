@@ -11,15 +11,22 @@
 class CDlgGroupWiseData;
 class CQvGWItem;
 
+// How a folder transfer ended.
+enum class TransferResult {
+  Transferred,   // the folder's items were announced, or the reader stopped as asked
+  FolderFailed,  // the reader could not serve this folder
+  ReaderGone,    // the reader is not running, ended, or was given up: no folder can follow
+};
+
 class RunReader {
  public:
   virtual ~RunReader() = default;
   // The window that receives the item announcements and the item count.
   virtual void SetNotifyWindow(const win::WindowHandle& window) = 0;
   virtual void SendRunState(int runState) = 0;
-  // Returns once the folder's items were announced, or the reader stopped. False, with the
-  // reason, when the reader could not be asked.
-  virtual bool StartFolderTransfer(const QString& folderPath, QString& errorText) = 0;
+  // Returns once the folder's items were announced, or the reader stopped; with the reason in
+  // the error text when the transfer failed.
+  virtual TransferResult StartFolderTransfer(const QString& folderPath, QString& errorText) = 0;
   // The item (or address-book entry) announced last, while the reader waits in its announcement.
   virtual bool FetchExportItem(CQvGWItem* item, QString& errorText) = 0;
   virtual bool FetchExportContact(CQvGWItem* item, QString& errorText) = 0;

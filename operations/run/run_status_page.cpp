@@ -221,7 +221,7 @@ void CRunStatusPage::RunWorker() {
 
 bool CRunStatusPage::WalkGoesOn(bool belowTopLevelItem) const {
   WaitWhilePaused();
-  if (belowTopLevelItem && topLevelItemFailed_) return false;
+  if (runFailed_ || (belowTopLevelItem && topLevelItemFailed_)) return false;
   return !stopping_ && (runState_ == RUN_STATE_RUN || skip_);
 }
 
@@ -253,8 +253,14 @@ void CRunStatusPage::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
   }
   reader_->SetNotifyWindow(window_.handle());
   QString errorText;
-  if (!reader_->StartFolderTransfer(node.folderPath, errorText)) folderFailed_ = true;
-  RunOnUiThread([this] { skipButton_->setEnabled(!stopping_); });
+  const TransferResult result = reader_->StartFolderTransfer(node.folderPath, errorText);
+  if (result != TransferResult::Transferred) folderFailed_ = true;
+  if (result == TransferResult::ReaderGone) {
+    // Every folder after this one would fail the same way: the run ends here, failed.
+    runFailed_ = true;
+    if (!closing_) ShowRunMessage(errorText);
+  }
+  RunOnUiThread([this] { skipButton_->setEnabled(!stopping_ && !runFailed_); });
 }
 
 void CRunStatusPage::AddFolderRow(const RunFolderRow& row) {

@@ -3,7 +3,8 @@
 // the page prepares its target, the frame adds a grid row and asks the reader to announce the
 // folder's items. The announcements arrive on the user-interface thread, where the page handles
 // each item and counts it with UM_RUNCOUNTER. Skip, stop and pause go through the run state; the
-// worker posts UM_RUNCOMPLETE once the walk is over.
+// worker posts UM_RUNCOMPLETE once the walk is over. A reader that is gone fails its folder and
+// ends the run, failed.
 //
 // Threads: widgets are touched only on the user-interface thread; the worker reaches the grid
 // through RunOnUiThread. Hooks say on which thread they run.

@@ -97,8 +97,7 @@ QStringList TopFolderClasses(const QString& path) {
 
 class ExportEndToEnd : public ::testing::Test {
  protected:
-  // One runtime folder for the program's life, as the window layer keeps the first it saw; a
-  // short one, as the socket paths inside it have a length limit.
+  // One runtime folder for the program's life, as the window layer keeps the first it saw.
   static void SetUpTestSuite() {
     runtime_ = new QTemporaryDir(QStringLiteral("/tmp/tm-XXXXXX"));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_->path()));
@@ -158,8 +157,10 @@ class ExportEndToEnd : public ::testing::Test {
   }
 
   // Runs "Export in Outlook PST" for the mailbox; prepare sets up the wizard's pages once the
-  // sheet is open (the folder page active), then the run goes from the target page to the end.
-  void Export(const std::function<void(CExportSheet&)>& prepare) {
+  // sheet is open (the folder page active), then the run goes from the target page to the end,
+  // while whileRunning looks in between the steps of the run.
+  void Export(const std::function<void(CExportSheet&)>& prepare,
+              const std::function<void(CExportSheet&)>& whileRunning = {}) {
     frame().folderView().tree().setCurrentItem(Mailbox());
     ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
     bool driven = false;
@@ -185,7 +186,10 @@ class ExportEndToEnd : public ::testing::Test {
       ASSERT_EQ(sheet->GetActiveIndex(), 3);
       // Finish is enabled a turn of the event loop after the run completes.
       QPushButton* finish = sheet->findChild<QPushButton*>(ui::kFinishButtonName);
-      EXPECT_TRUE(WaitUntil([&] { return sheet->StatusPage()->IsCompleted() && finish->isEnabled(); }, 120000));
+      EXPECT_TRUE(WaitUntil([&] {
+        if (whileRunning) whileRunning(*sheet);
+        return sheet->StatusPage()->IsCompleted() && finish->isEnabled();
+      }, 120000));
       frameEnabledAtEnd_ = frame().isEnabled();
       grid_ = ui::testing::TreeRows(*sheet->StatusPage()->Grid());
       seen_ = sheet->StatusPage()->ItemsSeen();
@@ -264,6 +268,30 @@ TEST_F(ExportEndToEnd, ExportsTheMailboxIntoANewFileEveryItemInItsFolder) {
   const QString readpstText = AllText(dir_.filePath("readpst"));
   for (const char* subject : {"Kelp kick-off", "Quote for kelp harvesters", "Re: Welcome to the demo mailbox"})
     EXPECT_TRUE(readpstText.contains(QStringLiteral("Subject: ") + subject)) << "readpst: " << subject;
+}
+
+// Wellhead killed in the middle of the export: the folder it was on and the run fail, and the
+// user is told why; nothing claims success.
+TEST_F(ExportEndToEnd, AWellheadKilledMidExportFailsTheFolderAndTheRun) {
+  bool killed = false;
+  Export([&](CExportSheet& sheet) { ExportAllNew(sheet); },
+         [&](CExportSheet& sheet) {
+           if (killed || sheet.StatusPage()->ItemsSeen() == 0) return;
+           postOffice_.EndWellheadsLeftRunning();
+           killed = true;
+         });
+  ASSERT_TRUE(killed);
+  const QStringList texts = dialogs_.messageTexts();
+  ASSERT_GE(texts.size(), 2);
+  EXPECT_EQ(texts.last(), "Process could not be completed.");
+  // Killed inside a folder's transfer, or between two folders.
+  EXPECT_TRUE(texts[texts.size() - 2] == CDlgGroupWiseData::ReaderGoneText() ||
+              texts[texts.size() - 2] == "\"Wellhead.exe\" is not running. Please again Add GroupWise Mailbox.")
+      << texts.join(" / ").toStdString();
+  EXPECT_FALSE(texts.contains("Process completed successfully."));
+  ASSERT_FALSE(grid_.isEmpty());
+  EXPECT_TRUE(grid_.last().endsWith("|Failed")) << grid_.join('\n').toStdString();
+  EXPECT_EQ(grid_.filter("|Failed").size(), 1) << grid_.join('\n').toStdString();
 }
 
 TEST_F(ExportEndToEnd, AnExistingFileKeepsItsItemsAndTakesTheExportedOnes) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QtGlobal>
+#include <chrono>
+#include <functional>
 
 #include "platform/win/window.h"
 
@@ -15,6 +17,24 @@ constexpr quint32 kMaxCopyDataSize = 64 * 1024;
 // addressed to its own windows, and nothing else. 0 when the window is gone, has no handler,
 // dies while it serves the send, or the payload is too large.
 qintptr SendCopyData(const WindowHandle& window, quintptr wParam, const CopyDataStruct& data);
+
+// Watches a send that another process must answer, for a thread that must not simply block.
+// keepWaiting runs on the waiting thread about every interval, with how long the peer has been
+// silent (no answer, and no send served by the waiting thread); false ends the wait.
+struct SendWaitWatch {
+  std::chrono::milliseconds interval{50};
+  std::function<bool(std::chrono::milliseconds silent)> keepWaiting;
+};
+
+// As SendCopyData, but tells a handler's result from no answer: false (and *result 0) when the
+// window is gone, dies while it serves the send, the payload is too large, the watch ended the
+// wait or AbandonSendsTo did. The watch applies to windows of other processes only.
+bool SendCopyDataAnswered(const WindowHandle& window, quintptr wParam, const CopyDataStruct& data, qintptr* result,
+                          const SendWaitWatch* watch = nullptr);
+
+// Ends every send of this process, on any thread, that waits for the window's process to answer:
+// each gives 0, unanswered, as if that process had died. Nothing for a window of this process.
+void AbandonSendsTo(const WindowHandle& window);
 
 // A plain message to a window of this process, handled on its owner thread before the call
 // returns; waits like SendCopyData. 0 for windows of other processes and for windows that are gone.

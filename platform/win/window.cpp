@@ -173,7 +173,7 @@ quint64 NativeWindowId(const WindowHandle& window) {
   if (!remote) return 0;
   detail::RequestHeader header;
   header.kind = detail::RequestKind::NativeWindowId;
-  return static_cast<quint64>(ThreadContext::Current()->sendRemote(*remote, header, nullptr));
+  return static_cast<quint64>(ThreadContext::Current()->sendRemote(*remote, header, nullptr).value_or(0));
 }
 
 }  // namespace win

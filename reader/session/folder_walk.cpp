@@ -1,5 +1,8 @@
 // The folder tree walk: one RDN_ADDFOLDER record per node of an account, numbered as Tidemark
 // expects them (the account root, its folders depth first, then its trash).
+#include <utility>
+#include <vector>
+
 #include "reader/session/gw_calls.h"
 #include "reader/session/gw_session.h"
 
@@ -43,6 +46,34 @@ void SendFolderRecord(CQvGWSession& session, const FolderRecord& record) {
   session.SendNotification(RDN_ADDFOLDER, PayloadBytes(message));
 }
 
+// One level of the walk: a folder whose sub-folders are being sent.
+struct WalkLevel {
+  com::DispatchDriver folder;  // empty for the walk's first folder, which stays the caller's
+  com::DispatchDriver children;
+  int count = 0;
+  int nextIndex = 1;
+  int ownId = 0;  // the parent id of its sub-folders
+  QString shownPath;
+  bool result = false;
+};
+
+WalkLevel OpenWalkLevel(CQvGWSession& session, com::DispatchDriver& folder, int ownId, const QString& shownPath) {
+  session.WriteLog("Start Fill All Chiled Folders");
+  WalkLevel level;
+  level.ownId = ownId;
+  level.shownPath = shownPath;
+  QString errorText;
+  bool read = gw::Guarded(&errorText, [&] { level.children = gw::GetObject(folder, kFolderChildren); });
+  session.WriteLog("Start Fill All Chiled Folders-1");
+  if (!level.children.IsEmpty()) {
+    level.result = true;
+    read = gw::Guarded(&errorText, [&] { level.count = gw::GetLong(level.children, kFoldersCount); }) && read;
+    session.WriteLog("Start Fill All Chiled Folders-2");
+  }
+  if (!read) session.NoteUnreadFolder(shownPath, QStringLiteral("its sub-folders"), errorText);
+  return level;
+}
+
 }  // namespace
 
 int MapGWFolderType(int folderType) {
@@ -79,7 +110,7 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
   if (rootSent) {
     folderIdCounter = kRootFolderId;
     SendFolderRecord(*this, {rootName, kAccountRootKind, kAccountRootDisplay, kAccountRootParent, accountId});
-    FillAllChildFolders(root, kRootFolderId);
+    FillAllChildFolders(root, kRootFolderId, rootName);
   } else {
     WriteLog2("Start Fill All Account Root Folder name == NULL Folder-1");
   }
@@ -107,25 +138,40 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
   return true;
 }
 
-bool CQvGWSession::FillAllChildFolders(com::DispatchDriver& folder, int parentId) {
-  WriteLog("Start Fill All Chiled Folders");
-  if (folder.IsEmpty()) return false;
-  QString ignoredText;
-  com::DispatchDriver children;
-  gw::Guarded(&ignoredText, [&] { children = gw::GetObject(folder, kFolderChildren); });
-  WriteLog("Start Fill All Chiled Folders-1");
-  bool result = false;
-  int count = 0;
-  if (!children.IsEmpty()) {
-    result = true;
-    gw::Guarded(&ignoredText, [&] { count = gw::GetLong(children, kFoldersCount); });
-    WriteLog("Start Fill All Chiled Folders-2");
+void CQvGWSession::NoteUnreadFolder(const QString& shownPath, const QString& what, const QString& reason) {
+  QString note = shownPath + QStringLiteral(": ") + what;
+  if (!reason.isEmpty()) note += QStringLiteral(" (") + reason + QStringLiteral(")");
+  unreadFolders_.append(note);
+}
+
+QStringList CQvGWSession::TakeUnreadFolders() { return std::exchange(unreadFolders_, {}); }
+
+bool CQvGWSession::FillAllChildFolders(com::DispatchDriver& folder, int parentId, const QString& shownPath) {
+  if (folder.IsEmpty()) {
+    WriteLog("Start Fill All Chiled Folders");
+    return false;
   }
-  for (int index = 1; index <= count; ++index) {
-    if (StopRequested()) break;
+  // Depth first over a stack of its own: a tree nested deep enough must not exhaust the thread's.
+  std::vector<WalkLevel> levels;
+  levels.push_back(OpenWalkLevel(*this, folder, parentId, shownPath));
+  bool result = false;
+  while (!levels.empty()) {
+    WalkLevel& level = levels.back();
+    if (level.nextIndex > level.count || StopRequested()) {
+      com::SafeReleaseDispatch(level.children);
+      WriteLog("End Fill All Chiled Folders");
+      result = level.result;
+      com::SafeReleaseDispatch(level.folder);
+      levels.pop_back();
+      // A folder's result is that of its last sub-folder walked, as each level returns it.
+      if (!levels.empty()) levels.back().result = result;
+      continue;
+    }
+    const int index = level.nextIndex++;
     PingGui();
+    QString ignoredText;
     com::DispatchDriver child;
-    gw::Guarded(&ignoredText, [&] { child = gw::ItemAt(children, index); });
+    gw::Guarded(&ignoredText, [&] { child = gw::ItemAt(level.children, index); });
     QString name;
     int kind = -1;
     if (!child.IsEmpty()) {
@@ -135,15 +181,18 @@ bool CQvGWSession::FillAllChildFolders(com::DispatchDriver& folder, int parentId
         kind = type == kMailboxFolderType ? kMailboxKind : MapGWFolderType(type);
       });
     }
-    if (!name.isEmpty()) {
-      const int ownId = ++folderIdCounter;
-      SendFolderRecord(*this, {name, kind, kFolderDisplay, parentId, ownId});
-      result = FillAllChildFolders(child, ownId);
+    if (name.isEmpty()) {
+      // Skipped with everything below it: the user is told which one.
+      NoteUnreadFolder(level.shownPath, QStringLiteral("sub-folder %1").arg(index), ignoredText);
+      com::SafeReleaseDispatch(child);
+      continue;
     }
-    com::SafeReleaseDispatch(child);
+    const int ownId = ++folderIdCounter;
+    SendFolderRecord(*this, {name, kind, kFolderDisplay, level.ownId, ownId});
+    WalkLevel below = OpenWalkLevel(*this, child, ownId, level.shownPath + QStringLiteral("\\") + name);
+    below.folder = std::move(child);
+    levels.push_back(std::move(below));
   }
-  com::SafeReleaseDispatch(children);
-  WriteLog("End Fill All Chiled Folders");
   return result;
 }
 

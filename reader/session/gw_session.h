@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <mutex>
 
@@ -108,7 +109,13 @@ class CQvGWSession {
 
   // The folder tree walk: the account's root, its folders depth first, then its trash.
   bool FillAllAccountFolder(com::DispatchDriver& account, int sendTree, QString& errorText);
-  bool FillAllChildFolders(com::DispatchDriver& folder, int parentId);
+  // shownPath: the folder as the user finds it in the tree, levels joined with "\".
+  bool FillAllChildFolders(com::DispatchDriver& folder, int parentId, const QString& shownPath);
+  // Folders the walks could not read and left out with everything below them, one note each:
+  // the folder's path, what of it was lost and, when there is one, the reason. Taken by whoever
+  // tells the user, which empties the list.
+  void NoteUnreadFolder(const QString& shownPath, const QString& what, const QString& reason);
+  QStringList TakeUnreadFolders();
 
   // Folder paths: account segment and folder names joined with kFolderPathSeparator. The
   // resolved folder is left in the current folder.
@@ -171,6 +178,7 @@ class CQvGWSession {
  private:
   CQvLogFile log_;
   bool logOn_ = false;
+  QStringList unreadFolders_;  // the walk's thread only
   mutable std::mutex titleMutex_;
   QString guiWindowTitle_;
   win::WindowHandle guiWindow_;

@@ -35,6 +35,8 @@ class FixturePostOffice {
 
   // The texts of the message boxes Wellhead showed so far, oldest first.
   QStringList WellheadMessages() const;
+  // Ends (kills) every auto-login Wellhead started meanwhile that still runs.
+  void EndWellheadsLeftRunning() const;
 
  private:
   struct SavedVariable {
@@ -47,7 +49,6 @@ class FixturePostOffice {
 
   QTemporaryDir dir_;
   bool valid_ = false;
-  void EndWellheadsLeftRunning() const;
 
   SavedVariable config_;
   SavedVariable messages_;

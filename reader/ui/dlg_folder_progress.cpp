@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QStringList>
 #include <QPushButton>
 #include <QTimerEvent>
 #include <limits>
@@ -15,6 +16,17 @@ namespace reader {
 namespace {
 
 constexpr int kTimerIntervalMs = 300;
+// More would not fit a message box; the count of the rest stands for them.
+constexpr qsizetype kListedUnreadFolders = 20;
+
+QString UnreadFoldersText(const QStringList& notes) {
+  QString text = QStringLiteral(
+      "Some GroupWise folders could not be read. They are missing from the folder list, with the folders below them:");
+  for (qsizetype i = 0; i < notes.size() && i < kListedUnreadFolders; ++i) text += u'\n' + notes[i];
+  if (notes.size() > kListedUnreadFolders)
+    text += QStringLiteral("\nand %1 more.").arg(notes.size() - kListedUnreadFolders);
+  return text;
+}
 
 }  // namespace
 
@@ -82,6 +94,7 @@ bool CDlgFolderProgress::Login(QString& errorText) {
 void CDlgFolderProgress::ThreadProc() {
   QString errorText;
   bool loggedIn = false;
+  QStringList unreadFolders;
   {
     // A session busy with another request is not logged into again underneath it.
     auto lock = session->TryLockGroupWise();
@@ -89,9 +102,11 @@ void CDlgFolderProgress::ThreadProc() {
       session->setStatusLabel(this);
       loggedIn = Login(errorText);
       session->setStatusLabel(nullptr);
+      unreadFolders = session->TakeUnreadFolders();
     }
   }
   if (!loggedIn) ShowMessage(errorText);
+  if (!unreadFolders.isEmpty()) ShowMessage(UnreadFoldersText(unreadFolders));
 }
 
 void CDlgFolderProgress::OnWorkDone() {

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "app/bridge/reader_bridge.h"
 #include "app/frame/command_ids.h"
 #include "app/tests/tidemark_fixture.h"
 #include "app/views/item_view.h"
@@ -287,6 +290,34 @@ INSTANTIATE_TEST_SUITE_P(Answers, ListSaveCancel,
                                                       {"609 M1", "609 M2", "609 M3"}},
                                            CancelCase{ui::IDYES, "Process stop by user.", {"609 M1", "609 M2"}}),
                          [](const auto& info) { return std::string(info.param.answer == ui::IDYES ? "Yes" : "No"); });
+
+// Wellhead ends while it serves the second of three rows: the run stops there and says why,
+// in both dialogs, instead of counting the rest as items that could not be saved.
+class ListSaveWithEndingWellhead : public ListSaveTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  QByteArray Script() const override {
+    QJsonObject script = QJsonDocument::fromJson(kScript).object();
+    script["exitDuring"] = "fetch M3";
+    return QJsonDocument(script).toJson();
+  }
+};
+
+TEST_P(ListSaveWithEndingWellhead, TheRunStopsAtTheRowAndSaysWhy) {
+  Select({0, 2, 5});
+  std::unique_ptr<CListSaveDialog> dialog;
+  if (GetParam())
+    dialog = std::make_unique<CDlgListAttachmentSave>(frame());
+  else
+    dialog = std::make_unique<CDlgListItemSave>(frame());
+  dialog->show();
+  ChooseTarget(*dialog);
+  EXPECT_EQ(Run(*dialog), CDlgGroupWiseData::ReaderGoneText() + "\nProcess could not be completed.");
+  EXPECT_EQ(Fetches(), QStringList({"609 M1", "609 M3"}));
+  EXPECT_EQ(Control<QLabel>(*dialog, 1142)->text(), "Process 2 of 3 Item");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ListSaveWithEndingWellhead, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Attachments" : "Items"); });
 
 TEST_F(ListSaveTest, TheListCommandsOpenTheDialogsOnTheSelectedRows) {
   RegisterFrameOperations();

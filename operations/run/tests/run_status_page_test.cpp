@@ -249,11 +249,33 @@ TEST(RunStatusPage, FoldersTheReaderCannotServeAreMarkedFailed) {
   EXPECT_EQ(wizard.Rows(), QStringList({"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|3|2|1|1|Completed",
                                         "Inbox/Sub|T:Inbox/Sub|0|0|0|0|Failed", "Inbox|T:Inbox|2|2|0|0|Completed"}));
 
-  RunWizard offline;
-  offline.reader.reachable = false;
-  offline.Run();
-  ASSERT_EQ(offline.Rows().size(), 4);
-  for (const QString& row : offline.Rows()) EXPECT_TRUE(row.endsWith("|0|0|0|0|Failed")) << row.toStdString();
+}
+
+// A reader that is not running, or ends during a folder, fails that folder and the run: no
+// further folder is tried, and the run does not end as a success.
+TEST(RunStatusPage, AReaderThatIsGoneEndsTheRunFailed) {
+  struct Case {
+    const char* name;
+    bool reachable;
+    QString goneIn;
+    QStringList rows;
+    QString reason;
+  } cases[] = {
+      {"not running", false, {}, {"Calendar/Old|T:Calendar/Old|0|0|0|0|Failed"}, "no reader"},
+      {"ends mid-folder", true, "Acme<<GWTAG>>Inbox",
+       {"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Failed"}, "reader gone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunWizard wizard;
+    wizard.reader.reachable = c.reachable;
+    wizard.reader.goneIn = c.goneIn;
+    wizard.Run();
+    EXPECT_EQ(wizard.Rows(), c.rows);
+    EXPECT_EQ(wizard.reader.transfers().size(), c.rows.size());
+    EXPECT_EQ(wizard.dialogs.messageTexts(), QStringList({c.reason, "Process could not be completed."}));
+    EXPECT_EQ(wizard.sheet->GetWizardButtons(), ui::kWizardFinish);
+  }
 }
 
 TEST(RunStatusPage, AFailedTopLevelItemEndsItsWalkOnly) {

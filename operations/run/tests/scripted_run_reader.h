@@ -15,11 +15,13 @@
 
 // Plays the reader's side of a folder transfer: the item count (-1 for a folder it does not
 // know), then a ping and an announcement per item, sent to the notify window and ending when the
-// run state reads stop, as Wellhead's loop does.
+// run state reads stop, as Wellhead's loop does. In the folder goneIn names it ends after the
+// first announcement, as a reader that dies does.
 class ScriptedRunReader : public RunReader {
  public:
   std::map<QString, QStringList> folders;
   bool reachable = true;
+  QString goneIn;
   // The announcement of an item; by default a mail message.
   std::function<ST_GW_ITEM_INFO(const QString& id)> describe;
   // Fills the record of the item announced now; by default it succeeds and leaves it empty.
@@ -30,7 +32,7 @@ class ScriptedRunReader : public RunReader {
     window_ = window;
   }
   void SendRunState(int runState) override { state_ = runState; }
-  bool StartFolderTransfer(const QString& folderPath, QString& errorText) override {
+  TransferResult StartFolderTransfer(const QString& folderPath, QString& errorText) override {
     win::WindowHandle window;
     {
       std::lock_guard lock(mutex_);
@@ -39,12 +41,12 @@ class ScriptedRunReader : public RunReader {
     }
     if (!reachable) {
       errorText = QStringLiteral("no reader");
-      return false;
+      return TransferResult::ReaderGone;
     }
     const auto folder = folders.find(folderPath);
     if (folder == folders.end()) {
       win::SendMessage(window, UM_RUNCOUNTER, RUN_ITEM_COUNT, kRunFolderNotFound);
-      return true;
+      return TransferResult::Transferred;
     }
     win::SendMessage(window, UM_RUNCOUNTER, RUN_ITEM_COUNT, folder->second.size());
     for (const QString& id : folder->second) {
@@ -54,9 +56,14 @@ class ScriptedRunReader : public RunReader {
       info.itemId = id;
       current_ = id;
       win::SendMessage(window, UM_READERNOTIFY, RNC_ITEMINFO, reinterpret_cast<qintptr>(&info));
+      if (folderPath == goneIn) {
+        reachable = false;
+        errorText = QStringLiteral("reader gone");
+        return TransferResult::ReaderGone;
+      }
     }
     current_.clear();
-    return true;
+    return TransferResult::Transferred;
   }
   bool FetchExportItem(CQvGWItem* item, QString& errorText) override { return Fetch(item, errorText, false); }
   bool FetchExportContact(CQvGWItem* item, QString& errorText) override { return Fetch(item, errorText, true); }

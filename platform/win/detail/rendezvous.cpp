@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <signal.h>
 #include <sys/socket.h>
@@ -26,14 +27,6 @@ QByteArray TitleHash(const QString& title) {
 
 QByteArray OwnerSuffix(qint64 pid, quint64 serial) {
   return '-' + QByteArray::number(pid) + '-' + QByteArray::number(serial);
-}
-
-bool MakeAddress(const QByteArray& path, sockaddr_un* address) {
-  std::memset(address, 0, sizeof *address);
-  address->sun_family = AF_UNIX;
-  if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof address->sun_path) return false;
-  std::memcpy(address->sun_path, path.constData(), static_cast<size_t>(path.size()));
-  return true;
 }
 
 // Parses "<prefix><pid>-<serial>" of a socket file name.
@@ -68,21 +61,54 @@ void RemoveSocketsOfEndedProcesses(const QByteArray& folder) {
 
 }  // namespace
 
-QByteArray RendezvousFolder() {
+namespace {
+
+struct Rendezvous {
+  QByteArray folder;
+  // The folder held open, so that a socket in it can be named by a short path through
+  // /proc/self/fd however long the folder's own path is.
+  int folderFd = -1;
+};
+
+const Rendezvous& TheRendezvous() {
   static std::mutex mutex;
-  static QByteArray folder;
+  static Rendezvous rendezvous;
   std::lock_guard lock(mutex);
-  if (folder.isEmpty()) {
+  if (rendezvous.folder.isEmpty()) {
     QString error;
     QString path = PrivateSubFolder(QStringLiteral("windows"), &error);
     if (path.isEmpty())
       qWarning("Windows cannot be published for other processes: %s", qPrintable(error));
     else
-      folder = QFile::encodeName(path);
-    if (!folder.isEmpty()) RemoveSocketsOfEndedProcesses(folder);
+      rendezvous.folder = QFile::encodeName(path);
+    if (!rendezvous.folder.isEmpty()) {
+      rendezvous.folderFd = ::open(rendezvous.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      RemoveSocketsOfEndedProcesses(rendezvous.folder);
+    }
   }
-  return folder;
+  return rendezvous;
 }
+
+// The socket address of a path; a socket in the rendezvous folder whose path is too long for an
+// address is reached through the folder's descriptor.
+bool MakeAddress(const QByteArray& path, sockaddr_un* address) {
+  std::memset(address, 0, sizeof *address);
+  address->sun_family = AF_UNIX;
+  QByteArray usable = path;
+  if (static_cast<size_t>(usable.size()) >= sizeof address->sun_path) {
+    const Rendezvous& rendezvous = TheRendezvous();
+    const qsizetype slash = path.lastIndexOf('/');
+    if (rendezvous.folderFd < 0 || slash < 0 || path.left(slash) != rendezvous.folder) return false;
+    usable = "/proc/self/fd/" + QByteArray::number(rendezvous.folderFd) + path.mid(slash);
+  }
+  if (usable.isEmpty() || static_cast<size_t>(usable.size()) >= sizeof address->sun_path) return false;
+  std::memcpy(address->sun_path, usable.constData(), static_cast<size_t>(usable.size()));
+  return true;
+}
+
+}  // namespace
+
+QByteArray RendezvousFolder() { return TheRendezvous().folder; }
 
 QByteArray SocketName(const QString& title, quint64 serial) {
   qint64 pid = ::getpid();

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -57,7 +58,8 @@ struct ContextHolder {
 };
 thread_local ContextHolder t_holder;
 
-void Complete(PendingSend& send, qintptr result) {
+void Complete(PendingSend& send, qintptr result, bool answered) {
+  send.answered = answered;
   send.result = result;
   send.done.store(true, std::memory_order_release);
   send.sender->wake();
@@ -66,6 +68,44 @@ void Complete(PendingSend& send, qintptr result) {
 QByteArray ConnectionKey(const RemoteWindow& window) {
   return QByteArray::number(window.pid) + '-' + QByteArray::number(window.serial);
 }
+
+// A send waiting for another process to answer, as AbandonRemoteWaits finds it.
+struct RemoteWait {
+  qint64 pid;
+  ThreadContext* thread;
+  std::atomic<bool> abandoned{false};
+};
+
+struct RemoteWaits {
+  std::mutex mutex;
+  std::vector<RemoteWait*> waits;
+};
+
+RemoteWaits& TheRemoteWaits() {
+  static RemoteWaits* waits = new RemoteWaits;  // outlives every thread's clean-up
+  return *waits;
+}
+
+// Lists a send among the waiting ones for as long as it waits.
+class RegisteredWait {
+ public:
+  RegisteredWait(qint64 pid, ThreadContext* thread) : wait_{pid, thread} {
+    RemoteWaits& all = TheRemoteWaits();
+    std::lock_guard lock(all.mutex);
+    all.waits.push_back(&wait_);
+  }
+  ~RegisteredWait() {
+    RemoteWaits& all = TheRemoteWaits();
+    std::lock_guard lock(all.mutex);
+    std::erase(all.waits, &wait_);
+  }
+  RegisteredWait(const RegisteredWait&) = delete;
+  RegisteredWait& operator=(const RegisteredWait&) = delete;
+  bool abandoned() const { return wait_.abandoned.load(); }
+
+ private:
+  RemoteWait wait_;
+};
 
 // True when an idle connection has neither been closed by its peer nor received anything.
 bool IdleConnectionIsSound(int fd) {
@@ -123,7 +163,7 @@ void ThreadContext::threadEnded() {
     agent = qtAgent_;
     qtAgent_ = nullptr;
   }
-  for (auto& send : unanswered) Complete(*send, 0);
+  for (auto& send : unanswered) Complete(*send, 0, false);
   delete agent;
   while (!sources_.empty()) closeSource(sources_.begin()->first);
   for (auto& [key, list] : connections_)
@@ -206,7 +246,7 @@ void ThreadContext::detachWindow(const std::shared_ptr<WindowCore>& window) {
     }
     std::erase_if(posted_, [&](const PostedMessage& posted) { return posted.target == window; });
   }
-  for (auto& send : unanswered) Complete(*send, 0);
+  for (auto& send : unanswered) Complete(*send, 0, false);
 }
 
 bool ThreadContext::queueSend(const std::shared_ptr<PendingSend>& send) {
@@ -266,7 +306,8 @@ void ThreadContext::serveQueuedSends() {
     }
     qintptr result = send->copyData ? send->target->deliverCopyData(send->wParam, send->data)
                                     : send->target->deliverMessage(send->message, send->wParam, send->lParam);
-    Complete(*send, result);
+    ++requestsServed_;
+    Complete(*send, result, true);
   }
 }
 
@@ -334,6 +375,7 @@ void ThreadContext::serveRequest(quint64 id, Source& connection) {
     result = window->deliverCopyData(static_cast<quintptr>(header.wParam), data);
   }
   --connection.serving;
+  ++requestsServed_;
   unsigned char reply[kReplySize];
   EncodeReply(result, reply);
   ::send(connection.fd, reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -420,9 +462,20 @@ std::optional<RemoteWindow> ThreadContext::findRemote(const QString& title) {
   return std::nullopt;
 }
 
-qintptr ThreadContext::sendRemote(const RemoteWindow& window, const RequestHeader& header, const void* data) {
+void ThreadContext::AbandonRemoteWaits(qint64 pid) {
+  RemoteWaits& all = TheRemoteWaits();
+  std::lock_guard lock(all.mutex);
+  for (RemoteWait* wait : all.waits) {
+    if (wait->pid != pid) continue;
+    wait->abandoned = true;
+    wait->thread->wake();
+  }
+}
+
+std::optional<qint64> ThreadContext::sendRemote(const RemoteWindow& window, const RequestHeader& header,
+                                                const void* data, const SendWaitWatch* watch) {
   std::shared_ptr<ClientConnection> connection = acquireConnection(window);
-  if (!connection) return 0;
+  if (!connection) return std::nullopt;
   unsigned char head[kRequestHeaderSize];
   EncodeRequestHeader(header, head);
   iovec parts[2] = {{head, sizeof head}, {const_cast<void*>(data), header.cbData}};
@@ -435,32 +488,56 @@ qintptr ThreadContext::sendRemote(const RemoteWindow& window, const RequestHeade
   } while (sent < 0 && errno == EINTR);
   if (sent != static_cast<ssize_t>(kRequestHeaderSize + header.cbData)) {
     dropConnection(connection);
-    return 0;
+    return std::nullopt;
   }
+  using Clock = std::chrono::steady_clock;
+  const bool watched = watch && watch->keepWaiting;
+  const int pollTimeout = watched ? static_cast<int>(std::max<qint64>(1, watch->interval.count())) : -1;
+  RegisteredWait wait(window.pid, this);
+  Clock::time_point lastSign = Clock::now();
+  Clock::time_point lastWatch = lastSign;
   qint64 result = 0;
   bool answered = false;
-  for (;;) {
+  auto readReply = [&] {
+    unsigned char reply[kReplySize + 1];
+    ssize_t received;
+    do {
+      received = ::recv(connection->fd, reply, sizeof reply, MSG_DONTWAIT);
+    } while (received < 0 && errno == EINTR);
+    answered = received > 0 && DecodeReply(reply, static_cast<size_t>(received), &result);
+  };
+  while (!wait.abandoned()) {
     pollfd waits[2] = {{connection->fd, POLLIN, 0}, {epollFd_, POLLIN, 0}};
-    if (::poll(waits, 2, -1) < 0) {
+    if (::poll(waits, 2, pollTimeout) < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (waits[0].revents != 0) {
-      unsigned char reply[kReplySize + 1];
-      ssize_t received;
-      do {
-        received = ::recv(connection->fd, reply, sizeof reply, 0);
-      } while (received < 0 && errno == EINTR);
-      answered = received > 0 && DecodeReply(reply, static_cast<size_t>(received), &result);
+      readReply();
       break;
     }
-    if (waits[1].revents != 0) serveReadySends();
+    if (waits[1].revents != 0) {
+      const quint64 servedBefore = requestsServed_;
+      serveReadySends();
+      if (requestsServed_ != servedBefore) lastSign = Clock::now();
+    }
+    if (!watched || Clock::now() - lastWatch < watch->interval) continue;
+    const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastSign);
+    const bool keepWaiting = watch->keepWaiting(silent);
+    lastWatch = Clock::now();
+    if (!keepWaiting) {
+      // An answer that came while the watch ran is still taken.
+      pollfd late{connection->fd, POLLIN, 0};
+      if (::poll(&late, 1, 0) > 0) readReply();
+      break;
+    }
   }
   if (answered)
     connection->busy = false;
   else
-    dropConnection(connection);  // the peer died or broke the protocol
-  return answered ? static_cast<qintptr>(result) : 0;
+    dropConnection(connection);  // the peer died, broke the protocol, or is no longer waited for
+  if (!answered) return std::nullopt;
+  return result;
 }
 
 }  // namespace win::detail

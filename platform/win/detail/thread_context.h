@@ -16,6 +16,7 @@
 
 #include "platform/win/detail/rendezvous.h"
 #include "platform/win/detail/wire.h"
+#include "platform/win/messages.h"
 #include "platform/win/window.h"
 
 class QObject;
@@ -35,6 +36,7 @@ struct PendingSend {
   CopyDataStruct data;
   std::shared_ptr<ThreadContext> sender;
   std::atomic<bool> done{false};
+  bool answered = false;  // the handler ran; false when the window went before it could
   qintptr result = 0;
 };
 
@@ -70,8 +72,9 @@ class ThreadContext : public std::enable_shared_from_this<ThreadContext> {
   bool queuePost(PostedMessage posted);
   void wake();
 
-  // Calling thread only.
-  qintptr sendRemote(const RemoteWindow& window, const RequestHeader& header, const void* data);
+  // Calling thread only. The window's answer; nothing when it gave none (see SendCopyDataAnswered).
+  std::optional<qint64> sendRemote(const RemoteWindow& window, const RequestHeader& header, const void* data,
+                                   const SendWaitWatch* watch = nullptr);
   void waitFor(const PendingSend& send);
   bool probe(const RemoteWindow& window);
   // A live window of another process with the title. The window this thread found last for the
@@ -80,6 +83,9 @@ class ThreadContext : public std::enable_shared_from_this<ThreadContext> {
   void serveReadySends();
   void dispatchPostedMessages();
   void threadEnded();
+
+  // Any thread: ends the sends of every thread that wait for the process to answer.
+  static void AbandonRemoteWaits(qint64 pid);
 
  private:
   struct Source;
@@ -102,6 +108,7 @@ class ThreadContext : public std::enable_shared_from_this<ThreadContext> {
   quint64 nextSourceId_ = 1;
   std::map<QByteArray, std::vector<std::shared_ptr<ClientConnection>>> connections_;
   std::map<QString, RemoteWindow> lastFound_;
+  quint64 requestsServed_ = 0;  // sends served by this thread, a sign of life while it waits
 
   // Shared with other threads.
   std::mutex mutex_;

@@ -1,8 +1,12 @@
 // Two real processes: this test program and the peer (window_peer.cpp), exchanging the reader
 // protocol's sends in the ways Tidemark and Wellhead do.
+#include <QDir>
 #include <QEventLoop>
-#include <atomic>
 #include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <sys/wait.h>
 #include <gtest/gtest.h>
@@ -205,6 +209,105 @@ TEST_F(PeerTest, PeerKilledMidSendEndsTheSendAtOnce) {
   EXPECT_FALSE(FindWindow(peer.title())) << "a dead process's window is not found";
   EXPECT_TRUE(detail::ListTitledWindows(peer.title()).empty()) << "its stale socket is removed";
   EXPECT_EQ(SendText(peer.window(), kPeerEcho, QByteArray(4, 'x')), 0);
+}
+
+TEST_F(PeerTest, AnAnswerIsToldFromNoAnswer) {
+  Peer peer(QString{});
+  ASSERT_TRUE(peer.window());
+  const QByteArray four(4, 'x');
+  struct Case {
+    quint64 code;
+    bool answered;
+    qintptr result;
+  } cases[] = {{kPeerEcho, true, 4}, {0x9999, true, 0}};
+  for (const Case& c : cases) {
+    qintptr result = -7;
+    EXPECT_EQ(SendCopyDataAnswered(peer.window(), c.code, {c.code, 4, four.constData()}, &result), c.answered) << c.code;
+    EXPECT_EQ(result, c.result) << c.code;
+  }
+  qint64 pid = SendText(peer.window(), kPeerPid, QByteArray());
+  ASSERT_GT(pid, 0);
+  std::thread killer([pid] {
+    QThread::msleep(300);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+  });
+  qintptr result = -7;
+  EXPECT_FALSE(SendCopyDataAnswered(peer.window(), kPeerHang, {kPeerHang, 4, four.constData()}, &result));
+  EXPECT_EQ(result, 0);
+  killer.join();
+  peer.process().waitForFinished(10000);
+}
+
+TEST_F(PeerTest, AWatchedSendEndsWhenItsWatchGivesUpOnASilentPeer) {
+  Peer peer(QString{});
+  ASSERT_TRUE(peer.window());
+  std::vector<qint64> silences;
+  SendWaitWatch watch{std::chrono::milliseconds(20), [&](std::chrono::milliseconds silent) {
+                        silences.push_back(silent.count());
+                        // Bounds the test also when the send does not end by itself.
+                        return silent < std::chrono::milliseconds(200) && silences.size() < 1000;
+                      }};
+  const QByteArray four(4, 'x');
+  qintptr result = -7;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(SendCopyDataAnswered(peer.window(), kPeerHang, {kPeerHang, 4, four.constData()}, &result, &watch));
+  EXPECT_EQ(result, 0);
+  ASSERT_GE(silences.size(), 2u) << "after " << clock.elapsed() << " ms";
+  EXPECT_TRUE(std::is_sorted(silences.begin(), silences.end()));
+  EXPECT_GE(silences.back(), 200);
+  peer.process().kill();
+  peer.process().waitForFinished(10000);
+}
+
+TEST_F(PeerTest, AbandoningEndsTheSendsOfEveryThreadWaitingOnThePeer) {
+  Peer peer(QString{});
+  ASSERT_TRUE(peer.window());
+  std::atomic<bool> done{false};
+  bool answered = true;
+  std::thread worker([&] {
+    const QByteArray four(4, 'x');
+    qintptr result = 0;
+    answered = SendCopyDataAnswered(peer.window(), kPeerHang, {kPeerHang, 4, four.constData()}, &result);
+    done = true;
+  });
+  // Only a send that already waits is ended, so the call is repeated until the worker's is.
+  QElapsedTimer clock;
+  clock.start();
+  while (!done && clock.elapsed() < 15000) {
+    AbandonSendsTo(peer.window());
+    QThread::msleep(10);
+  }
+  EXPECT_TRUE(done) << "still waiting after " << clock.elapsed() << " ms";
+  peer.process().kill();
+  peer.process().waitForFinished(10000);
+  worker.join();
+  EXPECT_FALSE(answered);
+}
+
+// A runtime folder whose path leaves no room for a socket address within it.
+TEST_F(PeerTest, WindowsArePublishedUnderALongRuntimeFolder) {
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  const QString runtime = base.filePath(QString(110, u'r'));
+  ASSERT_TRUE(QDir().mkpath(runtime));
+  ASSERT_GE(QFile::encodeName(runtime).size(), 108);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+  const QString title = UniqueTitle("long");
+  QProcess window;
+  window.setProcessEnvironment(environment);
+  window.setProcessChannelMode(QProcess::ForwardedChannels);
+  window.start(PeerProgram(), {title, QString()});
+  QProcess probe;
+  probe.setProcessEnvironment(environment);
+  probe.setProcessChannelMode(QProcess::ForwardedChannels);
+  probe.start(PeerProgram(), {QStringLiteral("--probe"), title});
+  EXPECT_TRUE(probe.waitForFinished(30000));
+  EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(probe.exitCode(), 0) << "the probe did not reach the window";
+  if (!window.waitForFinished(10000)) window.kill();
+  window.waitForFinished(10000);
 }
 
 TEST_F(PeerTest, SocketsLeftByEndedProcessesAreSweptAway) {

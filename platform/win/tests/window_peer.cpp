@@ -2,6 +2,8 @@
 // the exchanges the tests need. Arguments: its own title, the title of the test's window, and
 // optionally --foreign (every incoming connection is taken for another user's). Without
 // arguments its title comes from WIN_PEER_TITLE (it is then started the way a program is opened).
+// With --probe <title> it has no window: it finds the title, sends it an echo and a quit, and
+// exits with 0 when the echo came back right.
 #include <QCoreApplication>
 #include <QTimer>
 #include <csignal>
@@ -24,11 +26,24 @@ qintptr SendTo(const QString& title, quint64 code, const QByteArray& payload) {
   return SendCopyData(FindWindow(title), code, data);
 }
 
+int Probe(const QString& title) {
+  WindowHandle found;
+  for (int attempt = 0; attempt < 750 && !found; ++attempt) {
+    found = FindWindow(title);
+    if (!found) ::usleep(20000);
+  }
+  const QByteArray payload(4, 'x');
+  const qintptr echoed = SendCopyData(found, kPeerEcho, {kPeerEcho, 4, payload.constData()});
+  SendCopyData(found, RDM_QUIT, {RDM_QUIT, 4, QByteArray(4, '\0').constData()});
+  return echoed == 4 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
+  if (args.value(0) == QStringLiteral("--probe")) return Probe(args.value(1));
   QString title = args.value(0, qEnvironmentVariable("WIN_PEER_TITLE"));
   QString partner = args.value(1);
   if (args.contains(QStringLiteral("--foreign"))) testing::SimulateForeignIncomingPeers(true);

@@ -1,7 +1,11 @@
 // The folder tree walk: order, numbering and kinds of the records, the nameless folder, the stop
-// and the trash rules.
+// and the trash rules, the folders it cannot read, and a tree nested deeper than a thread's stack.
+#include <QTemporaryDir>
+#include <QThread>
+
 #include "platform/groupwise/testing.h"
 #include "reader/session/tests/routines_fixture.h"
+#include "tools/postoffice/post_office_builder.h"
 
 namespace reader::testing {
 namespace {
@@ -96,6 +100,77 @@ TEST_F(FolderWalkTest, AnAccountWithoutItsRootRecordSendsNoTrashRecord) {
   EXPECT_TRUE(session.FillAllAccountFolder(session.account, 10, error));
   EXPECT_TRUE(sink.Folders().empty());
   EXPECT_EQ(error, QStringLiteral("x"));
+}
+
+// What the walk sends stays as it was; what it leaves out is noted for the user.
+TEST_F(FolderWalkTest, FoldersThatCannotBeReadAreNotedAndTheRecordsStayAsTheyWere) {
+  struct Case {
+    const char* name;
+    com::DispId member;  // the member that fails on the folder named below; 0: none
+    const char* folder;
+    std::vector<std::string> records;  // "name own-id/parent-id"
+    QStringList notes;
+  } cases[] = {
+      {"sound", 0, "", {"Walker 1795/10", "A 12/11", "A1 13/12", "A2 14/12", "B 15/11", "Trash 16/11"},
+       {"Walker\\A: sub-folder 2"}},
+      {"sub-folders", 0x60010009, "A", {"Walker 1795/10", "A 12/11", "B 13/11", "Trash 14/11"},
+       {"Walker\\A: its sub-folders (damaged)"}},
+      {"name", 0x6001000B, "B", {"Walker 1795/10", "A 12/11", "A1 13/12", "A2 14/12", "Trash 15/11"},
+       {"Walker\\A: sub-folder 2", "Walker: sub-folder 2 (damaged)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gwt::ClearFaults();
+    sink.Clear();
+    session.ReleaseAllPointers();
+    if (c.member)
+      gwt::InjectFault(groupwise::ObjectKind::Folder, c.member, {gwt::FaultType::DispatchError, QStringLiteral("damaged")},
+                       QString::fromUtf8(c.folder));
+    ASSERT_TRUE(WalkWalker());
+    std::vector<std::string> records;
+    for (const ST_GW_FOLDER_MSG& r : sink.Folders())
+      records.push_back(SlotText(r.name).toStdString() + " " + std::to_string(r.ownId) + "/" + std::to_string(r.parentId));
+    EXPECT_EQ(records, c.records);
+    EXPECT_EQ(session.TakeUnreadFolders(), c.notes);
+    EXPECT_TRUE(session.TakeUnreadFolders().isEmpty()) << "taking empties the list";
+  }
+}
+
+// Each level of nesting used to take a frame of the walking thread's stack; a stack far smaller
+// than the tree is deep now carries the whole walk.
+TEST_F(FolderWalkTest, AFolderTreeNestedDeeperThanTheStackIsWalkedInOrder) {
+  constexpr int kDepth = 3000;
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  {
+    postoffice::PostOfficeBuilder b(postoffice::PostOfficeBuilder::MailboxStorePath(folder.path()),
+                                    QStringLiteral("DEEP"));
+    postoffice::Id user = b.AddUser({QStringLiteral("deep"), QStringLiteral("Deep"), QStringLiteral("deep@test.example"),
+                                     QString::fromLatin1(kPassword)});
+    postoffice::Id parent = b.RootFolder(user);
+    for (int level = 1; level <= kDepth; ++level) parent = b.AddFolder(parent, QStringLiteral("L%1").arg(level), 1);
+    b.Commit();
+  }
+  bool loggedIn = false;
+  QString error;
+  std::unique_ptr<QThread> walker(QThread::create([&] {
+    loggedIn = session.OfflineLogin(QStringLiteral("deep"), QString::fromLatin1(kPassword), folder.path(), error, 10);
+  }));
+  walker->setStackSize(256 * 1024);
+  walker->start();
+  ASSERT_TRUE(walker->wait(QDeadlineTimer(600000)));
+  ASSERT_TRUE(loggedIn) << error.toStdString();
+  const std::vector<ST_GW_FOLDER_MSG> records = sink.Folders();
+  ASSERT_EQ(records.size(), static_cast<size_t>(kDepth + 2));
+  for (int level = 1; level <= kDepth; ++level) {
+    const ST_GW_FOLDER_MSG& r = records[static_cast<size_t>(level)];
+    ASSERT_EQ(SlotText(r.name), QStringLiteral("L%1").arg(level));
+    ASSERT_EQ(r.ownId, 11 + level);
+    ASSERT_EQ(r.parentId, 10 + level);
+  }
+  EXPECT_EQ(SlotText(records.back().name), QStringLiteral("Trash"));
+  EXPECT_EQ(records.back().ownId, 12 + kDepth);
+  EXPECT_TRUE(session.TakeUnreadFolders().isEmpty());
 }
 
 TEST_F(FolderWalkTest, FolderTypesMapToTreeImages) {

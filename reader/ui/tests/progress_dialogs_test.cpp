@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -67,6 +68,7 @@ class FakeSession : public CQvGWSession {
   QString statusText;
   QString listedPath;
   int items = 0;
+  int unreadFolders = 0;  // folders the login's walk notes as unread
   std::atomic<bool> waitForStop{false};
   std::atomic<bool> holdLogin{false};
   std::atomic<int> stoppedAt{-1};
@@ -76,6 +78,8 @@ class FakeSession : public CQvGWSession {
     calls.append(call.join('|'));
     while (holdLogin) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!statusText.isEmpty()) statusLabel()->SetWindowText(statusText);
+    for (int i = 1; i <= unreadFolders; ++i)
+      NoteUnreadFolder(QStringLiteral("Mailbox\\F%1").arg(i), QStringLiteral("its sub-folders"), QString());
     errorText = loginError;
     return loginResult;
   }
@@ -149,6 +153,43 @@ TEST_F(ProgressDialogTest, AFailedLoginShowsItsTextOnceOwnedByTheDialog) {
   EXPECT_EQ(service_.messages()[0].owner.data(), &dialog);
   // The walk's folder names reach the status text.
   EXPECT_EQ(dialog.findChild<QLabel*>("ctl1080")->text(), "Mailbox");
+}
+
+TEST_F(ProgressDialogTest, FoldersTheWalkCouldNotReadAreListedOnceItIsOver) {
+  const QString heading =
+      "Some GroupWise folders could not be read. They are missing from the folder list, with the folders below them:";
+  struct Case {
+    int unread;
+    QStringList lines;  // after the heading
+  } cases[] = {
+      {0, {}},
+      {2, {"Mailbox\\F1: its sub-folders", "Mailbox\\F2: its sub-folders"}},
+      // The first twenty, and the count of the rest.
+      {22, {"Mailbox\\F1: its sub-folders", "Mailbox\\F20: its sub-folders", "and 2 more."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unread);
+    session_.unreadFolders = c.unread;
+    const qsizetype before = service_.messages().size();
+    CDlgFolderProgress dialog;
+    Run(dialog);
+    const QList<ui::MessageRequest> shown = service_.messages().mid(before);
+    if (c.lines.isEmpty()) {
+      EXPECT_TRUE(shown.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(shown.size(), 1);
+    const QStringList lines = shown[0].text.split('\n');
+    EXPECT_EQ(lines.first(), heading);
+    EXPECT_EQ(lines.size(), std::min(c.unread, 20) + 1 + (c.unread > 20 ? 1 : 0));
+    EXPECT_EQ(lines[1], c.lines.first());
+    EXPECT_EQ(lines.last(), c.lines.last());
+    if (c.unread > 20) {
+      EXPECT_EQ(lines[20], c.lines[1]);
+    }
+    EXPECT_EQ(shown[0].owner.data(), &dialog);
+    EXPECT_TRUE(session_.TakeUnreadFolders().isEmpty()) << "the dialog took them";
+  }
 }
 
 TEST_F(ProgressDialogTest, FolderBarStepsEveryTickAndStartsAgainAfter99) {
