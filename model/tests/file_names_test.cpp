@@ -9,6 +9,7 @@
 namespace {
 
 TEST(RemoveInvalidFileNameChars, CleansAsTheNamesAlwaysWere) {
+  const QString tagSpace = QString::fromUcs4(U"\U000E0020");  // a format character beyond the basic plane
   struct Case {
     QString text;
     QString expected;
@@ -28,16 +29,7 @@ TEST(RemoveInvalidFileNameChars, CleansAsTheNamesAlwaysWere) {
       {u"./."_qs, u"_"_qs},
       {u".\\."_qs, u"_"_qs},
       {u""_qs, u""_qs},
-  };
-  for (const auto& c : cases) EXPECT_EQ(RemoveInvalidFileNameChars(c.text), c.expected) << c.text.toStdString();
-}
-
-TEST(RemoveInvalidFileNameChars, DropsInvisibleFormatCharactersAndDelete) {
-  const QString tagSpace = QString::fromUcs4(U"\U000E0020");  // a format character beyond the basic plane
-  struct Case {
-    QString text;
-    QString expected;
-  } cases[] = {
+      // Invisible format characters (bidi controls among them) and DEL go, before the trim.
       {u"\u202Egnp.exe"_qs, u"gnp.exe"_qs},
       {u"photo\u202E\u202Dgnp.exe"_qs, u"photognp.exe"_qs},
       {u"a\u200Eb\u200Fc"_qs, u"abc"_qs},
