@@ -2,8 +2,9 @@
 #
 # tidemark_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
 #   A GoogleTest program; its cases are registered with CTest when the tests run.
-# tidemark_add_fuzzer(NAME name SOURCES ... LIBS ... CORPUS dir [RUNS n] [ASAN_OPTIONS opts])
-#   A libFuzzer target, built only in the clang fuzz build and run briefly by CTest there.
+# tidemark_add_fuzzer(NAME name SOURCES ... LIBS ... CORPUS dir... [RUNS n] [ASAN_OPTIONS opts])
+#   A libFuzzer target, built only in the clang fuzz build and run briefly by CTest there from
+#   the seeds in the corpus folders.
 
 include(CTest)
 include(GoogleTest)
@@ -47,7 +48,7 @@ function(tidemark_add_test)
 endfunction()
 
 function(tidemark_add_fuzzer)
-  cmake_parse_arguments(F "" "NAME;CORPUS;RUNS;ASAN_OPTIONS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;RUNS;ASAN_OPTIONS" "SOURCES;LIBS;CORPUS" ${ARGN})
   if(NOT TIDEMARK_FUZZ_ONLY)
     return()
   endif()
