@@ -4,8 +4,9 @@
 #   A GoogleTest program; its cases are registered with CTest when the tests run. With WHOLE the
 #   program is one CTest test running all its cases in one process, for programs whose cases
 #   share a costly fixture (a server process, say).
-# tidemark_add_fuzzer(NAME name SOURCES ... LIBS ... CORPUS dir [RUNS n] [ASAN_OPTIONS opts])
-#   A libFuzzer target, built only in the clang fuzz build and run briefly by CTest there.
+# tidemark_add_fuzzer(NAME name SOURCES ... LIBS ... CORPUS dir... [RUNS n] [ASAN_OPTIONS opts])
+#   A libFuzzer target, built only in the clang fuzz build and run briefly by CTest there from
+#   the seeds in the corpus folders.
 
 include(CTest)
 include(GoogleTest)
@@ -54,7 +55,7 @@ function(tidemark_add_test)
 endfunction()
 
 function(tidemark_add_fuzzer)
-  cmake_parse_arguments(F "" "NAME;CORPUS;RUNS;ASAN_OPTIONS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;RUNS;ASAN_OPTIONS" "SOURCES;LIBS;CORPUS" ${ARGN})
   if(NOT TIDEMARK_FUZZ_ONLY)
     return()
   endif()

@@ -2,14 +2,31 @@
 
 namespace {
 
-bool IsRemovedEverywhere(QChar c) {
-  switch (c.unicode()) {
-    case u'\n': case u'\t': case u'\r': case u'*': case u'/': case u'?':
-    case u'<': case u'>': case u'"': case u'|': case u':': case u'\\':
+bool IsRemovedEverywhere(char32_t c) {
+  switch (c) {
+    case U'\n': case U'\t': case U'\r': case U'*': case U'/': case U'?':
+    case U'<': case U'>': case U'"': case U'|': case U':': case U'\\':
+    case 0x7F:
       return true;
     default:
-      return false;
+      // Format characters (the bidi overrides and isolates among them) are invisible and can
+      // make a name display as something it is not: "\u202Egnp.exe" shows as an image name.
+      return QChar::category(c) == QChar::Other_Format;
   }
+}
+
+// Removes whole code points, so a format character outside the basic plane goes as one.
+void RemoveEverywhere(QString& text) {
+  QString kept;
+  kept.reserve(text.size());
+  for (qsizetype i = 0; i < text.size();) {
+    const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    const qsizetype units = pair ? 2 : 1;
+    const char32_t c = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+    if (!IsRemovedEverywhere(c)) kept.append(QStringView(text).sliced(i, units));
+    i += units;
+  }
+  text = std::move(kept);
 }
 
 qsizetype Utf8Length(char32_t codePoint) {
@@ -22,7 +39,7 @@ qsizetype Utf8Length(char32_t codePoint) {
 }  // namespace
 
 QString RemoveInvalidFileNameCharsKeepDots(QString text) {
-  text.removeIf(IsRemovedEverywhere);
+  RemoveEverywhere(text);
   // Trailing white space first, then leading, as the names were always cleaned.
   qsizetype end = text.size();
   while (end > 0 && text.at(end - 1).isSpace()) --end;

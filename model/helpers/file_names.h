@@ -3,8 +3,9 @@
 
 #include <QString>
 
-// The text without line breaks, tabs, the characters * / ? < > " | : \ and control characters,
-// trimmed at both ends. The Windows set is kept so trees written here stay usable there. A
+// The text without line breaks, tabs, the characters * / ? < > " | : \, control characters, DEL
+// and invisible format characters (bidi overrides, marks and isolates among them), trimmed at
+// both ends. The Windows set is kept so trees written here stay usable there. A
 // result of "." or ".." becomes "_": names taken from mail must never climb out of their folder.
 QString RemoveInvalidFileNameChars(QString text);
 

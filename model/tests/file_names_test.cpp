@@ -9,6 +9,7 @@
 namespace {
 
 TEST(RemoveInvalidFileNameChars, CleansAsTheNamesAlwaysWere) {
+  const QString tagSpace = QString::fromUcs4(U"\U000E0020");  // a format character beyond the basic plane
   struct Case {
     QString text;
     QString expected;
@@ -28,6 +29,19 @@ TEST(RemoveInvalidFileNameChars, CleansAsTheNamesAlwaysWere) {
       {u"./."_qs, u"_"_qs},
       {u".\\."_qs, u"_"_qs},
       {u""_qs, u""_qs},
+      // Invisible format characters (bidi controls among them) and DEL go, before the trim.
+      {u"\u202Egnp.exe"_qs, u"gnp.exe"_qs},
+      {u"photo\u202E\u202Dgnp.exe"_qs, u"photognp.exe"_qs},
+      {u"a\u200Eb\u200Fc"_qs, u"abc"_qs},
+      {u"\u202Aa\u202Bb\u202Cc"_qs, u"abc"_qs},
+      {u"\u2066a\u2067b\u2068c\u2069"_qs, u"abc"_qs},
+      {u"zero\u200Bwidth\u200D\uFEFF\u00AD"_qs, u"zerowidth"_qs},
+      {u"del\u007Fete"_qs, u"delete"_qs},
+      {u"\u202E Report \u2069"_qs, u"Report"_qs},  // removed before the trim
+      {u"\u200F..\u200E"_qs, u"_"_qs},
+      {u"tag"_qs + tagSpace + u"ged"_qs, u"tagged"_qs},
+      {u"\u00A9 \u05D0\u05D1 \u0627"_qs, u"\u00A9 \u05D0\u05D1 \u0627"_qs},  // right-to-left letters stay
+      {QString::fromUcs4(U"smile\U0001F600"), QString::fromUcs4(U"smile\U0001F600")},
   };
   for (const auto& c : cases) EXPECT_EQ(RemoveInvalidFileNameChars(c.text), c.expected) << c.text.toStdString();
 }

@@ -193,5 +193,10 @@ bool ReadItemFile(CQvGWItem* item, const QString& path, QString& errorText) {
   if (!item || path.isEmpty()) return false;
   QByteArray bytes;
   if (!ReadWholeFile(path, bytes)) return false;
+  return ReadItemBytes(item, bytes, errorText);
+}
+
+bool ReadItemBytes(CQvGWItem* item, const QByteArray& bytes, QString& errorText) {
+  if (!item) return false;
   return ItemFileParser(bytes).ReadItem(*item, errorText);
 }

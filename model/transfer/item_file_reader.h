@@ -2,6 +2,7 @@
 // owns every file the transfer file names.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class CQvGWItem;
@@ -12,3 +13,6 @@ class CQvGWItem;
 // for a damaged or truncated file (a text saying so in errorText; the records read completely
 // so far stay in the item, which then owns their files).
 bool ReadItemFile(CQvGWItem* item, const QString& path, QString& errorText);
+
+// The same over the file's bytes, already read.
+bool ReadItemBytes(CQvGWItem* item, const QByteArray& bytes, QString& errorText);

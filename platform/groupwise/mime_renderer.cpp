@@ -7,13 +7,41 @@
 #include <memory>
 #include <mutex>
 
+#include <QLocale>
+
 #include "formats/mime/mime_parts.h"
+#include "platform/com/exceptions.h"
 
 namespace groupwise {
 namespace {
 
 // Embedded messages nest; a damaged store must not make them nest without end.
 constexpr int kMaxNesting = 8;
+
+// What one rendering has read so far; raises once it is beyond the limits.
+class RenderBudget {
+ public:
+  RenderBudget(const store::MessageRecord& top, const RenderLimits& limits) : subject_(top.subject), limits_(limits) {}
+
+  void Spend(int64_t bytes) {
+    ++parts_;
+    bytes_ += bytes;
+    if (parts_ > limits_.parts || bytes_ > limits_.bytes)
+      throw com::DispatchException(
+          QStringLiteral("The message \"%1\" cannot be written as a MIME file: with its attachments and attached "
+                         "messages it comes to more than %2 parts or %3.")
+              .arg(subject_.trimmed())
+              .arg(limits_.parts)
+              .arg(QLocale::c().formattedDataSize(limits_.bytes, 0)),
+          com::status::kOutOfMemory);
+  }
+
+ private:
+  QString subject_;
+  RenderLimits limits_;
+  int64_t parts_ = 0;
+  int64_t bytes_ = 0;
+};
 
 struct Unref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -92,17 +120,22 @@ struct Source {
   std::vector<Part> parts;
 };
 
-std::unique_ptr<Source> Gather(store::PostOffice& office, const store::MessageRecord& record, int depth) {
+std::unique_ptr<Source> Gather(store::PostOffice& office, const store::MessageRecord& record, int depth,
+                               RenderBudget& budget) {
   auto source = std::make_unique<Source>();
   source->record = record;
   if (record.hasRawMime) source->raw = office.RawMime(record.id);
+  budget.Spend(source->raw.size() + record.bodyPlain.size());
+  // A message kept in its own form is carried as it is: its parts would never be rendered.
+  if (!source->raw.isEmpty()) return source;
   source->recipients = office.Recipients(record.id);
   for (store::AttachmentRecord& attachment : office.Attachments(record.id)) {
     Source::Part part{std::move(attachment), {}, nullptr};
     if (part.attachment.embeddedMessage) {
       if (depth + 1 >= kMaxNesting) continue;
-      part.embedded = Gather(office, office.Message(*part.attachment.embeddedMessage), depth + 1);
+      part.embedded = Gather(office, office.Message(*part.attachment.embeddedMessage), depth + 1, budget);
     } else {
+      budget.Spend(part.attachment.size);
       part.content = office.AttachmentContent(part.attachment.id);
     }
     source->parts.push_back(std::move(part));
@@ -177,9 +210,10 @@ GMimeMessage* Compose(const Source& source) {
 
 }  // namespace
 
-QByteArray RenderMime(store::PostOffice& office, const store::MessageRecord& message) {
+QByteArray RenderMime(store::PostOffice& office, const store::MessageRecord& message, const RenderLimits& limits) {
   if (message.hasRawMime) return office.RawMime(message.id);
-  std::unique_ptr<Source> source = Gather(office, message, 0);
+  RenderBudget budget(message, limits);
+  std::unique_ptr<Source> source = Gather(office, message, 0, budget);
   EnsureInitialised();
   Owned<GMimeMessage> composed(Compose(*source));
   Owned<GMimeStream> stream(g_mime_stream_mem_new());

@@ -8,6 +8,16 @@
 
 namespace groupwise {
 
-QByteArray RenderMime(store::PostOffice& office, const store::MessageRecord& message);
+// Attachments may embed one message many times over, each copy embedding others in turn, so the
+// nesting depth alone does not bound the work: one rendering reads at most this many parts
+// (messages and files) and bytes of content.
+struct RenderLimits {
+  int64_t parts = 10000;
+  int64_t bytes = int64_t{256} * 1024 * 1024;
+};
+
+// Raises a dispatch exception with code E_OUTOFMEMORY and a text naming the message when the
+// message is beyond the limits.
+QByteArray RenderMime(store::PostOffice& office, const store::MessageRecord& message, const RenderLimits& limits = {});
 
 }  // namespace groupwise

@@ -1,6 +1,7 @@
 #include "reader/extract/bodies.h"
 
 #include <QFile>
+#include <optional>
 
 #include "model/item/item.h"
 #include "reader/extract/attachment_folder.h"
@@ -43,20 +44,41 @@ void AppendRtfBody(CQvGWSession& session, CQvGWPropertySet* set, const QString& 
   set->AppendProperty(std::move(record));
 }
 
+// Saves the whole message as a MIME file; false when the save raised. A message GroupWise
+// reports too large to write (E_OUTOFMEMORY) also leaves GroupWise's text in refusal.
+bool SaveMimeCopy(com::DispatchDriver& message, const QString& path, std::optional<QString>& refusal) {
+  return Guarded([&] {
+    try {
+      SaveTo(message, kSaveMime, path);
+    } catch (const com::DispatchException& e) {
+      if (e.code() == com::status::kOutOfMemory) refusal = e.ErrorMessage();
+      throw;
+    }
+  });
+}
+
 }  // namespace
 
-void FillMinimumBody(CQvGWSession& session, com::DispatchDriver& message, CQvGWItem* item, bool& hasBody) {
+bool FillMinimumBody(CQvGWSession& session, com::DispatchDriver& message, CQvGWItem* item, bool& hasBody,
+                     QString& errorText) {
   hasBody = false;
   session.WriteLog(QStringLiteral("Start Minimum Body"));
   if (message.IsEmpty() || !item) {
     session.WriteLog(QStringLiteral("End Minimum Body 1"));
-    return;
+    return true;
   }
   message.setAutoRelease(false);
   const QString folder = GetAttPath(session);
   QString path = folder.isEmpty() ? QString() : NewGuidFilePath(folder, QStringLiteral(".eml"));
-  if (!path.isEmpty() && !Guarded([&] { SaveTo(message, kSaveMime, path); })) path.clear();
+  std::optional<QString> refusal;
+  if (!path.isEmpty() && !SaveMimeCopy(message, path, refusal)) path.clear();
   session.WriteLog(path);
+  if (refusal) {
+    // The text body alone would pass for the whole item, attachments and all.
+    errorText = *refusal;
+    session.WriteLog(QStringLiteral("End Minimum Body 2"));
+    return false;
+  }
   if (!path.isEmpty()) {
     session.WriteLog(QStringLiteral("Start Minimum Body Check Body 1"));
     const qint64 size = FileSizeOrMinusOne(path);
@@ -74,6 +96,7 @@ void FillMinimumBody(CQvGWSession& session, com::DispatchDriver& message, CQvGWI
     item->mimeFilePath = path;
   }
   session.WriteLog(QStringLiteral("End Minimum Body 2"));
+  return true;
 }
 
 void GetMessageBody(CQvGWSession& session, CQvGWItem* item, com::DispatchDriver& message) {

@@ -225,11 +225,13 @@ bool FillMessageProperty(CQvGWSession& session, com::DispatchDriver& message, CQ
 
   bool hasBody = false;
   session.WriteLog(QStringLiteral("Start Fill Message Property Start FillMinimumBody"));
+  bool readable = true;
   {
     com::DispatchDriver shared = NonOwning(message);
-    FillMinimumBody(session, shared, item, hasBody);
+    readable = FillMinimumBody(session, shared, item, hasBody, errorText);
   }
   session.WriteLog(QStringLiteral("Start Fill Message Property End FillMinimumBody"));
+  if (!readable) return false;
   bool cutShort = false;
   bool htmlBodyMet = false;
   FillAttachmentProperty(session, message, item, errorText, hasBody, htmlBodyMet, cutShort);

@@ -34,7 +34,7 @@ bool FillMessageProperty3(CQvGWSession& session, CQvGWItem* item, QString& error
 bool FillContactProperty2(CQvGWSession& session, const QString& index, CQvGWItem* item, QString& errorText);
 
 // The message into the item: MIME copy, attachments, body, recipients and the properties of
-// its class.
+// its class. False with GroupWise's text when GroupWise finds the message too large to write.
 bool FillMessageProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGWItem* item, QString& errorText);
 
 }  // namespace reader

@@ -95,7 +95,8 @@ Id PostOfficeBuilder::AddFolder(Id parent, const QString& name, int type) {
 Id PostOfficeBuilder::FolderAddressBook(Id folder) const { return Find(folderBooks_, folder, "address-book folder"); }
 
 QString PostOfficeBuilder::AddMessage(Id folder, const MessageSpec& message) {
-  Id id = InsertMessage(UserOf(folder), folder, false, message);
+  EmbeddedRows embedded;
+  Id id = InsertMessage(UserOf(folder), folder, false, message, embedded);
   QString itemId;
   db_->Run("SELECT item_id FROM messages WHERE id = ?1", {id}, [&](const groupwise::store::Row& row) { itemId = row.Text(0); });
   return itemId;
@@ -103,13 +104,15 @@ QString PostOfficeBuilder::AddMessage(Id folder, const MessageSpec& message) {
 
 QString PostOfficeBuilder::AddToTrash(Id user, const MessageSpec& message) {
   RootFolder(user);  // checks the user
-  Id id = InsertMessage(user, std::nullopt, true, message);
+  EmbeddedRows embedded;
+  Id id = InsertMessage(user, std::nullopt, true, message, embedded);
   QString itemId;
   db_->Run("SELECT item_id FROM messages WHERE id = ?1", {id}, [&](const groupwise::store::Row& row) { itemId = row.Text(0); });
   return itemId;
 }
 
-Id PostOfficeBuilder::InsertMessage(Id user, std::optional<Id> folder, bool inTrash, const MessageSpec& m) {
+Id PostOfficeBuilder::InsertMessage(Id user, std::optional<Id> folder, bool inTrash, const MessageSpec& m,
+                                    EmbeddedRows& embeddedRows) {
   SqlValue document;
   if (m.document) {
     db_->Run("INSERT INTO documents(name, content) VALUES (?1, ?2)", {m.document->name, m.document->content});
@@ -138,7 +141,12 @@ Id PostOfficeBuilder::InsertMessage(Id user, std::optional<Id> folder, bool inTr
   position = 0;
   for (const AttachmentSpec& a : m.attachments) {
     SqlValue embedded;
-    if (a.embedded) embedded = InsertMessage(user, std::nullopt, false, *a.embedded);
+    if (a.embedded) {
+      auto stored = embeddedRows.find(a.embedded.get());
+      if (stored == embeddedRows.end())
+        stored = embeddedRows.emplace(a.embedded.get(), InsertMessage(user, std::nullopt, false, *a.embedded, embeddedRows)).first;
+      embedded = stored->second;
+    }
     db_->Run("INSERT INTO attachments(message, position, name, type, mime_type, content_id, content, embedded_message) "
              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
              {id, ++position, a.name, static_cast<int64_t>(a.embedded ? kAttachmentMessage : kAttachmentFile),

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/groupwise/store/database.h"
@@ -30,7 +31,8 @@ struct AttachmentSpec {
   QByteArray content;
   QString mimeType;
   QString contentId;
-  // An attached message (attachment type 2) instead of a file.
+  // An attached message (attachment type 2) instead of a file. Attachments of one added message
+  // that share a spec embed one stored message.
   std::shared_ptr<MessageSpec> embedded;
 };
 
@@ -115,7 +117,9 @@ class PostOfficeBuilder {
   static QString MailboxStorePath(const QString& folder);
 
  private:
-  Id InsertMessage(Id user, std::optional<Id> folder, bool inTrash, const MessageSpec& message);
+  // The embedded specs stored so far for one added message, by address: shared ones are stored once.
+  using EmbeddedRows = std::unordered_map<const MessageSpec*, Id>;
+  Id InsertMessage(Id user, std::optional<Id> folder, bool inTrash, const MessageSpec& message, EmbeddedRows& embeddedRows);
   Id UserOf(Id folder) const;
   QString NextItemId();
 

@@ -8,6 +8,16 @@ namespace {
 // How long a reader waits for a writer of another process before it reports the file locked.
 constexpr int kBusyTimeoutMs = 500;
 
+// The statements of a post office take a few instructions per row: a hundred million lets one
+// go over millions of rows, yet stops a statement a hostile file makes endless within seconds.
+constexpr int kProgressInterval = 1000;
+constexpr int64_t kMaxStatementInstructions = 100'000'000;
+
+int StopsRunawayStatement(void* context) {
+  int64_t& calls = *static_cast<int64_t*>(context);
+  return ++calls > kMaxStatementInstructions / kProgressInterval;
+}
+
 QString Reason(sqlite3* db, int code) {
   QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
   switch (code & 0xFF) {
@@ -15,6 +25,8 @@ QString Reason(sqlite3* db, int code) {
     case SQLITE_LOCKED: return QStringLiteral("it is locked by another program (%1)").arg(text);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT: return QStringLiteral("it is damaged or not a post office (%1)").arg(text);
+    case SQLITE_INTERRUPT:
+      return QStringLiteral("it is damaged or not a post office (a query on it did not end within its bound)");
     default: return text;
   }
 }
@@ -69,6 +81,18 @@ Database::Database(const QString& path, Mode mode) : path_(path) {
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // The file may come from anywhere: its schema runs nothing that is not harmless, and no
+  // statement runs without end.
+  for (auto [option, value] : {std::pair{SQLITE_DBCONFIG_DEFENSIVE, 1}, std::pair{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+                               std::pair{SQLITE_DBCONFIG_ENABLE_VIEW, 0}, std::pair{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0}}) {
+    code = sqlite3_db_config(db_, option, value, nullptr);
+    if (code != SQLITE_OK) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw StoreError(QStringLiteral("The post office file %1 cannot be opened: %2.").arg(path, Reason(nullptr, code)));
+    }
+  }
+  sqlite3_progress_handler(db_, kProgressInterval, StopsRunawayStatement, &progressCalls_);
 }
 
 Database::~Database() {
@@ -92,6 +116,7 @@ sqlite3_stmt* Database::Prepared(const char* sql) {
 
 void Database::Run(const char* sql, const std::vector<SqlValue>& params, const std::function<void(const Row&)>& visit) {
   std::lock_guard lock(mutex_);
+  progressCalls_ = 0;
   sqlite3_stmt* statement = Prepared(sql);
   struct Reset {
     sqlite3_stmt* s;
@@ -125,6 +150,7 @@ void Database::Run(const char* sql, const std::vector<SqlValue>& params, const s
 
 void Database::Execute(const char* sql) {
   std::lock_guard lock(mutex_);
+  progressCalls_ = 0;
   char* message = nullptr;
   int code = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
   sqlite3_free(message);

@@ -56,7 +56,8 @@ class Database {
 
   const QString& path() const { return path_; }
 
-  // Runs one statement with its parameters and hands every row to the visitor.
+  // Runs one statement with its parameters and hands every row to the visitor. A statement that
+  // runs far longer than any of a post office needs is stopped and raises.
   void Run(const char* sql, const std::vector<SqlValue>& params = {},
            const std::function<void(const Row&)>& visit = {});
   // Several statements without parameters (schema, transactions).
@@ -71,6 +72,7 @@ class Database {
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
+  int64_t progressCalls_ = 0;  // of the statement running now
 };
 
 }  // namespace groupwise::store

@@ -1,6 +1,7 @@
 #include "platform/groupwise/store/post_office.h"
 
 #include "platform/groupwise/store/folder_types.h"
+#include "platform/groupwise/store/layout_check.h"
 #include "platform/groupwise/store/schema.h"
 
 namespace groupwise::store {
@@ -30,6 +31,7 @@ EntryRecord ReadEntry(const Row& row) {
 
 std::shared_ptr<PostOffice> PostOffice::Open(const QString& path) {
   auto office = std::make_shared<PostOffice>(path);
+  RefuseActiveObjects(office->db_);
   QString format, version;
   try {
     office->db_.Run("SELECT key, value FROM meta WHERE key IN ('format', 'version')", {}, [&](const Row& row) {
@@ -44,6 +46,7 @@ std::shared_ptr<PostOffice> PostOffice::Open(const QString& path) {
   if (version != QLatin1String(kFormatVersion))
     throw StoreError(QStringLiteral("The post office file %1 cannot be opened: its layout version %2 is not supported.")
                          .arg(path, version));
+  CheckTables(office->db_);
   return office;
 }
 

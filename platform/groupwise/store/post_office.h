@@ -13,8 +13,9 @@ namespace groupwise::store {
 
 class PostOffice {
  public:
-  // Opens the file and checks that it is a post office of our layout; raises StoreError with
-  // a text naming the file and the reason (missing, locked, damaged, of another kind).
+  // Opens the file and checks that it is a post office of our layout, its tables and their
+  // columns included, without views, triggers or virtual tables; raises StoreError with a text
+  // naming the file and the reason (missing, locked, damaged, of another kind).
   static std::shared_ptr<PostOffice> Open(const QString& path);
 
   explicit PostOffice(const QString& path);

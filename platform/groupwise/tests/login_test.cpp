@@ -211,6 +211,56 @@ TEST(Login, UnusableStoresFailWithTheFileAndTheReason) {
   EXPECT_FALSE(QFile::exists(missing)) << "a failed login must not create the file";
 }
 
+// Files that put views, triggers or virtual tables where a post office has tables, or tables
+// with other columns: a login fails at once with the reason, whatever the file would run.
+TEST(Login, HostileLayoutsFailWithTheFileAndTheReason) {
+  const fixture::Names& n = fixture::Build();
+  QTemporaryDir scratch;
+  struct Case {
+    const char* label;
+    const char* sql;
+    const char* reason;  // empty: the login goes through
+  } cases[] = {
+      {"endless view", "DROP TABLE users; CREATE VIEW users AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL "
+                       "SELECT n + 1 FROM r) SELECT n AS id, 'ann' AS user_id, '' AS display_name, '' AS email, "
+                       "'' AS password_hash, '' AS trash_name FROM r;",
+       "it holds the view \"users\""},
+      {"view for the mark", "DROP TABLE meta; CREATE VIEW meta(key, value) AS VALUES "
+                            "('format', 'kelvara-groupwise-postoffice'), ('version', '1');",
+       "it holds the view \"meta\""},
+      {"trigger", "CREATE TRIGGER t AFTER INSERT ON users BEGIN DELETE FROM users; END;",
+       "it holds the trigger \"t\""},
+      {"virtual table", "CREATE VIRTUAL TABLE shapes USING rtree(id, x0, x1);",
+       "it holds the virtual table \"shapes\""},
+      {"column missing", "ALTER TABLE attachments DROP COLUMN content_id;",
+       "the table \"attachments\" does not have the columns of a post office"},
+      {"generated column", "ALTER TABLE users ADD COLUMN shout TEXT GENERATED ALWAYS AS (upper(user_id)) VIRTUAL;",
+       "the table \"users\" does not have the columns of a post office"},
+      {"table missing", "DROP TABLE proxy_rights;", "the table \"proxy_rights\" is missing"},
+      {"table of no concern", "CREATE TABLE notes(text TEXT);", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const QString file = scratch.filePath(QString::fromLatin1(c.label) + QStringLiteral(".db"));
+    ASSERT_TRUE(QFile::copy(n.postOffice, file));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    ClientConfig config;
+    config.postOffices = {{"hostile.test", 1, file}};
+    ConfigSwap swap(config);
+    QString result = Login(kOnlineLogin, QStringLiteral("ann"), QStringLiteral("/ipa-hostile.test/ipp-1"),
+                           QString::fromLatin1(fixture::kAnnPassword));
+    if (*c.reason == '\0') {
+      EXPECT_EQ(result, QStringLiteral("Ann Ames"));
+      continue;
+    }
+    EXPECT_TRUE(result.startsWith(QStringLiteral("raised: The post office file ") + file)) << result.toStdString();
+    EXPECT_TRUE(result.contains(QLatin1String(c.reason))) << result.toStdString();
+  }
+}
+
 TEST(Login, DamagedRowsRaiseWithTheFileInsteadOfAnswering) {
   const fixture::Names& n = fixture::Build();
   QTemporaryDir scratch;

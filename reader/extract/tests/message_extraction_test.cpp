@@ -635,6 +635,38 @@ TEST(Requests, AStopThatCutsTheAttachmentsFailsTheItem) {
   EXPECT_TRUE(Fill(session, without).result);
 }
 
+// A MIME save that fails leaves the text body; one GroupWise refuses as too large fails the item.
+TEST(Requests, AMessageTooLargeToWriteFailsTheItemWithGroupWisesText) {
+  Mailbox mailbox;
+  MessageSpec fan = Mail(QStringLiteral("fan"));
+  fan.rawMime = QByteArray();
+  MessageSpec* above = &fan;
+  for (int level = 1; level <= 7; ++level) {  // 5^7 copies of the innermost message
+    auto inner = std::make_shared<MessageSpec>(Mail(QStringLiteral("level %1").arg(level)));
+    inner->rawMime = QByteArray();
+    for (int i = 0; i < 5; ++i) above->attachments.push_back({inner->subject, {}, {}, {}, inner});
+    above = inner.get();
+  }
+  const QString fanId = mailbox.Add(fan);
+  const QString failingId = mailbox.Add(Mail(QStringLiteral("failing save")));
+  const QString afterId = mailbox.Add(Mail(QStringLiteral("after")));
+  CQvGWSession session;
+  mailbox.Open(session);
+  Inject(ObjectKind::Message, 0x60080005, FaultType::DispatchError, failingId);
+
+  const QStringList emlBefore = FolderFiles(QStringLiteral(".eml"));
+  Filled refused = Fill(session, fanId);
+  EXPECT_FALSE(refused.result);
+  EXPECT_TRUE(refused.errorText.startsWith(QStringLiteral("The message \"fan\" cannot be written as a MIME file")))
+      << refused.errorText.toStdString();
+  EXPECT_EQ(FolderFiles(QStringLiteral(".eml")), emlBefore);
+
+  Filled failing = Fill(session, failingId);
+  EXPECT_TRUE(failing.result);
+  EXPECT_EQ(Text(*failing.item, 0x1000), QStringLiteral("plain body"));
+  EXPECT_TRUE(Fill(session, afterId).result);
+}
+
 TEST(Requests, ItemIdAndLoginModeDecideWhetherAMessageOpens) {
   Mailbox mailbox;
   const QString id = mailbox.Add(Mail(QStringLiteral("open")));

@@ -1,0 +1,63 @@
+// Feeds arbitrary bytes to the readers of the reader messages' payloads: the first byte picks
+// the payload, the rest is the payload as it arrived. A payload is read only when it is whole,
+// and its texts never reach past their slots.
+#include <cstdio>
+#include <cstdlib>
+
+#include "reader/protocol/reader_protocol.h"
+
+namespace {
+
+using namespace reader;
+
+[[noreturn]] void Fault(const char* what) {
+  std::fprintf(stderr, "payload: %s\n", what);
+  std::abort();
+}
+
+void CheckSlot(const TextSlot& slot) {
+  if (SlotText(slot).size() > kSlotUnits) Fault("a text reaches past its slot");
+}
+
+template <typename Payload, typename... Slots>
+void Read(const uint8_t* data, size_t size, Slots... textSlots) {
+  std::optional<Payload> payload = ReadPayload<Payload>(data, static_cast<quint32>(size));
+  if (payload.has_value() != (size >= sizeof(Payload))) Fault("whole payloads are read, short ones dropped");
+  if (!payload) return;
+  if (PayloadBytes(*payload) != QByteArray(reinterpret_cast<const char*>(data), sizeof(Payload)))
+    Fault("the record is not the payload's bytes");
+  (CheckSlot((*payload).*textSlots), ...);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t* payload = data + 1;
+  const size_t left = size - 1;
+  switch (data[0] % 9) {
+    case 0:
+      Read<ST_GW_LOGIN_MSG>(payload, left, &ST_GW_LOGIN_MSG::guiCaption, &ST_GW_LOGIN_MSG::readerTitle,
+                            &ST_GW_LOGIN_MSG::bridgeTitle);
+      break;
+    case 1: Read<ST_GW_LISTFOLDER_MSG>(payload, left, &ST_GW_LISTFOLDER_MSG::folderPath); break;
+    case 2: Read<ST_GW_PATH_MSG>(payload, left, &ST_GW_PATH_MSG::path); break;
+    case 3: Read<ST_GW_ITEM_REQUEST_MSG>(payload, left, &ST_GW_ITEM_REQUEST_MSG::key, &ST_GW_ITEM_REQUEST_MSG::path); break;
+    case 4:
+      Read<ST_GW_ATTACHMENT_REQUEST_MSG>(payload, left, &ST_GW_ATTACHMENT_REQUEST_MSG::folder,
+                                         &ST_GW_ATTACHMENT_REQUEST_MSG::fileName,
+                                         &ST_GW_ATTACHMENT_REQUEST_MSG::responsePath);
+      break;
+    case 5: Read<ST_GW_INT_MSG>(payload, left); break;
+    case 6: Read<ST_GW_FOLDER_MSG>(payload, left, &ST_GW_FOLDER_MSG::name); break;
+    case 7:
+      Read<ST_GW_LIST_ROW>(payload, left, &ST_GW_LIST_ROW::subject, &ST_GW_LIST_ROW::sender, &ST_GW_LIST_ROW::date,
+                           &ST_GW_LIST_ROW::itemId);
+      break;
+    case 8:
+      Read<ST_GW_ITEM_INFO_MSG>(payload, left, &ST_GW_ITEM_INFO_MSG::itemId, &ST_GW_ITEM_INFO_MSG::subject,
+                                &ST_GW_ITEM_INFO_MSG::className, &ST_GW_ITEM_INFO_MSG::sender);
+      break;
+  }
+  return 0;
+}
