@@ -32,7 +32,8 @@ function(tidemark_add_test)
     PROPERTIES ${properties})
   # Discovery splits a list-valued property into separate values, which would leave the tests
   # only the first variable; a script run after the discovered tests sets the whole list.
-  set(environment "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TIDEMARK_SOURCE_DIR=${CMAKE_SOURCE_DIR};TIDEMARK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  # TIDEMARK_PST_CHECK_HEAPS: every PST file a test writes has its heaps checked when closed.
+  set(environment "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TIDEMARK_SOURCE_DIR=${CMAKE_SOURCE_DIR};TIDEMARK_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TIDEMARK_PST_CHECK_HEAPS=1")
   if(TIDEMARK_SANITIZE)
     # The same sanitizer settings whether the tests run from scripts/test or from ctest alone.
     string(APPEND environment ";LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
