@@ -29,7 +29,8 @@ function(tidemark_add_test)
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
   endif()
-  set(environment "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TIDEMARK_SOURCE_DIR=${CMAKE_SOURCE_DIR};TIDEMARK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  # TIDEMARK_PST_CHECK_HEAPS: every PST file a test writes has its heaps checked when closed.
+  set(environment "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TIDEMARK_SOURCE_DIR=${CMAKE_SOURCE_DIR};TIDEMARK_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TIDEMARK_PST_CHECK_HEAPS=1")
   if(TIDEMARK_SANITIZE)
     # The same sanitizer settings whether the tests run from scripts/test or from ctest alone.
     string(APPEND environment ";LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
@@ -81,16 +82,25 @@ function(tidemark_add_fuzzer)
   set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz ENVIRONMENT "${environment}")
 endfunction()
 
-# Gives a test program TIDEMARK_FIXTURES: the folder of files written by other programs, which
-# sits in shared/fixtures beside the checkout (or beside the folder of worktrees).
+# Gives a test program TIDEMARK_FIXTURES: the folder of files written by other programs. They
+# are kept compressed in formats/pst/testing/fixtures and unpacked into the build tree.
 function(tidemark_use_fixtures target)
   if(NOT TARGET ${target})
     return()
   endif()
-  set(fixtures ${CMAKE_SOURCE_DIR}/../shared/fixtures)
-  if(NOT EXISTS ${fixtures})
-    set(fixtures ${CMAKE_SOURCE_DIR}/../../shared/fixtures)
+  set(fixtures ${CMAKE_BINARY_DIR}/fixtures)
+  if(NOT TARGET tidemark_fixtures)
+    set(archive ${CMAKE_SOURCE_DIR}/formats/pst/testing/fixtures/outlook-written-enron.pst.tar.xz)
+    set(unpacked ${fixtures}/outlook-written-enron.pst)
+    # Touched after unpacking: the archive keeps an older time, which would unpack it on every build.
+    add_custom_command(OUTPUT ${unpacked}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${fixtures}
+      COMMAND ${CMAKE_COMMAND} -E chdir ${fixtures} ${CMAKE_COMMAND} -E tar xJf ${archive}
+      COMMAND ${CMAKE_COMMAND} -E touch ${unpacked}
+      DEPENDS ${archive}
+      COMMENT "Unpacking the test fixtures")
+    add_custom_target(tidemark_fixtures DEPENDS ${unpacked})
   endif()
-  get_filename_component(fixtures ${fixtures} ABSOLUTE)
+  add_dependencies(${target} tidemark_fixtures)
   target_compile_definitions(${target} PRIVATE TIDEMARK_FIXTURES="${fixtures}")
 endfunction()

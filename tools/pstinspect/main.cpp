@@ -1,7 +1,8 @@
 // pstinspect FILE [--nodes] [--blocks] [--node NID] [--check]
 // Prints the header and root; --nodes and --blocks list the B-trees; --node prints one node's
 // subnodes and, when its heap is a property context or table, its properties or rows;
-// --check walks the whole file and lists what is inconsistent (exit status 1 if anything).
+// --check walks the whole file and lists what is inconsistent, heaps laid out otherwise than
+// Outlook lays them out included (exit status 1 if anything).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "formats/mapi/text.h"
 #include "formats/pst/ltp/heap.h"
+#include "formats/pst/ltp/heap_check.h"
 #include "formats/pst/ltp/property_context.h"
 #include "formats/pst/ltp/table_context.h"
 #include "formats/pst/ndb/node_database.h"
@@ -112,7 +114,7 @@ int main(int argc, char** argv) {
       } else if (arg == "--node" && i + 1 < argc) {
         PrintNode(*db, static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0)));
       } else if (arg == "--check") {
-        const auto problems = db->Check();
+        const auto problems = ltp::CheckFile(*db);
         for (const auto& p : problems) std::printf("problem: %s\n", p.c_str());
         std::printf("%zu problems\n", problems.size());
         if (!problems.empty()) status = 1;

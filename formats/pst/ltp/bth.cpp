@@ -44,23 +44,31 @@ BthContent ReadBth(const HeapReader& heap, Hid header) {
   return out;
 }
 
-Hid WriteBth(HeapWriter& heap, const BthContent& content) {
+Hid WriteBth(HeapWriter& heap, const BthContent& content, const BthRecordData& dataOf) {
+  const Hid header = heap.Reserve(kBthHeaderSize);
+  WriteBth(heap, header, content, dataOf);
+  return header;
+}
+
+void WriteBth(HeapWriter& heap, Hid header, const BthContent& content, const BthRecordData& dataOf) {
   struct Node {
     std::vector<uint8_t> firstKey;
     Hid hid;
   };
-  std::vector<Node> level;
-  uint8_t levels = 0;
+  struct Leaf {
+    Hid hid;
+    size_t first, end;  // records
+  };
   const size_t recordSize = size_t{content.keySize} + content.dataSize;
   const size_t perLeaf = kMaxHeapAllocation / recordSize;
+  std::vector<Leaf> leaves;
+  std::vector<Node> level;
   for (size_t i = 0; i < content.records.size(); i += perLeaf) {
-    std::vector<uint8_t> bytes;
-    for (size_t j = i; j < std::min(content.records.size(), i + perLeaf); ++j) {
-      bytes.insert(bytes.end(), content.records[j].key.begin(), content.records[j].key.end());
-      bytes.insert(bytes.end(), content.records[j].data.begin(), content.records[j].data.end());
-    }
-    level.push_back({content.records[i].key, heap.Allocate(bytes)});
+    const size_t end = std::min(content.records.size(), i + perLeaf);
+    leaves.push_back({heap.Reserve((end - i) * recordSize), i, end});
+    level.push_back({content.records[i].key, leaves.back().hid});
   }
+  uint8_t levels = 0;
   const size_t perIndex = kMaxHeapAllocation / (content.keySize + 4u);
   while (level.size() > 1) {
     std::vector<Node> upper;
@@ -77,9 +85,18 @@ Hid WriteBth(HeapWriter& heap, const BthContent& content) {
     level = std::move(upper);
     ++levels;
   }
-  std::vector<uint8_t> header = {kBthType, content.keySize, content.dataSize, levels, 0, 0, 0, 0};
-  Put32(header.data() + 4, level.empty() ? 0 : level.front().hid);
-  return heap.Allocate(header);
+  std::vector<uint8_t> head = {kBthType, content.keySize, content.dataSize, levels, 0, 0, 0, 0};
+  Put32(head.data() + 4, level.empty() ? 0 : level.front().hid);
+  heap.Fill(header, head);
+  for (const Leaf& leaf : leaves) {
+    std::vector<uint8_t> bytes;
+    for (size_t j = leaf.first; j < leaf.end; ++j) {
+      const std::vector<uint8_t> data = dataOf ? dataOf(j) : content.records[j].data;
+      bytes.insert(bytes.end(), content.records[j].key.begin(), content.records[j].key.end());
+      bytes.insert(bytes.end(), data.begin(), data.end());
+    }
+    heap.Fill(leaf.hid, bytes);
+  }
 }
 
 }  // namespace pst::ltp

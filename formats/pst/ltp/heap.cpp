@@ -92,6 +92,25 @@ Hid HeapWriter::Allocate(const uint8_t* data, size_t size) {
   return static_cast<Hid>(((pages_.size() - 1) << 16) | (page.sizes.size() << 5));
 }
 
+Hid HeapWriter::Reserve(size_t size) {
+  const std::vector<uint8_t> zeros(size, 0);
+  return Allocate(zeros);
+}
+
+void HeapWriter::Fill(Hid hid, const std::vector<uint8_t>& data) {
+  const size_t pageIndex = hid >> 16;
+  const size_t index = (hid >> 5) & 0x7FF;
+  if (!IsHid(hid) || index == 0 || pageIndex >= pages_.size() || index > pages_[pageIndex].sizes.size() ||
+      pages_[pageIndex].sizes[index - 1] != data.size()) {
+    throw LtpError("HID " + ndb::Hex(hid) + " names no reserved allocation of " + std::to_string(data.size()) +
+                   " bytes.");
+  }
+  Page& page = pages_[pageIndex];
+  size_t offset = 0;
+  for (size_t k = 0; k + 1 < index; ++k) offset += page.sizes[k];
+  std::copy(data.begin(), data.end(), page.data.begin() + static_cast<long>(offset));
+}
+
 std::vector<std::vector<uint8_t>> HeapWriter::Finish() const {
   std::vector<std::vector<uint8_t>> out;
   std::vector<uint8_t> fill(pages_.size());

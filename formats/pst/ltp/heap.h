@@ -50,6 +50,10 @@ class HeapWriter {
   HeapWriter(const ndb::Layout& layout, ClientSignature client);
   Hid Allocate(const uint8_t* data, size_t size);
   Hid Allocate(const std::vector<uint8_t>& data) { return Allocate(data.data(), data.size()); }
+  // Room for bytes known only later, so that a structure can come before the values it refers
+  // to, as Outlook lays its heaps out. Fill must give exactly `size` bytes.
+  Hid Reserve(size_t size);
+  void Fill(Hid hid, const std::vector<uint8_t>& data);
   void SetUserRoot(Hid hid) { userRoot_ = hid; }
   // The heap's blocks, ready to be written as the node's data.
   std::vector<std::vector<uint8_t>> Finish() const;

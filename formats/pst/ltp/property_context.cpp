@@ -65,22 +65,28 @@ std::vector<std::vector<uint8_t>> WritePropertyContext(ndb::NodeDatabase& db, co
   BthContent bth;
   bth.keySize = 2;
   bth.dataSize = 6;
+  std::vector<const mapi::PropValue*> values;
   for (const auto& [id, value] : props) {
     if (value.type() == PropType::Null || value.type() == PropType::Unspecified) continue;
     BthRecord r;
     r.key.resize(2);
     Put16(r.key.data(), id);
-    r.data.resize(6, 0);
-    Put16(r.data.data(), static_cast<uint16_t>(value.type()));
+    bth.records.push_back(std::move(r));
+    values.push_back(&value);
+  }
+  // Values go after the B-tree, which Outlook puts first.
+  heap.SetUserRoot(WriteBth(heap, bth, [&](size_t record) {
+    const mapi::PropValue& value = *values[record];
+    std::vector<uint8_t> data(6, 0);
+    Put16(data.data(), static_cast<uint16_t>(value.type()));
     const std::vector<uint8_t> bytes = EncodeValue(value);
     if (IsInline(value.type())) {
-      std::copy(bytes.begin(), bytes.end(), r.data.begin() + 2);
+      std::copy(bytes.begin(), bytes.end(), data.begin() + 2);
     } else {
-      Put32(r.data.data() + 2, StoreValue(db, heap, subnodes, bytes));
+      Put32(data.data() + 2, StoreValue(db, heap, subnodes, bytes));
     }
-    bth.records.push_back(std::move(r));
-  }
-  heap.SetUserRoot(WriteBth(heap, bth));
+    return data;
+  }));
   return heap.Finish();
 }
 

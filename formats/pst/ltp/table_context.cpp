@@ -71,6 +71,13 @@ RowLayout PlanRows(std::vector<PropTag> tags) {
   });
   return layout;
 }
+
+// The ID a row's cells start with: its PidTagLtpRowId, or nothing when that has another type.
+uint32_t RowId(const PropertyMap& row) {
+  auto it = row.find(kRowIdProp);
+  if (it == row.end() || it->second.type() != PropType::Int32) return 0;
+  return static_cast<uint32_t>(*it->second.As<int32_t>());
+}
 }  // namespace
 
 std::vector<std::vector<uint8_t>> WriteTableContext(ndb::NodeDatabase& db, const TableContent& table,
@@ -79,31 +86,17 @@ std::vector<std::vector<uint8_t>> WriteTableContext(ndb::NodeDatabase& db, const
   if (layout.columns.size() > 255 || layout.rowSize > db.layout().maxBlockData) {
     throw LtpError("A table has more columns than a row can hold.");
   }
+  // Outlook's order: the row index's header, the table's header, the index, the cells'
+  // values, the rows.
   HeapWriter heap(db.layout(), ClientSignature::TableContext);
-  std::vector<uint8_t> matrix;
-  matrix.reserve(size_t{layout.rowSize} * table.rows.size());
+  const Hid rowIndex = heap.Reserve(kBthHeaderSize);
+  const Hid info = heap.Reserve(kInfoSize + kColumnSize * layout.columns.size());
+
   BthContent index;
   index.keySize = 4;
   index.dataSize = db.layout().IsUnicode() ? 4 : 2;
   std::vector<std::pair<uint32_t, uint32_t>> rowIds;
-  for (size_t r = 0; r < table.rows.size(); ++r) {
-    const PropertyMap& row = table.rows[r];
-    std::vector<uint8_t> cells(layout.rowSize, 0);
-    uint8_t* ceb = cells.data() + layout.end1;
-    for (const Column& c : layout.columns) {
-      auto it = row.find(c.tag.id);
-      if (it == row.end() || it->second.type() != c.tag.type) continue;
-      const std::vector<uint8_t> bytes = EncodeValue(it->second);
-      if (IsInlineCell(c.tag.type)) {
-        std::copy(bytes.begin(), bytes.end(), cells.begin() + c.offset);
-      } else {
-        Put32(cells.data() + c.offset, StoreValue(db, heap, subnodes, bytes));
-      }
-      ceb[c.bit / 8] |= static_cast<uint8_t>(0x80 >> (c.bit % 8));
-    }
-    rowIds.emplace_back(Get32(cells.data()), static_cast<uint32_t>(r));
-    matrix.insert(matrix.end(), cells.begin(), cells.end());
-  }
+  for (size_t r = 0; r < table.rows.size(); ++r) rowIds.emplace_back(RowId(table.rows[r]), static_cast<uint32_t>(r));
   std::sort(rowIds.begin(), rowIds.end());
   for (const auto& [id, position] : rowIds) {
     BthRecord record;
@@ -117,7 +110,26 @@ std::vector<std::vector<uint8_t>> WriteTableContext(ndb::NodeDatabase& db, const
     }
     index.records.push_back(std::move(record));
   }
-  const Hid rowIndex = WriteBth(heap, index);
+  WriteBth(heap, rowIndex, index);
+
+  std::vector<uint8_t> matrix;
+  matrix.reserve(size_t{layout.rowSize} * table.rows.size());
+  for (const PropertyMap& row : table.rows) {
+    std::vector<uint8_t> cells(layout.rowSize, 0);
+    uint8_t* ceb = cells.data() + layout.end1;
+    for (const Column& c : layout.columns) {
+      auto it = row.find(c.tag.id);
+      if (it == row.end() || it->second.type() != c.tag.type) continue;
+      const std::vector<uint8_t> bytes = EncodeValue(it->second);
+      if (IsInlineCell(c.tag.type)) {
+        std::copy(bytes.begin(), bytes.end(), cells.begin() + c.offset);
+      } else {
+        Put32(cells.data() + c.offset, StoreValue(db, heap, subnodes, bytes));
+      }
+      ceb[c.bit / 8] |= static_cast<uint8_t>(0x80 >> (c.bit % 8));
+    }
+    matrix.insert(matrix.end(), cells.begin(), cells.end());
+  }
   Hnid rows = 0;
   if (!matrix.empty() && matrix.size() <= kMaxHeapAllocation) {
     rows = heap.Allocate(matrix);
@@ -131,8 +143,8 @@ std::vector<std::vector<uint8_t>> WriteTableContext(ndb::NodeDatabase& db, const
     }
     rows = subnodes.AddValue(db.WriteStreamBlocks(blocks)).value;
   }
-  std::vector<uint8_t> info;
-  ByteWriter w(info);
+  std::vector<uint8_t> header;
+  ByteWriter w(header);
   w.U8(kTableType);
   w.U8(static_cast<uint8_t>(layout.columns.size()));
   w.U16(layout.end4);
@@ -148,7 +160,8 @@ std::vector<std::vector<uint8_t>> WriteTableContext(ndb::NodeDatabase& db, const
     w.U8(c.size);
     w.U8(c.bit);
   }
-  heap.SetUserRoot(heap.Allocate(info));
+  heap.Fill(info, header);
+  heap.SetUserRoot(info);
   return heap.Finish();
 }
 

@@ -1,9 +1,12 @@
 #include "formats/pst/messaging/store.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
+#include "formats/pst/ltp/heap_check.h"
 #include "formats/pst/messaging/message_io.h"
 #include "formats/pst/messaging/templates.h"
 #include "formats/pst/ndb/byte_order.h"
@@ -17,6 +20,9 @@ using mapi::PropValue;
 
 namespace {
 const ndb::Nid kMessageStore{0x21};
+// Set by test runs, so that every file written through a store has its heaps checked when the
+// store closes, whichever test or process wrote it.
+constexpr char kCheckHeapsOnClose[] = "TIDEMARK_PST_CHECK_HEAPS";
 constexpr int32_t kMsgFlagRead = 0x01;
 
 // Entry IDs of the store's own folders: four flag bytes, the store's record key, the NID.
@@ -78,7 +84,15 @@ void EraseRow(ltp::TableContent& table, ndb::Nid id) {
 }  // namespace
 
 Store::Store(std::unique_ptr<ndb::NodeDatabase> db) : db_(std::move(db)) {}
-Store::~Store() = default;
+Store::~Store() {
+  const char* check = std::getenv(kCheckHeapsOnClose);
+  if (!committed_ || !check || !*check) return;
+  const std::vector<std::string> problems = ltp::CheckHeapLayouts(*db_);
+  if (problems.empty()) return;
+  std::fprintf(stderr, "%s: heaps that other readers cannot follow:\n", db_->path().c_str());
+  for (const std::string& problem : problems) std::fprintf(stderr, "  %s\n", problem.c_str());
+  std::abort();
+}
 
 std::unique_ptr<Store> Store::Open(const std::string& path, bool writable, const std::u16string& password,
                                    ndb::NdbOptions options) {
@@ -304,6 +318,9 @@ void Store::Commit() {
   }
   names_.Save(*db_);
   db_->Commit();
+  committed_ = true;
 }
+
+std::vector<std::string> Store::Check() { return ltp::CheckFile(*db_); }
 
 }  // namespace pst::messaging

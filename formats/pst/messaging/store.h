@@ -5,6 +5,10 @@
 //
 // Messages are written as they are added; folder tables and counts change in memory and are
 // written by Commit, which also commits the file. Nothing reaches the file's header before it.
+//
+// With TIDEMARK_PST_CHECK_HEAPS set (test runs set it), a store that committed checks every
+// heap of its file when it closes and stops the process, listing them, if any is laid out
+// otherwise than Outlook lays it out.
 #pragma once
 
 #include <map>
@@ -66,6 +70,9 @@ class Store {
   // Bytes the file takes now, for callers that split large exports.
   uint64_t FileSize() const { return db_->FileSize(); }
   void Commit();
+  // Everything inconsistent in the file (folder tables reach it at Commit): what the node
+  // database's check finds, and heaps laid out otherwise than Outlook lays them out.
+  std::vector<std::string> Check();
   ndb::NodeDatabase& database() { return *db_; }
   // The store's name-to-ID map, for callers that hand out IDs of named properties.
   NamedProperties& names() { return names_; }
@@ -94,6 +101,7 @@ class Store {
   ltp::PropertyMap storeProps_;
   ndb::Nid ipmSubtree_{0x8022}, deletedItems_{0x8062}, searchRoot_{0x8042};
   std::map<uint32_t, FolderState> folders_;
+  bool committed_ = false;
   friend class StoreBuilder;
 };
 

@@ -1,4 +1,5 @@
-// Runs the built tool on a file of ours and on a damaged one.
+// Runs the built tool on a file of ours, on one with a heap out of Outlook's order and on a
+// damaged one.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "formats/pst/ltp/bth.h"
 #include "formats/pst/ltp/property_context.h"
 #include "formats/pst/testing/temp_dir.h"
 
@@ -44,6 +46,19 @@ TEST(PstInspectTest, DumpsNodesPropertiesAndChecks) {
   EXPECT_NE(ok.output.find("node 0x8022"), std::string::npos);
   EXPECT_NE(ok.output.find("3001/001F \"Inbox\""), std::string::npos) << ok.output;
   EXPECT_NE(ok.output.find("0 problems"), std::string::npos);
+
+  {
+    auto db = pst::ndb::NodeDatabase::Open(path, true);
+    pst::ltp::HeapWriter heap(db->layout(), pst::ltp::ClientSignature::PropertyContext);
+    heap.Allocate(std::vector<uint8_t>{'v', 0});
+    heap.SetUserRoot(pst::ltp::WriteBth(heap, pst::ltp::BthContent{2, 6, {}}));
+    db->PutNode({pst::ndb::Nid{0x8042}, db->WriteStreamBlocks(heap.Finish()), pst::ndb::Bid{}, pst::ndb::Nid{0x122}});
+    db->Commit();
+  }
+  const Result misplaced = RunTool(path + " --check");
+  EXPECT_EQ(misplaced.status, 1);
+  EXPECT_NE(misplaced.output.find("problem: Node 0x8042: its heap's user root is HID 0x40"), std::string::npos)
+      << misplaced.output;
 
   std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out).write("XXXX", 4);
   const Result bad = RunTool(path);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/pst/ltp/bth.h"
+#include "formats/pst/ltp/heap_check.h"
 #include "formats/pst/ltp/property_context.h"
 #include "formats/pst/ltp/table_context.h"
 #include "formats/pst/ndb/byte_order.h"
@@ -82,6 +83,46 @@ TEST_P(LtpTest, HeapBTreeBuildsIndexLevels) {
   for (size_t i = 0; i < back.records.size(); i += 997) EXPECT_EQ(back.records[i].key, content.records[i].key);
 }
 
+// Heaps laid out as given, and whether the check finds them out of Outlook's order.
+struct LayoutCase {
+  const char* name;
+  ClientSignature client;
+  std::vector<std::vector<uint8_t>> allocations;  // in order: HIDs 0x20, 0x40, ...
+  Hid userRoot;
+  bool inOrder;
+};
+
+std::vector<uint8_t> TableInfo(Hid rowIndex) {
+  std::vector<uint8_t> info(22, 0);
+  info[0] = 0x7C;
+  Put32(info.data() + 10, rowIndex);
+  return info;
+}
+const std::vector<uint8_t> kBthHeader = {0xB5, 2, 6, 0, 0, 0, 0, 0};
+const std::vector<uint8_t> kValue = {'v', 0};
+
+class HeapLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(HeapLayoutTest, CheckFindsHeapsOutOfOutlooksOrder) {
+  const LayoutCase& c = GetParam();
+  HeapWriter writer(ndb::Layout::For(ndb::FileFormat::Unicode), c.client);
+  for (const auto& bytes : c.allocations) writer.Allocate(bytes);
+  writer.SetUserRoot(c.userRoot);
+  const std::string problem = HeapLayoutProblem(HeapReader(writer.Finish()));
+  EXPECT_EQ(problem.empty(), c.inOrder) << problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, HeapLayoutTest,
+    ::testing::Values(
+        LayoutCase{"PropertiesFirst", ClientSignature::PropertyContext, {kBthHeader, kValue}, 0x20, true},
+        LayoutCase{"PropertiesAfterAValue", ClientSignature::PropertyContext, {kValue, kBthHeader}, 0x40, false},
+        LayoutCase{"TableIndexThenInfo", ClientSignature::TableContext, {kBthHeader, TableInfo(0x20)}, 0x40, true},
+        LayoutCase{"TableInfoFirst", ClientSignature::TableContext, {TableInfo(0x40), kBthHeader}, 0x20, false},
+        LayoutCase{"TableIndexAfterValues", ClientSignature::TableContext, {kValue, TableInfo(0x60), kBthHeader},
+                   0x40, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 PropertyMap EveryType() {
   PropertyMap props;
   props[0x0001] = PropValue::Int16(-7);
@@ -118,7 +159,7 @@ TEST_P(LtpTest, PropertyContextsKeepEveryType) {
   EXPECT_EQ(subnodes.Sorted().size(), 3u);  // the two large values and the large multi-valued one
   const NodeData node = RoundTrip(heap, subnodes);
   EXPECT_EQ(ReadPropertyContext(*db_, node), props);
-  EXPECT_TRUE(db_->Check().empty());
+  EXPECT_EQ(CheckFile(*db_), std::vector<std::string>{});
 }
 
 TEST_P(LtpTest, TablesKeepRowsCellsAndGaps) {
@@ -145,7 +186,7 @@ TEST_P(LtpTest, TablesKeepRowsCellsAndGaps) {
   const TableContent back = ReadTableContext(*db_, node);
   EXPECT_EQ(back.rows, table.rows);
   EXPECT_EQ(back.columns.size(), table.columns.size() + 2);
-  EXPECT_TRUE(db_->Check().empty());
+  EXPECT_EQ(CheckFile(*db_), std::vector<std::string>{});
 }
 
 TEST_P(LtpTest, EmptyTablesHaveColumnsAndNoRows) {

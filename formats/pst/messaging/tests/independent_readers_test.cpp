@@ -1,14 +1,13 @@
-// Files we write, read by readpst (pst-utils) and pffexport (pff-tools): every item they
-// export, with subjects, bodies, recipients, attachment bytes and named properties.
+// Files we write, read by readpst (pst-utils), pffexport (pff-tools) and pst-extractor (npm):
+// every item they export, with subjects, bodies, recipients, attachment bytes and named
+// properties.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "formats/pst/messaging/store.h"
+#include "formats/pst/messaging/tests/reader_runs.h"
 #include "formats/pst/messaging/tests/sample_messages.h"
 #include "formats/pst/testing/temp_dir.h"
 
@@ -17,27 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "missing " << path;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string AsText(const mapi::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // Compares file contents without printing them.
 void ExpectFileHolds(const fs::path& path, const mapi::Bytes& expected) {
   const std::string actual = Slurp(path);
   EXPECT_TRUE(actual == AsText(expected)) << path << ": " << actual.size() << " bytes, expected " << expected.size();
-}
-
-// Everything readpst wrote into one folder: it numbers items in an order of its own.
-std::string FolderText(const fs::path& folder) {
-  std::string out;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.is_regular_file()) out += Slurp(entry.path());
-  }
-  return out;
 }
 
 fs::path FileEndingWith(const fs::path& folder, const std::string& suffix) {
@@ -49,14 +33,6 @@ fs::path FileEndingWith(const fs::path& folder, const std::string& suffix) {
   }
   return folder / suffix;
 }
-
-std::string Listing(const fs::path& root) {
-  std::string out;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) out += entry.path().string() + "\n";
-  return out;
-}
-
-int RunQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
 class IndependentReadersTest : public ::testing::TestWithParam<ndb::FileFormat> {
  protected:
@@ -77,9 +53,7 @@ const mapi::Bytes& DataOf(const mapi::Attachment& a) { return *a.props.Get(mapi:
 
 TEST_P(IndependentReadersTest, ReadpstExportsMailAppointmentsAndContacts) {
   const fs::path out = dir_.path() / "readpst";
-  fs::create_directories(out);
-  // One job: readpst's parallel jobs can lose an item's file when each item gets its own (-S).
-  ASSERT_EQ(RunQuietly("readpst -j 0 -S -D -b -o '" + out.string() + "' '" + path_ + "'"), 0);
+  ASSERT_EQ(RunReadpst(out, path_), 0);
   const fs::path inbox = out / "Mail" / "Inbox";
   ASSERT_TRUE(fs::exists(inbox)) << Listing(out);
   const std::string text = FolderText(inbox);
@@ -146,7 +120,7 @@ TEST_P(PlainStoreReadersTest, EveryReaderOpensTheStore) {
     }
   }
   auto store = Store::Open(path_, false);
-  EXPECT_TRUE(store->database().Check().empty());
+  EXPECT_EQ(store->Check(), std::vector<std::string>{});
   store.reset();
 
   EXPECT_EQ(RunQuietly("pffinfo '" + path_ + "'"), 0);
@@ -156,9 +130,7 @@ TEST_P(PlainStoreReadersTest, EveryReaderOpensTheStore) {
   ASSERT_TRUE(fs::exists(top / "Deleted Items")) << Listing(pff.string() + ".export");
 
   const fs::path readpst = dir_.path() / "readpst";
-  fs::create_directories(readpst);
-  // One job: readpst's parallel jobs can lose an item's file when each item gets its own (-S).
-  ASSERT_EQ(RunQuietly("readpst -j 0 -S -D -b -o '" + readpst.string() + "' '" + path_ + "'"), 0);
+  ASSERT_EQ(RunReadpst(readpst, path_), 0);
 
   for (int i = 1; i <= GetParam().mails; ++i) {
     const std::string subject = "Plain " + std::to_string(i);
@@ -166,6 +138,18 @@ TEST_P(PlainStoreReadersTest, EveryReaderOpensTheStore) {
     std::snprintf(message, sizeof message, "Message%05d", i);
     EXPECT_NE(Slurp(top / "Inbox" / message / "OutlookHeaders.txt").find(subject), std::string::npos) << message;
     EXPECT_NE(FolderText(readpst / "Mail" / "Inbox").find("Subject: " + subject), std::string::npos) << subject;
+  }
+
+  // Walking down an ANSI file's node B-tree, pst-extractor compares node IDs as decimal text (a
+  // fault of its own) and misses nodes, so it reads the Unicode stores only.
+  if (GetParam().format == ndb::FileFormat::Unicode) {
+    const std::string listed = ListWithPstExtractor(path_);
+    EXPECT_EQ(listed.rfind("Mail\n", 0), 0u) << listed;
+    EXPECT_NE(listed.find("\nTop of Personal Folders/Deleted Items\n"), std::string::npos) << listed;
+    for (int i = 1; i <= GetParam().mails; ++i) {
+      const std::string line = "\nTop of Personal Folders/Inbox: Plain " + std::to_string(i) + "\n";
+      EXPECT_NE(listed.find(line), std::string::npos) << listed;
+    }
   }
 }
 

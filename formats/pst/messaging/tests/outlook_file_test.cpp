@@ -1,12 +1,13 @@
-// A file Outlook wrote: we walk and read it all, add to it, and everything old stays.
+// A file Outlook wrote: we walk and read it all, add to it, and everything old stays, to us and
+// to the independent readers.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
 #include "formats/mapi/prop_ids.h"
 #include "formats/pst/messaging/store.h"
+#include "formats/pst/messaging/tests/reader_runs.h"
 #include "formats/pst/messaging/tests/sample_messages.h"
 #include "formats/pst/testing/temp_dir.h"
 
@@ -69,13 +70,27 @@ TEST_F(OutlookFileTest, AddingKeepsEveryOldItem) {
   ASSERT_EQ(after.size(), before.size() + 1);
   for (const auto& subject : before) EXPECT_NE(std::find(after.begin(), after.end(), subject), after.end());
   ExpectSameMessage(samples[0], store->ReadMessage(added), ndb::FileFormat::Unicode);
-  for (const std::string& problem : store->database().Check()) {
-    // Outlook leaves space marked in use that nothing refers to; anything else is damage.
+  for (const std::string& problem : store->Check()) {
+    // Outlook leaves space marked in use that nothing refers to; anything else is damage, or
+    // a heap we rewrote otherwise than Outlook lays it out.
     EXPECT_NE(problem.find("that nothing uses"), std::string::npos) << problem;
   }
+
   const std::string out = (dir_.path() / "pff").string();
-  ASSERT_EQ(std::system(("pffexport -m all -t '" + out + "' '" + path_ + "' >/dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(RunQuietly("pffexport -m all -t '" + out + "' '" + path_ + "'"), 0);
   EXPECT_TRUE(fs::exists(fs::path(out + ".export") / "Top of Personal Folders" / "lokay-m" / "Imported" / "Message00001"));
+
+  const fs::path readpst = dir_.path() / "readpst";
+  ASSERT_EQ(RunReadpst(readpst, path_), 0);
+  const fs::path lokay = readpst / "Personal folders" / "lokay-m";
+  EXPECT_NE(FolderText(lokay / "Imported").find("Subject: Quarterly figures"), std::string::npos) << Listing(readpst);
+  EXPECT_NE(FolderText(lokay / "MLOKAY (Non-Privileged)" / "TW-Commercial Group").find("Subject: New OBA's"),
+            std::string::npos);
+
+  const std::string listed = ListWithPstExtractor(path_);
+  EXPECT_NE(listed.find("\nTop of Personal Folders/lokay-m/Imported: Quarterly figures\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("\nTop of Personal Folders/lokay-m/MLOKAY (Non-Privileged)/TW-Commercial Group: New OBA's\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_P(StoreTest, NewStoreHasTheMandatoryFolders) {
   for (const char* nid : {"0x21", "0x61", "0x122", "0x12D", "0x60E", "0x692", "0x8062"}) {
     EXPECT_TRUE(store->database().FindNode(ndb::Nid{static_cast<uint32_t>(std::stoul(nid, nullptr, 16))})) << nid;
   }
-  EXPECT_TRUE(store->database().Check().empty());
+  EXPECT_EQ(store->Check(), std::vector<std::string>{});
 }
 
 TEST_P(StoreTest, FoldersAndMessagesRoundTrip) {
@@ -65,7 +65,7 @@ TEST_P(StoreTest, FoldersAndMessagesRoundTrip) {
     const mapi::Message back = store->ReadMessage(ids[i]);
     ExpectSameMessage(samples[i], back, GetParam());
   }
-  EXPECT_TRUE(store->database().Check().empty());
+  EXPECT_EQ(store->Check(), std::vector<std::string>{});
 }
 
 TEST_P(StoreTest, UpdatesAndDeletesKeepTablesAndCounts) {
@@ -86,7 +86,7 @@ TEST_P(StoreTest, UpdatesAndDeletesKeepTablesAndCounts) {
   EXPECT_EQ(store->Folder(folder).contentCount, 1);
   EXPECT_EQ(store->ReadMessage(b).props.GetString(mapi::id::kSubject), u"Changed");
   EXPECT_FALSE(store->database().FindNode(a));
-  EXPECT_TRUE(store->database().Check().empty());
+  EXPECT_EQ(store->Check(), std::vector<std::string>{});
 }
 
 TEST_P(StoreTest, PasswordIsCheckedOnOpen) {
@@ -115,7 +115,7 @@ TEST_P(StoreTest, CopiedMessagesGetTheTargetsNamedPropertyIds) {
   target = Store::Open(other, false);
   const mapi::Message back = target->ReadMessage(copy);
   EXPECT_EQ(back.props.named(), samples[1].props.named());
-  EXPECT_TRUE(target->database().Check().empty());
+  EXPECT_EQ(target->Check(), std::vector<std::string>{});
 }
 
 // Outlook finds a name through the map's hash buckets, not its entry stream: each entry must
