@@ -17,10 +17,12 @@
 #include "app/views/view_roles.h"
 #include "model/item/item.h"
 #include "platform/ui/mail_document_view.h"
+#include "platform/ui/testing/cut_headers.h"
 #include "platform/ui/testing/tree_rows.h"
 
 namespace {
 
+using ui::testing::CutHeaders;
 using ui::testing::TreeRows;
 
 TEST(PreviewFillTest, PropertyGridShowsNamesTypesAndValues) {
@@ -98,6 +100,17 @@ QByteArray InlineImageMessage() {
          "--b1\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
          "Content-ID: <pic1@example.org>\r\n\r\n" +
          png.toBase64() + "\r\n--b1--\r\n";
+}
+
+// In this platform's font, whose letters are wider than those the design widths were chosen for.
+TEST(PreviewFillTest, GridHeaderTextsAreNotCut) {
+  QtTestApp();
+  CPriviewtab tabs;
+  for (QTreeWidget* grid : {&tabs.propertyGrid(), &tabs.recipientGrid(), &tabs.attachmentGrid()}) {
+    SCOPED_TRACE(grid->objectName().toStdString());
+    const QStringList cut = CutHeaders(*grid);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+  }
 }
 
 TEST(MailDocumentViewTest, InlineImageShowsAndNothingElseLoadsOrRuns) {

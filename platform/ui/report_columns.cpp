@@ -1,0 +1,40 @@
+#include "platform/ui/report_columns.h"
+
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+double AverageCharWidth(const QFontMetricsF& metrics) {
+  static const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return metrics.horizontalAdvance(kLetters) / kLetters.size();
+}
+
+int ScaledColumnWidth(const QFontMetricsF& metrics, int designWidth) {
+  return static_cast<int>(std::lround(designWidth * AverageCharWidth(metrics) / kDesignAverageCharWidth));
+}
+
+void SetDesignColumnWidths(QTreeView& grid, const QList<int>& designWidths) {
+  QHeaderView* header = grid.header();
+  const QFontMetricsF metrics(grid.font());
+  for (int column = 0; column < designWidths.size(); ++column) {
+    const int design = designWidths[column];
+    const bool showsText = !grid.model()->headerData(column, Qt::Horizontal).toString().isEmpty();
+    if (design <= 0 || !showsText) {
+      header->resizeSection(column, design);
+      continue;
+    }
+    header->resizeSection(column, std::max(ScaledColumnWidth(metrics, design), header->sectionSizeHint(column)));
+  }
+}
+
+void KeepColumnsInView(QTreeView& grid) {
+  const int scrollBar = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+  grid.setMinimumWidth(grid.header()->length() + 2 * grid.frameWidth() + scrollBar);
+}
+
+}  // namespace ui
