@@ -311,6 +311,16 @@ TEST_F(PreviewPipelineTest, BodyRouteFollowsTheAttachmentsMimeTagsAndContentIds)
   EXPECT_EQ(LogOf("fetch"), QStringList({"607 M1", "607 M2", "607 M3", "607 M4", "607 M7", "607 M5", "607 M6"}));
 }
 
+TEST_F(PreviewPipelineTest, NoPreviewFileOutlivesTheWindow) {
+  List("Inbox");
+  Click(0);
+  ASSERT_TRUE(Body().endsWith(".mht"));
+  const QString folder = QFileInfo(Body()).path();
+  ASSERT_TRUE(QFile::exists(Body()));
+  Stop();
+  EXPECT_FALSE(QDir(folder).exists()) << QDir(folder).entryList(QDir::Files).join(',').toStdString();
+}
+
 TEST_F(PreviewPipelineTest, ReclickDoesNotFetchAgainButANewListingDoes) {
   List("Inbox");
   Click(0);
