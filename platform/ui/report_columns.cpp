@@ -21,10 +21,17 @@ int ScaledColumnWidth(const QFontMetricsF& metrics, int designWidth) {
 void SetDesignColumnWidths(QTreeView& grid, const QList<int>& designWidths) {
   QHeaderView* header = grid.header();
   const QFontMetricsF metrics(grid.font());
+  const auto showsText = [&](int column) {
+    return !grid.model()->headerData(column, Qt::Horizontal).toString().isEmpty();
+  };
+  // The view's smallest section follows the font; an image column must not grow with it.
+  for (int column = 0; column < designWidths.size(); ++column) {
+    if (designWidths[column] > 0 && !showsText(column))
+      header->setMinimumSectionSize(std::min(header->minimumSectionSize(), designWidths[column]));
+  }
   for (int column = 0; column < designWidths.size(); ++column) {
     const int design = designWidths[column];
-    const bool showsText = !grid.model()->headerData(column, Qt::Horizontal).toString().isEmpty();
-    if (design <= 0 || !showsText) {
+    if (design <= 0 || !showsText(column)) {
       header->resizeSection(column, design);
       continue;
     }

@@ -24,8 +24,8 @@ int ScaledColumnWidth(const QFontMetricsF& metrics, int designWidth);
 
 // Sets the grid's columns, in order, from their design widths: scaled by the grid's font and never
 // narrower than the header needs for its text. A column without header text (an image column)
-// keeps its pixels, since its image does not grow with the font, and width 0 (a hidden column)
-// is passed on as it is.
+// keeps its pixels, since its image does not grow with the font; width 0 (a hidden column) is
+// passed on as it is.
 void SetDesignColumnWidths(QTreeView& grid, const QList<int>& designWidths);
 
 // Makes the grid at least as wide as its columns and a vertical scroll bar, so that its window

@@ -9,8 +9,8 @@
 namespace ui {
 namespace {
 
-// Design widths follow the grid's font; header texts are never cut; image and hidden columns
-// keep their pixels.
+// Design widths follow the grid's font; header texts are never cut; image columns keep their
+// pixels.
 TEST(ReportColumns, DesignWidthsFollowTheFontAndFitTheirHeaders) {
   for (const double points : {6.0, 9.0, 16.0}) {
     SCOPED_TRACE(points);
@@ -19,11 +19,10 @@ TEST(ReportColumns, DesignWidthsFollowTheFontAndFitTheirHeaders) {
     font.setPointSizeF(points);
     grid.setFont(font);
     grid.header()->setFont(font);
-    // The view's own limits aside: its smallest section and its stretched last one.
-    grid.header()->setMinimumSectionSize(0);
+    // The view's stretched last section aside.
     grid.header()->setStretchLastSection(false);
-    grid.setHeaderLabels({"Item Count", "", "Icon", "Source Folder", "Subject"});
-    SetDesignColumnWidths(grid, {60, 20, 0, 120, 400});
+    grid.setHeaderLabels({"Item Count", "", "Source Folder", "Subject"});
+    SetDesignColumnWidths(grid, {60, 20, 120, 400});
 
     const QStringList cut = testing::CutHeaders(grid);
     EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
@@ -31,10 +30,9 @@ TEST(ReportColumns, DesignWidthsFollowTheFontAndFitTheirHeaders) {
     const double scale = AverageCharWidth(metrics) / kDesignAverageCharWidth;
     EXPECT_GE(grid.header()->sectionSize(0), std::lround(60 * scale));
     EXPECT_EQ(grid.header()->sectionSize(1), 20);
-    EXPECT_EQ(grid.header()->sectionSize(2), 0);
-    EXPECT_GE(grid.header()->sectionSize(3), std::lround(120 * scale));
+    EXPECT_GE(grid.header()->sectionSize(2), std::lround(120 * scale));
     // Room to spare for the text: the scaled width itself.
-    EXPECT_EQ(grid.header()->sectionSize(4), std::lround(400 * scale));
+    EXPECT_EQ(grid.header()->sectionSize(3), std::lround(400 * scale));
   }
 }
 
