@@ -17,10 +17,12 @@
 #include "app/views/view_roles.h"
 #include "model/item/item.h"
 #include "platform/ui/mail_document_view.h"
+#include "platform/ui/testing/cut_headers.h"
 #include "platform/ui/testing/tree_rows.h"
 
 namespace {
 
+using ui::testing::CutHeaders;
 using ui::testing::TreeRows;
 
 TEST(PreviewFillTest, PropertyGridShowsNamesTypesAndValues) {
@@ -98,6 +100,17 @@ QByteArray InlineImageMessage() {
          "--b1\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
          "Content-ID: <pic1@example.org>\r\n\r\n" +
          png.toBase64() + "\r\n--b1--\r\n";
+}
+
+// In this platform's font, whose letters are wider than those the design widths were chosen for.
+TEST(PreviewFillTest, GridHeaderTextsAreNotCut) {
+  QtTestApp();
+  CPriviewtab tabs;
+  for (QTreeWidget* grid : {&tabs.propertyGrid(), &tabs.recipientGrid(), &tabs.attachmentGrid()}) {
+    SCOPED_TRACE(grid->objectName().toStdString());
+    const QStringList cut = CutHeaders(*grid);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+  }
 }
 
 TEST(MailDocumentViewTest, InlineImageShowsAndNothingElseLoadsOrRuns) {
@@ -296,6 +309,16 @@ TEST_F(PreviewPipelineTest, BodyRouteFollowsTheAttachmentsMimeTagsAndContentIds)
   EXPECT_TRUE(Body().endsWith(".mht"));
   EXPECT_EQ(Builds().size(), 3);
   EXPECT_EQ(LogOf("fetch"), QStringList({"607 M1", "607 M2", "607 M3", "607 M4", "607 M7", "607 M5", "607 M6"}));
+}
+
+TEST_F(PreviewPipelineTest, NoPreviewFileOutlivesTheWindow) {
+  List("Inbox");
+  Click(0);
+  ASSERT_TRUE(Body().endsWith(".mht"));
+  const QString folder = QFileInfo(Body()).path();
+  ASSERT_TRUE(QFile::exists(Body()));
+  Stop();
+  EXPECT_FALSE(QDir(folder).exists()) << QDir(folder).entryList(QDir::Files).join(',').toStdString();
 }
 
 TEST_F(PreviewPipelineTest, ReclickDoesNotFetchAgainButANewListingDoes) {
