@@ -1,7 +1,8 @@
 # Test helpers shared by every module.
 #
-# tidemark_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
-#   A GoogleTest program; its cases are registered with CTest when the tests run.
+# tidemark_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [WEB_ENGINE])
+#   A GoogleTest program; its cases are registered with CTest when the tests run. WEB_ENGINE:
+#   the program runs the web engine (see below).
 # tidemark_add_fuzzer(NAME name SOURCES ... LIBS ... CORPUS dir [RUNS n] [ASAN_OPTIONS opts])
 #   A libFuzzer target, built only in the clang fuzz build and run briefly by CTest there.
 
@@ -15,7 +16,7 @@ endif()
 set(TIDEMARK_TEST_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 function(tidemark_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "WEB_ENGINE" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   if(TIDEMARK_FUZZ_ONLY)
     return()
   endif()
@@ -38,10 +39,17 @@ function(tidemark_add_test)
     string(APPEND environment ";LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
                               ";UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
+  set(modification "")
+  if(TIDEMARK_SANITIZE AND T_WEB_ENGINE)
+    # The web engine's own library (not instrumented) frees some of its objects through a pointer
+    # of another type; the check of sized deletes would stop every test that shows a page. The
+    # option is added to whatever ASAN_OPTIONS the caller set.
+    set(modification " ENVIRONMENT_MODIFICATION \"ASAN_OPTIONS=string_append::new_delete_type_mismatch=0\"")
+  endif()
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake)
   file(WRITE ${script}
     "if(${T_NAME}_TESTS)\n"
-    "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\")\n"
+    "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\"${modification})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
