@@ -96,7 +96,8 @@ class DemoPreviewTest : public TidemarkFixture {
         item.bodyText = PageText(body);
         if (subject == kNewsletter) {
           body.resize(400, 300);
-          const QImage page = GrabWhen(body, [](const QImage& grab) { return CountPixels(grab, kPictureColour) > 300; });
+          const QImage page =
+              GrabWhen(body, [](const QImage& grab) { return CountPixels(grab, kPictureColour) > 300; });
           item.bodyColourPixels = CountPixels(page, kPictureColour);
         }
         item.properties = TreeRows(tabs.propertyGrid());

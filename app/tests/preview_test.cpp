@@ -142,7 +142,10 @@ TEST(MailDocumentViewTest, HtmlPageLoadsNothingAndRunsNothing) {
   view.show();
   ASSERT_TRUE(view.ShowFile(file.fileName()));
   const QString text = PageText(view);
-  const QImage page = GrabWhen(view, [](const QImage& grab) { return CountPixels(grab, qRgb(255, 255, 255)) < grab.width() * grab.height(); });
+  // The page is drawn once it is no longer of one colour.
+  const QImage page = GrabWhen(view, [](const QImage& grab) {
+    return CountPixels(grab, grab.pixel(0, 0)) < grab.width() * grab.height();
+  });
   // The page may not read files at all: the engine refuses both file URLs before they reach the
   // gate, which refuses the relative one, resolved against the page.
   const QUrl shown = view.page()->url();

@@ -30,8 +30,10 @@ bool EngineCanRun() {
 
 }  // namespace
 
-MailDocumentView::MailDocumentView(QWidget* parent) : QWidget(parent) {
+MailDocumentView::MailDocumentView(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("mailDocumentView"));
+  // A bordered control, as the browser control of the page was.
+  setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 }

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <QStringList>
-#include <QWidget>
+#include <QFrame>
 #include <memory>
 
 class QWebEnginePage;
@@ -18,7 +18,7 @@ namespace ui {
 class MailRequestGate;
 class MailWebPage;
 
-class MailDocumentView : public QWidget {
+class MailDocumentView : public QFrame {
   Q_OBJECT
  public:
   explicit MailDocumentView(QWidget* parent = nullptr);

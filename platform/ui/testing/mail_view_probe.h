@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QThread>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -58,13 +59,14 @@ inline int CountPixels(const QImage& image, QRgb colour) {
   return count;
 }
 
-// A grab of the loaded page once drawn(grab) holds; the last grab, with a failure, when the time
-// runs out. The view must be shown: the engine draws nothing for a hidden page.
+// A grab of the loaded page (inside the view's border) once drawn(grab) holds; the last grab,
+// with a failure, when the time runs out. The view must be shown: the engine draws nothing for a
+// hidden page.
 inline QImage GrabWhen(MailDocumentView& view, const std::function<bool(const QImage&)>& drawn) {
   EXPECT_TRUE(WaitForDocument(view));
   QImage page;
   const qint64 waited = SpinUntil([&] {
-    page = view.grab().toImage();
+    page = QWebEngineView::forPage(view.page())->grab().toImage();
     return drawn(page);
   });
   EXPECT_TRUE(drawn(page)) << "the page was not drawn as expected after " << waited << " ms";

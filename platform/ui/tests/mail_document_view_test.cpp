@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QWebEngineView>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -141,11 +142,12 @@ TEST_F(MailDocumentViewTest, HostilePagesReachNothingOutsideTheMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString body = QString(c.body).replace("%1", server_.base()).replace("%2", besideUrl);
-    ASSERT_TRUE(Show("body.htm", "<html><body><div style=\"width: 60px; height: 60px; background: rgb(0,0,255)\"></div>" +
-                                     body.toUtf8() + "</body></html>"));
+    const QByteArray marker = "<div style=\"width: 60px; height: 60px; background: rgb(0,0,255)\"></div>";
+    ASSERT_TRUE(Show("body.htm", "<html><body>" + marker + body.toUtf8() + "</body></html>"));
     const QImage page = GrabWhen(view_, [](const QImage& grab) { return CountPixels(grab, kMarker) > 0; });
     QStringList expected;
-    for (const QString& url : c.refused) expected << Page().resolved(QUrl(QString(url).replace("%1", server_.base()))).toString();
+    for (const QString& url : c.refused)
+      expected << Page().resolved(QUrl(QString(url).replace("%1", server_.base()))).toString();
     // A refresh asks to leave after the page has loaded.
     SpinUntil([&] { return view_.refusedResources().size() >= expected.size(); });
     EXPECT_EQ(Sorted(view_.refusedResources()), Sorted(expected));
@@ -166,7 +168,8 @@ QByteArray Newsletter() {
          "--a\r\nContent-Type: multipart/related; boundary=\"r\"\r\n\r\n"
          "--r\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
          "<html><body><p>HTML VERSION</p><img src=\"cid:logo@example.org\" width=40 height=40></body></html>\r\n"
-         "--r\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <Logo@Example.org>\r\n\r\n" +
+         "--r\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
+         "Content-ID: <Logo@Example.org>\r\n\r\n" +
          Png(40, Qt::red).toBase64() +
          "\r\n--r--\r\n--a--\r\n"
          "--m\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"a.pdf\"\r\n\r\n%PDF\r\n"
@@ -195,7 +198,8 @@ TEST_F(MailDocumentViewTest, StyledTableKeepsItsLayout) {
       .row { display: flex; justify-content: space-between; width: 200px; margin-top: 20px }
       .row div { width: 30px; height: 30px; background: rgb(0,255,255) }
     </style></head><body>
-    <table><tr><td class="red"></td><td class="green"></td></tr><tr><td class="blue"></td><td class="yellow"></td></tr></table>
+    <table><tr><td class="red"></td><td class="green"></td></tr>
+           <tr><td class="blue"></td><td class="yellow"></td></tr></table>
     <div class="placed"></div><div class="row"><div></div><div></div></div>
     </body></html>)"));
   const struct {
@@ -220,7 +224,7 @@ TEST_F(MailDocumentViewTest, ClickedLinkOpensNothing) {
   GrabWhen(view_, [](const QImage& grab) { return CountPixels(grab, kMarker) > 0; });
   const QUrl shown = Page();
   // The engine's drawing surface, inside the web view, takes the mouse.
-  QTest::mouseClick(view_.focusProxy()->focusProxy(), Qt::LeftButton, {}, QPoint(100, 50));
+  QTest::mouseClick(QWebEngineView::forPage(view_.page())->focusProxy(), Qt::LeftButton, {}, QPoint(100, 50));
   const qint64 waited = SpinUntil([&] { return !view_.refusedResources().isEmpty(); });
   EXPECT_EQ(view_.refusedResources(), QStringList({server_.base() + "/clicked"})) << "after " << waited << " ms";
   EXPECT_EQ(Page(), shown);
