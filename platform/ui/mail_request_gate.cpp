@@ -52,10 +52,14 @@ bool IsPermittedRequest(const QUrl& url, const QUrl& firstParty, const QUrl& doc
 void MailRequestGate::RegisterSchemes() {
   static const bool registered = [] {
     // Neither scheme is local, secure or privileged: a page of the page scheme may not read
-    // files at all, and whatever else it asks for passes this gate first.
-    for (const QByteArray& name : {kPageScheme, kContentIdScheme}) {
+    // files at all, and whatever else it asks for passes this gate first. Pages have a host, so
+    // they share one origin and the engine keeps one renderer process for all of them instead
+    // of starting a new one for every page.
+    const std::pair<QByteArray, QWebEngineUrlScheme::Syntax> schemes[] = {
+        {kPageScheme, QWebEngineUrlScheme::Syntax::Host}, {kContentIdScheme, QWebEngineUrlScheme::Syntax::Path}};
+    for (const auto& [name, syntax] : schemes) {
       QWebEngineUrlScheme scheme(name);
-      scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+      scheme.setSyntax(syntax);
       QWebEngineUrlScheme::registerScheme(scheme);
     }
     return true;
@@ -78,7 +82,7 @@ QUrl MailRequestGate::Serve(MailPage page) {
   page_ = std::move(page);
   // A new address for every page, so a request of a page being replaced is not answered with
   // the parts of the next one.
-  document_ = QUrl(QString::fromLatin1(kPageScheme) + QStringLiteral(":message/%1").arg(++served_));
+  document_ = QUrl(QString::fromLatin1(kPageScheme) + QStringLiteral("://message/%1").arg(++served_));
   allowed_.clear();
   refused_.clear();
   return document_;

@@ -27,25 +27,25 @@ constexpr QRgb kMarker = qRgb(0, 0, 255);
 constexpr QRgb kOutside = qRgb(0, 255, 0);  // what only something from outside the message draws
 
 TEST(MailRequestPolicyTest, OnlyThePageAndItsOwnPartsPass) {
-  const char* page = "tidemark-mail:message/7";
+  const char* page = "tidemark-mail://message/7";
   struct Case {
     const char* url;
     const char* firstParty;
     const char* document;
     bool permitted;
   } cases[] = {
-      {"tidemark-mail:message/7", page, page, true},
+      {"tidemark-mail://message/7", page, page, true},
       {"cid:pic@example.org", page, page, true},
       {"CID:pic@example.org", page, page, true},
-      {"cid:pic@example.org", "tidemark-mail:message/6", page, false},  // a page being replaced
-      {"tidemark-mail:message/6", "tidemark-mail:message/6", page, false},
-      {"tidemark-mail:message/beside.png", page, page, false},
+      {"cid:pic@example.org", "tidemark-mail://message/6", page, false},  // a page being replaced
+      {"tidemark-mail://message/6", "tidemark-mail://message/6", page, false},
+      {"tidemark-mail://message/beside.png", page, page, false},
       {"file:///etc/passwd", page, page, false},
       {"http://images.example.org/a.png", page, page, false},
       {"https://images.example.org/a.png", page, page, false},
       {"data:image/png;base64,iVBORw0KGgo=", page, page, false},
       {"about:blank", page, page, false},
-      {"tidemark-mail:message/7", page, "", false},  // nothing served yet
+      {"tidemark-mail://message/7", page, "", false},  // nothing served yet
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
