@@ -5,8 +5,8 @@
 // only the message's own parts are shown. The engine keeps nothing on disk.
 #pragma once
 
-#include <QStringList>
 #include <QFrame>
+#include <QStringList>
 #include <memory>
 
 class QWebEnginePage;
@@ -27,8 +27,8 @@ class MailDocumentView : public QFrame {
   // Starts showing the file; false, with an empty page, when it cannot be read or holds no
   // message. The page is drawn once the engine has loaded it.
   bool ShowFile(const QString& path);
-  // True from ShowFile until the engine has finished loading that page. Without its engine (see
-  // the source) the view shows no pages and is never loading.
+  // True from ShowFile until the engine has finished loading that page. Where the engine cannot
+  // run (as root with its sandbox on) the view shows no pages and is never loading.
   bool loadingDocument() const { return loading_; }
   // None before the first page.
   QWebEnginePage* page() const;
