@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/crc32.h"
 #include "formats/mapi/text.h"
 #include "formats/msg/byte_order.h"
 #include "formats/msg/msg_layout.h"
-#include "formats/rtf/crc.h"
 
 namespace msg {
 namespace {
@@ -28,7 +28,7 @@ std::string BucketName(uint32_t bucket) {
 // The standard CRC-32 (as zlib computes it) of the name's UTF-16LE bytes.
 uint32_t NameCrc(const std::string& utf16le) {
   const auto* data = reinterpret_cast<const uint8_t*>(utf16le.data());
-  return ~rtf::RtfCrc(data, utf16le.size(), 0xFFFFFFFFu);
+  return ~common::RawCrc32(data, utf16le.size(), 0xFFFFFFFFu);
 }
 
 }  // namespace

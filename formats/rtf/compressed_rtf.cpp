@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "formats/rtf/crc.h"
+#include "common/crc32.h"
 #include "formats/rtf/dictionary.h"
 
 namespace rtf {
@@ -98,7 +98,7 @@ DecompressResult DecompressRtf(const uint8_t* data, size_t size) {
   if (result.error.empty()) {
     if (!complete)
       result.error = "compressed RTF ends before its end marker";
-    else if (RtfCrc(contents, contentSize) != crc)
+    else if (common::RawCrc32(contents, contentSize) != crc)
       result.error = "compressed RTF fails its CRC check (stored " + Hex32(crc) + ")";
   }
   return result;
@@ -249,7 +249,7 @@ std::vector<uint8_t> CompressRtf(std::string_view rtf, RtfForm form) {
     }
     writer.Reference(finder->write_offset(), 2);
     WriteLe32(out, 8, kMagicCompressed);
-    WriteLe32(out, 12, RtfCrc(out.data() + kHeaderSize, out.size() - kHeaderSize));
+    WriteLe32(out, 12, common::RawCrc32(out.data() + kHeaderSize, out.size() - kHeaderSize));
   }
   WriteLe32(out, 0, static_cast<uint32_t>(out.size() - 4));
   WriteLe32(out, 4, static_cast<uint32_t>(rtf.size()));

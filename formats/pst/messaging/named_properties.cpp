@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "common/crc32.h"
 #include "formats/mapi/text.h"
 #include "formats/pst/ltp/property_context.h"
 #include "formats/pst/messaging/messaging_error.h"
 #include "formats/pst/ndb/byte_order.h"
-#include "formats/pst/ndb/crc.h"
 
 namespace pst::messaging {
 
@@ -126,7 +126,7 @@ void NamedProperties::Save(ndb::NodeDatabase& db) {
       ByteWriter(stringStream).U32(static_cast<uint32_t>(bytes.size()));
       stringStream.insert(stringStream.end(), bytes.begin(), bytes.end());
       while (stringStream.size() % 4) stringStream.push_back(0);
-      hash = ndb::ComputeCrc(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+      hash = common::RawCrc32(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
       kind = 1;
     } else {
       value = std::get<uint32_t>(name.id);

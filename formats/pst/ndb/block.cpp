@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "common/crc32.h"
 #include "formats/pst/ndb/byte_order.h"
-#include "formats/pst/ndb/crc.h"
+#include "formats/pst/ndb/signature.h"
 
 namespace pst::ndb {
 
@@ -21,7 +22,7 @@ std::vector<uint8_t> SealBlock(const Layout& layout, Bid bid, uint64_t ib, const
   uint8_t* t = image.data() + image.size() - layout.blockTrailerSize;
   Put16(t, static_cast<uint16_t>(size));
   Put16(t + 2, ComputeSignature(ib, bid.value));
-  const uint32_t crc = ComputeCrc(image.data(), size);
+  const uint32_t crc = common::RawCrc32(image.data(), size);
   if (layout.IsUnicode()) {
     Put32(t + 4, crc);
     Put64(t + 8, bid.value);
@@ -45,7 +46,7 @@ size_t CheckBlock(const Layout& layout, Bid bid, uint64_t ib, uint16_t size, con
   if (Get16(t + 2) != ComputeSignature(ib, storedBid)) {
     throw NdbError("Block " + Hex(bid.value) + " at " + Hex(ib) + " has a wrong signature.");
   }
-  if (ComputeCrc(image, size) != storedCrc) {
+  if (common::RawCrc32(image, size) != storedCrc) {
     throw NdbError("Block " + Hex(bid.value) + " at " + Hex(ib) + " fails its CRC check.");
   }
   return size;

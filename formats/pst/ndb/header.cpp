@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "common/crc32.h"
 #include "formats/pst/ndb/byte_order.h"
-#include "formats/pst/ndb/crc.h"
 
 namespace pst::ndb {
 
@@ -80,13 +80,13 @@ Header ParseHeader(const uint8_t* data, size_t size) {
   const Layout& layout = Layout::For(format);
   if (size < layout.headerSize) throw NdbError("The PST header is truncated.");
   const Offsets& off = OffsetsFor(format);
-  const uint32_t partial = ComputeCrc(data + kPartialCrcStart, kPartialCrcSize);
+  const uint32_t partial = common::RawCrc32(data + kPartialCrcStart, kPartialCrcSize);
   if (partial != Get32(data + 4)) {
     throw NdbError("The PST header's CRC does not match (stored " + Hex(Get32(data + 4)) +
                    ", computed " + Hex(partial) + ").");
   }
   if (format == FileFormat::Unicode) {
-    const uint32_t full = ComputeCrc(data + kPartialCrcStart, kFullCrcSize);
+    const uint32_t full = common::RawCrc32(data + kPartialCrcStart, kFullCrcSize);
     if (full != Get32(data + off.fullCrc)) throw NdbError("The PST header's full CRC does not match.");
   }
   if (data[off.sentinel] != kSentinel) throw NdbError("The PST header's sentinel byte is wrong.");
@@ -129,8 +129,8 @@ std::vector<uint8_t> SerializeHeader(const Header& h) {
   std::memset(p + off.fp, 0xFF, 128);
   p[off.sentinel] = kSentinel;
   p[off.crypt] = static_cast<uint8_t>(h.crypt);
-  Put32(p + 4, ComputeCrc(p + kPartialCrcStart, kPartialCrcSize));
-  if (h.format == FileFormat::Unicode) Put32(p + off.fullCrc, ComputeCrc(p + kPartialCrcStart, kFullCrcSize));
+  Put32(p + 4, common::RawCrc32(p + kPartialCrcStart, kPartialCrcSize));
+  if (h.format == FileFormat::Unicode) Put32(p + off.fullCrc, common::RawCrc32(p + kPartialCrcStart, kFullCrcSize));
   return out;
 }
 

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "common/crc32.h"
 #include "formats/pst/ndb/byte_order.h"
-#include "formats/pst/ndb/crc.h"
+#include "formats/pst/ndb/signature.h"
 
 namespace pst::ndb {
 
@@ -62,7 +63,7 @@ void SealPage(const Layout& layout, PageType type, uint64_t ib, Bid bid, PageByt
   t[0] = static_cast<uint8_t>(type);
   t[1] = static_cast<uint8_t>(type);
   Put16(t + 2, IsMapPage(type) ? 0 : ComputeSignature(ib, bid.value));
-  const uint32_t crc = ComputeCrc(page.data(), CrcSpan(layout));
+  const uint32_t crc = common::RawCrc32(page.data(), CrcSpan(layout));
   if (layout.IsUnicode()) {
     Put32(t + 4, crc);
     Put64(t + 8, bid.value);
@@ -84,7 +85,7 @@ void CheckPage(const Layout& layout, PageType type, uint64_t ib, const PageBytes
                    Hex(static_cast<uint8_t>(type)) + ".");
   }
   const uint32_t stored = layout.IsUnicode() ? Get32(t + 4) : Get32(t + 8);
-  const uint32_t crc = ComputeCrc(page.data(), CrcSpan(layout));
+  const uint32_t crc = common::RawCrc32(page.data(), CrcSpan(layout));
   if (stored != crc) throw NdbError("Page at " + Hex(ib) + " fails its CRC check.");
   if (!IsMapPage(type) && Get16(t + 2) != ComputeSignature(ib, PageBid(layout, page).value)) {
     throw NdbError("Page at " + Hex(ib) + " has a wrong signature.");

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
+#include "common/crc32.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/pst/ltp/property_context.h"
-#include "formats/pst/ndb/byte_order.h"
-#include "formats/pst/ndb/crc.h"
 #include "formats/pst/messaging/ansi_code_page.h"
 #include "formats/pst/messaging/store.h"
 #include "formats/pst/messaging/tests/sample_messages.h"
+#include "formats/pst/ndb/byte_order.h"
 #include "formats/pst/testing/temp_dir.h"
 
 namespace pst::messaging {
@@ -152,7 +152,7 @@ TEST_P(StoreTest, NameMapEntriesSitInTheBucketsOutlookSearches) {
       ASSERT_LE(uint64_t{value} + 4, strings.size());
       const uint32_t length = Get32(strings.data() + value);
       ASSERT_LE(uint64_t{value} + 4 + length, strings.size());
-      hash = ndb::ComputeCrc(strings.data() + value + 4, length);
+      hash = common::RawCrc32(strings.data() + value + 4, length);
     }
     const mapi::Bytes bucket = stream(static_cast<uint16_t>(0x1000 + (value ^ guidAndKind) % 251));
     bool found = false;
