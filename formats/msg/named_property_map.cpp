@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/byte_order.h"
 #include "common/crc32.h"
 #include "formats/mapi/text.h"
-#include "formats/msg/byte_order.h"
 #include "formats/msg/msg_layout.h"
 
 namespace msg {
@@ -73,19 +73,19 @@ void NamedPropertyMap::WriteTo(Storage& root) const {
     uint32_t key;
     if (name.IsString()) {
       std::string utf16 = mapi::StringToUtf16LeBytes(std::get<std::u16string>(name.id));
-      AppendLe<uint32_t>(entries, static_cast<uint32_t>(strings.size()));
-      AppendLe<uint32_t>(strings, static_cast<uint32_t>(utf16.size()));
+      common::AppendLe<uint32_t>(entries, static_cast<uint32_t>(strings.size()));
+      common::AppendLe<uint32_t>(strings, static_cast<uint32_t>(utf16.size()));
       strings.insert(strings.end(), utf16.begin(), utf16.end());
       strings.resize((strings.size() + 3) / 4 * 4, 0);
       key = NameCrc(utf16);
     } else {
       key = std::get<uint32_t>(name.id);
-      AppendLe<uint32_t>(entries, key);
+      common::AppendLe<uint32_t>(entries, key);
     }
-    AppendLe<uint32_t>(entries, indexAndKind);
+    common::AppendLe<uint32_t>(entries, indexAndKind);
     Bytes& bucket = buckets[(key ^ (uint32_t(guidIndex) << 1 | kind)) % kBucketCount];
-    AppendLe<uint32_t>(bucket, key);
-    AppendLe<uint32_t>(bucket, indexAndKind);
+    common::AppendLe<uint32_t>(bucket, key);
+    common::AppendLe<uint32_t>(bucket, indexAndKind);
   }
   storage.streams[kGuidStream] = std::move(guids);
   storage.streams[kEntryStream] = std::move(entries);
@@ -105,8 +105,8 @@ NamedPropertyMap NamedPropertyMap::ReadFrom(const Storage& root) {
   if (!entries) return map;
   if (!strings) strings = &empty;
   for (size_t at = 0; at + 8 <= entries->size(); at += 8) {
-    const uint32_t idOrOffset = ReadLe<uint32_t>(entries->data() + at);
-    const uint32_t indexAndKind = ReadLe<uint32_t>(entries->data() + at + 4);
+    const uint32_t idOrOffset = common::ReadLe<uint32_t>(entries->data() + at);
+    const uint32_t indexAndKind = common::ReadLe<uint32_t>(entries->data() + at + 4);
     const uint32_t propertyIndex = indexAndKind >> 16;
     const uint32_t guidIndex = (indexAndKind & 0xFFFF) >> 1;
     if (propertyIndex >= kMaxNamedProperties) continue;
@@ -122,7 +122,7 @@ NamedPropertyMap NamedPropertyMap::ReadFrom(const Storage& root) {
     }
     if (indexAndKind & 1) {
       if (idOrOffset > strings->size() || strings->size() - idOrOffset < 4) continue;
-      uint32_t length = ReadLe<uint32_t>(strings->data() + idOrOffset);
+      uint32_t length = common::ReadLe<uint32_t>(strings->data() + idOrOffset);
       if (length > strings->size() - idOrOffset - 4) continue;
       name.id = mapi::Utf16LeBytesToString(strings->data() + idOrOffset + 4, length);
     } else {

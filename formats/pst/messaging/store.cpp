@@ -31,7 +31,7 @@ std::optional<ndb::Nid> NidOfEntryId(const ltp::PropertyMap& props, uint16_t id)
   if (it == props.end() || !it->second.As<mapi::Bytes>() || it->second.As<mapi::Bytes>()->size() != 24) {
     return std::nullopt;
   }
-  return ndb::Nid{Get32(it->second.As<mapi::Bytes>()->data() + 20)};
+  return ndb::Nid{common::ReadLe<uint32_t>(it->second.As<mapi::Bytes>()->data() + 20)};
 }
 
 std::vector<PropTag> ForFormat(std::vector<PropTag> columns, ndb::FileFormat format) {
