@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/unique_fd.h"
 #include "platform/com/exceptions.h"
 
 namespace groupwise {
@@ -21,22 +22,18 @@ namespace {
 void WriteFileOrRaise(const QString& path, const QByteArray& data) {
   if (path.isEmpty()) throw com::DispatchException(QStringLiteral("No file name was given."));
   QByteArray native = path.toLocal8Bit();
-  int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) Fail(path, errno);
+  common::UniqueFd fd(::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd.valid()) Fail(path, errno);
   const char* at = data.constData();
   qsizetype left = data.size();
   while (left > 0) {
-    ssize_t written = ::write(fd, at, static_cast<size_t>(left));
+    ssize_t written = ::write(fd.get(), at, static_cast<size_t>(left));
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      int error = written < 0 ? errno : EIO;
-      ::close(fd);
-      Fail(path, error);
-    }
+    if (written <= 0) Fail(path, written < 0 ? errno : EIO);
     at += written;
     left -= written;
   }
-  if (::close(fd) != 0) Fail(path, errno);
+  if (!fd.Close()) Fail(path, errno);
 }
 
 }  // namespace groupwise
