@@ -2,15 +2,14 @@
 #include <QRegularExpression>
 #include <optional>
 
+#include "builder/mailwright_guard.h"
 #include "builder/pst_mail_creator.h"
 #include "builder/redemption_ids.h"
 #include "formats/mime/eml_file.h"
 #include "model/helpers/folders.h"
 #include "model/helpers/guid_text.h"
-#include "platform/com/error_text.h"
 
 using com::DispatchDriver;
-using com::Guarded;
 using com::DispatchException;
 using com::OleException;
 using com::Variant;

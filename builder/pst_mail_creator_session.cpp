@@ -2,12 +2,12 @@
 
 #include <QFile>
 
+#include "builder/mailwright_guard.h"
 #include "builder/redemption_ids.h"
 #include "platform/com/error_text.h"
 
 using com::CallKind;
 using com::DispatchDriver;
-using com::Guarded;
 using com::DispatchException;
 using com::OleException;
 using com::Variant;

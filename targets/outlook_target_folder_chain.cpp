@@ -34,13 +34,15 @@ QString WantedName(const QString& name) {
 
 QString FolderName(DispatchDriver& folder) {
   QString name;
-  SilentStep([&] { name = folder.GetProperty(kFolderName, VarType::BStr).ToString(); });
+  GuardedStep([&] { name = folder.GetProperty(kFolderName, VarType::BStr).ToString(); });
   return name;
 }
 
 DispatchDriver SubFoldersOf(DispatchDriver& folder) {
   DispatchDriver subFolders;
-  SilentStep([&] { subFolders.AttachDispatch(folder.GetProperty(kFolderSubFolders, VarType::Dispatch).ToDispatch()); });
+  GuardedStep([&] {
+    subFolders.AttachDispatch(folder.GetProperty(kFolderSubFolders, VarType::Dispatch).ToDispatch());
+  });
   return subFolders;
 }
 
@@ -102,10 +104,10 @@ bool COutlookTargetFolder::HasSubFolder(QString name, DispatchDriver& subFolders
   if (subFolders.IsEmpty()) return false;
   const QString wanted = WantedName(name);
   int32_t count = 0;
-  if (!SilentStep([&] { count = subFolders.GetProperty(kSubFoldersCount, VarType::I4).ToI4(); })) return false;
+  if (!GuardedStep([&] { count = subFolders.GetProperty(kSubFoldersCount, VarType::I4).ToI4(); })) return false;
   for (int32_t index = 1; index <= count; ++index) {
     DispatchDriver folder;
-    SilentStep([&] {
+    GuardedStep([&] {
       folder.AttachDispatch(subFolders.Method(kSubFoldersItem, VarType::Dispatch, {Variant::I4(index)}).ToDispatch());
     });
     const QString existing = folder.IsEmpty() ? QString() : FolderName(folder);
@@ -119,7 +121,9 @@ DispatchDriver COutlookTargetFolder::GetSubFolder(QString name, DispatchDriver& 
   const QString wanted = WantedName(name);
   if (subFolders.IsEmpty()) return {};
   ReleaseCurrentFolder();
-  SilentStep([&] { m_currentFolder.AttachDispatch(subFolders.Method(kSubFoldersFirst, VarType::Dispatch).ToDispatch()); });
+  GuardedStep([&] {
+    m_currentFolder.AttachDispatch(subFolders.Method(kSubFoldersFirst, VarType::Dispatch).ToDispatch());
+  });
   while (!m_currentFolder.IsEmpty()) {
     if (ComparableName(FolderName(m_currentFolder)) == wanted) {
       DispatchDriver found = SubFoldersOf(m_currentFolder);
@@ -127,7 +131,9 @@ DispatchDriver COutlookTargetFolder::GetSubFolder(QString name, DispatchDriver& 
       return found;
     }
     ReleaseCurrentFolder();
-    SilentStep([&] { m_currentFolder.AttachDispatch(subFolders.Method(kSubFoldersNext, VarType::Dispatch).ToDispatch()); });
+    GuardedStep([&] {
+      m_currentFolder.AttachDispatch(subFolders.Method(kSubFoldersNext, VarType::Dispatch).ToDispatch());
+    });
   }
   ReleaseCurrentFolder();
   return {};
@@ -142,11 +148,11 @@ DispatchDriver COutlookTargetFolder::CreateSubFolder(QString& name, DispatchDriv
   if (subFolders.IsEmpty()) return {};
 
   ReleaseCurrentFolder();
-  const bool added = SilentStep([&] {
+  const bool added = GuardedStep([&] {
     m_currentFolder.AttachDispatch(
         subFolders.Method(kSubFoldersAdd, VarType::Dispatch, {Variant::BStr(name), folderClass}).ToDispatch());
   });
-  if (added && !m_currentFolder.IsEmpty()) SilentStep([&] { m_currentFolder.Method(kFolderSave, VarType::Empty); });
+  if (added && !m_currentFolder.IsEmpty()) GuardedStep([&] { m_currentFolder.Method(kFolderSave, VarType::Empty); });
   com::SafeReleaseDispatch(subFolders);
   if (m_currentFolder.IsEmpty()) return {};
   return SubFoldersOf(m_currentFolder);

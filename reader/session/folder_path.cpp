@@ -35,7 +35,7 @@ bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QStrin
                   bool result, const char* line, QString& errorText) {
   QString remainder = path.mid(path.indexOf(kSeparator) + kSeparator.size());
   com::DispatchDriver folders;
-  gw::Guarded(&errorText, [&] { folders = gw::GetObject(root, kFolderChildren); });
+  gw::Guarded([&] { folders = gw::GetObject(root, kFolderChildren); }, &errorText);
   session.WriteLog(QString::fromLatin1(line));
   for (int step = 0; step < separators; ++step) {
     if (session.StopRequested()) break;
@@ -97,7 +97,7 @@ bool CQvGWSession::GetSingleLoginFolderHandle(const QString& folderPath, QString
   WriteLog("Start Get Single Login Folder Hendel");
   if (folderPath.isEmpty()) return false;
   if (!account.IsEmpty() && rootFolder.IsEmpty())
-    gw::Guarded(&errorText, [&] { rootFolder = gw::GetObject(account, kAccountRootFolder); });
+    gw::Guarded([&] { rootFolder = gw::GetObject(account, kAccountRootFolder); }, &errorText);
   WriteLog("Start Get Single Login Folder Hendel-1");
   if (rootFolder.IsEmpty()) return false;
   const int separators = CountSubstring(folderPath, kSeparator);
@@ -121,15 +121,15 @@ bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorT
   proxyAccountName.clear();
 
   com::DispatchDriver addressBook;
-  gw::Guarded(&errorText, [&] { addressBook = gw::GetObject(account, kAccountSystemAddressBook); });
+  gw::Guarded([&] { addressBook = gw::GetObject(account, kAccountSystemAddressBook); }, &errorText);
   WriteLog("Start Get Address Book Info-1");
   if (addressBook.IsEmpty()) return false;
   com::DispatchDriver entries;
-  gw::Guarded(&errorText, [&] { entries = gw::GetObject(addressBook, kAddressBookEntries); });
+  gw::Guarded([&] { entries = gw::GetObject(addressBook, kAddressBookEntries); }, &errorText);
   WriteLog("Start Get Address Book Info-2");
   com::SafeReleaseDispatch(addressBook);
   int count = 0;
-  if (!entries.IsEmpty()) gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, kEntriesCount); });
+  if (!entries.IsEmpty()) gw::Guarded([&] { count = gw::GetLong(entries, kEntriesCount); }, &errorText);
   WriteLog("Start Get Address Book Info-3");
 
   bool result = false;
@@ -138,20 +138,20 @@ bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorT
     if (StopRequested()) break;
     PingGui();
     com::DispatchDriver entry;
-    gw::Guarded(&errorText, [&] { entry = gw::ItemAt(entries, index); });
+    gw::Guarded([&] { entry = gw::ItemAt(entries, index); }, &errorText);
     QString text;
-    if (!entry.IsEmpty()) gw::Guarded(&errorText, [&] { text = gw::GetText(entry, kEntryText); });
+    if (!entry.IsEmpty()) gw::Guarded([&] { text = gw::GetText(entry, kEntryText); }, &errorText);
     if (!text.isEmpty() && !account.IsEmpty()) {
-      gw::Guarded(&errorText, [&] {
+      gw::Guarded([&] {
         com::DispatchPtr opened =
             account.Method(kAccountOpenProxy, com::VarType::Dispatch, {com::Variant::BStr(text)}).ToDispatch();
         if (opened) proxyAccount.AttachDispatch(opened);
-      });
+      }, &errorText);
     }
     if (!proxyAccount.IsEmpty()) GetRootFolders(proxyAccount, rootFolder, errorText);
     QString rootName;
     if (!rootFolder.IsEmpty())
-      gw::Guarded(&errorText, [&] { rootName = gw::GetText(rootFolder, kFolderName); });
+      gw::Guarded([&] { rootName = gw::GetText(rootFolder, kFolderName); }, &errorText);
     else
       WriteLog2("Start Get Address Book Info Folders NULL");
     com::SafeReleaseDispatch(entry);
@@ -180,16 +180,16 @@ bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& fol
   folderName = ComparableFolderName(folderName);
   if (folders.IsEmpty()) return false;
   int count = 0;
-  gw::Guarded(nullptr, [&] { count = gw::GetLong(folders, kFoldersCount); });
+  gw::Guarded([&] { count = gw::GetLong(folders, kFoldersCount); });
   WriteLog("Start Get Folders Handle-1");
   com::SafeReleaseDispatch(currentFolder);
   for (int index = 1; index <= count; ++index) {
     if (StopRequested()) break;
     PingGui();
-    gw::Guarded(nullptr, [&] { currentFolder = gw::ItemAt(folders, index); });
+    gw::Guarded([&] { currentFolder = gw::ItemAt(folders, index); });
     if (!currentFolder.IsEmpty()) {
       QString name;
-      gw::Guarded(nullptr, [&] { name = gw::GetText(currentFolder, kFolderName); });
+      gw::Guarded([&] { name = gw::GetText(currentFolder, kFolderName); });
       if (!name.isEmpty() && ComparableFolderName(name) == folderName) return true;
     }
     com::SafeReleaseDispatch(currentFolder);
@@ -201,13 +201,13 @@ bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& fol
 
 void CQvGWSession::GetChildFolders(com::DispatchDriver& folders) {
   if (currentFolder.IsEmpty()) return;
-  gw::Guarded(nullptr, [&] { folders = gw::GetObject(currentFolder, kFolderChildren); });
+  gw::Guarded([&] { folders = gw::GetObject(currentFolder, kFolderChildren); });
 }
 
 bool CQvGWSession::GetRootFolders(com::DispatchDriver& fromAccount, com::DispatchDriver& root, QString& errorText) {
   WriteLog("Start Get Root Folders");
   if (fromAccount.IsEmpty()) return false;
-  gw::Guarded(&errorText, [&] { root = gw::GetObject(fromAccount, kAccountRootFolder); });
+  gw::Guarded([&] { root = gw::GetObject(fromAccount, kAccountRootFolder); }, &errorText);
   WriteLog("Start Get Root Folders-1");
   const bool result = !root.IsEmpty();
   if (!result) WriteLog2("Start Get Root Folders NULL Folder-1");

@@ -81,10 +81,10 @@ bool RunLogin(CQvGWSession& session, const LoginCall& call, QString& errorText, 
   }
 
   Log(session, lines.loginBefore);
-  bool result = gw::Guarded(&errorText, [&] {
+  bool result = gw::Guarded([&] {
     session.account.AttachDispatch(
         session.groupWiseSession.Method(call.member, com::VarType::Dispatch, call.arguments).ToDispatch());
-  });
+  }, &errorText);
   Log(session, lines.loginAfter);
   // A login that answers without an account has opened nothing the user could work with.
   if (result && session.account.IsEmpty()) {
@@ -179,18 +179,18 @@ bool CQvGWSession::MultiLogin(com::DispatchDriver& account, int sendTree, QStrin
   if (account.IsEmpty()) return false;
   WriteLog("Start Multi Login Get System AddressBook");
   com::DispatchDriver addressBook;
-  gw::Guarded(&errorText, [&] { addressBook = gw::GetObject(account, kAccountSystemAddressBook); });
+  gw::Guarded([&] { addressBook = gw::GetObject(account, kAccountSystemAddressBook); }, &errorText);
   WriteLog("End Multi Login Get System AddressBook");
   if (addressBook.IsEmpty()) {
     WriteLog("Start Multi Login-1");
     return false;
   }
   com::DispatchDriver entries;
-  gw::Guarded(&errorText, [&] { entries = gw::GetObject(addressBook, kAddressBookEntries); });
+  gw::Guarded([&] { entries = gw::GetObject(addressBook, kAddressBookEntries); }, &errorText);
   WriteLog("Start Multi Login Get AddressBook Entries");
   com::SafeReleaseDispatch(addressBook);
   int count = 0;
-  if (!entries.IsEmpty()) gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, kEntriesCount); });
+  if (!entries.IsEmpty()) gw::Guarded([&] { count = gw::GetLong(entries, kEntriesCount); }, &errorText);
 
   folderIdCounter = kRootFolderId;
   accountId = kFirstAccountId;
@@ -200,16 +200,16 @@ bool CQvGWSession::MultiLogin(com::DispatchDriver& account, int sendTree, QStrin
     PingGui();
     result = true;
     com::DispatchDriver entry;
-    gw::Guarded(&errorText, [&] { entry = gw::ItemAt(entries, index); });
+    gw::Guarded([&] { entry = gw::ItemAt(entries, index); }, &errorText);
     if (entry.IsEmpty()) continue;
     QString text;
-    gw::Guarded(&errorText, [&] { text = gw::GetText(entry, kEntryText); });
+    gw::Guarded([&] { text = gw::GetText(entry, kEntryText); }, &errorText);
     com::DispatchDriver proxy;
     if (!account.IsEmpty() && !text.isEmpty()) {
-      gw::Guarded(&errorText, [&] {
+      gw::Guarded([&] {
         proxy.AttachDispatch(
             account.Method(kAccountOpenProxy, com::VarType::Dispatch, {com::Variant::BStr(text)}).ToDispatch());
-      });
+      }, &errorText);
     }
     ++accountId;
     if (!proxy.IsEmpty()) {
