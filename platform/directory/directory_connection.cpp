@@ -114,6 +114,17 @@ void DirectoryConnection::SimpleBind(const QByteArray& name, const QByteArray& p
   if (code != LDAP_SUCCESS) Fail(code, QStringLiteral("log on"));
 }
 
+void DirectoryConnection::StartTls() {
+  int code = ldap_start_tls_s(ld_, nullptr, nullptr);
+  if (code == LDAP_SUCCESS) return;
+  if (code == LDAP_SERVER_DOWN || code == LDAP_TIMEOUT) Fail(code, QStringLiteral("encrypt the connection"));
+  throw DirectoryError(DirectoryFailure::Refused,
+                       QStringLiteral("The directory at %1 offers no encrypted connection (%2), and passwords are never "
+                                      "sent to it in clear. Ask for the directory to be given a certificate this "
+                                      "computer trusts.")
+                           .arg(uri_, QString::fromUtf8(ldap_err2string(code))));
+}
+
 void DirectoryConnection::BindAnonymous() { SimpleBind({}, {}); }
 
 void DirectoryConnection::Bind(const QString& name, Password password) {
