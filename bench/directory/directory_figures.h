@@ -1,0 +1,32 @@
+// Figures for the directory benchmarks: the time and peak memory of a listing in this process,
+// and of ldapsearch reading the same entries from the same directory in a process of its own.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "tools/organisation/organisation_builder.h"
+
+namespace bench {
+
+inline constexpr int kPageSize = 500;
+
+struct Figure {
+  double seconds;
+  long peakGrowthKb;  // ours: peak above the size before; ldapsearch: its whole peak
+  long entries;       // negative when the run failed
+};
+
+// Runs the listing, which returns how many entries it listed.
+Figure Ours(const std::function<long()>& run);
+// ldapsearch of the entries below base that match the filter, paged as we page.
+Figure Ldapsearch(const organisation::BuiltOrganisation& built, const QString& base, const QString& filter,
+                  const QStringList& attributes);
+// Two runs one after the other: times added, the larger peak, entries added.
+Figure Sum(const Figure& first, const Figure& second);
+// The fastest of three runs, and the largest peak among them.
+Figure Best(const std::function<Figure()>& run);
+void Print(const char* what, const Figure& ours, const Figure& theirs);
+
+}  // namespace bench
