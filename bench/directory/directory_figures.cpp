@@ -1,6 +1,7 @@
 #include "bench/directory/directory_figures.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,8 @@ void ResetPeak() {
 }  // namespace
 
 Figure Ours(const std::function<long()>& run) {
+  // Memory an earlier run freed would otherwise hide this run's peak.
+  malloc_trim(0);
   ResetPeak();
   long before = StatusKb("VmRSS:");
   QElapsedTimer timer;
@@ -44,10 +47,13 @@ Figure Ours(const std::function<long()>& run) {
 }
 
 Figure Ldapsearch(const organisation::BuiltOrganisation& built, const QString& base, const QString& filter,
-                  const QStringList& attributes) {
+                  const QStringList& attributes, const SimpleBind& bind) {
   std::vector<QByteArray> args = {"ldapsearch", "-x", "-LLL", "-H", built.uri.toLocal8Bit(), "-b", base.toLocal8Bit(),
                                   "-E", QByteArray("pr=") + QByteArray::number(kPageSize) + "/noprompt",
                                   filter.toLocal8Bit()};
+  if (!bind.dn.isEmpty()) {
+    for (const QString& a : {QStringLiteral("-D"), bind.dn, QStringLiteral("-y"), bind.passwordFile}) args.push_back(a.toLocal8Bit());
+  }
   for (const QString& a : attributes) args.push_back(a.toLatin1());
   std::vector<char*> argv;
   for (QByteArray& a : args) argv.push_back(a.data());

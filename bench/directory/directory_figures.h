@@ -20,9 +20,15 @@ struct Figure {
 
 // Runs the listing, which returns how many entries it listed.
 Figure Ours(const std::function<long()>& run);
+// Whom ldapsearch binds as: a DN and the file holding its password; anonymous without a DN.
+struct SimpleBind {
+  QString dn;
+  QString passwordFile;
+};
+
 // ldapsearch of the entries below base that match the filter, paged as we page.
 Figure Ldapsearch(const organisation::BuiltOrganisation& built, const QString& base, const QString& filter,
-                  const QStringList& attributes);
+                  const QStringList& attributes, const SimpleBind& bind = {});
 // Two runs one after the other: times added, the larger peak, entries added.
 Figure Sum(const Figure& first, const Figure& second);
 // The fastest of three runs, and the largest peak among them.

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <stdexcept>
@@ -23,6 +24,7 @@ using bench::Figure;
 using bench::Ldapsearch;
 using bench::Ours;
 using bench::Print;
+using bench::SimpleBind;
 using bench::Sum;
 using organisation::BuiltOrganisation;
 using organisation::OrganisationDescription;
@@ -71,13 +73,15 @@ long ListThroughLibrary(const Library& library, const OrganisationDescription& d
   return records;
 }
 
-Figure LdapsearchServers(const BuiltOrganisation& built, const OrganisationDescription& d) {
+// ldapsearch binds as the same user once, so that both pay once for the directory's password
+// check (a deliberately slow hash).
+Figure LdapsearchServers(const BuiltOrganisation& built, const OrganisationDescription& d, const SimpleBind& user) {
   return Ldapsearch(built, QStringLiteral("cn=Configuration,") + d.BaseDn(),
-                    QStringLiteral("(objectClass=msExchExchangeServer)"), {QStringLiteral("cn")});
+                    QStringLiteral("(objectClass=msExchExchangeServer)"), {QStringLiteral("cn")}, user);
 }
 
-Figure LdapsearchMailboxes(const BuiltOrganisation& built, const OrganisationDescription& d) {
-  Figure all = LdapsearchServers(built, d);
+Figure LdapsearchMailboxes(const BuiltOrganisation& built, const OrganisationDescription& d, const SimpleBind& user) {
+  Figure all = LdapsearchServers(built, d, user);
   for (const QString& server : d.servers)
     all = Sum(all, Ldapsearch(built, d.BaseDn(),
                               QStringLiteral("(&(legacyExchangeDN=*)(msExchHomeServerName=*)(msExchHomeServerName=*/cn=%1))")
@@ -97,13 +101,20 @@ void Measure(const Library& library, int users) {
   organisation::PrivateSlapd slapd(dir.path());
   qputenv("KELVARA_EXCHANGE_CONFIG", built.organisationFile.toLocal8Bit());
   std::printf("%d users: organisation built in %.2f s\n", users, buildSeconds);
+  SimpleBind user{QStringLiteral("uid=%1,cn=Users,%2").arg(d.users.front().account, d.BaseDn()),
+                  dir.filePath(QStringLiteral("user.secret"))};
+  QFile secret(user.passwordFile);
+  if (!secret.open(QIODevice::WriteOnly) || !secret.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+      secret.write(kPassword.toUtf8()) != kPassword.toUtf8().size())
+    throw std::runtime_error("cannot write the user's password file");
+  secret.close();
 
   // A first listing warms the server's caches for both readers alike.
   ListThroughLibrary(library, d, true);
   Print("log on, list the servers", Best([&] { return Ours([&] { return ListThroughLibrary(library, d, false); }); }),
-        Best([&] { return LdapsearchServers(built, d); }));
+        Best([&] { return LdapsearchServers(built, d, user); }));
   Print("... and every server's mailboxes", Best([&] { return Ours([&] { return ListThroughLibrary(library, d, true); }); }),
-        Best([&] { return LdapsearchMailboxes(built, d); }));
+        Best([&] { return LdapsearchMailboxes(built, d, user); }));
 }
 
 }  // namespace
