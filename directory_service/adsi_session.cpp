@@ -59,7 +59,7 @@ void AdsiSession::Connect(const DirectoryPlace& place, directory::ConnectionOpti
       return;
     } catch (const DirectoryError& e) {
       // The organisation file names one directory, whose own text says what to check.
-      if (place.organisation || !Unanswered(e)) throw;
+      if (!place.listedByDns || !Unanswered(e)) throw;
       unanswered.append(uri);
     }
   }

@@ -43,13 +43,16 @@ DirectoryPlace LocateDirectory(const QString& typedDomain, const ServiceLookup& 
 
   QString organisationPath = exchange::OrganisationFile::DefaultPath();
   if (QFileInfo::exists(organisationPath)) {
-    exchange::OrganisationFile file = exchange::OrganisationFile::Load(organisationPath);
+    exchange::OrganisationFile file = exchange::OrganisationFile::Read(organisationPath);
     if (DnsName(file.domain) == place.domain) {
-      place.uris = QStringList{file.directoryUri};
       place.baseDn = file.baseDn;
       place.organisation = std::move(file);
-      return place;
     }
+  }
+  if (place.baseDn.isEmpty()) place.baseDn = BaseDnOf(place.domain);
+  if (place.organisation && !place.organisation->directoryUri.isEmpty()) {
+    place.uris = QStringList{place.organisation->directoryUri};
+    return place;
   }
 
   for (const QString& host : lookup(place.domain)) place.uris.append(QStringLiteral("ldap://") + host);
@@ -57,7 +60,7 @@ DirectoryPlace LocateDirectory(const QString& typedDomain, const ServiceLookup& 
     Fail(QStringLiteral("The domain \"%1\" was not found: DNS lists no directory server for it (_ldap._tcp.%1). "
                         "Check the domain name, and that this computer asks the domain's DNS servers.")
              .arg(place.domain));
-  place.baseDn = BaseDnOf(place.domain);
+  place.listedByDns = true;
   return place;
 }
 

@@ -1,5 +1,6 @@
 // Where the directory of a typed domain is: the directory the organisation file names, when the
-// file is there and serves that domain; else the servers DNS lists for the domain.
+// file is there and serves that domain; else (no such file, or one without an address) the
+// servers DNS lists for the domain.
 #pragma once
 
 #include <QString>
@@ -14,8 +15,9 @@ namespace adsi {
 struct DirectoryPlace {
   QString domain;     // the typed domain, as DNS spells it
   QStringList uris;   // to be tried in order
+  bool listedByDns = false;  // else the organisation file named the one directory
   QString baseDn;
-  // The organisation file the place came from; none for a place DNS gave.
+  // The organisation file that serves the domain, if there is one.
   std::optional<exchange::OrganisationFile> organisation;
 };
 

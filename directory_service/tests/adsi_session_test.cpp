@@ -136,20 +136,26 @@ TEST_F(AdsiSessionTest, OrganisationFileOfAnotherDomainLeavesTheDomainToDns) {
   EXPECT_EQ(askedFor, QStringList{"other.kelvara.test"});
 }
 
-TEST_F(AdsiSessionTest, OrganisationDirectoryOverTcpIsEncryptedBeforeTheReadAccountBinds) {
-  ScriptedLdapPeer peer(kNoStartTls);
+// An organisation file for fixture.kelvara.test with a read account, naming the directory at uri
+// (none when empty).
+void SaveFixtureDomainFile(const QTemporaryDir& dir, const QString& uri) {
   exchange::OrganisationFile file;
-  file.directoryUri = QStringLiteral("ldap://127.0.0.1:%1").arg(peer.port());
+  file.directoryUri = uri;
   file.baseDn = QStringLiteral("dc=fixture,dc=kelvara,dc=test");
   file.domain = QStringLiteral("fixture.kelvara.test");
   file.readAccount = QStringLiteral("uid=directory-reader,dc=fixture,dc=kelvara,dc=test");
-  file.readPasswordFile = dir_.filePath("reader.secret");
-  file.storeFolder = dir_.filePath("stores");
+  file.readPasswordFile = dir.filePath("reader.secret");
+  file.storeFolder = dir.filePath("stores");
   QFile secret(file.readPasswordFile);
   ASSERT_TRUE(secret.open(QIODevice::WriteOnly) && secret.write(kReaderPassword) > 0);
   secret.close();
   ASSERT_TRUE(secret.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-  file.Save(dir_.filePath("organisation.conf"));
+  file.Save(dir.filePath("organisation.conf"));
+}
+
+TEST_F(AdsiSessionTest, OrganisationDirectoryOverTcpIsEncryptedBeforeTheReadAccountBinds) {
+  ScriptedLdapPeer peer(kNoStartTls);
+  ASSERT_NO_FATAL_FAILURE(SaveFixtureDomainFile(dir_, QStringLiteral("ldap://127.0.0.1:%1").arg(peer.port())));
   OrganisationFileVariable named(dir_.filePath("organisation.conf"));
 
   bool askedDns = false;
@@ -163,6 +169,23 @@ TEST_F(AdsiSessionTest, OrganisationDirectoryOverTcpIsEncryptedBeforeTheReadAcco
   EXPECT_TRUE(received.contains(kStartTlsOid));
   EXPECT_FALSE(received.contains(kReaderPassword)) << "the read account's password went out in clear";
   EXPECT_FALSE(received.contains(kUserPassword));
+}
+
+TEST_F(AdsiSessionTest, OrganisationFileWithoutAnAddressLeavesTheServersToDns) {
+  ASSERT_NO_FATAL_FAILURE(SaveFixtureDomainFile(dir_, QString()));
+  OrganisationFileVariable named(dir_.filePath("organisation.conf"));
+  ScriptedLdapPeer listed(kNoStartTls);
+  QStringList askedFor;
+  QString failure = FailureOf(QStringLiteral("Fixture.Kelvara.Test"), [&](const QString& domain) {
+    askedFor.append(domain);
+    return QStringList{QStringLiteral("127.0.0.1:%1").arg(ScriptedLdapPeer::ClosedPort()),
+                       QStringLiteral("127.0.0.1:%1").arg(listed.port())};
+  });
+  EXPECT_TRUE(failure.contains(kNoEncryption)) << failure.toStdString();
+  EXPECT_EQ(askedFor, QStringList{"fixture.kelvara.test"});
+  QByteArray received = listed.Received();
+  EXPECT_TRUE(received.contains(kStartTlsOid)) << "the second server DNS lists was not tried";
+  EXPECT_FALSE(received.contains(kReaderPassword)) << "the read account's password went out in clear";
 }
 
 }  // namespace
