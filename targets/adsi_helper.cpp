@@ -21,6 +21,11 @@ QString WithLibraryName(const char* text) {
 
 }  // namespace
 
+QString AdsiLoadErrorText(const QString& systemText) {
+  return (systemText.isEmpty() ? WithLibraryName(kNotFoundText) : systemText) + QLatin1Char(' ') +
+         WithLibraryName(kVerifyHint);
+}
+
 CAdsiHelper::CAdsiHelper() : CAdsiHelper(GetProgramFolder() + "/" + adsi::kLibraryFileName) {}
 
 CAdsiHelper::CAdsiHelper(QString libraryPath) : m_libraryPath(std::move(libraryPath)) { Load(); }
@@ -35,8 +40,7 @@ void CAdsiHelper::Load() {
   m_module = dlopen(QFile::encodeName(m_libraryPath).constData(), RTLD_NOW | RTLD_LOCAL);
   if (m_module) return;
   const char* systemText = dlerror();
-  m_loadError = systemText && *systemText ? QString::fromLocal8Bit(systemText) : WithLibraryName(kNotFoundText);
-  m_loadError += QLatin1Char(' ') + WithLibraryName(kVerifyHint);
+  m_loadError = AdsiLoadErrorText(systemText ? QString::fromLocal8Bit(systemText) : QString());
   ui::Dialogs().MessageBox({nullptr, m_loadError, QCoreApplication::applicationName(), ui::MessageButtons::Ok});
 }
 

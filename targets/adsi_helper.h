@@ -8,6 +8,10 @@
 
 #include "targets/mailbox_directory.h"
 
+// The text of a failed load: the system's text, else the library's not-found text; then the hint
+// to verify the library.
+QString AdsiLoadErrorText(const QString& systemText);
+
 class CAdsiHelper {
  public:
   // Loads KelvaraAdsiDll.Dll from the program folder at once.

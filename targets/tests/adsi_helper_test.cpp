@@ -4,6 +4,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "model/helpers/folders.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "targets/adsi_helper.h"
@@ -43,6 +46,47 @@ TEST_F(AdsiHelperTest, MissingLibraryIsShownOnceThenHandedBackByEveryRequest) {
   helper.CloseConnection();
   EXPECT_EQ(dialogs_.messageTexts().size(), 1);
 }
+
+TEST(AdsiLoadErrorText, IsTheSystemsTextElseTheNotFoundTextThenTheHint) {
+  EXPECT_EQ(AdsiLoadErrorText(QString()),
+            "Failed to load \"KelvaraAdsiDll.dll\" because the specified file could not be found. (Please verify "
+            "\"KelvaraAdsiDll.dll\" in program file or reinstall the software)");
+  EXPECT_EQ(AdsiLoadErrorText("The file is damaged."), QString("The file is damaged.") + kVerifyHint);
+}
+
+struct NotALibraryCase {
+  const char* name;
+  QByteArray content;
+};
+void PrintTo(const NotALibraryCase& c, std::ostream* os) { *os << c.name; }
+
+class NotALibraryTest : public AdsiHelperTest, public ::testing::WithParamInterface<NotALibraryCase> {};
+
+TEST_P(NotALibraryTest, IsShownAsAFailedLoadAndFailsEveryRequest) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("KelvaraAdsiDll.Dll");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(GetParam().content) == GetParam().content.size());
+  file.close();
+
+  CAdsiHelper helper(path);
+  EXPECT_FALSE(helper.IsLoaded());
+  ASSERT_EQ(dialogs_.messageTexts().size(), 1);
+  const QString shown = dialogs_.messageTexts().first();
+  EXPECT_TRUE(shown.startsWith(path)) << "the system's text names the file: " << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(kVerifyHint)) << shown.toStdString();
+  ExchangeList* directory = nullptr;
+  QString error;
+  EXPECT_EQ(helper.GetExchangeName(error, "fixture.kelvara.test", "alice", "alice-secret", &directory), 1);
+  EXPECT_EQ(error, shown);
+  EXPECT_EQ(directory, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NotALibraryTest,
+                         ::testing::Values(NotALibraryCase{"Text", "This is not a library.\n"},
+                                           NotALibraryCase{"Empty", ""},
+                                           NotALibraryCase{"TruncatedElfHeader", QByteArray("\x7f" "ELF\x02\x01\x01", 7)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsiHelperTest, MissingExportsFailTheirRequestsWithoutAText) {
   // Our own handle keeps the library, and what reached it, loaded after the helper is gone.
