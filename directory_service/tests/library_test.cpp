@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "targets/adsi_exports.h"
 #include "tools/organisation/testing/fixture_organisation.h"
@@ -175,19 +177,93 @@ TEST_F(Library, MailboxesNeedAnOpenConnectionAndARecord) {
   Close();
 }
 
+// Names, for as long as it lives, the fixture organisation with a directory that is not running.
+class StoppedDirectory {
+ public:
+  StoppedDirectory() : before_(qgetenv("KELVARA_EXCHANGE_CONFIG")) {
+    exchange::OrganisationFile file = FixtureOrganisation::Shared().File();
+    file.directoryUri = "ldapi://" + QString::fromLatin1(QUrl::toPercentEncoding(dir_.filePath("ldapi")));
+    file.Save(dir_.filePath("organisation.conf"));
+    qputenv("KELVARA_EXCHANGE_CONFIG", dir_.filePath("organisation.conf").toLocal8Bit());
+  }
+  ~StoppedDirectory() { qputenv("KELVARA_EXCHANGE_CONFIG", before_); }
+  StoppedDirectory(const StoppedDirectory&) = delete;
+  StoppedDirectory& operator=(const StoppedDirectory&) = delete;
+
+ private:
+  QByteArray before_;
+  QTemporaryDir dir_;
+};
+
 TEST_F(Library, StoppedDirectorySaysItCannotBeReached) {
-  QTemporaryDir dir;
-  exchange::OrganisationFile file = FixtureOrganisation::Shared().File();
-  file.directoryUri = "ldapi://" + QString::fromLatin1(QUrl::toPercentEncoding(dir.filePath("ldapi")));
-  file.Save(dir.filePath("organisation.conf"));
-  const QByteArray before = qgetenv("KELVARA_EXCHANGE_CONFIG");
-  qputenv("KELVARA_EXCHANGE_CONFIG", dir.filePath("organisation.conf").toLocal8Bit());
   QString error;
-  int result = GetExchangeName(kDomain, "alice@fixture.kelvara.test", "alice-secret", &directory_, &error);
-  qputenv("KELVARA_EXCHANGE_CONFIG", before);
+  int result = [&] {
+    StoppedDirectory stopped;
+    return GetExchangeName(kDomain, "alice@fixture.kelvara.test", "alice-secret", &directory_, &error);
+  }();
   EXPECT_NE(result, 0);
   EXPECT_TRUE(error.contains("cannot be reached")) << error.toStdString();
   EXPECT_EQ(directory_, nullptr);
 }
+
+TEST_F(Library, DirectoryStoppedAfterTheLogonSaysItCannotBeReached) {
+  auto own = std::make_unique<FixtureOrganisation>();
+  ListServers();
+  own.reset();
+  ST_EXCHANGE& server = *(*directory_)[0];
+  QString error;
+  EXPECT_NE(Fill(&server, &error), 0);
+  EXPECT_TRUE(error.contains("cannot be reached")) << error.toStdString();
+}
+
+// Every message logged through Qt while it lives, from this process and the library alike.
+class LoggedMessages {
+ public:
+  LoggedMessages() { previous_ = qInstallMessageHandler(&Keep); }
+  ~LoggedMessages() { qInstallMessageHandler(previous_); }
+  static QStringList& messages() {
+    static QStringList kept;
+    return kept;
+  }
+
+ private:
+  static void Keep(QtMsgType, const QMessageLogContext&, const QString& message) { messages().append(message); }
+  QtMessageHandler previous_ = nullptr;
+};
+
+struct SecretCase {
+  const char* name;
+  const char* user;
+  const char* password;
+  bool stopped;  // the directory is not running
+};
+void PrintTo(const SecretCase& c, std::ostream* os) { *os << c.name; }
+
+class SecretTest : public Library, public ::testing::WithParamInterface<SecretCase> {};
+
+TEST_P(SecretTest, ThePasswordIsInNoTextAndNoLog) {
+  const SecretCase& c = GetParam();
+  std::optional<StoppedDirectory> stopped;
+  if (c.stopped) stopped.emplace();
+  LoggedMessages logged;
+  LoggedMessages::messages().clear();
+  QString error;
+  GetExchangeName(kDomain, c.user, c.password, &directory_, &error);
+  if (directory_)
+    for (const auto& server : *directory_) Fill(server.get(), &error);
+  Close();
+
+  EXPECT_FALSE(error.contains(c.password)) << error.toStdString();
+  for (const QString& message : LoggedMessages::messages())
+    EXPECT_FALSE(message.contains(c.password)) << message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logons, SecretTest,
+    ::testing::Values(SecretCase{"Right", "alice@fixture.kelvara.test", "alice-secret", false},
+                      SecretCase{"Wrong", "alice@fixture.kelvara.test", "Wr0ng-Pa55word", false},
+                      SecretCase{"UnknownUser", "nobody@fixture.kelvara.test", "N0body-Pa55word", false},
+                      SecretCase{"StoppedDirectory", "alice@fixture.kelvara.test", "alice-secret", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
