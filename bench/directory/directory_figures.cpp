@@ -86,19 +86,25 @@ Figure Sum(const Figure& first, const Figure& second) {
 
 Figure Best(const std::function<Figure()>& run) {
   Figure best = run();
+  std::vector<double> seconds = {best.seconds};
   for (int i = 1; i < 3; ++i) {
     Figure next = run();
-    best.seconds = std::min(best.seconds, next.seconds);
+    seconds.push_back(next.seconds);
     best.peakGrowthKb = std::max(best.peakGrowthKb, next.peakGrowthKb);
     best.entries = std::min(best.entries, next.entries);
   }
+  std::sort(seconds.begin(), seconds.end());
+  best.seconds = seconds.front();
+  best.medianSeconds = seconds[seconds.size() / 2];
   return best;
 }
 
 void Print(const char* what, const Figure& ours, const Figure& theirs) {
-  std::printf("  %-34s ours %7.3f s, peak +%6ld KiB, %ld entries | ldapsearch %7.3f s, peak %6ld KiB%s | ratio %.2f\n",
-              what, ours.seconds, ours.peakGrowthKb, ours.entries, theirs.seconds, theirs.peakGrowthKb,
-              theirs.entries < 0 ? " (failed)" : "", ours.seconds / theirs.seconds);
+  std::printf("  %-34s ours %7.3f s (median %7.3f), peak +%6ld KiB, %ld entries | ldapsearch %7.3f s (median %7.3f), "
+              "peak %6ld KiB%s | ratio %.2f\n",
+              what, ours.seconds, ours.medianSeconds, ours.peakGrowthKb, ours.entries, theirs.seconds,
+              theirs.medianSeconds, theirs.peakGrowthKb, theirs.entries < 0 ? " (failed)" : "",
+              ours.seconds / theirs.seconds);
 }
 
 }  // namespace bench

@@ -13,9 +13,10 @@ namespace bench {
 inline constexpr int kPageSize = 500;
 
 struct Figure {
-  double seconds;
+  double seconds;     // of several runs: the fastest
   long peakGrowthKb;  // ours: peak above the size before; ldapsearch: its whole peak
   long entries;       // negative when the run failed
+  double medianSeconds = -1;  // of several runs; negative for one run
 };
 
 // Runs the listing, which returns how many entries it listed.
@@ -31,7 +32,7 @@ Figure Ldapsearch(const organisation::BuiltOrganisation& built, const QString& b
                   const QStringList& attributes, const SimpleBind& bind = {});
 // Two runs one after the other: times added, the larger peak, entries added.
 Figure Sum(const Figure& first, const Figure& second);
-// The fastest of three runs, and the largest peak among them.
+// The fastest and the median time of three runs, and the largest peak among them.
 Figure Best(const std::function<Figure()>& run);
 void Print(const char* what, const Figure& ours, const Figure& theirs);
 
