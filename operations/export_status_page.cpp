@@ -11,6 +11,7 @@
 #include "operations/source_filter_page.h"
 #include "operations/run/run_reader.h"
 #include "platform/com/dispatch_driver.h"
+#include "platform/ui/dialog_service.h"
 
 namespace {
 
@@ -136,10 +137,7 @@ void CExportStatusPage::EndRun() {
   WipePassword();
 }
 
-void CExportStatusPage::WipePassword() {
-  password_.fill(QChar(0));
-  password_.clear();
-}
+void CExportStatusPage::WipePassword() { ui::WipeSecret(password_); }
 
 RunFolderRow CExportStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
   const QString separator = QLatin1String(kFolderLevelSeparator);

@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -17,6 +16,7 @@
 #include "operations/folder_mapping_file.h"
 #include "operations/message_box.h"
 #include "operations/ole_date.h"
+#include "platform/ui/report_columns.h"
 
 namespace {
 
@@ -112,8 +112,7 @@ QCheckBox* CSourceFilterPage::AddTypeCheck(int id, const QString& text) {
 
 void CSourceFilterPage::OnInitDialog() {
   mappingList_->setHeaderLabels({QStringLiteral("GroupWise Folder"), QStringLiteral("Outlook Folder")});
-  mappingList_->header()->resizeSection(0, 200);
-  mappingList_->header()->resizeSection(1, 200);
+  ui::SetDesignColumnWidths(*mappingList_, {200, 200});
   LoadFolderMapping();
   {
     const QSignalBlocker quiet(dateModeBox_);

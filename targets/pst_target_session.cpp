@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include "platform/ui/dialog_service.h"
 #include "targets/guarded_step.h"
 #include "targets/outlook_target_folder_chain.h"
 
@@ -44,13 +45,6 @@ constexpr int kFirstUnicodeVersion = 11;
 
 Variant WindowVariant(quintptr parentWindow) { return Variant::I4(static_cast<int32_t>(parentWindow)); }
 
-// Overwrites the characters when this is the text's last holder, so the password does not
-// linger in freed memory after the open that needed it.
-void Wipe(QString& secret) {
-  if (secret.isDetached()) secret.fill(QChar(0));
-  secret.clear();
-}
-
 }  // namespace
 
 CPstTargetSession::~CPstTargetSession() { Close(); }
@@ -65,7 +59,7 @@ bool CPstTargetSession::Open(const QString& path, const QString& displayName, QS
   // The password serves only this open; it is gone whichever way the open ends.
   struct PasswordWipe {
     QString& password;
-    ~PasswordWipe() { Wipe(password); }
+    ~PasswordWipe() { ui::WipeSecret(password); }
   } passwordWipe{m_password};
 
   if (path.isEmpty()) return false;

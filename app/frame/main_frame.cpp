@@ -18,6 +18,7 @@
 #include "app/binding/mail_dll_loader.h"
 #include "app/frame/about_dialog.h"
 #include "app/frame/command_ids.h"
+#include "app/preview/item_preview.h"
 #include "app/views/folder_view.h"
 #include "app/views/item_view.h"
 #include "app/views/preview_view.h"
@@ -76,6 +77,8 @@ CMainFrame::CMainFrame(CTidemarkApp& app) : app_(app) {
 CMainFrame::~CMainFrame() {
   app_.builder().CloseGWSession();
   bridge_.reset();
+  // Once no fetch can write there any more.
+  RemovePreviewFiles();
 }
 
 QAction* CMainFrame::AddCommand(int command, const QString& text) {

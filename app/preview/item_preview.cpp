@@ -64,6 +64,16 @@ QString WriteFallbackBody(const CQvGWItem& item, const QString& folder) {
 
 }  // namespace
 
+QString PreviewFolder() {
+  const QString temp = GetTempFolder();
+  return temp.isEmpty() ? QString() : temp + "/GWPreview";
+}
+
+void RemovePreviewFiles() {
+  const QString folder = PreviewFolder();
+  if (!folder.isEmpty()) DeleteFolder(folder);
+}
+
 bool CanPreviewAsMht(const CQvGWItem* item) {
   if (!item->attachments || item->attachments->list.empty()) return true;
   for (const auto& attachment : item->attachments->list) {
@@ -97,10 +107,9 @@ void CMainFrame::PreviewItem(QTreeWidgetItem* row) {
   previewView_->ShowItem(&item);
 
   // Only the files of this preview stay in the folder.
-  const QString temp = GetTempFolder();
-  if (temp.isEmpty()) return;
-  const QString folder = temp + "/GWPreview";
-  DeleteFolder(folder);
+  const QString folder = PreviewFolder();
+  if (folder.isEmpty()) return;
+  RemovePreviewFiles();
   CreateFolderForPath(folder);
 
   QString body;

@@ -12,6 +12,7 @@
 #include "app/views/operation_registry.h"
 #include "app/views/view_roles.h"
 #include "app/application/app_message_box.h"
+#include "platform/ui/report_columns.h"
 
 namespace {
 
@@ -58,10 +59,11 @@ CQvItemList::CQvItemList(CMainFrame& frame, QWidget* parent) : QTreeWidget(paren
   h->setSectionsMovable(true);
   h->setSectionsClickable(true);
   h->setSortIndicatorShown(true);
-  for (int c = 0; c < itemgrid::kColumnCount; ++c) {
-    setColumnWidth(c, kColumns[c].width);
+  QList<int> widths;
+  for (const Column& column : kColumns) widths << column.width;
+  ui::SetDesignColumnWidths(*this, widths);
+  for (int c = 0; c < itemgrid::kColumnCount; ++c)
     if (kColumns[c].width <= 20) h->setSectionResizeMode(c, QHeaderView::Fixed);
-  }
   setColumnHidden(itemgrid::kItemId, true);
   setColumnHidden(itemgrid::kItemType, true);
   // A header click sorts; rows otherwise stay in the order the listing sent them.

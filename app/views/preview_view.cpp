@@ -8,6 +8,7 @@
 #include "app/views/item_view.h"
 #include "app/views/preview_fill.h"
 #include "platform/ui/mail_document_view.h"
+#include "platform/ui/report_columns.h"
 
 namespace {
 
@@ -25,11 +26,13 @@ QTreeWidget* NewReportGrid(const QString& name, std::initializer_list<GridColumn
   QStringList headers;
   for (const GridColumn& column : columns) headers << QString::fromLatin1(column.header);
   grid->setHeaderLabels(headers);
-  int c = 0;
-  for (const GridColumn& column : columns) grid->setColumnWidth(c++, column.width);
+  QList<int> widths;
+  for (const GridColumn& column : columns) widths << column.width;
   grid->header()->setSectionsMovable(true);
   grid->header()->setSortIndicatorShown(true);
   grid->header()->setSectionsClickable(true);
+  // After the header options: the sort indicator takes room beside the header text.
+  ui::SetDesignColumnWidths(*grid, widths);
   QObject::connect(grid->header(), &QHeaderView::sectionClicked, grid, [grid](int column) {
     const QHeaderView* h = grid->header();
     const bool flip = h->sortIndicatorSection() == column && h->sortIndicatorOrder() == Qt::AscendingOrder;

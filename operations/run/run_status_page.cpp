@@ -1,6 +1,5 @@
 #include "operations/run/run_status_page.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
@@ -14,6 +13,7 @@
 #include "operations/source_filter_page.h"
 #include "operations/source_folder_page.h"
 #include "platform/ui/dialog_service.h"
+#include "platform/ui/report_columns.h"
 #include "platform/win/messages.h"
 
 namespace {
@@ -48,9 +48,14 @@ void CRunStatusPage::OnInitDialog() {
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   const QList<RunGridColumn> columns = GridColumns();
   QStringList titles;
-  for (const RunGridColumn& column : columns) titles << column.title;
+  QList<int> widths;
+  for (const RunGridColumn& column : columns) {
+    titles << column.title;
+    widths << column.width;
+  }
   grid_->setHeaderLabels(titles);
-  for (int i = 0; i < columns.size(); ++i) grid_->header()->resizeSection(i, columns[i].width);
+  ui::SetDesignColumnWidths(*grid_, widths);
+  ui::KeepColumnsInView(*grid_);
   statusColumn_ = columns.size() - 1;
   counterRules_ = CounterRules();
   progressText_ = new QLabel(this);

@@ -1,6 +1,6 @@
 // The export wizard from the main window's command to the PST files: the real Wellhead on the
 // fixture post office, the bridge, Mailwright and the PST target session, with the files read
-// back by our reader and by readpst.
+// back by our reader and by readpst; an existing file protected by a password asks for it.
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -79,8 +79,8 @@ QString AllText(const QString& folder) {
 
 int RunQuietly(const QString& command) { return std::system((command + " >/dev/null 2>&1").toLocal8Bit().constData()); }
 
-QStringList DescribeFile(const QString& path) {
-  auto store = pst::messaging::Store::Open(path.toStdString(), false);
+QStringList DescribeFile(const QString& path, const QString& password = {}) {
+  auto store = pst::messaging::Store::Open(path.toStdString(), false, password.toStdU16String());
   QStringList lines;
   Describe(*store, store->IpmSubtree(), QString(), lines);
   return lines;
@@ -212,6 +212,17 @@ class ExportEndToEnd : public ::testing::Test {
     sheet.findChild<QLineEdit*>("ctl1125")->setText(dir_.filePath("out"));
   }
 
+  // The Calendar alone into the existing file.
+  void ExportCalendarInto(CExportSheet& sheet, const QString& file) {
+    CSourceFolderTree& tree = sheet.FolderPage()->Tree();
+    QTreeWidgetItem* mailbox = tree.GetRootItem()->child(0);
+    for (int i = 0; i < mailbox->childCount(); ++i)
+      if (mailbox->child(i)->text(0) == "Calendar") mailbox->child(i)->setCheckState(0, Qt::Checked);
+    sheet.SetActivePage(2);
+    sheet.findChild<QAbstractButton*>("ctl1144")->click();
+    sheet.findChild<QLineEdit*>("ctl1161")->setText(file);
+  }
+
   QTemporaryDir dir_;
   static inline QTemporaryDir* runtime_ = nullptr;
   reader::testing::FixturePostOffice postOffice_;
@@ -299,20 +310,47 @@ TEST_F(ExportEndToEnd, AnExistingFileKeepsItsItemsAndTakesTheExportedOnes) {
   Export([&](CExportSheet& sheet) { ExportAllNew(sheet); });
   ASSERT_TRUE(QFile::rename(dir_.filePath("out/Alice Archer.pst"), file));
   const QStringList before = DescribeFile(file);
-  Export([&](CExportSheet& sheet) {
-    CSourceFolderTree& tree = sheet.FolderPage()->Tree();
-    QTreeWidgetItem* mailbox = tree.GetRootItem()->child(0);
-    for (int i = 0; i < mailbox->childCount(); ++i)
-      if (mailbox->child(i)->text(0) == "Calendar") mailbox->child(i)->setCheckState(0, Qt::Checked);
-    sheet.SetActivePage(2);
-    sheet.findChild<QAbstractButton*>("ctl1144")->click();
-    sheet.findChild<QLineEdit*>("ctl1161")->setText(file);
-  });
+  Export([&](CExportSheet& sheet) { ExportCalendarInto(sheet, file); });
   EXPECT_EQ(dialogs_.messages().last().text, "Process completed successfully.");
   const QStringList after = DescribeFile(file);
   for (const QString& line : before) EXPECT_TRUE(after.contains(line)) << line.toStdString();
   EXPECT_EQ(after.count("Calendar: Design review"), 2);
   EXPECT_EQ(QDir(dir_.filePath("out")).entryList({"*.pst"}, QDir::Files), QStringList({"Archive.pst"}));
+  EXPECT_TRUE(dialogs_.passwordRequests().isEmpty());
+}
+
+// The run opens the file from its worker; the question for its password is the wizard's.
+TEST_F(ExportEndToEnd, AnExistingProtectedFileTakesTheExportOnceItsPasswordIsTyped) {
+  const QString file = dir_.filePath("out/Locked.pst");
+  Export([&](CExportSheet& sheet) {
+    ExportAllNew(sheet);
+    sheet.findChild<QAbstractButton*>("ctl1150")->click();
+    sheet.findChild<QLineEdit*>("ctl1046")->setText("s3cret");
+  });
+  ASSERT_TRUE(QFile::rename(dir_.filePath("out/Alice Archer.pst"), file));
+  const QStringList before = DescribeFile(file, "s3cret");
+
+  quint64 sheetWindow = 0;
+  dialogs_.AnswerPassword(std::nullopt);
+  Export([&](CExportSheet& sheet) { ExportCalendarInto(sheet, file); });
+  const QStringList texts = dialogs_.messageTexts();
+  EXPECT_EQ(texts.mid(texts.size() - 2),
+            QStringList({"The session is not logged on. The password of the personal folders file \"" + file +
+                             "\" was not given: the file was not opened.",
+                         "Process could not be completed."}));
+  EXPECT_EQ(DescribeFile(file, "s3cret"), before);
+
+  dialogs_.AnswerPassword("s3cret");
+  Export([&](CExportSheet& sheet) {
+    ExportCalendarInto(sheet, file);
+    sheetWindow = sheet.winId();
+  });
+  EXPECT_EQ(dialogs_.messages().last().text, "Process completed successfully.");
+  ASSERT_EQ(dialogs_.passwordRequests().size(), 2);
+  EXPECT_EQ(dialogs_.passwordRequests().last().ownerWindowId, sheetWindow);
+  const QStringList after = DescribeFile(file, "s3cret");
+  for (const QString& line : before) EXPECT_TRUE(after.contains(line)) << line.toStdString();
+  EXPECT_EQ(after.count("Calendar: Design review"), 2);
 }
 
 }  // namespace

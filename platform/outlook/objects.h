@@ -20,6 +20,7 @@ class Session : public OutlookObject {
   bool AnswersLoggedOff(com::DispId id, com::CallKind kind) const override;
 
  private:
+  com::Variant CallMember(com::DispId id, com::CallKind kind, const Args& args);
   com::Variant LogonPst(const Args& args);
   com::Variant OpenMessageFile(const Args& args);
 };

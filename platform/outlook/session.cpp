@@ -3,9 +3,11 @@
 #include <QFileInfo>
 
 #include "formats/mapi/text.h"
+#include "platform/com/exceptions.h"
 #include "platform/outlook/message_files.h"
 #include "platform/outlook/objects.h"
 #include "platform/outlook/register.h"
+#include "platform/outlook/store_files.h"
 
 namespace outlook {
 namespace {
@@ -20,11 +22,12 @@ constexpr com::DispId kOpenMessageFile = 20;
 constexpr com::DispId kDateConverter = 0x60020017;
 constexpr com::DispId kVersion = 0x6002001D;
 constexpr com::DispId kLogonPst = 0x6002001F;
+constexpr com::DispId kParentWindow = 0x6002002B;
 
 // Options the callers set; how they would change the behaviour of a PST session is left
-// open, so they are only kept.
+// open, so they are only taken. The parent window owns the password question.
 bool IsOption(com::DispId id) {
-  return id == 0x60020030 || id == 0x6002002D || id == 0x60020029 || id == 0x6002002B || id == 0x60020044;
+  return id == 0x60020030 || id == 0x6002002D || id == 0x60020029 || id == kParentWindow || id == 0x60020044;
 }
 
 // Logons to Exchange servers and profiles, and what only they provide.
@@ -44,6 +47,9 @@ const char* ExchangeMember(com::DispId id) {
 
 enum class PstFormat { kExisting = 1, kNewUnicode = 2, kNewAnsi = 3 };
 
+// To a personal folders file, a profile, a mailbox or a hosted mailbox.
+bool IsLogon(com::DispId id) { return id == kLogonPst || id == 4 || id == 5 || id == 0x6002003E; }
+
 }  // namespace
 
 Session::Session() : OutlookObject(std::make_shared<SessionState>()) {}
@@ -54,10 +60,24 @@ bool Session::AnswersLoggedOff(com::DispId id, CallKind) const {
 }
 
 com::Variant Session::Call(com::DispId id, CallKind kind, const Args& args) {
+  if (!IsLogon(id)) return CallMember(id, kind, args);
+  try {
+    return CallMember(id, kind, args);
+  } catch (const com::Exception& e) {
+    session()->NoteLogonFailure(e.ErrorMessage());
+    throw;
+  } catch (const std::exception& e) {
+    session()->NoteLogonFailure(QString::fromUtf8(e.what()));
+    throw;
+  }
+}
+
+com::Variant Session::CallMember(com::DispId id, CallKind kind, const Args& args) {
   if (const char* what = ExchangeMember(id)) RaiseNotAvailable(what);
   if (IsOption(id)) {
     if (kind != CallKind::PropertyPut) MemberNotFound();
-    Arg(args, 0);
+    const com::Variant& value = Arg(args, 0);
+    if (id == kParentWindow) session()->parentWindow = static_cast<uint32_t>(value.ToI4());
     return {};
   }
   switch (id) {
@@ -85,20 +105,17 @@ com::Variant Session::LogonPst(const Args& args) {
   if (format < 1 || format > 3) Raise(QStringLiteral("Personal folders format %1 is not known.").arg(format));
 
   const std::string file = path.toStdString();
-  const std::u16string secret = password.toStdU16String();
   std::unique_ptr<pst::messaging::Store> store;
   // A file that is there already is opened, whatever format was asked for: a logon never
   // overwrites a user's folders.
   if (QFileInfo::exists(path)) {
-    store = pst::messaging::Store::Open(file, true, secret);
+    store = OpenStoreFile(path, password, session()->parentWindow);
   } else if (static_cast<PstFormat>(format) == PstFormat::kExisting) {
     Raise(QStringLiteral("The personal folders file \"%1\" does not exist.").arg(path));
   } else {
     const auto kind = static_cast<PstFormat>(format) == PstFormat::kNewUnicode ? pst::ndb::FileFormat::Unicode
                                                                                : pst::ndb::FileFormat::Ansi;
-    const QString name = displayName.isEmpty() ? QFileInfo(path).completeBaseName() : displayName;
-    store = pst::messaging::Store::Create(file, kind, name.toStdU16String(), secret);
-    store->Commit();
+    store = CreateStoreFile(path, kind, displayName, password);
   }
   pst::messaging::Store& added = session()->AddStore(std::move(store), file);
   return MakeObject<StoreObject>(session(), added);

@@ -23,10 +23,11 @@ SessionState::~SessionState() {
 }
 
 void SessionState::CheckLoggedOn() const {
-  if (!loggedOn_) {
-    Raise(everLoggedOn_ ? QStringLiteral("The session has been logged off; its objects can no longer be used.")
-                        : QStringLiteral("The session is not logged on."));
-  }
+  if (loggedOn_) return;
+  if (everLoggedOn_) Raise(QStringLiteral("The session has been logged off; its objects can no longer be used."));
+  // Callers go on after a failed logon; what they show then is the reason.
+  const QString notLoggedOn = QStringLiteral("The session is not logged on.");
+  Raise(logonFailure_.isEmpty() ? notLoggedOn : notLoggedOn + u' ' + logonFailure_);
 }
 
 pst::messaging::Store& SessionState::AddStore(std::unique_ptr<pst::messaging::Store> store, const std::string& path) {

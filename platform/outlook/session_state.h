@@ -23,8 +23,13 @@ class SessionState {
   std::recursive_mutex mutex;
 
   bool loggedOn() const { return loggedOn_; }
-  // Raises a DispatchException unless the session is logged on.
+
+  // The native id of the window the session's questions belong to, as the caller put it; 0 none.
+  quint64 parentWindow = 0;
+  // Raises a DispatchException unless the session is logged on; before any logon succeeded, its
+  // text says why the last one failed.
   void CheckLoggedOn() const;
+  void NoteLogonFailure(const QString& reason) { logonFailure_ = reason; }
 
   // The first store added is the session's default store.
   pst::messaging::Store& AddStore(std::unique_ptr<pst::messaging::Store> store, const std::string& path);
@@ -46,6 +51,7 @@ class SessionState {
  private:
   bool loggedOn_ = false;
   bool everLoggedOn_ = false;
+  QString logonFailure_;
   std::vector<std::unique_ptr<pst::messaging::Store>> stores_;
   std::vector<std::string> paths_;
   std::map<const pst::messaging::Store*, std::chrono::steady_clock::time_point> lastCopyCommit_;

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 
 #include "platform/outlook/objects.h"
+#include "platform/outlook/store_files.h"
 
 namespace outlook {
 namespace {
@@ -57,15 +58,9 @@ com::Variant Stores::AddPstStore(const QString& path, const QString& displayName
   if (path.isEmpty()) Raise(QStringLiteral("No personal folders file was given."));
   const std::string file = path.toStdString();
   if (pst::messaging::Store* open = session()->FindStore(file)) return MakeObject<StoreObject>(session(), *open);
-  std::unique_ptr<pst::messaging::Store> store;
-  if (QFileInfo::exists(path)) {
-    store = pst::messaging::Store::Open(file, true, password.toStdU16String());
-  } else {
-    const QString name = displayName.isEmpty() ? QFileInfo(path).completeBaseName() : displayName;
-    store = pst::messaging::Store::Create(file, pst::ndb::FileFormat::Unicode, name.toStdU16String(),
-                                          password.toStdU16String());
-    store->Commit();
-  }
+  std::unique_ptr<pst::messaging::Store> store =
+      QFileInfo::exists(path) ? OpenStoreFile(path, password, session()->parentWindow)
+                              : CreateStoreFile(path, pst::ndb::FileFormat::Unicode, displayName, password);
   return MakeObject<StoreObject>(session(), session()->AddStore(std::move(store), file));
 }
 

@@ -22,4 +22,16 @@ ScopedDialogService::ScopedDialogService(DialogService& service)
 
 ScopedDialogService::~ScopedDialogService() { installed.store(previous_); }
 
+void WipeSecret(QString& secret) {
+  if (secret.isDetached()) secret.fill(QChar(0));
+  secret.clear();
+}
+
+void WipeSecret(std::u16string& secret) {
+  // Through a volatile pointer, so that the writes to memory about to be freed are not dropped.
+  volatile char16_t* unit = secret.data();
+  for (size_t i = 0; i < secret.size(); ++i) unit[i] = 0;
+  secret.clear();
+}
+
 }  // namespace ui

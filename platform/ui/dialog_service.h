@@ -1,11 +1,12 @@
 // The one way the programs ask the user something outside their own dialogs: message boxes,
-// folder pickers and file dialogs. Tests put a scripted service in place of the screen.
+// folder pickers, file dialogs and passwords. Tests put a scripted service in place of the screen.
 #pragma once
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
+#include <string>
 
 namespace ui {
 
@@ -40,6 +41,14 @@ struct FileRequest {
   QString filter;  // Qt's form: "PST Files (*.pst);;All Files (*)"
 };
 
+// The question for a password that protects a file. The owner is a native window id, as a window
+// handle reaches the code that asks (a file store's session); 0 for none.
+struct PasswordRequest {
+  quint64 ownerWindowId = 0;
+  QString caption;
+  QString text;
+};
+
 // Every member may be called from any thread; the answer comes back once the user (or the
 // script) has given it.
 class DialogService {
@@ -50,7 +59,15 @@ class DialogService {
   // The chosen path; nothing when the picker was cancelled.
   virtual std::optional<QString> BrowseForFolder(const FolderRequest& request) = 0;
   virtual std::optional<QString> ChooseFile(const FileRequest& request) = 0;
+  // True with the typed password in `password` when the user confirmed, false when the question
+  // was cancelled or nobody can answer it. The caller wipes the password once it has served.
+  virtual bool AskPassword(const PasswordRequest& request, QString& password) = 0;
 };
+
+// Overwrites the characters when this is their only holder, then empties the text, so that a
+// secret does not linger in freed memory after the step that needed it.
+void WipeSecret(QString& secret);
+void WipeSecret(std::u16string& secret);
 
 // The service in use: the one installed last, else the on-screen one.
 DialogService& Dialogs();

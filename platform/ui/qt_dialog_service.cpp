@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
 
@@ -69,6 +71,23 @@ std::optional<QString> QtDialogService::ChooseFile(const FileRequest& request) {
                                                       request.initialPath, request.filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
+  });
+}
+
+bool QtDialogService::AskPassword(const PasswordRequest& request, QString& password) {
+  // A program without widgets has nobody to ask.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+  return OnGuiThread<bool>([&] {
+    QInputDialog dialog(request.ownerWindowId ? QWidget::find(static_cast<WId>(request.ownerWindowId)) : nullptr);
+    dialog.setWindowTitle(request.caption);
+    dialog.setLabelText(request.text);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    const bool confirmed = dialog.exec() == QDialog::Accepted;
+    if (confirmed) password = dialog.textValue();
+    // The field lets go of its copy, so that the caller holds the only one and can wipe it.
+    dialog.setTextValue(QString());
+    return confirmed;
   });
 }
 

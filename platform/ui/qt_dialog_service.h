@@ -11,6 +11,7 @@ class QtDialogService : public DialogService {
   int MessageBox(const MessageRequest& request) override;
   std::optional<QString> BrowseForFolder(const FolderRequest& request) override;
   std::optional<QString> ChooseFile(const FileRequest& request) override;
+  bool AskPassword(const PasswordRequest& request, QString& password) override;
 };
 
 }  // namespace ui

@@ -25,6 +25,11 @@ void ScriptedDialogService::AnswerFile(std::optional<QString> path) {
   fileAnswers_.push_back([path] { return path; });
 }
 
+void ScriptedDialogService::AnswerPassword(std::optional<QString> password) {
+  std::lock_guard lock(mutex_);
+  passwordAnswers_.push_back(std::move(password));
+}
+
 QList<MessageRequest> ScriptedDialogService::messages() const {
   std::lock_guard lock(mutex_);
   return messages_;
@@ -46,9 +51,15 @@ QList<FileRequest> ScriptedDialogService::fileRequests() const {
   return fileRequests_;
 }
 
+QList<PasswordRequest> ScriptedDialogService::passwordRequests() const {
+  std::lock_guard lock(mutex_);
+  return passwordRequests_;
+}
+
 int ScriptedDialogService::unusedAnswers() const {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(messageAnswers_.size() + folderAnswers_.size() + fileAnswers_.size());
+  return static_cast<int>(messageAnswers_.size() + folderAnswers_.size() + fileAnswers_.size() +
+                          passwordAnswers_.size());
 }
 
 int ScriptedDialogService::MessageBox(const MessageRequest& request) {
@@ -94,6 +105,21 @@ std::optional<QString> ScriptedDialogService::ChooseFile(const FileRequest& requ
     }
   }
   return answer ? answer() : std::nullopt;
+}
+
+bool ScriptedDialogService::AskPassword(const PasswordRequest& request, QString& password) {
+  std::optional<QString> answer;
+  {
+    std::lock_guard lock(mutex_);
+    passwordRequests_.append(request);
+    if (!passwordAnswers_.empty()) {
+      answer = std::move(passwordAnswers_.front());
+      passwordAnswers_.pop_front();
+    }
+  }
+  if (!answer) return false;
+  password = *answer;
+  return true;
 }
 
 }  // namespace ui

@@ -1,6 +1,6 @@
 // A dialog service that answers from a script instead of a screen and remembers every
 // question, for tests. Answers are taken in the order the questions come; a question with no
-// answer left gets the refusing answer (IDCANCEL or IDNO, a cancelled picker).
+// answer left gets the refusing answer (IDCANCEL or IDNO, a cancelled picker or password).
 #pragma once
 
 #include <QList>
@@ -24,27 +24,33 @@ class ScriptedDialogService : public DialogService {
   void AnswerFolder(std::optional<QString> path);
   void AnswerFolder(PathAnswer answer);
   void AnswerFile(std::optional<QString> path);
+  // Nothing: the question is cancelled.
+  void AnswerPassword(std::optional<QString> password);
 
   QList<MessageRequest> messages() const;
   // The texts of the message boxes shown, in order.
   QStringList messageTexts() const;
   QList<FolderRequest> folderRequests() const;
   QList<FileRequest> fileRequests() const;
+  QList<PasswordRequest> passwordRequests() const;
   // Answers still waiting for their question.
   int unusedAnswers() const;
 
   int MessageBox(const MessageRequest& request) override;
   std::optional<QString> BrowseForFolder(const FolderRequest& request) override;
   std::optional<QString> ChooseFile(const FileRequest& request) override;
+  bool AskPassword(const PasswordRequest& request, QString& password) override;
 
  private:
   mutable std::mutex mutex_;
   std::deque<MessageAnswer> messageAnswers_;
   std::deque<PathAnswer> folderAnswers_;
   std::deque<PathAnswer> fileAnswers_;
+  std::deque<std::optional<QString>> passwordAnswers_;
   QList<MessageRequest> messages_;
   QList<FolderRequest> folderRequests_;
   QList<FileRequest> fileRequests_;
+  QList<PasswordRequest> passwordRequests_;
 };
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 // Items the builder makes from item records, placed into folder chains of a new Unicode file, a
-// new ANSI file and a file Outlook wrote; read back by our reader and by readpst and pffexport.
+// new ANSI file, a file Outlook wrote and a file protected by a password that the user types; read
+// back by our reader and by readpst and pffexport.
 #include <QFile>
 
 #include "builder/pst_mail_creator.h"
@@ -31,6 +32,8 @@ struct Target {
   const char* name;
   bool outlookWritten;
   bool unicode;
+  // An existing file of ours protected by this password, which the user types when asked.
+  const char16_t* password = nullptr;
 };
 void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
 
@@ -65,11 +68,16 @@ class ExportIntoPstTest : public TargetTest, public ::testing::WithParamInterfac
 TEST_P(ExportIntoPstTest, BuiltItemsLandInTheirFolderChains) {
   const Target& target = GetParam();
   const std::string path = dir_.File("export.pst");
+  const std::u16string password = target.password ? target.password : u"";
   QStringList before;
   if (target.outlookWritten) {
     fs::copy_file(kOutlookFile, path);
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     before = DescribeFile(path);
+  }
+  if (target.password) {
+    pst::messaging::Store::Create(path, pst::ndb::FileFormat::Unicode, u"Locked", password)->Commit();
+    dialogs_.AnswerPassword(QString::fromStdU16String(password));
   }
 
   CPstMailCreator creator;
@@ -105,7 +113,8 @@ TEST_P(ExportIntoPstTest, BuiltItemsLandInTheirFolderChains) {
   session.Close();
   creator.CloseSession();
 
-  const QStringList after = DescribeFile(path);
+  EXPECT_EQ(dialogs_.passwordRequests().size(), target.password ? 1 : 0);
+  const QStringList after = DescribeFile(path, password);
   QStringList added = after;
   for (const QString& line : before) {
     EXPECT_TRUE(added.removeOne(line)) << "lost: " << line.toStdString();
@@ -114,8 +123,8 @@ TEST_P(ExportIntoPstTest, BuiltItemsLandInTheirFolderChains) {
                                 "Ann/Inbox [IPF.Note]", "Ann/Inbox: Quarterly figures 1", "Ann/Inbox: Quarterly figures 2",
                                 "Ann/Calendar [IPF.Appointment]", "Ann/Calendar: Board meeting 1",
                                 "Ann/Calendar: Board meeting 2"}));
-  auto store = pst::messaging::Store::Open(path, false);
-  const bool unicode = target.unicode || target.outlookWritten;
+  auto store = pst::messaging::Store::Open(path, false, password);
+  const bool unicode = target.unicode || target.outlookWritten || target.password;
   EXPECT_EQ(store->format(), unicode ? pst::ndb::FileFormat::Unicode : pst::ndb::FileFormat::Ansi);
 
   // Independent readers open the file and find the mail. readpst takes seconds over the 13 MiB
@@ -144,7 +153,8 @@ TEST_P(ExportIntoPstTest, BuiltItemsLandInTheirFolderChains) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, ExportIntoPstTest,
                          ::testing::Values(Target{"NewUnicode", false, true}, Target{"NewAnsi", false, false},
-                                           Target{"OutlookWritten", true, true}),
+                                           Target{"OutlookWritten", true, true},
+                                           Target{"ProtectedByAPassword", false, false, u"s3cret"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

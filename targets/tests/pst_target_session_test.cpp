@@ -4,6 +4,7 @@
 #include "targets/pst_target_session.h"
 
 #include <QFile>
+#include <optional>
 
 #include "platform/com/prog_id_registry.h"
 #include "targets/tests/target_test_support.h"
@@ -115,6 +116,41 @@ TEST_F(PstTargetSessionTest, AnExistingFileOpensAsItIsAndKeepsEveryOldItem) {
                          "Mail/New: second run"}));
 }
 
+// Outlook asks for the password of a protected file it opens; the question belongs to the
+// session's parent window, and a cancelled one is the reason the failed open gives.
+TEST_F(PstTargetSessionTest, AnExistingProtectedFileOpensWithThePasswordTheUserTypes) {
+  const QString path = File("locked.pst");
+  ASSERT_TRUE(Open(path, QStringLiteral("Locked"), true, kSecret)) << error_.toStdString();
+  session_.Close();
+  constexpr quintptr kParentWindow = 0x2A;
+  struct Case {
+    const char* what;
+    std::optional<QString> typed;
+    QString error;
+  };
+  const Case cases[] = {
+      {"typed", kSecret, QString()},
+      {"cancelled", std::nullopt,
+       "The session is not logged on. The password of the personal folders file \"" + path +
+           "\" was not given: the file was not opened."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs_.AnswerPassword(c.typed);
+    error_.clear();
+    EXPECT_EQ(session_.Open(path, QStringLiteral("Other"), error_, kParentWindow, true, QString(), QString()),
+              c.typed.has_value());
+    EXPECT_EQ(error_, c.error);
+    ASSERT_FALSE(dialogs_.passwordRequests().isEmpty());
+    EXPECT_EQ(dialogs_.passwordRequests().last().ownerWindowId, kParentWindow);
+    if (session_.IsOpen()) {
+      EXPECT_EQ(session_.DisplayName(), "Locked");
+    }
+    session_.Close();
+  }
+  EXPECT_EQ(dialogs_.passwordRequests().size(), 2);
+}
+
 TEST_F(PstTargetSessionTest, ThePathOfTheStoreNameAloneTargetsTheRoot) {
   ASSERT_TRUE(Open(File("root.pst"), QStringLiteral("Mailbox")));
   ASSERT_TRUE(session_.CreateFolderPath(Chain({"Mailbox"}), QString(), error_));
@@ -172,7 +208,10 @@ TEST_F(PstTargetSessionTest, TheProfileBranchLogsOnToTheProfileFirst) {
   ASSERT_EQ(logons.size(), 1u);
   EXPECT_EQ(logons[0].arguments, (QStringList{"Outlook", "", "1", "1", "0", "1"}));
   EXPECT_TRUE(CallsOf(ObjectKind::Session, 0x6002001F).empty());
-  EXPECT_EQ(error_, "The session is not logged on.") << "the text of the last failed step";
+  EXPECT_EQ(error_,
+            "The session is not logged on. Logging on to a profile is not available: this session works on personal "
+            "folders files only.")
+      << "the text of the last failed step, which says why the logon failed";
 }
 
 TEST_F(PstTargetSessionTest, WithoutTheObjectLibraryTheOpenSaysSo) {

@@ -21,6 +21,7 @@
 #include "platform/com/testing/late_bound_calls.h"
 #include "platform/outlook/register.h"
 #include "platform/outlook/testing.h"
+#include "platform/ui/scripted_dialog_service.h"
 
 namespace targets::testing {
 
@@ -103,6 +104,9 @@ class TargetTest : public ::testing::Test {
   QString File(const char* name) const { return QString::fromStdString(dir_.File(name)); }
 
   pst::testing::TempDir dir_;
+  // Questions for passwords are answered from here; none answered means cancelled.
+  ui::ScriptedDialogService dialogs_;
+  ui::ScopedDialogService useDialogs_{dialogs_};
 
  private:
   QByteArray previousRuntime_;

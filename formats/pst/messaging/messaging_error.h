@@ -11,4 +11,10 @@ class MessagingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The store is protected by a password, and the one given is not it (an empty one included).
+class WrongPasswordError : public MessagingError {
+ public:
+  using MessagingError::MessagingError;
+};
+
 }  // namespace pst::messaging

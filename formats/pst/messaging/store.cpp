@@ -99,7 +99,7 @@ std::unique_ptr<Store> Store::Open(const std::string& path, bool writable, const
   std::unique_ptr<Store> store(new Store(ndb::NodeDatabase::Open(path, writable, options)));
   store->LoadStore();
   const uint32_t stored = static_cast<uint32_t>(IntOf(store->storeProps_, mapi::id::kPstPassword));
-  if (stored != 0 && stored != PasswordCrc(password)) throw MessagingError("The password of the store is wrong.");
+  if (stored != 0 && stored != PasswordCrc(password)) throw WrongPasswordError("The password of the store is wrong.");
   return store;
 }
 

@@ -39,7 +39,7 @@ class Store {
  public:
   static std::unique_ptr<Store> Create(const std::string& path, ndb::FileFormat format, const std::u16string& displayName,
                                        const std::u16string& password = {}, ndb::NdbOptions options = {});
-  // Throws MessagingError when the store has a password and `password` is not it.
+  // Throws WrongPasswordError when the store has a password and `password` is not it.
   static std::unique_ptr<Store> Open(const std::string& path, bool writable, const std::u16string& password = {},
                                      ndb::NdbOptions options = {});
   ~Store();

@@ -10,6 +10,7 @@
 #include "platform/com/prog_id_registry.h"
 #include "platform/com/testing/late_bound_calls.h"
 #include "platform/outlook/register.h"
+#include "platform/ui/scripted_dialog_service.h"
 
 namespace outlook::testing {
 
@@ -52,6 +53,9 @@ class OutlookTest : public ::testing::Test {
   QString File(const char* name) const { return QString::fromStdString(dir_.File(name)); }
 
   pst::testing::TempDir dir_;
+  // Questions for passwords are answered from here; none answered means cancelled.
+  ui::ScriptedDialogService dialogs_;
+  ui::ScopedDialogService useDialogs_{dialogs_};
 };
 
 }  // namespace outlook::testing

@@ -1,6 +1,8 @@
-// The session: PST logon in its three formats, the version text, log-off, members that belong
-// to Exchange, and every object kind after its session closed.
+// The session: PST logon in its three formats, the password question of a protected file, the
+// version text, log-off, members that belong to Exchange, and every object kind after its session
+// closed.
 #include <QFile>
+#include <optional>
 
 #include "formats/pst/messaging/store.h"
 #include "platform/com/exceptions.h"
@@ -56,9 +58,66 @@ TEST_F(SessionTest, LogonNeverReplacesAFileThatIsThere) {
   DispatchDriver session = NewSession();
   DispatchDriver store = Logon(session, path, 3, "Second");
   EXPECT_EQ(Get(store, 10).ToString(), "First");
+  EXPECT_TRUE(dialogs_.passwordRequests().empty()) << "a file without a password asks for none";
   Call(session, 18);
   auto reopened = pst::messaging::Store::Open(path, false);
   EXPECT_EQ(reopened->Messages(*reopened->FindSubFolder(reopened->IpmSubtree(), u"Inbox")).size(), 1u);
+}
+
+// As Outlook does: a protected file opened without its password asks for it, owned by the
+// session's parent window, until the user types the right one or cancels.
+TEST_F(SessionTest, AProtectedFileAsksForItsPasswordUntilItIsRightOrCancelled) {
+  const std::string path = dir_.File("protected.pst");
+  pst::messaging::Store::Create(path, pst::ndb::FileFormat::Unicode, u"Locked", u"s3cret")->Commit();
+  const QString question = "Type the password of the personal folders file\n" + QString::fromStdString(path);
+  const QString retry = "The password you typed is not correct.\n" + question;
+  struct Case {
+    const char* what;
+    std::vector<std::optional<QString>> answers;
+    QStringList questions;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"right at once", {"s3cret"}, {question}, true},
+      {"wrong, then right", {"wrong", "s3cret"}, {question, retry}, true},
+      {"cancelled", {std::nullopt}, {question}, false},
+      {"empty, then cancelled", {"", std::nullopt}, {question, retry}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::ScriptedDialogService dialogs;
+    ui::ScopedDialogService useDialogs(dialogs);
+    for (const std::optional<QString>& answer : c.answers) dialogs.AnswerPassword(answer);
+    DispatchDriver session = NewSession();
+    Put(session, 0x6002002B, {I(0x2A)});
+    try {
+      DispatchDriver store = Logon(session, path, 1, "", "");
+      EXPECT_TRUE(c.opens);
+      EXPECT_EQ(Get(store, 10).ToString(), "Locked");
+      Call(session, 18);
+    } catch (const com::DispatchException& e) {
+      EXPECT_FALSE(c.opens);
+      const QString reason = "The password of the personal folders file \"" + QString::fromStdString(path) +
+                             "\" was not given: the file was not opened.";
+      EXPECT_EQ(e.ErrorMessage(), reason);
+      EXPECT_FALSE(Get(session, 2).ToBool());
+      // Callers go on to the stores after a failed logon; they learn why it failed.
+      try {
+        Get(session, 6);
+        ADD_FAILURE() << "stores without a logon";
+      } catch (const com::DispatchException& notLoggedOn) {
+        EXPECT_EQ(notLoggedOn.ErrorMessage(), "The session is not logged on. " + reason);
+      }
+    }
+    QStringList asked;
+    for (const ui::PasswordRequest& request : dialogs.passwordRequests()) {
+      asked << request.text;
+      EXPECT_EQ(request.caption, "Personal Folders Password");
+      EXPECT_EQ(request.ownerWindowId, 0x2Au);
+    }
+    EXPECT_EQ(asked, c.questions);
+    EXPECT_EQ(dialogs.unusedAnswers(), 0);
+  }
 }
 
 TEST_F(SessionTest, LogonFailuresRaiseWithAText) {

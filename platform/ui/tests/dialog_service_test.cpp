@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -94,6 +96,54 @@ TEST(QtDialogService, WorkerQuestionRunsOnTheGuiThread) {
   EXPECT_EQ(shownOn, app.thread());
   EXPECT_EQ(caption, "Confirmation");
   EXPECT_TRUE(ownedByOwner);
+}
+
+// The password question of a worker: shown by the GUI thread, owned by the window whose native id
+// it names, masked; the worker gets what was typed, or nothing when it was cancelled.
+TEST(QtDialogService, PasswordQuestionIsMaskedAndBelongsToTheNamedWindow) {
+  QCoreApplication& app = *QCoreApplication::instance();
+  QWidget owner;
+  struct Case {
+    const char* what;
+    bool confirm;
+    bool given;
+    QString password;
+  } cases[] = {{"confirmed", true, true, "s3cret"}, {"cancelled", false, false, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString label;
+    bool masked = false;
+    bool ownedByOwner = false;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      label = dialog->labelText();
+      masked = dialog->textEchoMode() == QLineEdit::Password;
+      ownedByOwner = dialog->parentWidget() == &owner;
+      dialog->setTextValue("s3cret");
+      if (c.confirm) dialog->accept();
+      else dialog->reject();
+    });
+    typist.start(10);
+
+    QtDialogService service;
+    QString password;
+    bool given = !c.given;
+    bool done = false;
+    std::thread worker([&] {
+      given = service.AskPassword({owner.winId(), "Personal Folders Password", "Type the password"}, password);
+      QMetaObject::invokeMethod(&app, [&] { done = true; }, Qt::QueuedConnection);
+    });
+    while (!done) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    worker.join();
+
+    EXPECT_EQ(given, c.given);
+    EXPECT_EQ(password, c.password);
+    EXPECT_EQ(label, "Type the password");
+    EXPECT_TRUE(masked);
+    EXPECT_TRUE(ownedByOwner);
+  }
 }
 
 }  // namespace

@@ -91,8 +91,8 @@ TEST_P(StoreTest, UpdatesAndDeletesKeepTablesAndCounts) {
 
 TEST_P(StoreTest, PasswordIsCheckedOnOpen) {
   Store::Create(path_, GetParam(), u"Secret", u"s3cret");
-  EXPECT_THROW(Store::Open(path_, false), MessagingError);
-  EXPECT_THROW(Store::Open(path_, false, u"wrong"), MessagingError);
+  EXPECT_THROW(Store::Open(path_, false), WrongPasswordError);
+  EXPECT_THROW(Store::Open(path_, false, u"wrong"), WrongPasswordError);
   auto store = Store::Open(path_, false, u"s3cret");
   EXPECT_TRUE(store->HasPassword());
 }

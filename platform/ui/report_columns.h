@@ -1,0 +1,35 @@
+// Column widths of the report grids. The designs give them in pixels, chosen for the 8-point
+// system font of the platform they were drawn on; this platform's font is usually larger, so a
+// width taken as it is cuts the header and the cells. Every grid that takes its widths from the
+// designs sets them through here.
+#pragma once
+
+#include <QList>
+
+class QFontMetricsF;
+class QTreeView;
+
+namespace ui {
+
+// The average width of a letter in the font the design widths were chosen for: the horizontal
+// dialog base unit of the 8-point system font.
+constexpr double kDesignAverageCharWidth = 6.0;
+
+// The average width of a letter in the font: the mean of the 52 letters, as the dialog base unit
+// is measured.
+double AverageCharWidth(const QFontMetricsF& metrics);
+
+// The design width scaled by the font's average letter width relative to the design font's.
+int ScaledColumnWidth(const QFontMetricsF& metrics, int designWidth);
+
+// Sets the grid's columns, in order, from their design widths: scaled by the grid's font and never
+// narrower than the header needs for its text. A column without header text (an image column)
+// keeps its pixels, since its image does not grow with the font; width 0 (a hidden column) is
+// passed on as it is.
+void SetDesignColumnWidths(QTreeView& grid, const QList<int>& designWidths);
+
+// Makes the grid at least as wide as its columns and a vertical scroll bar, so that its window
+// widens to show every column rather than scroll them. For grids whose window may grow.
+void KeepColumnsInView(QTreeView& grid);
+
+}  // namespace ui
