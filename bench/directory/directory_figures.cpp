@@ -34,6 +34,10 @@ void ResetPeak() {
 
 }  // namespace
 
+QString UsersOfServerFilter(const QString& server) {
+  return QStringLiteral("(&%1(msExchHomeServerName=*/cn=%2))").arg(QString::fromLatin1(kUserFilter), server);
+}
+
 Figure Ours(const std::function<long()>& run) {
   // Memory an earlier run freed would otherwise hide this run's peak.
   malloc_trim(0);

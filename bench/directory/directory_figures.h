@@ -12,6 +12,15 @@ namespace bench {
 
 inline constexpr int kPageSize = 500;
 
+// The mail users as the directory reader selects them, and what it reads of each, so that
+// ldapsearch reads the same entries.
+inline constexpr char kUserFilter[] = "(&(legacyExchangeDN=*)(msExchHomeServerName=*))";
+inline const QStringList kUserAttributes = {"displayName",      "mail",           "userPrincipalName", "sAMAccountName",
+                                            "uid",              "legacyExchangeDN", "msExchHomeServerName",
+                                            "msExchArchiveName"};
+// The mail users whose home server is the named one.
+QString UsersOfServerFilter(const QString& server);
+
 struct Figure {
   double seconds;     // of several runs: the fastest
   long peakGrowthKb;  // ours: peak above the size before; ldapsearch: its whole peak

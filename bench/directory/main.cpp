@@ -22,10 +22,8 @@ using bench::Print;
 using organisation::BuiltOrganisation;
 using organisation::OrganisationDescription;
 
-const char* kUserFilter = "(&(legacyExchangeDN=*)(msExchHomeServerName=*))";
-const QStringList kUserAttributes = {"displayName",      "mail",           "userPrincipalName", "sAMAccountName",
-                                     "uid",              "legacyExchangeDN", "msExchHomeServerName",
-                                     "msExchArchiveName"};
+using bench::kUserAttributes;
+using bench::kUserFilter;
 
 void Measure(int users) {
   QTemporaryDir dir(QStringLiteral("/tmp/bench-directory-XXXXXX"));
@@ -65,9 +63,8 @@ void Measure(int users) {
         return n;
       });
     });
-    QString filter = QStringLiteral("(&%1(msExchHomeServerName=*/cn=%2))").arg(QString::fromLatin1(kUserFilter), server);
     Print(qPrintable(QStringLiteral("mailboxes of %1").arg(server)), mailboxes,
-          Best([&] { return Ldapsearch(built, description.BaseDn(), filter, kUserAttributes); }));
+          Best([&] { return Ldapsearch(built, description.BaseDn(), bench::UsersOfServerFilter(server), kUserAttributes); }));
   }
 }
 

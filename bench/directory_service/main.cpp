@@ -30,9 +30,6 @@ using organisation::BuiltOrganisation;
 using organisation::OrganisationDescription;
 
 const QString kPassword = QStringLiteral("bench-secret");
-const QStringList kUserAttributes = {"displayName",      "mail",           "userPrincipalName", "sAMAccountName",
-                                     "uid",              "legacyExchangeDN", "msExchHomeServerName",
-                                     "msExchArchiveName"};
 
 struct Library {
   void* module = nullptr;
@@ -83,10 +80,7 @@ Figure LdapsearchServers(const BuiltOrganisation& built, const OrganisationDescr
 Figure LdapsearchMailboxes(const BuiltOrganisation& built, const OrganisationDescription& d, const SimpleBind& user) {
   Figure all = LdapsearchServers(built, d, user);
   for (const QString& server : d.servers)
-    all = Sum(all, Ldapsearch(built, d.BaseDn(),
-                              QStringLiteral("(&(legacyExchangeDN=*)(msExchHomeServerName=*)(msExchHomeServerName=*/cn=%1))")
-                                  .arg(server),
-                              kUserAttributes));
+    all = Sum(all, Ldapsearch(built, d.BaseDn(), bench::UsersOfServerFilter(server), bench::kUserAttributes));
   return all;
 }
 
