@@ -11,11 +11,11 @@
 #include <map>
 
 #include "builder/pst_mail_creator.h"
-#include "builder/redemption_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
 #include "model/transfer/item_file_reader.h"
 #include "model/transfer/item_file_writer.h"
+#include "platform/members/outlook.h"
 #include "reader/extract/gw_calls.h"
 #include "reader/extract/message_dispatch.h"
 #include "reader/extract/tests/extract_fixture.h"
@@ -27,6 +27,7 @@ namespace targets::testing {
 namespace {
 
 namespace id = mapi::id;
+namespace member = outlook::member;
 
 const QString kFigures = QStringLiteral("Quarterly figures");
 const QString kContract = QStringLiteral("Signed contract");
@@ -244,7 +245,7 @@ void DemoFidelity::Produce(const QString& out) {
     com::DispatchDriver item = build(*records[i]);
     for (const auto& [suffix, format] : {std::pair{".msg", 9}, std::pair{".eml", 1024}}) {
       files << out + u'/' + QString::number(i) + QString::fromLatin1(suffix);
-      item.Method(redemption::kItemSaveAs, com::VarType::Empty, {Variant::BStr(files.back()), Variant::I4(format)});
+      item.Method(member::item::kSaveAs, com::VarType::Empty, {Variant::BStr(files.back()), Variant::I4(format)});
     }
   }
   creator.CloseSession();
