@@ -11,12 +11,15 @@
 
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/testing/late_bound_calls.h"
+#include "platform/members/outlook.h"
 #include "platform/outlook/register.h"
 #include "targets/outlook_target_folder_chain.h"
 #include "targets/outlook_target_placement.h"
 #include "targets/pst_target_session.h"
 
 namespace {
+
+namespace member = outlook::member;
 
 using com::DispatchDriver;
 using com::Variant;
@@ -46,9 +49,9 @@ int main(int argc, char** argv) {
 
   DispatchDriver scratch;
   scratch.CreateDispatch(QString::fromUtf8(outlook::kProgId));
-  DispatchDriver store = Obj(Call(scratch, 0x6002001F, {S(QString::fromStdString((dir / "scratch.pst").string())),
+  DispatchDriver store = Obj(Call(scratch, member::session::kLogonPstStore, {S(QString::fromStdString((dir / "scratch.pst").string())),
                                                          Variant::I4(2), S("Temp PST"), S(""), Variant::I4(0)}));
-  DispatchDriver inboxItems = Obj(Get(Obj(Call(store, 105, {Variant::I4(6)})), 17));
+  DispatchDriver inboxItems = Obj(Get(Obj(Call(store, member::store::kDefaultFolder, {Variant::I4(6)})), member::folder::kItems));
 
   const QString target = QString::fromStdString((dir / "target.pst").string());
   CPstTargetSession session;
@@ -65,9 +68,9 @@ int main(int argc, char** argv) {
     session.CreateFolderPath(ChainOf(folder), QString(), error);
     createSeconds += Since(start);
     for (int i = 0; i < itemsPerFolder; ++i) {
-      DispatchDriver item = Obj(Call(inboxItems, 4, {S("IPM.Note")}));
-      Put(item, 0, {S(QStringLiteral("Item %1 of folder %2").arg(i).arg(folder))});
-      Put(item, 11, {S(QString(2000, QChar('x')))});
+      DispatchDriver item = Obj(Call(inboxItems, member::items::kAdd, {S("IPM.Note")}));
+      Put(item, member::item::kSubject, {S(QStringLiteral("Item %1 of folder %2").arg(i).arg(folder))});
+      Put(item, member::item::kBody, {S(QString(2000, QChar('x')))});
       start = Clock::now();
       placed += PlaceItemInFolder(error, item, session.FolderWriter()) ? 1 : 0;
       placeSeconds += Since(start);
@@ -89,7 +92,7 @@ int main(int argc, char** argv) {
                 1000.0 * placeSeconds / (folders * itemsPerFolder), (folders * itemsPerFolder) / placeSeconds,
                 std::filesystem::file_size(target.toStdString()) / 1e6);
   }
-  Call(scratch, 18);
+  Call(scratch, member::session::kLogoff);
   std::filesystem::remove_all(dir);
   return placed == folders * itemsPerFolder ? 0 : 1;
 }

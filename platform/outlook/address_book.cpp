@@ -2,19 +2,20 @@
 // Exchange servers.
 #include "platform/outlook/entry_ids.h"
 #include "platform/outlook/objects.h"
+#include "platform/members/outlook.h"
 
 namespace outlook {
 
 com::Variant AddressBook::Call(com::DispId id, com::CallKind, const Args& args) {
   switch (id) {
-    case 0x6003000D: {
+    case member::address_book::kEntryIdForAddress: {
       const QString address = Arg(args, 0).ToString().trimmed();
       if (address.isEmpty()) Raise(QStringLiteral("An entry ID needs an address."));
       const QString type = args.size() > 1 ? args[1].ToString().trimmed() : QString();
       return com::Variant::BStr(QString::fromLatin1(EntryIdForAddress(address, type).toHex().toUpper()));
     }
-    case 107: RaiseNotAvailable("The global address list");
-    case 103: RaiseNotAvailable("The Exchange address list");
+    case member::address_book::kGlobalAddressList: RaiseNotAvailable("The global address list");
+    case member::address_book::kSecondAddressList: RaiseNotAvailable("The Exchange address list");
     default: MemberNotFound();
   }
 }

@@ -5,6 +5,7 @@
 
 #include "formats/mapi/prop_ids.h"
 #include "platform/outlook/objects.h"
+#include "platform/members/outlook.h"
 #include "platform/outlook/property_values.h"
 
 namespace outlook {
@@ -51,12 +52,12 @@ size_t Attachments::Index(const com::Variant& oneBased) const {
   return static_cast<size_t>(index) - 1;
 }
 
-com::Variant Attachments::Call(com::DispId member, CallKind, const Args& args) {
-  switch (member) {
-    case 101: return AddFromFile(args);
-    case 80: return com::Variant::I4(static_cast<int32_t>(item_->attachments.size()));
-    case 0: return MakeObject<AttachmentObject>(session(), item_, item_->attachments[Index(Arg(args, 0))]);
-    case 84: {
+com::Variant Attachments::Call(com::DispId dispId, CallKind, const Args& args) {
+  switch (dispId) {
+    case member::attachments::kAdd: return AddFromFile(args);
+    case member::attachments::kCount: return com::Variant::I4(static_cast<int32_t>(item_->attachments.size()));
+    case member::attachments::kItem: return MakeObject<AttachmentObject>(session(), item_, item_->attachments[Index(Arg(args, 0))]);
+    case member::attachments::kRemove: {
       const size_t index = Index(Arg(args, 0));
       item_->attachments.erase(item_->attachments.begin() + static_cast<std::ptrdiff_t>(index));
       return {};
@@ -88,19 +89,19 @@ com::Variant Attachments::AddFromFile(const Args& args) {
   return MakeObject<AttachmentObject>(session(), item_, std::move(attachment));
 }
 
-com::Variant AttachmentObject::Call(com::DispId member, CallKind kind, const Args& args) {
+com::Variant AttachmentObject::Call(com::DispId dispId, CallKind kind, const Args& args) {
   mapi::PropertyBag& props = attachment_->props;
-  switch (member) {
-    case 3:
+  switch (dispId) {
+    case member::attachment::kProperty:
       if (kind != CallKind::PropertyPut) return GetProperty(props, NamesFor(*session(), *item_), Arg(args, 0).ToI4());
       PutProperty(props, NamesFor(*session(), *item_), Arg(args, 0).ToI4(), Arg(args, 1));
       return {};
-    case 6: {
+    case member::attachment::kSave: {
       auto& list = item_->attachments;
       if (std::find(list.begin(), list.end(), attachment_) == list.end()) list.push_back(attachment_);
       return {};
     }
-    case 11: {
+    case member::attachment::kSaveToFile: {
       const mapi::PropValue* value = props.Get(id::kAttachDataBin);
       const mapi::Bytes* data = value ? value->As<mapi::Bytes>() : nullptr;
       if (!data || attachment_->embedded) Raise(QStringLiteral("The attachment holds no file content."));
@@ -114,7 +115,7 @@ com::Variant AttachmentObject::Call(com::DispId member, CallKind kind, const Arg
       }
       return {};
     }
-    case 103: {
+    case member::attachment::kFileName: {
       for (const uint16_t tag : {id::kAttachLongFilename, id::kAttachFilename, id::kDisplayName}) {
         const std::u16string name = props.GetString(tag);
         if (!name.empty()) return com::Variant::BStr(QString::fromStdU16String(name));

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/com/call_hooks.h"
+#include "platform/members/outlook.h"
 #include "platform/outlook/objects.h"
 #include "platform/outlook/testing.h"
 
@@ -41,9 +42,12 @@ ObjectKind KindOf(const OutlookObject& object) {
 }
 
 // The password arguments of the logons and of adding a file to a profile.
-bool IsSecret(ObjectKind kind, com::DispId member, size_t index) {
-  if (kind == ObjectKind::Session) return (member == 0x6002001F && index == 3) || (member == 0x6002003E && index == 2);
-  if (kind == ObjectKind::Stores) return member == 0x6002000E && index == 3;
+bool IsSecret(ObjectKind kind, com::DispId id, size_t index) {
+  if (kind == ObjectKind::Session) {
+    return (id == member::session::kLogonPstStore && index == 3) ||
+           (id == member::session::kLogonHostedMailbox && index == 2);
+  }
+  if (kind == ObjectKind::Stores) return id == member::stores::kAddPasswordPstStore && index == 3;
   return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include "formats/mapi/text.h"
 #include "platform/com/exceptions.h"
+#include "platform/members/outlook.h"
 #include "platform/outlook/message_files.h"
 #include "platform/outlook/objects.h"
 #include "platform/outlook/register.h"
@@ -14,33 +15,25 @@ namespace {
 
 using com::CallKind;
 
-constexpr com::DispId kLoggedOn = 2;
-constexpr com::DispId kStores = 6;
-constexpr com::DispId kAddressBook = 8;
-constexpr com::DispId kLogOff = 18;
-constexpr com::DispId kOpenMessageFile = 20;
-constexpr com::DispId kDateConverter = 0x60020017;
-constexpr com::DispId kVersion = 0x6002001D;
-constexpr com::DispId kLogonPst = 0x6002001F;
-constexpr com::DispId kParentWindow = 0x6002002B;
-
 // Options the callers set; how they would change the behaviour of a PST session is left
 // open, so they are only taken. The parent window owns the password question.
 bool IsOption(com::DispId id) {
-  return id == 0x60020030 || id == 0x6002002D || id == 0x60020029 || id == kParentWindow || id == 0x60020044;
+  using namespace member::session;
+  return id == kBeforeLogonOption || id == kAfterLogonOptionA || id == kAfterLogonOptionB || id == kParentWindow ||
+         id == kBeforeHostedLogonOption;
 }
 
 // Logons to Exchange servers and profiles, and what only they provide.
 const char* ExchangeMember(com::DispId id) {
   switch (id) {
-    case 4: return "Logging on to a profile";
-    case 5: return "Logging on to an Exchange mailbox";
-    case 0x6002003E: return "Logging on to a hosted mailbox";
-    case 13: return "The Exchange connection object";
-    case 0x6002002F: return "The public folders store";
-    case 0x6002001B: return "The Exchange server name";
-    case 0x60020018: return "The profiles object";
-    case 19: return "The profile configuration object";
+    case member::session::kLogonProfile: return "Logging on to a profile";
+    case member::session::kLogonMailbox: return "Logging on to an Exchange mailbox";
+    case member::session::kLogonHostedMailbox: return "Logging on to a hosted mailbox";
+    case member::session::kExchangeConnection: return "The Exchange connection object";
+    case member::session::kPublicFolderStore: return "The public folders store";
+    case member::session::kExchangeServerName: return "The Exchange server name";
+    case member::session::kProfiles: return "The profiles object";
+    case member::session::kProfileConfiguration: return "The profile configuration object";
     default: return nullptr;
   }
 }
@@ -48,14 +41,18 @@ const char* ExchangeMember(com::DispId id) {
 enum class PstFormat { kExisting = 1, kNewUnicode = 2, kNewAnsi = 3 };
 
 // To a personal folders file, a profile, a mailbox or a hosted mailbox.
-bool IsLogon(com::DispId id) { return id == kLogonPst || id == 4 || id == 5 || id == 0x6002003E; }
+bool IsLogon(com::DispId id) {
+  using namespace member::session;
+  return id == kLogonPstStore || id == kLogonProfile || id == kLogonMailbox || id == kLogonHostedMailbox;
+}
 
 }  // namespace
 
 Session::Session() : OutlookObject(std::make_shared<SessionState>()) {}
 
 bool Session::AnswersLoggedOff(com::DispId id, CallKind) const {
-  return id == kVersion || id == kLoggedOn || id == kLogonPst || id == kLogOff || IsOption(id) ||
+  using namespace member::session;
+  return id == kVersion || id == kLoggedOn || id == kLogonPstStore || id == kLogoff || IsOption(id) ||
          ExchangeMember(id) != nullptr;
 }
 
@@ -77,20 +74,20 @@ com::Variant Session::CallMember(com::DispId id, CallKind kind, const Args& args
   if (IsOption(id)) {
     if (kind != CallKind::PropertyPut) MemberNotFound();
     const com::Variant& value = Arg(args, 0);
-    if (id == kParentWindow) session()->parentWindow = static_cast<uint32_t>(value.ToI4());
+    if (id == member::session::kParentWindow) session()->parentWindow = static_cast<uint32_t>(value.ToI4());
     return {};
   }
   switch (id) {
-    case kVersion: return com::Variant::BStr(VersionText());
-    case kLoggedOn: return com::Variant::Bool(session()->loggedOn());
-    case kLogonPst: return LogonPst(args);
-    case kLogOff:
+    case member::session::kVersion: return com::Variant::BStr(VersionText());
+    case member::session::kLoggedOn: return com::Variant::Bool(session()->loggedOn());
+    case member::session::kLogonPstStore: return LogonPst(args);
+    case member::session::kLogoff:
       session()->LogOff();
       return {};
-    case kStores: return MakeObject<Stores>(session());
-    case kAddressBook: return MakeObject<AddressBook>(session());
-    case kDateConverter: return MakeObject<DateConverter>(session());
-    case kOpenMessageFile: return OpenMessageFile(args);
+    case member::session::kStores: return MakeObject<Stores>(session());
+    case member::session::kAddressBook: return MakeObject<AddressBook>(session());
+    case member::session::kDateConverter: return MakeObject<DateConverter>(session());
+    case member::session::kOpenMessageFile: return OpenMessageFile(args);
     default: MemberNotFound();
   }
 }

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 
 #include "platform/outlook/objects.h"
+#include "platform/members/outlook.h"
 #include "platform/outlook/store_files.h"
 
 namespace outlook {
@@ -15,18 +16,18 @@ constexpr int32_t kDefaultFolderInbox = 6;
 
 const char* ExchangeStoresMember(com::DispId id) {
   switch (id) {
-    case 6: return "Opening another user's mailbox";
-    case 8: return "Opening a store by its Exchange entry ID";
+    case member::stores::kOpenMailbox: return "Opening another user's mailbox";
+    case member::stores::kOpenByEntryId: return "Opening a store by its Exchange entry ID";
     default: return nullptr;
   }
 }
 
 const char* ExchangeStoreMember(com::DispId id) {
   switch (id) {
-    case 7: return "The public folders store";
-    case 0x60020011: return "The archive store";
-    case 0x6005000C: return "The Exchange helper object";
-    case 0x60040001: return "Refreshing an Exchange store";
+    case member::store::kPublicFolderStore: return "The public folders store";
+    case member::store::kArchiveStore: return "The archive store";
+    case member::store::kExchangeHelper: return "The Exchange helper object";
+    case member::store::kAfterRootOpen: return "Refreshing an Exchange store";
     default: return nullptr;
   }
 }
@@ -37,17 +38,18 @@ com::Variant Stores::Call(com::DispId id, CallKind, const Args& args) {
   if (const char* what = ExchangeStoresMember(id)) RaiseNotAvailable(what);
   const auto& stores = session()->stores();
   switch (id) {
-    case 4: return MakeObject<StoreObject>(session(), *stores.front());
-    case 2: return com::Variant::I4(static_cast<int32_t>(stores.size()));
-    case 3: {
+    case member::stores::kDefaultStore: return MakeObject<StoreObject>(session(), *stores.front());
+    case member::stores::kCount: return com::Variant::I4(static_cast<int32_t>(stores.size()));
+    case member::stores::kItem: {
       const int32_t index = Arg(args, 0).ToI4();
       if (index < 1 || static_cast<size_t>(index) > stores.size()) {
         Raise(QStringLiteral("There is no store at index %1; the session has %2.").arg(index).arg(stores.size()));
       }
       return MakeObject<StoreObject>(session(), *stores[static_cast<size_t>(index) - 1]);
     }
-    case 5: return AddPstStore(Arg(args, 0).ToString(), args.size() > 2 ? args[2].ToString() : QString(), {});
-    case 0x6002000E:
+    case member::stores::kAddPstStore:
+      return AddPstStore(Arg(args, 0).ToString(), args.size() > 2 ? args[2].ToString() : QString(), {});
+    case member::stores::kAddPasswordPstStore:
       return AddPstStore(Arg(args, 0).ToString(), args.size() > 2 ? args[2].ToString() : QString(),
                          args.size() > 3 ? args[3].ToString() : QString());
     default: MemberNotFound();
@@ -67,11 +69,11 @@ com::Variant Stores::AddPstStore(const QString& path, const QString& displayName
 com::Variant StoreObject::Call(com::DispId id, CallKind, const Args& args) {
   if (const char* what = ExchangeStoreMember(id)) RaiseNotAvailable(what);
   switch (id) {
-    case 10: return com::Variant::BStr(QString::fromStdU16String(store_.DisplayName()));
-    case 101: return com::Variant::I4(kStoreKindPersonalFolders);
-    case 103: return MakeObject<Folder>(session(), store_, store_.RootFolder());
-    case 104: return MakeObject<Folder>(session(), store_, store_.IpmSubtree());
-    case 105: {
+    case member::store::kDisplayName: return com::Variant::BStr(QString::fromStdU16String(store_.DisplayName()));
+    case member::store::kKind: return com::Variant::I4(kStoreKindPersonalFolders);
+    case member::store::kRootFolder: return MakeObject<Folder>(session(), store_, store_.RootFolder());
+    case member::store::kIpmRootFolder: return MakeObject<Folder>(session(), store_, store_.IpmSubtree());
+    case member::store::kDefaultFolder: {
       const int32_t kind = Arg(args, 0).ToI4();
       if (kind != kDefaultFolderInbox) Raise(QStringLiteral("Default folder %1 is not kept in personal folders files.").arg(kind));
       // A new file has no Inbox until one is asked for.

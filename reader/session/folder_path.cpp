@@ -7,16 +7,6 @@
 namespace reader {
 namespace {
 
-constexpr com::DispId kAccountRootFolder = 0x60010016;
-constexpr com::DispId kAccountSystemAddressBook = 0x60010017;
-constexpr com::DispId kAccountOpenProxy = 0x60020001;
-constexpr com::DispId kAddressBookEntries = 0x60010005;
-constexpr com::DispId kEntriesCount = 0x60010003;
-constexpr com::DispId kEntryText = 0;
-constexpr com::DispId kFolderName = 0x6001000B;
-constexpr com::DispId kFolderChildren = 0x60010009;
-constexpr com::DispId kFoldersCount = 0x60010004;
-
 const QString kSeparator = QString::fromUtf16(kFolderPathSeparator);
 
 // A folder name as path segments and folder names are compared: a blank name stands for
@@ -35,7 +25,7 @@ bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QStrin
                   bool result, const char* line, QString& errorText) {
   QString remainder = path.mid(path.indexOf(kSeparator) + kSeparator.size());
   com::DispatchDriver folders;
-  gw::Guarded(&errorText, [&] { folders = gw::GetObject(root, kFolderChildren); });
+  gw::Guarded(&errorText, [&] { folders = gw::GetObject(root, member::folder::kChildFolders); });
   session.WriteLog(QString::fromLatin1(line));
   for (int step = 0; step < separators; ++step) {
     if (session.StopRequested()) break;
@@ -97,7 +87,7 @@ bool CQvGWSession::GetSingleLoginFolderHandle(const QString& folderPath, QString
   WriteLog("Start Get Single Login Folder Hendel");
   if (folderPath.isEmpty()) return false;
   if (!account.IsEmpty() && rootFolder.IsEmpty())
-    gw::Guarded(&errorText, [&] { rootFolder = gw::GetObject(account, kAccountRootFolder); });
+    gw::Guarded(&errorText, [&] { rootFolder = gw::GetObject(account, member::account::kRootFolder); });
   WriteLog("Start Get Single Login Folder Hendel-1");
   if (rootFolder.IsEmpty()) return false;
   const int separators = CountSubstring(folderPath, kSeparator);
@@ -121,15 +111,15 @@ bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorT
   proxyAccountName.clear();
 
   com::DispatchDriver addressBook;
-  gw::Guarded(&errorText, [&] { addressBook = gw::GetObject(account, kAccountSystemAddressBook); });
+  gw::Guarded(&errorText, [&] { addressBook = gw::GetObject(account, member::account::kSystemAddressBook); });
   WriteLog("Start Get Address Book Info-1");
   if (addressBook.IsEmpty()) return false;
   com::DispatchDriver entries;
-  gw::Guarded(&errorText, [&] { entries = gw::GetObject(addressBook, kAddressBookEntries); });
+  gw::Guarded(&errorText, [&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); });
   WriteLog("Start Get Address Book Info-2");
   com::SafeReleaseDispatch(addressBook);
   int count = 0;
-  if (!entries.IsEmpty()) gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, kEntriesCount); });
+  if (!entries.IsEmpty()) gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, member::entries::kCount); });
   WriteLog("Start Get Address Book Info-3");
 
   bool result = false;
@@ -140,18 +130,18 @@ bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorT
     com::DispatchDriver entry;
     gw::Guarded(&errorText, [&] { entry = gw::ItemAt(entries, index); });
     QString text;
-    if (!entry.IsEmpty()) gw::Guarded(&errorText, [&] { text = gw::GetText(entry, kEntryText); });
+    if (!entry.IsEmpty()) gw::Guarded(&errorText, [&] { text = gw::GetText(entry, member::entry::kDisplayText); });
     if (!text.isEmpty() && !account.IsEmpty()) {
       gw::Guarded(&errorText, [&] {
         com::DispatchPtr opened =
-            account.Method(kAccountOpenProxy, com::VarType::Dispatch, {com::Variant::BStr(text)}).ToDispatch();
+            account.Method(member::account::kOpenProxy, com::VarType::Dispatch, {com::Variant::BStr(text)}).ToDispatch();
         if (opened) proxyAccount.AttachDispatch(opened);
       });
     }
     if (!proxyAccount.IsEmpty()) GetRootFolders(proxyAccount, rootFolder, errorText);
     QString rootName;
     if (!rootFolder.IsEmpty())
-      gw::Guarded(&errorText, [&] { rootName = gw::GetText(rootFolder, kFolderName); });
+      gw::Guarded(&errorText, [&] { rootName = gw::GetText(rootFolder, member::folder::kName); });
     else
       WriteLog2("Start Get Address Book Info Folders NULL");
     com::SafeReleaseDispatch(entry);
@@ -180,7 +170,7 @@ bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& fol
   folderName = ComparableFolderName(folderName);
   if (folders.IsEmpty()) return false;
   int count = 0;
-  gw::Guarded(nullptr, [&] { count = gw::GetLong(folders, kFoldersCount); });
+  gw::Guarded(nullptr, [&] { count = gw::GetLong(folders, member::folders::kCount); });
   WriteLog("Start Get Folders Handle-1");
   com::SafeReleaseDispatch(currentFolder);
   for (int index = 1; index <= count; ++index) {
@@ -189,7 +179,7 @@ bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& fol
     gw::Guarded(nullptr, [&] { currentFolder = gw::ItemAt(folders, index); });
     if (!currentFolder.IsEmpty()) {
       QString name;
-      gw::Guarded(nullptr, [&] { name = gw::GetText(currentFolder, kFolderName); });
+      gw::Guarded(nullptr, [&] { name = gw::GetText(currentFolder, member::folder::kName); });
       if (!name.isEmpty() && ComparableFolderName(name) == folderName) return true;
     }
     com::SafeReleaseDispatch(currentFolder);
@@ -201,13 +191,13 @@ bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& fol
 
 void CQvGWSession::GetChildFolders(com::DispatchDriver& folders) {
   if (currentFolder.IsEmpty()) return;
-  gw::Guarded(nullptr, [&] { folders = gw::GetObject(currentFolder, kFolderChildren); });
+  gw::Guarded(nullptr, [&] { folders = gw::GetObject(currentFolder, member::folder::kChildFolders); });
 }
 
 bool CQvGWSession::GetRootFolders(com::DispatchDriver& fromAccount, com::DispatchDriver& root, QString& errorText) {
   WriteLog("Start Get Root Folders");
   if (fromAccount.IsEmpty()) return false;
-  gw::Guarded(&errorText, [&] { root = gw::GetObject(fromAccount, kAccountRootFolder); });
+  gw::Guarded(&errorText, [&] { root = gw::GetObject(fromAccount, member::account::kRootFolder); });
   WriteLog("Start Get Root Folders-1");
   const bool result = !root.IsEmpty();
   if (!result) WriteLog2("Start Get Root Folders NULL Folder-1");

@@ -2,8 +2,8 @@
 // the trash, which the folder lookup cannot find because the trash is no folder of the tree.
 #include "model/helpers/file_names.h"
 #include "reader/session/gw_calls.h"
-#include "reader/session/gw_members.h"
 #include "reader/session/gw_session.h"
+#include "reader/session/gw_values.h"
 
 namespace reader {
 
@@ -24,7 +24,7 @@ bool CQvGWSession::FillTrashItems(const QString& folderPath, QString& errorText,
     return false;
   }
   com::DispatchDriver trash;
-  gw::Guarded(&errorText, [&] { trash = gw::GetObject(owner, gw::kAccountTrash); });
+  gw::Guarded(&errorText, [&] { trash = gw::GetObject(owner, member::account::kTrash); });
   WriteLog("Start Fill Trash Items-1");
   if (trash.IsEmpty()) {
     WriteLog("End Fill Trash Items");
@@ -33,7 +33,7 @@ bool CQvGWSession::FillTrashItems(const QString& folderPath, QString& errorText,
   // Tidemark names the trash by the name its record carried, which need not be "Trash".
   if (segment != QLatin1String("TRASH")) {
     QString trashName;
-    gw::Guarded(&errorText, [&] { trashName = gw::GetText(trash, gw::kTrashName); });
+    gw::Guarded(&errorText, [&] { trashName = gw::GetText(trash, member::trash::kName); });
     trashName = trashName.trimmed().toUpper();
     if (trashName.isEmpty() || trashName != segment) {
       com::SafeReleaseDispatch(trash);

@@ -37,9 +37,9 @@ class PstTargetSessionTest : public TargetTest {
   // Puts a saved item into the writer's current folder, as a placement would leave it.
   void MarkCurrent(const QString& subject) {
     ASSERT_TRUE(session_.FolderWriter().HasCurrentFolder());
-    DispatchDriver item = Obj(Call(Obj(Get(session_.FolderWriter().CurrentFolder(), 17)), 4, {S("IPM.Note")}));
-    Put(item, 0, {S(subject)});
-    Call(item, 6);
+    DispatchDriver item = Obj(Call(Obj(Get(session_.FolderWriter().CurrentFolder(), member::folder::kItems)), member::items::kAdd, {S("IPM.Note")}));
+    Put(item, member::item::kSubject, {S(subject)});
+    Call(item, member::item::kSave);
   }
 
   CPstTargetSession session_;
@@ -83,7 +83,7 @@ TEST_F(PstTargetSessionTest, APasswordIsKeptOnlyByTheFileAndNeverLogged) {
   MarkCurrent(QStringLiteral("guarded"));
   session_.Close();
 
-  const auto logons = CallsOf(ObjectKind::Session, 0x6002001F);
+  const auto logons = CallsOf(ObjectKind::Session, member::session::kLogonPstStore);
   ASSERT_EQ(logons.size(), 1u);
   EXPECT_EQ(logons[0].arguments, (QStringList{path, "2", "Protected", "********", "0"}));
   for (const CallRecord& call : CallLog()) EXPECT_FALSE(call.arguments.join(u'|').contains(kSecret));
@@ -104,7 +104,7 @@ TEST_F(PstTargetSessionTest, AnExistingFileOpensAsItIsAndKeepsEveryOldItem) {
 
   outlook::testing::SetCallLogEnabled(true);
   ASSERT_TRUE(Open(path, QStringLiteral("Other Name"), true, kSecret)) << error_.toStdString();
-  const auto logons = CallsOf(ObjectKind::Session, 0x6002001F);
+  const auto logons = CallsOf(ObjectKind::Session, member::session::kLogonPstStore);
   ASSERT_EQ(logons.size(), 1u);
   EXPECT_EQ(logons[0].arguments, (QStringList{path, "1", "", "", "0"}));
   EXPECT_EQ(session_.DisplayName(), "Own Name") << "the store's own name replaces the one given";
@@ -192,7 +192,7 @@ TEST_F(PstTargetSessionTest, FailedOpensLeaveNothingOpen) {
     EXPECT_FALSE(session_.IsOpen());
     EXPECT_EQ(com::DispatchObject::LiveCount(), liveBefore) << "the session object is gone";
     EXPECT_FALSE(session_.CreateFolderPath(Chain({"Mail"}), QString(), error_));
-    EXPECT_EQ(CallsOf(ObjectKind::Stores, 4).size() + CallsOf(ObjectKind::Session, 6).size(), 1u)
+    EXPECT_EQ(CallsOf(ObjectKind::Stores, member::stores::kDefaultStore).size() + CallsOf(ObjectKind::Session, member::session::kStores).size(), 1u)
         << "a failed logon still leads to the root attempt";
   }
   QFile file(notPst);
@@ -204,10 +204,10 @@ TEST_F(PstTargetSessionTest, FailedOpensLeaveNothingOpen) {
 TEST_F(PstTargetSessionTest, TheProfileBranchLogsOnToTheProfileFirst) {
   outlook::testing::SetCallLogEnabled(true);
   EXPECT_FALSE(Open(File("profiled.pst"), QStringLiteral("Name"), true, QString(), QStringLiteral("Outlook")));
-  const auto logons = CallsOf(ObjectKind::Session, 4);
+  const auto logons = CallsOf(ObjectKind::Session, member::session::kLogonProfile);
   ASSERT_EQ(logons.size(), 1u);
   EXPECT_EQ(logons[0].arguments, (QStringList{"Outlook", "", "1", "1", "0", "1"}));
-  EXPECT_TRUE(CallsOf(ObjectKind::Session, 0x6002001F).empty());
+  EXPECT_TRUE(CallsOf(ObjectKind::Session, member::session::kLogonPstStore).empty());
   EXPECT_EQ(error_,
             "The session is not logged on. Logging on to a profile is not available: this session works on personal "
             "folders files only.")
@@ -237,7 +237,7 @@ TEST_F(PstTargetSessionTest, AnEmptyPathKeepsTheOpenFileAndClosingIsHarmlessTwic
   outlook::testing::SetCallLogEnabled(true);
   session_.Close();
   session_.Close();
-  EXPECT_EQ(CallsOf(ObjectKind::Session, 18).size(), 1u);
+  EXPECT_EQ(CallsOf(ObjectKind::Session, member::session::kLogoff).size(), 1u);
   EXPECT_EQ(DescribeFile(File("kept.pst").toStdString()), (QStringList{"Still [IPF.Note]", "Still: after the empty path"}));
 }
 
