@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include "platform/directory/directory_connection.h"
@@ -27,6 +29,22 @@ constexpr int kGenerousMs = 30000;
 
 QString UserDn(const QString& account) {
   return QStringLiteral("uid=%1,cn=Users,%2").arg(account, FixtureOrganisation::Shared().description().BaseDn());
+}
+
+// kill(SIGSTOP) returns before every thread of the server has stopped; a search sent in that
+// moment is still answered.
+bool WaitUntilStopped(pid_t pid) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < kGenerousMs) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    if (end >= 0 && line.size() > end + 2 && line[end + 2] == 'T') return true;
+    QThread::msleep(1);
+  }
+  return false;
 }
 
 Password Typed(const char* text) {
@@ -155,6 +173,10 @@ TEST(DirectoryHangsTest, ASearchGivesUpWithinItsTimeout) {
   DirectoryConnection connection(fixture.paths().uri, {1000, 1000, 500});
   connection.BindAnonymous();
   ASSERT_EQ(::kill(fixture.slapdPid(), SIGSTOP), 0);
+  if (!WaitUntilStopped(fixture.slapdPid())) {
+    ::kill(fixture.slapdPid(), SIGCONT);
+    FAIL() << "slapd did not stop within " << kGenerousMs << " ms";
+  }
   QElapsedTimer timer;
   timer.start();
   auto thrown = ThrownBy<DirectoryError>([&] {
