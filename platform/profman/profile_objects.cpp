@@ -24,7 +24,7 @@ com::Variant ProfileObject::Call(com::DispId id, const Args&) {
     case member::profile::kServices: {
       std::vector<com::DispatchPtr> services;
       for (const exchange::ProfileService& service : profile_.services)
-        services.push_back(std::make_shared<ServiceObject>(service));
+        services.push_back(std::make_shared<ServiceObject>(service, ServiceObject::Level::Service));
       return MakeObject<Collection>(Collection::Members{member::services::kCount, member::services::kItem, "service"},
                                     std::move(services));
     }
@@ -44,23 +44,23 @@ com::Variant Collection::Call(com::DispId id, const Args& args) {
   return com::Variant::Dispatch(items_[static_cast<size_t>(position) - 1]);
 }
 
-com::Variant ServiceObject::Call(com::DispId id, const Args&) {
-  if (id != member::service::kProviders) MemberNotFound();
-  return MakeObject<Collection>(Collection::Members{member::providers::kCount, member::providers::kItem, "provider"},
-                                std::vector<com::DispatchPtr>{std::make_shared<ProviderObject>(service_)});
-}
-
-com::Variant ProviderObject::Call(com::DispId id, const Args&) {
-  if (id != member::provider::kProperties) MemberNotFound();
-  return MakeObject<ProviderProperties>(service_);
-}
-
-com::Variant ProviderProperties::Call(com::DispId id, const Args& args) {
-  if (id != member::properties::kValue) MemberNotFound();
-  const int32_t tag = Arg(args, 0).ToI4();
-  if (tag == kConnectionStateTag && service_.kind == exchange::ProfileService::Kind::Exchange)
-    return com::Variant::I4(service_.providerState);
-  return {};
+com::Variant ServiceObject::Call(com::DispId id, const Args& args) {
+  switch (level_) {
+    case Level::Service:
+      if (id != member::service::kProviders) MemberNotFound();
+      return MakeObject<Collection>(
+          Collection::Members{member::providers::kCount, member::providers::kItem, "provider"},
+          std::vector<com::DispatchPtr>{std::make_shared<ServiceObject>(service_, Level::Provider)});
+    case Level::Provider:
+      if (id != member::provider::kProperties) MemberNotFound();
+      return MakeObject<ServiceObject>(service_, Level::Properties);
+    case Level::Properties:
+      if (id != member::properties::kValue) MemberNotFound();
+      if (Arg(args, 0).ToI4() == kConnectionStateTag && service_.kind == exchange::ProfileService::Kind::Exchange)
+        return com::Variant::I4(service_.providerState);
+      return {};
+  }
+  MemberNotFound();
 }
 
 }  // namespace profman

@@ -40,40 +40,21 @@ class Collection : public ProfmanObject {
   std::vector<com::DispatchPtr> items_;
 };
 
+// A service, its provider (each service has one: the one that opens its store) and the provider's
+// properties by tag: three objects over the same settings. An Exchange provider holds its
+// connection state (4 online, 4100 cached, anything else offline); a property the provider does
+// not hold reads as empty.
 class ServiceObject : public ProfmanObject {
  public:
-  explicit ServiceObject(exchange::ProfileService service) : service_(std::move(service)) {}
+  enum class Level { Service, Provider, Properties };
+  ServiceObject(exchange::ProfileService service, Level level) : service_(std::move(service)), level_(level) {}
 
  protected:
   com::Variant Call(com::DispId id, const Args& args) override;
 
  private:
   exchange::ProfileService service_;
-};
-
-// Each service has one provider: the one that opens its store.
-class ProviderObject : public ProfmanObject {
- public:
-  explicit ProviderObject(exchange::ProfileService service) : service_(std::move(service)) {}
-
- protected:
-  com::Variant Call(com::DispId id, const Args& args) override;
-
- private:
-  exchange::ProfileService service_;
-};
-
-// A provider's properties by tag. An Exchange provider holds its connection state (4 online,
-// 4100 cached, anything else offline); a property the provider does not hold reads as empty.
-class ProviderProperties : public ProfmanObject {
- public:
-  explicit ProviderProperties(exchange::ProfileService service) : service_(std::move(service)) {}
-
- protected:
-  com::Variant Call(com::DispId id, const Args& args) override;
-
- private:
-  exchange::ProfileService service_;
+  Level level_;
 };
 
 }  // namespace profman

@@ -2,13 +2,11 @@
 // pages do it, the online check's walk through services, providers and their connection state, a
 // damaged file reported and left alone, and saves killed half-way.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/prop_type.h"
 #include "platform/com/testing/late_bound_calls.h"
+#include "platform/exchange/testing/kill_during_saves.h"
 #include "platform/exchange/testing/scoped_profiles_file.h"
 #include "platform/members/profile_manager.h"
 #include "platform/profman/register.h"
@@ -197,37 +195,20 @@ TEST(ProfileManager, DamagedFileIsReportedByEveryMemberAndLeftAlone) {
 // as by kill -9 during a save.
 TEST(ProfileManager, ASaveKilledHalfWayLeavesAFileThatReads) {
   ScopedProfilesFile file(Profiles{{{"Base", {Exchange(4)}}}, QStringLiteral("Base")});
-  for (int round = 0; round < 5; ++round) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-      ::close(ready[0]);
-      try {
+  exchange::testing::KillDuringSaves(
+      5,
+      [](int i) {
         DispatchDriver manager = Manager();
-        for (int i = 0;; ++i) {
-          const QString name = QStringLiteral("Profile %1 ").arg(i) + QString(300 * (i % 5), QLatin1Char('x'));
-          Call(manager, member::profiles::kAdd, {S(name), I(0), I(0), I(0)});
-          Call(manager, member::profiles::kDelete, {I(2)});
-          char mark = 1;
-          if (i == 10) (void)::write(ready[1], &mark, 1);
-        }
-      } catch (...) {
-      }
-      ::_exit(1);  // never back into the test program
-    }
-    ::close(ready[1]);
-    char mark = 0;
-    EXPECT_EQ(::read(ready[0], &mark, 1), 1) << "the saving process ended early";
-    ::close(ready[0]);
-    ::usleep(static_cast<useconds_t>(700 * round));
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    const QStringList names = Names(Manager());
-    ASSERT_FALSE(names.isEmpty());
-    EXPECT_EQ(names.front(), QStringLiteral("Base"));
-    EXPECT_LE(names.size(), 2);
-  }
+        const QString name = QStringLiteral("Profile %1 ").arg(i) + QString(300 * (i % 5), QLatin1Char('x'));
+        Call(manager, member::profiles::kAdd, {S(name), I(0), I(0), I(0)});
+        Call(manager, member::profiles::kDelete, {I(2)});
+      },
+      [] {
+        const QStringList names = Names(Manager());
+        ASSERT_FALSE(names.isEmpty());
+        EXPECT_EQ(names.front(), QStringLiteral("Base"));
+        EXPECT_LE(names.size(), 2);
+      });
 }
 
 }  // namespace

@@ -37,6 +37,12 @@ QStringList RecordingCommand(const QString& folder, int exitCode) {
           QStringLiteral("command"), folder};
 }
 
+// Whatever a failing test leaves running is stopped.
+struct StopAtEnd {
+  QString folder;
+  ~StopAtEnd() { StopDetachedSlapd(folder); }
+};
+
 bool Running(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
 
 void ExpectDirectoryDown(const QString& folder) {
@@ -66,10 +72,7 @@ TEST_P(WithOrganisationTest, RunsTheCommandWithTheDirectoryUpAndStopsIt) {
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
     earlier = pidFile.readAll().trimmed().toInt();
   }
-  struct StopAtEnd {
-    QString folder;
-    ~StopAtEnd() { StopDetachedSlapd(folder); }
-  } stop{folder};
+  StopAtEnd stop{folder};
 
   QProcess run;
   run.setProcessChannelMode(QProcess::MergedChannels);
@@ -102,10 +105,7 @@ TEST(WithOrganisationInterruptTest, StopsTheDirectoryWhenInterrupted) {
   QTemporaryDir dir;
   const QString folder = dir.filePath(QStringLiteral("org"));
   const QString started = dir.filePath(QStringLiteral("started"));
-  struct StopAtEnd {
-    QString folder;
-    ~StopAtEnd() { StopDetachedSlapd(folder); }
-  } stop{folder};
+  StopAtEnd stop{folder};
   QProcess run;
   run.setProcessChannelMode(QProcess::MergedChannels);
   // setsid gives the wrapper a process group of its own, whose number the command writes down;
