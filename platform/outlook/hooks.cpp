@@ -5,6 +5,7 @@
 #include "platform/com/call_hooks.h"
 #include "platform/members/outlook.h"
 #include "platform/outlook/objects.h"
+#include "platform/outlook/profile_objects.h"
 #include "platform/outlook/testing.h"
 
 namespace outlook {
@@ -38,6 +39,8 @@ ObjectKind KindOf(const OutlookObject& object) {
   if (dynamic_cast<const Recipients*>(&object)) return ObjectKind::Recipients;
   if (dynamic_cast<const RecipientObject*>(&object)) return ObjectKind::Recipient;
   if (dynamic_cast<const AddressBook*>(&object)) return ObjectKind::AddressBook;
+  if (dynamic_cast<const ProfileList*>(&object)) return ObjectKind::ProfileList;
+  if (dynamic_cast<const ProfileConfiguration*>(&object)) return ObjectKind::ProfileConfiguration;
   return ObjectKind::DateConverter;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/members/outlook.h"
 #include "platform/outlook/message_files.h"
 #include "platform/outlook/objects.h"
+#include "platform/outlook/profile_objects.h"
 #include "platform/outlook/register.h"
 #include "platform/outlook/store_files.h"
 
@@ -32,8 +33,6 @@ const char* ExchangeMember(com::DispId id) {
     case member::session::kExchangeConnection: return "The Exchange connection object";
     case member::session::kPublicFolderStore: return "The public folders store";
     case member::session::kExchangeServerName: return "The Exchange server name";
-    case member::session::kProfiles: return "The profiles object";
-    case member::session::kProfileConfiguration: return "The profile configuration object";
     default: return nullptr;
   }
 }
@@ -53,11 +52,12 @@ Session::Session() : OutlookObject(std::make_shared<SessionState>()) {}
 bool Session::AnswersLoggedOff(com::DispId id, CallKind) const {
   using namespace member::session;
   return id == kVersion || id == kLoggedOn || id == kLogonPstStore || id == kLogoff || IsOption(id) ||
-         ExchangeMember(id) != nullptr;
+         id == kProfiles || id == kProfileConfiguration || ExchangeMember(id) != nullptr;
 }
 
 com::Variant Session::Call(com::DispId id, CallKind kind, const Args& args) {
   if (!IsLogon(id)) return CallMember(id, kind, args);
+  if (id == member::session::kLogonProfile && !args.empty()) session()->profileName = args[0].ToString();
   try {
     return CallMember(id, kind, args);
   } catch (const com::Exception& e) {
@@ -87,6 +87,8 @@ com::Variant Session::CallMember(com::DispId id, CallKind kind, const Args& args
     case member::session::kStores: return MakeObject<Stores>(session());
     case member::session::kAddressBook: return MakeObject<AddressBook>(session());
     case member::session::kDateConverter: return MakeObject<DateConverter>(session());
+    case member::session::kProfiles: return MakeObject<ProfileList>(session());
+    case member::session::kProfileConfiguration: return ProfileConfigurationOf(session());
     case member::session::kOpenMessageFile: return OpenMessageFile(args);
     default: MemberNotFound();
   }

@@ -27,6 +27,8 @@ enum class ObjectKind {
   Recipient,
   AddressBook,
   DateConverter,
+  ProfileList,
+  ProfileConfiguration,
 };
 
 enum class FaultType {
