@@ -108,6 +108,24 @@ TEST(StoreEntryIdResolutionTest, NamesTheMailboxOfItsLegacyDn) {
   }
 }
 
+// Another user's mailbox is asked for by whatever the caller's record holds: an address, a
+// legacy DN (lower-cased by the callers) or a display name.
+TEST(ResolveMailboxTest, TakesAddressLegacyDnOrDisplayName) {
+  ExchangeOrganisation& organisation = Organisation();
+  const QString bobDn = organisation.FindMailbox(QStringLiteral("bob"), QStringLiteral("EXCH01")).legacyExchangeDn;
+  const std::pair<QString, QString> found[] = {{QStringLiteral("bob"), QStringLiteral("bob")},
+                                               {QStringLiteral("CAROL@fixture.kelvara.test"), QStringLiteral("carol")},
+                                               {bobDn.toLower(), QStringLiteral("bob")},
+                                               {QStringLiteral(" starling bird "), QStringLiteral("starling")},
+                                               {QStringLiteral("Star (*) Gazer"), QStringLiteral("star*")},
+                                               {QStringLiteral("Zoë Ølund"), QStringLiteral("zoe")}};
+  for (const auto& [typed, account] : found) EXPECT_EQ(organisation.ResolveMailbox(typed).accountName, account) << typed.toStdString();
+  for (const QString& typed : {QStringLiteral("nobody"), QStringLiteral("Sta*"), QStringLiteral("*")}) {
+    auto thrown = ThrownBy<ExchangeError>([&] { organisation.ResolveMailbox(typed); });
+    EXPECT_EQ(thrown.failure, ExchangeFailure::UnknownMailbox) << typed.toStdString();
+  }
+}
+
 // Organisation files with one fault each, beside a copy of the fixture's good one.
 struct FileCase {
   const char* name;
