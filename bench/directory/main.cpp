@@ -5,6 +5,7 @@
 // server's mailbox table queried and its recordset walked, as the mailbox listings do), then
 // reads the same entries with ldapsearch from the same slapd. Prints times and peak memory.
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -47,8 +48,11 @@ long StatusKb(const char* field) {
   return -1;
 }
 
-// Resets the peak to the current size, so the next peak belongs to what runs in between.
+// Resets the peak to the current size, so the next peak belongs to what runs in between. Freed
+// memory goes back to the system first, so that an earlier run's heap does not hide the next
+// run's growth.
 void ResetPeak() {
+  malloc_trim(0);
   QFile clear(QStringLiteral("/proc/self/clear_refs"));
   if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
