@@ -1,33 +1,17 @@
 // Items placed into a live mailbox's Inbox by the routes the folder writer takes (a copy into
 // the folder, a copy onto a new post, a message file opened and copied), read back from the
 // mailbox's store file by our reader, readpst and pffexport.
-#include <QDir>
-#include <QDirIterator>
-#include <QProcess>
-
 #include "formats/mapi/prop_ids.h"
 #include "formats/pst/messaging/store.h"
 #include "platform/exchange/mailbox_database.h"
 #include "platform/outlook/tests/live_test_support.h"
+#include "tools/organisation/testing/reader_output.h"
 
 namespace outlook::testing {
 namespace {
 
-QString Everything(const QString& folder) {
-  QString text;
-  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    QFile file(it.next());
-    if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
-  }
-  return text;
-}
-
-bool RunReader(const QString& program, const QStringList& args) {
-  QProcess process;
-  process.start(program, args);
-  return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+using organisation::testing::Everything;
+using organisation::testing::RunReader;
 
 TEST_F(LiveTest, ItemsPlacedInAMailboxAreReadBackByEveryReader) {
   DispatchDriver scratch = NewSession();
