@@ -31,7 +31,7 @@ class MessageObject : public GwObject {
     RequireRead(call);
     if (id == message::kSaveMime) {
       args.Expect(1);
-      WriteFileOrRaise(args.Text(0), RenderMime(*office_, record_));
+      SaveMimeFile(*office_, record_, args.Text(0));
       return {};
     }
     args.Expect(0);
