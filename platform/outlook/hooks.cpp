@@ -39,6 +39,12 @@ ObjectKind KindOf(const OutlookObject& object) {
   if (dynamic_cast<const Recipients*>(&object)) return ObjectKind::Recipients;
   if (dynamic_cast<const RecipientObject*>(&object)) return ObjectKind::Recipient;
   if (dynamic_cast<const AddressBook*>(&object)) return ObjectKind::AddressBook;
+  if (dynamic_cast<const AddressList*>(&object)) return ObjectKind::AddressList;
+  if (dynamic_cast<const AddressEntries*>(&object)) return ObjectKind::AddressEntries;
+  if (dynamic_cast<const AddressEntry*>(&object)) return ObjectKind::AddressEntry;
+  if (dynamic_cast<const ExchangeConnection*>(&object)) return ObjectKind::ExchangeConnection;
+  if (dynamic_cast<const ExchangeHelper*>(&object)) return ObjectKind::ExchangeHelper;
+  if (dynamic_cast<const MailboxTable*>(&object)) return ObjectKind::MailboxTable;
   if (dynamic_cast<const ProfileList*>(&object)) return ObjectKind::ProfileList;
   if (dynamic_cast<const ProfileConfiguration*>(&object)) return ObjectKind::ProfileConfiguration;
   return ObjectKind::DateConverter;

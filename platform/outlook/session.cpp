@@ -1,12 +1,15 @@
-// The session: PST logon in the three formats, its stores, the address book, the date
-// conversion object and message files opened as items.
+// The session: PST logon in the three formats, the live logons (profile, mailbox, hosted
+// mailbox), its stores, the address book, the date conversion object and message files opened
+// as items.
 #include <QFileInfo>
 
 #include "formats/mapi/text.h"
 #include "platform/com/exceptions.h"
 #include "platform/members/outlook.h"
+#include "platform/outlook/exchange_logon.h"
 #include "platform/outlook/message_files.h"
 #include "platform/outlook/objects.h"
+#include "platform/outlook/organisation_stores.h"
 #include "platform/outlook/profile_objects.h"
 #include "platform/outlook/register.h"
 #include "platform/outlook/store_files.h"
@@ -24,19 +27,6 @@ bool IsOption(com::DispId id) {
          id == kBeforeHostedLogonOption;
 }
 
-// Logons to Exchange servers and profiles, and what only they provide.
-const char* ExchangeMember(com::DispId id) {
-  switch (id) {
-    case member::session::kLogonProfile: return "Logging on to a profile";
-    case member::session::kLogonMailbox: return "Logging on to an Exchange mailbox";
-    case member::session::kLogonHostedMailbox: return "Logging on to a hosted mailbox";
-    case member::session::kExchangeConnection: return "The Exchange connection object";
-    case member::session::kPublicFolderStore: return "The public folders store";
-    case member::session::kExchangeServerName: return "The Exchange server name";
-    default: return nullptr;
-  }
-}
-
 enum class PstFormat { kExisting = 1, kNewUnicode = 2, kNewAnsi = 3 };
 
 // To a personal folders file, a profile, a mailbox or a hosted mailbox.
@@ -51,8 +41,8 @@ Session::Session() : OutlookObject(std::make_shared<SessionState>()) {}
 
 bool Session::AnswersLoggedOff(com::DispId id, CallKind) const {
   using namespace member::session;
-  return id == kVersion || id == kLoggedOn || id == kLogonPstStore || id == kLogoff || IsOption(id) ||
-         id == kProfiles || id == kProfileConfiguration || ExchangeMember(id) != nullptr;
+  return id == kVersion || id == kLoggedOn || IsLogon(id) || id == kLogoff || IsOption(id) ||
+         id == kProfiles || id == kProfileConfiguration;
 }
 
 com::Variant Session::Call(com::DispId id, CallKind kind, const Args& args) {
@@ -70,7 +60,6 @@ com::Variant Session::Call(com::DispId id, CallKind kind, const Args& args) {
 }
 
 com::Variant Session::CallMember(com::DispId id, CallKind kind, const Args& args) {
-  if (const char* what = ExchangeMember(id)) RaiseNotAvailable(what);
   if (IsOption(id)) {
     if (kind != CallKind::PropertyPut) MemberNotFound();
     const com::Variant& value = Arg(args, 0);
@@ -81,6 +70,25 @@ com::Variant Session::CallMember(com::DispId id, CallKind kind, const Args& args
     case member::session::kVersion: return com::Variant::BStr(VersionText());
     case member::session::kLoggedOn: return com::Variant::Bool(session()->loggedOn());
     case member::session::kLogonPstStore: return LogonPst(args);
+    case member::session::kLogonProfile:
+      LogonProfile(*session(), Arg(args, 0).ToString(), session()->parentWindow);
+      return {};
+    case member::session::kLogonMailbox:
+      LogonMailbox(*session(), Arg(args, 0).ToString(), Arg(args, 1).ToString());
+      return {};
+    case member::session::kLogonHostedMailbox:
+      LogonHostedMailbox(*session(), Arg(args, 0).ToString(), Arg(args, 1).ToString(), Arg(args, 2).ToString());
+      return {};
+    case member::session::kExchangeConnection:
+      OrganisationOf(*session(), "The Exchange connection object");
+      return MakeObject<ExchangeConnection>(session());
+    case member::session::kPublicFolderStore:
+      OrganisationOf(*session(), "The public folders store");
+      CheckConnection(*session(), Arg(args, 0));
+      return MakeObject<StoreObject>(session(), PublicFolderStore(*session()));
+    case member::session::kExchangeServerName:
+      OrganisationOf(*session(), "The Exchange server name");
+      return com::Variant::BStr(session()->mailbox->homeServer());
     case member::session::kLogoff:
       session()->LogOff();
       return {};
@@ -116,7 +124,8 @@ com::Variant Session::LogonPst(const Args& args) {
                                                                                : pst::ndb::FileFormat::Ansi;
     store = CreateStoreFile(path, kind, displayName, password);
   }
-  pst::messaging::Store& added = session()->AddStore(std::move(store), file);
+  SessionStore& added = session()->AddFileStore(std::move(store), file);
+  session()->MarkLoggedOn();
   return MakeObject<StoreObject>(session(), added);
 }
 

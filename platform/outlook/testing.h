@@ -27,6 +27,12 @@ enum class ObjectKind {
   Recipient,
   AddressBook,
   DateConverter,
+  AddressList,
+  AddressEntries,
+  AddressEntry,
+  ExchangeConnection,
+  ExchangeHelper,
+  MailboxTable,
   ProfileList,
   ProfileConfiguration,
 };

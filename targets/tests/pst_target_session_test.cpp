@@ -4,9 +4,11 @@
 #include "targets/pst_target_session.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <optional>
 
 #include "platform/com/prog_id_registry.h"
+#include "platform/exchange/profiles_file.h"
 #include "targets/tests/target_test_support.h"
 
 namespace targets::testing {
@@ -28,6 +30,18 @@ std::vector<CallRecord> CallsOf(ObjectKind kind, com::DispId member) {
 
 class PstTargetSessionTest : public TargetTest {
  protected:
+  // The profiles the profile branch logs on to are this test's own.
+  void SetUp() override {
+    TargetTest::SetUp();
+    previousProfiles_ = qgetenv("KELVARA_OUTLOOK_PROFILES");
+    qputenv("KELVARA_OUTLOOK_PROFILES", File("profiles.json").toLocal8Bit());
+  }
+  void TearDown() override {
+    if (previousProfiles_.isEmpty()) qunsetenv("KELVARA_OUTLOOK_PROFILES");
+    else qputenv("KELVARA_OUTLOOK_PROFILES", previousProfiles_);
+    TargetTest::TearDown();
+  }
+
   bool Open(const QString& path, const QString& displayName, bool unicode = true, const QString& password = {},
             const QString& profile = {}) {
     error_.clear();
@@ -44,6 +58,7 @@ class PstTargetSessionTest : public TargetTest {
 
   CPstTargetSession session_;
   QString error_;
+  QByteArray previousProfiles_;
 };
 
 TEST_F(PstTargetSessionTest, NewFilesAreUnicodeOnlyWhenAskedForAndTheVersionAllowsIt) {
@@ -208,10 +223,37 @@ TEST_F(PstTargetSessionTest, TheProfileBranchLogsOnToTheProfileFirst) {
   ASSERT_EQ(logons.size(), 1u);
   EXPECT_EQ(logons[0].arguments, (QStringList{"Outlook", "", "1", "1", "0", "1"}));
   EXPECT_TRUE(CallsOf(ObjectKind::Session, member::session::kLogonPstStore).empty());
-  EXPECT_EQ(error_,
-            "The session is not logged on. Logging on to a profile is not available: this session works on personal "
-            "folders files only.")
+  EXPECT_EQ(error_, "The session is not logged on. There is no Outlook profile \"Outlook\".")
       << "the text of the last failed step, which says why the logon failed";
+}
+
+// Through a profile the file is added to the profile (with or without a password), so the
+// profile's next logon opens it as well; the password is not written into the profile.
+TEST_F(PstTargetSessionTest, TheProfileBranchAddsTheFileToTheProfile) {
+  exchange::ProfilesFile profiles(File("profiles.json"));
+  profiles.Add({QStringLiteral("Outlook"), {}});
+  struct Case {
+    const char* file;
+    QString password;
+  };
+  for (const Case& c : {Case{"profiled.pst", QString()}, Case{"locked.pst", kSecret}}) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(Open(File(c.file), QStringLiteral("Name"), true, c.password, QStringLiteral("Outlook"))) << error_.toStdString();
+    ASSERT_TRUE(session_.CreateFolderPath(Chain({"Mail"}), QString(), error_));
+    MarkCurrent(QStringLiteral("in the profile's file"));
+    session_.Close();
+    auto store = pst::messaging::Store::Open(File(c.file).toStdString(), false, c.password.toStdU16String());
+    EXPECT_EQ(store->Messages(*store->FindSubFolder(store->IpmSubtree(), u"Mail")).size(), 1u);
+  }
+  const exchange::Profiles read = profiles.Read();
+  const exchange::Profile* outlook = read.Find(QStringLiteral("Outlook"));
+  ASSERT_TRUE(outlook);
+  QStringList files;
+  for (const exchange::ProfileService& service : outlook->services) files.append(QFileInfo(service.pstPath).fileName());
+  EXPECT_EQ(files, (QStringList{"profiled.pst", "locked.pst"}));
+  QFile written(File("profiles.json"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(written.readAll().contains(kSecret.toUtf8()));
 }
 
 TEST_F(PstTargetSessionTest, WithoutTheObjectLibraryTheOpenSaysSo) {

@@ -224,6 +224,13 @@ ndb::Nid Store::CreateFolder(ndb::Nid parent, const std::u16string& name, const 
   return nid;
 }
 
+void Store::RenameFolder(ndb::Nid folder, const std::u16string& name) {
+  FolderState& state = State(folder);
+  state.props[mapi::id::kDisplayName] = TextValue(name);
+  state.dirty = true;
+  RefreshHierarchyRow(folder);
+}
+
 void Store::RefreshHierarchyRow(ndb::Nid folder) {
   FolderState& state = State(folder);
   if (state.parent == folder) return;

@@ -57,6 +57,8 @@ class Store {
   std::vector<FolderInfo> SubFolders(ndb::Nid folder);
   std::optional<ndb::Nid> FindSubFolder(ndb::Nid parent, const std::u16string& name);
   ndb::Nid CreateFolder(ndb::Nid parent, const std::u16string& name, const std::u16string& containerClass);
+  // Gives the folder another display name, in its parent's hierarchy table as well.
+  void RenameFolder(ndb::Nid folder, const std::u16string& name);
 
   std::vector<ndb::Nid> Messages(ndb::Nid folder, bool associated = false);
   ndb::Nid AddMessage(ndb::Nid folder, const mapi::Message& message, bool associated = false);

@@ -169,10 +169,7 @@ TEST_F(SessionTest, ExchangeProfileAndDirectoryMembersRaiseNotAvailable) {
     com::DispId id;
     CallKind kind;
   };
-  for (const Case& c : std::vector<Case>{{&session, member::session::kLogonProfile, CallKind::Method},
-                                         {&session, member::session::kLogonMailbox, CallKind::Method},
-                                         {&session, member::session::kLogonHostedMailbox, CallKind::Method},
-                                         {&session, member::session::kExchangeConnection, CallKind::PropertyGet},
+  for (const Case& c : std::vector<Case>{{&session, member::session::kExchangeConnection, CallKind::PropertyGet},
                                          {&session, member::session::kPublicFolderStore, CallKind::Method},
                                          {&session, member::session::kExchangeServerName, CallKind::PropertyGet},
                                          {&stores, member::stores::kOpenMailbox, CallKind::Method},

@@ -39,6 +39,24 @@ TEST_P(StoreTest, NewStoreHasTheMandatoryFolders) {
   EXPECT_EQ(store->Check(), std::vector<std::string>{});
 }
 
+// A renamed folder keeps its place; the new name is in its own properties and in its parent's
+// hierarchy table, which is where the folder lists are read from.
+TEST_P(StoreTest, RenamedFolderKeepsItsPlaceUnderItsNewName) {
+  {
+    auto store = Store::Create(path_, GetParam(), u"Mailbox");
+    store->RenameFolder(store->IpmSubtree(), u"Top of Information Store");
+    store->Commit();
+  }
+  auto store = Store::Open(path_, false);
+  const auto top = store->SubFolders(store->RootFolder());
+  ASSERT_FALSE(top.empty());
+  EXPECT_EQ(top[0].name, u"Top of Information Store");
+  EXPECT_EQ(top[0].id, store->IpmSubtree());
+  EXPECT_EQ(store->Folder(store->IpmSubtree()).name, u"Top of Information Store");
+  EXPECT_EQ(store->FindSubFolder(store->IpmSubtree(), u"Deleted Items"), store->DeletedItems());
+  EXPECT_EQ(store->Check(), std::vector<std::string>{});
+}
+
 TEST_P(StoreTest, FoldersAndMessagesRoundTrip) {
   const auto samples = SampleMessages();
   std::vector<ndb::Nid> ids;
