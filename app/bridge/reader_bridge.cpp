@@ -12,6 +12,7 @@
 #include "app/views/image_strips.h"
 #include "app/views/item_view.h"
 #include "app/views/view_roles.h"
+#include "model/helpers/folder_paths.h"
 #include "model/helpers/folders.h"
 #include "model/helpers/guid_text.h"
 #include "model/item/item_info.h"
@@ -31,11 +32,6 @@ constexpr int kStartSearchPauseMs = 100;
 QString NotRunningText() {
   return QStringLiteral("\"%1\" is not running. Please again Add GroupWise Mailbox.")
       .arg(QLatin1String(kReaderExeName));
-}
-
-// A folder path as the user sees it in the item list's caption.
-QString ShownFolderPath(QString path) {
-  return path.replace(QString::fromUtf16(reader::kFolderPathSeparator), QLatin1String("\\"));
 }
 
 QString FolderNotFoundText(const QString& path) {

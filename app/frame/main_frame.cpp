@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "model/helpers/folder_paths.h"
 #include "model/helpers/folders.h"
 #include "app/application/tidemark_app.h"
 #include "app/bridge/reader_bridge.h"
@@ -298,8 +299,7 @@ QTreeWidgetItem* CMainFrame::ResetFolderTree() {
 
 void CMainFrame::UpdateItemCountCaption() {
   if (listedFolderPath_.isEmpty()) return;
-  QString path = listedFolderPath_;
-  path.replace(QLatin1String("<<GWTAG>>"), QLatin1String("\\"));
+  const QString path = ShownFolderPath(listedFolderPath_);
   const int rows = itemView_->grid().topLevelItemCount();
   itemView_->DrawCaption(path + ": <Item Count = " + QString::number(rows) + ">");
   listedFolderPath_.clear();

@@ -26,7 +26,7 @@ const QString kCompletedText = QStringLiteral("Completed");
 const QString kSkippedText = QStringLiteral("Process Skiped");
 const QString kFailedText = QStringLiteral("Failed");
 
-QString ShownPath(QString path) { return path.replace(QLatin1String(kFolderLevelSeparator), QStringLiteral("/")); }
+QString ShownPath(QString path) { return path.replace(kFolderPathSeparator, QStringLiteral("/")); }
 
 }  // namespace
 
