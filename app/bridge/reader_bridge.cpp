@@ -19,6 +19,7 @@
 #include "model/transfer/item_file_reader.h"
 #include "platform/win/messages.h"
 #include "platform/win/program_start.h"
+#include "reader/protocol/payload_codecs.h"
 
 namespace {
 
@@ -391,17 +392,6 @@ void CDlgGroupWiseData::OnItemInfo(const ST_GW_ITEM_INFO_MSG& payload) {
     status = statusWindow_;
   }
   if (!status) return;
-  ST_GW_ITEM_INFO info;
-  info.itemId = SlotText(payload.itemId);
-  info.subject = SlotText(payload.subject);
-  info.className = SlotText(payload.className);
-  info.sender = SlotText(payload.sender);
-  info.date = payload.date;
-  info.flag = payload.flag;
-  info.attachmentFlag = payload.attachment;
-  info.constantField = payload.constantField;
-  info.folderType = payload.folderType;
-  info.kind = payload.kind;
-  info.type = payload.type;
+  const ST_GW_ITEM_INFO info = reader::DecodeItemInfo(payload);
   win::SendMessage(status, UM_READERNOTIFY, RNC_ITEMINFO, reinterpret_cast<qintptr>(&info));
 }
