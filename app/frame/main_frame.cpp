@@ -311,7 +311,10 @@ QString CMainFrame::GetSelectedFolderPath() const {
 }
 
 void CMainFrame::OnStartup() {
-  if (!bridge_) bridge_ = std::make_unique<CDlgGroupWiseData>(*this, app_.readerProgram());
+  if (!bridge_) {
+    bridge_ = std::make_unique<CDlgGroupWiseData>(*this, app_.readerProgram());
+    if (const auto limit = app_.readerStartLimit()) bridge_->SetReaderStartLimit(*limit);
+  }
   PreviewItem(nullptr);
   setWindowTitle(app_.GetTitle());
   QString errorText;

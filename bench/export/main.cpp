@@ -27,7 +27,6 @@
 #include "app/application/tidemark_app.h"
 #include "app/binding/mail_dll_loader.h"
 #include "app/bridge/reader_bridge.h"
-#include "app/bridge/reader_payloads.h"
 #include "app/frame/main_frame.h"
 #include "app/views/folder_view.h"
 #include "operations/export_operation.h"
@@ -38,8 +37,8 @@
 #include "operations/source_folder_page.h"
 #include "platform/groupwise/client_config.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "platform/win/window.h"
 #include "reader/testing/fixture_post_office.h"
+#include "reader/testing/wellhead_start.h"
 #include "tools/postoffice/post_office_builder.h"
 
 namespace {
@@ -197,6 +196,7 @@ int main(int argc, char** argv) {
   const QString wellheadProgram = reader::testing::AutoLoginWellheadProgram();
   CTidemarkApp app(std::make_unique<CMailDllLoader>(QStringLiteral(MAILWRIGHT_LIBRARY), dir.path()));
   app.setReaderProgram(wellheadProgram);
+  app.setReaderStartLimit(reader::testing::kWellheadStartBound);
   app.InitInstance();
   CMainFrame& frame = *app.mainFrame();
   auto mailbox = [&]() -> QTreeWidgetItem* {
@@ -204,16 +204,8 @@ int main(int argc, char** argv) {
     return root && root->childCount() ? root->child(0) : nullptr;
   };
   auto idle = [&] { return frame.bridge() && !frame.bridge()->IsRequestInFlight(); };
-  // Under load Wellhead can take longer to show its window than the bridge looks for it; Add
-  // GroupWise once more then finds it, as the user would.
-  for (int retry = 0; retry < 3 && !mailbox(); ++retry) {
-    WaitUntil([&] { return mailbox() || (idle() && !dialogs.messages().isEmpty()); }, 120000);
-    if (mailbox()) break;
-    WaitUntil([] { return bool(win::FindWindow(QString::fromUtf16(reader::kRendezvousTitle))); }, 60000);
-    frame.OnAddGroupWise();
-  }
   if (!WaitUntil([&] { return mailbox() && idle(); }, 120000)) {
-    std::fprintf(stderr, "Wellhead did not log in\n");
+    std::fprintf(stderr, "Wellhead did not log in: %s\n", qPrintable(dialogs.messageTexts().join(" / ")));
     return 1;
   }
   const qint64 wellhead = FindProcess(wellheadProgram);
