@@ -1,9 +1,10 @@
 # Test helpers shared by every module.
 #
-# tidemark_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [WHOLE])
+# tidemark_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [WHOLE] [WEB_ENGINE])
 #   A GoogleTest program; its cases are registered with CTest when the tests run. With WHOLE the
 #   program is one CTest test running all its cases in one process, for programs whose cases
-#   share a costly fixture (a server process, say).
+#   share a costly fixture (a server process, say). WEB_ENGINE: the program runs the web engine
+#   (see below).
 # tidemark_add_fuzzer(NAME name SOURCES ... LIBS ... CORPUS dir... [RUNS n] [ASAN_OPTIONS opts])
 #   A libFuzzer target, built only in the clang fuzz build and run briefly by CTest there from
 #   the seeds in the corpus folders.
@@ -18,7 +19,7 @@ endif()
 set(TIDEMARK_TEST_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 function(tidemark_add_test)
-  cmake_parse_arguments(T "WHOLE" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "WHOLE;WEB_ENGINE" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   if(TIDEMARK_FUZZ_ONLY)
     return()
   endif()
@@ -36,9 +37,19 @@ function(tidemark_add_test)
     string(APPEND environment ";LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
                               ";UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
+  set(modification)
+  set(script_modification)
+  if(TIDEMARK_SANITIZE AND T_WEB_ENGINE)
+    # The web engine's own library (not instrumented) frees some of its objects through a pointer
+    # of another type; the check of sized deletes would stop every test that shows a page. The
+    # option is added to whatever ASAN_OPTIONS the caller set.
+    set(asan_append "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+    set(modification ENVIRONMENT_MODIFICATION "${asan_append}")
+    set(script_modification " ENVIRONMENT_MODIFICATION \"${asan_append}\"")
+  endif()
   if(T_WHOLE)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${TIDEMARK_TEST_OUTPUT_DIRECTORY})
-    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${environment}" ${properties})
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${environment}" ${modification} ${properties})
     return()
   endif()
   gtest_discover_tests(${T_NAME}
@@ -50,7 +61,7 @@ function(tidemark_add_test)
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake)
   file(WRITE ${script}
     "if(${T_NAME}_TESTS)\n"
-    "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\")\n"
+    "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\"${script_modification})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

@@ -14,19 +14,26 @@
 #include "app/views/preview_view.h"
 #include "app/views/view_roles.h"
 #include "platform/ui/mail_document_view.h"
+#include "platform/ui/testing/mail_view_probe.h"
 #include "platform/ui/testing/tree_rows.h"
 #include "reader/testing/fixture_post_office.h"
 
 namespace {
 
+using ui::testing::CountPixels;
+using ui::testing::GrabWhen;
+using ui::testing::PageText;
 using ui::testing::TreeRows;
+
+const QString kNewsletter = QStringLiteral("Newsletter with pictures");
+constexpr QRgb kPictureColour = qRgb(0x33, 0x66, 0xcc);
 
 // What the preview pane showed for one item.
 struct Shown {
   int kind = -1;
   QString bodyFile;
   QString bodyText;
-  int bodyColourPixels = 0;  // pixels of the newsletter's picture colour on the body page
+  int bodyColourPixels = 0;  // pixels of the picture colour on the newsletter's body page
   QStringList properties, recipients, attachments;
 
   bool HasProperty(const QString& row) const { return properties.contains(row); }
@@ -87,11 +94,13 @@ class DemoPreviewTest : public TidemarkFixture {
         item.kind = row->data(itemgrid::kIcon, kImageRole).toInt();
         item.bodyFile = tabs.bodyPage().shownPath();
         ui::MailDocumentView& body = tabs.bodyPage().bodyView();
-        item.bodyText = body.toPlainText();
-        body.resize(400, 300);
-        const QImage page = body.viewport()->grab().toImage();
-        for (int y = 0; y < page.height(); ++y)
-          for (int x = 0; x < page.width(); ++x) item.bodyColourPixels += page.pixel(x, y) == qRgb(0x33, 0x66, 0xcc);
+        item.bodyText = PageText(body);
+        if (subject == kNewsletter) {
+          body.resize(400, 300);
+          const QImage page =
+              GrabWhen(body, [](const QImage& grab) { return CountPixels(grab, kPictureColour) > 300; });
+          item.bodyColourPixels = CountPixels(page, kPictureColour);
+        }
         item.properties = TreeRows(tabs.propertyGrid());
         item.recipients = TreeRows(tabs.recipientGrid());
         item.attachments = TreeRows(tabs.attachmentGrid());
@@ -155,8 +164,8 @@ TEST_F(DemoPreviewTest, EveryFolderHasItsPictureAndEveryItemClassPreviews) {
     for (const QString& row : e.attachments) EXPECT_TRUE(item.attachments.contains(row)) << row.toStdString();
   }
   // The HTML mail renders through the builder with its inline picture on the page.
-  EXPECT_TRUE(shown["Newsletter with pictures"].bodyFile.endsWith(".mht"));
-  EXPECT_GT(shown["Newsletter with pictures"].bodyColourPixels, 300);
+  EXPECT_TRUE(shown[kNewsletter].bodyFile.endsWith(".mht"));
+  EXPECT_GT(shown[kNewsletter].bodyColourPixels, 300);
 }
 
 }  // namespace

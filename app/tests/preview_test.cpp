@@ -18,11 +18,15 @@
 #include "model/item/item.h"
 #include "platform/ui/mail_document_view.h"
 #include "platform/ui/testing/cut_headers.h"
+#include "platform/ui/testing/mail_view_probe.h"
 #include "platform/ui/testing/tree_rows.h"
 
 namespace {
 
+using ui::testing::CountPixels;
 using ui::testing::CutHeaders;
+using ui::testing::GrabWhen;
+using ui::testing::PageText;
 using ui::testing::TreeRows;
 
 TEST(PreviewFillTest, PropertyGridShowsNamesTypesAndValues) {
@@ -122,15 +126,14 @@ TEST(MailDocumentViewTest, InlineImageShowsAndNothingElseLoadsOrRuns) {
   file.close();
   ui::MailDocumentView view;
   view.resize(300, 200);
+  view.show();
   ASSERT_TRUE(view.ShowFile(file.fileName()));
-  const QImage page = view.viewport()->grab().toImage();
-  int red = 0;
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x) red += page.pixelColor(x, y) == QColor(Qt::red);
-  EXPECT_GT(red, 1000) << "the inline image is on the page";
+  const QImage page = GrabWhen(view, [](const QImage& grab) { return CountPixels(grab, qRgb(255, 0, 0)) > 1000; });
+  EXPECT_GT(CountPixels(page, qRgb(255, 0, 0)), 1000) << "the inline image is on the page";
   EXPECT_EQ(view.refusedResources(), QStringList({"http://images.example.invalid/track.png"}));
-  EXPECT_TRUE(view.toPlainText().contains("Look"));
-  EXPECT_FALSE(view.toPlainText().contains("SCRIPT RAN"));
+  const QString text = PageText(view);
+  EXPECT_TRUE(text.contains("Look"));
+  EXPECT_FALSE(text.contains("SCRIPT RAN"));
 }
 
 // A page of the HTML route: everything it refers to lies outside the message.
@@ -149,16 +152,21 @@ TEST(MailDocumentViewTest, HtmlPageLoadsNothingAndRunsNothing) {
   file.close();
   ui::MailDocumentView view;
   view.resize(300, 200);
+  view.show();
   ASSERT_TRUE(view.ShowFile(file.fileName()));
-  const QImage page = view.viewport()->grab().toImage();
-  EXPECT_EQ(view.refusedResources(),
-            QStringList({"beside.png", "file:///etc/passwd", QUrl::fromLocalFile(dir.filePath("beside.png")).toString()}));
-  EXPECT_TRUE(view.toPlainText().contains("Hello"));
-  EXPECT_FALSE(view.toPlainText().contains("SCRIPT RAN"));
-  int greenPixels = 0;
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x) greenPixels += page.pixelColor(x, y) == QColor(Qt::green);
-  EXPECT_EQ(greenPixels, 0);
+  const QString text = PageText(view);
+  // The page is drawn once it is no longer of one colour.
+  const QImage page = GrabWhen(view, [](const QImage& grab) {
+    return CountPixels(grab, grab.pixel(0, 0)) < grab.width() * grab.height();
+  });
+  // The page may not read files at all: the engine refuses both file URLs before they reach the
+  // gate, which refuses the relative one, resolved against the page.
+  const QUrl shown = view.page()->url();
+  EXPECT_EQ(view.refusedResources(), QStringList({shown.resolved(QUrl("beside.png")).toString()}));
+  EXPECT_EQ(view.allowedResources(), QStringList({shown.toString()}));
+  EXPECT_TRUE(text.contains("Hello"));
+  EXPECT_FALSE(text.contains("SCRIPT RAN"));
+  EXPECT_EQ(CountPixels(page, qRgb(0, 255, 0)), 0);
 }
 
 TEST(MailDocumentViewTest, PlainTextMessageShowsPreformatted) {
@@ -170,7 +178,7 @@ TEST(MailDocumentViewTest, PlainTextMessageShowsPreformatted) {
   file.close();
   ui::MailDocumentView view;
   ASSERT_TRUE(view.ShowFile(file.fileName()));
-  EXPECT_TRUE(view.toPlainText().contains("Line <one>\n  indented"));
+  EXPECT_TRUE(PageText(view).contains("Line <one>\n  indented"));
   EXPECT_FALSE(view.ShowFile(dir.filePath("missing.mht")));
 }
 
@@ -265,6 +273,7 @@ class PreviewPipelineTest : public TidemarkFixture {
     grid.OnSelectionChange();
   }
   QString Body() { return frame().previewView().tabs().bodyPage().shownPath(); }
+  QString BodyText() { return PageText(frame().previewView().tabs().bodyPage().bodyView()); }
   QStringList Builds() { return state_->calls.filter("CreateMailInPST"); }
 
   void* library_ = nullptr;
@@ -275,7 +284,7 @@ TEST_F(PreviewPipelineTest, BodyRouteFollowsTheAttachmentsMimeTagsAndContentIds)
   List("Inbox");
   Click(0);  // no attachments: built and saved as MHT by the library
   EXPECT_TRUE(Body().endsWith(".mht")) << Body().toStdString();
-  EXPECT_TRUE(frame().previewView().tabs().bodyPage().bodyView().toPlainText().contains("Built by the library"));
+  EXPECT_TRUE(BodyText().contains("Built by the library"));
   EXPECT_EQ(Builds(), QStringList({"CreateMailInPST record 0"}));
   EXPECT_FALSE(frame().previewView().showingDefault());
 
@@ -299,11 +308,11 @@ TEST_F(PreviewPipelineTest, BodyRouteFollowsTheAttachmentsMimeTagsAndContentIds)
 
   Click(6);  // no HTML body but the message as MIME: shown from there, not from the plain body
   EXPECT_TRUE(Body().endsWith(".mht"));
-  EXPECT_EQ(frame().previewView().tabs().bodyPage().bodyView().toPlainText().trimmed(), "See the original below.");
+  EXPECT_EQ(BodyText().trimmed(), "See the original below.");
 
   Click(4);  // no HTML body, no MIME, but a plain body: shown as it is written
   EXPECT_TRUE(Body().endsWith(".htm"));
-  EXPECT_EQ(frame().previewView().tabs().bodyPage().bodyView().toPlainText(), "Line <1>\nLine 2");
+  EXPECT_EQ(BodyText(), "Line <1>\nLine 2");
 
   Click(5);  // one attachment with a MIME type alone: the library
   EXPECT_TRUE(Body().endsWith(".mht"));

@@ -9,15 +9,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -25,20 +22,18 @@
 #include <unistd.h>
 
 #include "app/application/tidemark_app.h"
-#include "app/binding/mail_dll_loader.h"
 #include "app/bridge/reader_bridge.h"
 #include "app/frame/main_frame.h"
 #include "app/views/folder_view.h"
+#include "bench/common/tidemark_session.h"
 #include "operations/export_operation.h"
 #include "operations/export_sheet.h"
 #include "operations/export_status_page.h"
 #include "operations/main_frame_links.h"
 #include "operations/pst_session_target.h"
 #include "operations/source_folder_page.h"
-#include "platform/groupwise/client_config.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "reader/testing/fixture_post_office.h"
-#include "reader/testing/wellhead_start.h"
 #include "tools/postoffice/post_office_builder.h"
 
 namespace {
@@ -84,11 +79,7 @@ qint64 BuildPostOffice(const QString& folder, int items) {
     builder.AddMessage(mailbox, message);
   }
   builder.Commit();
-  groupwise::ClientConfig config;
-  config.defaultPostOffice = file;
-  config.defaultUserId = QStringLiteral("bench");
-  config.postOffices.push_back({QStringLiteral("bench.local"), 1677, file});
-  config.Save(folder + "/client.conf");
+  bench::WriteClientConfig(file, QStringLiteral("bench"));
   return payload;
 }
 
@@ -108,23 +99,6 @@ qint64 FindProcess(const QString& program) {
     if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == program) return pid;
   }
   return 0;
-}
-
-// Runs the event loop, as the application's own loop would, until done() holds or the time is
-// up. QTest::qWait would sleep between its turns of the loop and hold up every message the
-// export sends to this thread.
-template <typename Predicate>
-bool WaitUntil(Predicate done, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, [&] {
-    if (done() || timer.elapsed() >= timeoutMs) loop.quit();
-  });
-  check.start(20);
-  if (!done()) loop.exec();
-  return done();
 }
 
 // Writes the bytes in 1 MB pieces to a new file and syncs it; returns the seconds taken.
@@ -171,10 +145,7 @@ int main(int argc, char** argv) {
   }
 
   QTemporaryDir dir;
-  QDir(dir.path()).mkpath(QStringLiteral("runtime"));
-  QFile::setPermissions(dir.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath("runtime")));
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("config"));
+  bench::UsePrivateFolders(dir.path());
   QDir(dir.path()).mkpath(QStringLiteral("office"));
   QDir(dir.path()).mkpath(QStringLiteral("out"));
 
@@ -193,31 +164,25 @@ int main(int argc, char** argv) {
   ui::ScriptedDialogService dialogs;
   ui::ScopedDialogService scoped(dialogs);
   RegisterExportOperations();
-  const QString wellheadProgram = reader::testing::AutoLoginWellheadProgram();
-  CTidemarkApp app(std::make_unique<CMailDllLoader>(QStringLiteral(MAILWRIGHT_LIBRARY), dir.path()));
-  app.setReaderProgram(wellheadProgram);
-  app.setReaderStartLimit(reader::testing::kWellheadStartBound);
-  app.InitInstance();
-  CMainFrame& frame = *app.mainFrame();
-  auto mailbox = [&]() -> QTreeWidgetItem* {
-    QTreeWidgetItem* root = frame.folderView().tree().topLevelItem(0);
-    return root && root->childCount() ? root->child(0) : nullptr;
-  };
-  auto idle = [&] { return frame.bridge() && !frame.bridge()->IsRequestInFlight(); };
-  if (!WaitUntil([&] { return mailbox() && idle(); }, 120000)) {
+  std::unique_ptr<CTidemarkApp> app =
+      bench::StartLoggedIn(QStringLiteral(MAILWRIGHT_LIBRARY), dir.path(), dialogs, 120000);
+  if (!app) {
     std::fprintf(stderr, "Wellhead did not log in: %s\n", qPrintable(dialogs.messageTexts().join(" / ")));
     return 1;
   }
-  const qint64 wellhead = FindProcess(wellheadProgram);
+  CMainFrame& frame = *app->mainFrame();
+  QTreeWidgetItem* mailbox = frame.folderView().tree().topLevelItem(0)->child(0);
+  auto idle = [&] { return frame.bridge() && !frame.bridge()->IsRequestInFlight(); };
+  const qint64 wellhead = FindProcess(reader::testing::AutoLoginWellheadProgram());
 
   Figures atCheckpoint, atEnd;
   {
     ScopedMainFrameLinks links(frame);
-    frame.folderView().tree().setCurrentItem(mailbox());
-    WaitUntil(idle, 600000);
+    frame.folderView().tree().setCurrentItem(mailbox);
+    bench::WaitUntil(idle, 600000);
     CExportSheet sheet;
     sheet.FolderPage()->SetBridge(frame.bridge());
-    sheet.StatusPage()->SetBuilder(&app.builder());
+    sheet.StatusPage()->SetBuilder(&app->builder());
     sheet.StatusPage()->SetPstTarget(std::make_unique<PstSessionTarget>());
     sheet.show();
     QTest::qWait(50);
@@ -238,10 +203,10 @@ int main(int argc, char** argv) {
       f.tidemarkPeak = PeakMegabytes(QCoreApplication::applicationPid());
       f.wellheadPeak = PeakMegabytes(wellhead);
     };
-    WaitUntil([&] { return page.ItemsProcessedOrFiltered() >= checkpoint || page.IsCompleted(); }, 24 * 3600 * 1000);
+    bench::WaitUntil([&] { return page.ItemsProcessedOrFiltered() >= checkpoint || page.IsCompleted(); }, 24 * 3600 * 1000);
     measure(atCheckpoint);
     Print("first items", atCheckpoint, payloadMb * atCheckpoint.items / items, plainMbPerSecond);
-    WaitUntil([&] { return page.IsCompleted(); }, 24 * 3600 * 1000);
+    bench::WaitUntil([&] { return page.IsCompleted(); }, 24 * 3600 * 1000);
     measure(atEnd);
     atEnd.pstBytes = QFileInfo(pst).size();
     if (page.ItemsSeen() != items || atEnd.items != items)

@@ -9,20 +9,21 @@
 #include "platform/com/exceptions.h"
 
 namespace groupwise {
-namespace {
-
-[[noreturn]] void Fail(const QString& path, int error) {
+void RaiseWriteFailure(const QString& path, int error) {
   throw com::DispatchException(
       QStringLiteral("The file %1 cannot be written: %2.").arg(path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
-}  // namespace
-
-void WriteFileOrRaise(const QString& path, const QByteArray& data) {
+int CreateFileOrRaise(const QString& path) {
   if (path.isEmpty()) throw com::DispatchException(QStringLiteral("No file name was given."));
   QByteArray native = path.toLocal8Bit();
   int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) Fail(path, errno);
+  if (fd < 0) RaiseWriteFailure(path, errno);
+  return fd;
+}
+
+void WriteFileOrRaise(const QString& path, const QByteArray& data) {
+  const int fd = CreateFileOrRaise(path);
   const char* at = data.constData();
   qsizetype left = data.size();
   while (left > 0) {
@@ -31,12 +32,12 @@ void WriteFileOrRaise(const QString& path, const QByteArray& data) {
     if (written <= 0) {
       int error = written < 0 ? errno : EIO;
       ::close(fd);
-      Fail(path, error);
+      RaiseWriteFailure(path, error);
     }
     at += written;
     left -= written;
   }
-  if (::close(fd) != 0) Fail(path, errno);
+  if (::close(fd) != 0) RaiseWriteFailure(path, errno);
 }
 
 }  // namespace groupwise

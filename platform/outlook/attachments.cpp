@@ -17,6 +17,30 @@ void SetText(mapi::PropertyBag& bag, uint16_t tag, const QString& text) {
   bag.Set(tag, mapi::PropValue::Unicode(text.toStdU16String()));
 }
 
+[[noreturn]] void RaiseUnreadable(const QString& path, const QFile& file) {
+  Raise(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+}
+
+// The file's bytes read straight into the attachment's buffer, without a copy in between.
+mapi::Bytes ReadWholeFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) RaiseUnreadable(path, file);
+  mapi::Bytes bytes(static_cast<size_t>(std::max<qint64>(file.size(), 0)));
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const qint64 read = file.read(reinterpret_cast<char*>(bytes.data() + filled), static_cast<qint64>(bytes.size() - filled));
+    if (read < 0) RaiseUnreadable(path, file);
+    if (read == 0) break;
+    filled += static_cast<size_t>(read);
+  }
+  bytes.resize(filled);
+  // What a file that grew since its size was taken (or that reports none) holds beyond it.
+  const QByteArray rest = file.readAll();
+  if (file.error() != QFileDevice::NoError) RaiseUnreadable(path, file);
+  bytes.insert(bytes.end(), rest.begin(), rest.end());
+  return bytes;
+}
+
 }  // namespace
 
 size_t Attachments::Index(const com::Variant& oneBased) const {
@@ -47,16 +71,14 @@ com::Variant Attachments::AddFromFile(const Args& args) {
   QString name = args.size() > 3 ? args[3].ToString() : QString();
   if (name.isEmpty()) name = QFileInfo(path).fileName();
 
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) Raise(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) Raise(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+  mapi::Bytes bytes = ReadWholeFile(path);
+  const size_t size = bytes.size();
 
   auto attachment = std::make_shared<mapi::Attachment>();
   mapi::PropertyBag& props = attachment->props;
   props.Set(id::kAttachMethod, mapi::PropValue::Int32(id::kAttachByValue));
-  props.Set(id::kAttachDataBin, mapi::PropValue::Binary(mapi::Bytes(bytes.begin(), bytes.end())));
-  props.Set(id::kAttachSize, mapi::PropValue::Int32(static_cast<int32_t>(std::min<qsizetype>(bytes.size(), INT32_MAX))));
+  props.Set(id::kAttachDataBin, mapi::PropValue::Binary(std::move(bytes)));
+  props.Set(id::kAttachSize, mapi::PropValue::Int32(static_cast<int32_t>(std::min<size_t>(size, INT32_MAX))));
   props.Set(id::kRenderingPosition, mapi::PropValue::Int32(position));
   SetText(props, id::kAttachLongFilename, name);
   SetText(props, id::kAttachFilename, name);

@@ -152,12 +152,13 @@ com::Variant Item::Save() {
   if (!data_->store || !data_->folder) {
     Raise(QStringLiteral("This item was opened from a file and belongs to no folder; copy it into a folder instead."));
   }
-  const mapi::Message message = data_->ToMessage();
-  if (data_->saved) {
-    data_->store->UpdateMessage(*data_->saved, message);
-  } else {
-    data_->saved = data_->store->AddMessage(*data_->folder, message);
-  }
+  data_->LendMessage([&](const mapi::Message& message) {
+    if (data_->saved) {
+      data_->store->UpdateMessage(*data_->saved, message);
+    } else {
+      data_->saved = data_->store->AddMessage(*data_->folder, message);
+    }
+  });
   data_->store->Commit();
   return {};
 }
@@ -165,7 +166,7 @@ com::Variant Item::Save() {
 com::Variant Item::CopyTo(const com::Variant& destination) {
   const com::DispatchPtr target = destination.IsNoObject() ? nullptr : destination.ToDispatch();
   if (auto folder = std::dynamic_pointer_cast<Folder>(target)) {
-    folder->AddCopy(data_->ToMessage());
+    data_->LendMessage([&](const mapi::Message& message) { folder->AddCopy(message); });
   } else if (auto item = std::dynamic_pointer_cast<Item>(target)) {
     item->TakeContent(data_->ToMessage());
   } else {

@@ -42,6 +42,8 @@ Xvfb ":$display" -screen 0 1100x760x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY=":$display" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
        KELVARA_GW_CONFIG="$work/demo/client.conf" ASAN_OPTIONS=detect_leaks=0
+# The preview's web engine refuses to run as root with its sandbox (a container, say).
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.2; done
 
 # Waits until a window with exactly this name exists and prints its id.
@@ -74,9 +76,12 @@ sleep 0.5
 xdotool type --delay 80 "Mailbox"
 sleep 3
 xdotool mousemove 667 176 click 1
-sleep 3
+# The first preview also starts the web engine.
+sleep 6
 
 mkdir -p "$(dirname "$out")"
+# The first web page makes Qt create the main window anew for OpenGL, under another id.
+main=$(wait_window "Kelvara Tidemark")
 import -window "$main" "$work/full.png"
 # Small enough for a README: a limited palette keeps the interface's flat colours sharp.
 convert "$work/full.png" -resize 80% -colors 128 -strip "PNG8:$out"

@@ -2,14 +2,18 @@
 // user meets: wrong password, missing password, an address where nothing or nobody answers.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
+#include <memory>
 
 #include "platform/directory/directory_connection.h"
 #include "platform/directory/directory_error.h"
@@ -27,6 +31,22 @@ constexpr int kGenerousMs = 30000;
 
 QString UserDn(const QString& account) {
   return QStringLiteral("uid=%1,cn=Users,%2").arg(account, FixtureOrganisation::Shared().description().BaseDn());
+}
+
+// kill(SIGSTOP) returns before every thread of the server has stopped; a search sent in that
+// moment is still answered.
+bool WaitUntilStopped(pid_t pid) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < kGenerousMs) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    if (end >= 0 && line.size() > end + 2 && line[end + 2] == 'T') return true;
+    QThread::msleep(1);
+  }
+  return false;
 }
 
 Password Typed(const char* text) {
@@ -155,6 +175,10 @@ TEST(DirectoryHangsTest, ASearchGivesUpWithinItsTimeout) {
   DirectoryConnection connection(fixture.paths().uri, {1000, 1000, 500});
   connection.BindAnonymous();
   ASSERT_EQ(::kill(fixture.slapdPid(), SIGSTOP), 0);
+  if (!WaitUntilStopped(fixture.slapdPid())) {
+    ::kill(fixture.slapdPid(), SIGCONT);
+    FAIL() << "slapd did not stop within " << kGenerousMs << " ms";
+  }
   QElapsedTimer timer;
   timer.start();
   auto thrown = ThrownBy<DirectoryError>([&] {
@@ -164,6 +188,26 @@ TEST(DirectoryHangsTest, ASearchGivesUpWithinItsTimeout) {
   ::kill(fixture.slapdPid(), SIGCONT);
   EXPECT_EQ(thrown.failure, DirectoryFailure::TimedOut) << thrown.text;
   EXPECT_LT(timer.elapsed(), kGenerousMs) << "took " << timer.elapsed() << " ms";
+}
+
+TEST(DirectoryStoppedTest, AnOpenConnectionFailsAsUnreachableAndTheProcessLivesOn) {
+  auto own = std::make_unique<FixtureOrganisation>();
+  const QString base = own->description().BaseDn();
+  {
+    DirectoryConnection connection(own->paths().uri, {kGenerousMs, kGenerousMs, 500});
+    connection.BindAnonymous();
+    own.reset();
+    // Writing to the closed connection would raise SIGPIPE, which ends the process.
+    auto thrown = ThrownBy<DirectoryError>([&] {
+      connection.Search(base, SearchScope::Subtree, QStringLiteral("(uid=*)"), {}, [](const DirectoryEntry&) {});
+    });
+    EXPECT_EQ(thrown.failure, DirectoryFailure::Unreachable) << thrown.text;
+  }
+  sigset_t blocked, pending;
+  ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &blocked), 0);
+  ASSERT_EQ(sigpending(&pending), 0);
+  EXPECT_FALSE(sigismember(&blocked, SIGPIPE)) << "the thread's signal mask was left changed";
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << "a broken pipe was left pending";
 }
 
 // The fixture's directory gives a search that does not page at most 4 of its 6 users.

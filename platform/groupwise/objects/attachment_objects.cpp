@@ -46,7 +46,7 @@ class AttachmentObject : public GwObject {
   void Save(const QString& path) {
     if (attachment_.embeddedMessage) {
       store::MessageRecord inner = office_->Message(*attachment_.embeddedMessage);
-      WriteFileOrRaise(path, RenderMime(*office_, inner));
+      SaveMimeFile(*office_, inner, path);
       return;
     }
     WriteFileOrRaise(path, office_->AttachmentContent(attachment_.id));

@@ -46,7 +46,7 @@ class MessageObject : public GwObject {
     RequireRead(call);
     if (id == kSaveMime) {
       args.Expect(1);
-      WriteFileOrRaise(args.Text(0), RenderMime(*office_, record_));
+      SaveMimeFile(*office_, record_, args.Text(0));
       return {};
     }
     args.Expect(0);

@@ -193,6 +193,45 @@ TEST_P(PlacementRoutesTest, EveryClassByEveryRouteReachesTheTargetFile) {
 INSTANTIATE_TEST_SUITE_P(TargetFormats, PlacementRoutesTest, ::testing::Values(2, 3),
                          [](const auto& info) { return info.param == 2 ? "Unicode" : "Ansi"; });
 
+// Copying and saving hand the item's content to the file without copying it first: the item
+// holds all of it afterwards, also after a copy that failed, so every copy equals the first.
+TEST_F(PlacementTest, ItemKeepsItsContentThroughCopiesAndSaves) {
+  const std::string targetPath = dir_.File("target.pst");
+  DispatchDriver target = NewSession();
+  DispatchDriver targetStore = Logon(target, targetPath, 2, "Target");
+  DispatchDriver folders = Obj(Get(Obj(Get(targetStore, 104)), 18));
+  DispatchDriver folder = Obj(Call(folders, 4, {S("Copies"), S("IPF.Note")}));
+  DispatchDriver item = Build(kKinds[0], QStringLiteral("Copied often"));
+  const Variant destination = Variant::Dispatch(folder.object());
+
+  Call(item, 5, {destination});
+  Call(item, 6);
+  Call(item, 5, {destination});
+  Call(target, 18);
+  EXPECT_THROW(Call(item, 5, {destination}), com::DispatchException);
+
+  EXPECT_EQ(Get(item, 0).ToString(), QStringLiteral("Copied often"));
+  DispatchDriver attachment = Obj(Call(Obj(Get(item, 73)), 0, {I(1)}));
+  EXPECT_EQ(Call(attachment, 3, {I(0x37010102)}).ToBytes(), kAttachmentBytes);
+
+  auto store = pst::messaging::Store::Open(targetPath, false);
+  const auto copies = store->FindSubFolder(store->IpmSubtree(), u"Copies");
+  ASSERT_TRUE(copies);
+  const auto messages = store->Messages(*copies);
+  ASSERT_EQ(messages.size(), 2u);
+  for (const auto nid : messages) {
+    const mapi::Message copy = store->ReadMessage(nid);
+    EXPECT_EQ(copy.props.GetString(id::kSubject), u"Copied often");
+    EXPECT_EQ(QString::fromStdU16String(copy.props.GetString(id::kBody)).trimmed(), QStringLiteral("Body of Copied often"));
+    ASSERT_EQ(copy.recipients.size(), 1u);
+    EXPECT_EQ(copy.recipients[0].props.GetString(id::kEmailAddress), u"ann@example.com");
+    ASSERT_EQ(copy.attachments.size(), 1u);
+    const mapi::PropValue* data = copy.attachments[0].props.Get(id::kAttachDataBin);
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(*data == mapi::PropValue::Binary(mapi::Bytes(kAttachmentBytes.begin(), kAttachmentBytes.end())));
+  }
+}
+
 TEST_F(PlacementTest, SaveAsInEachFormatAndImportBack) {
   struct Case {
     int32_t format;

@@ -1,0 +1,37 @@
+// What the benchmarks that drive Tidemark share: private folders, a post office's client
+// configuration, the event loop turned until something holds, and Tidemark logged in through the
+// real Wellhead.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "app/application/tidemark_app.h"
+
+namespace ui {
+class ScriptedDialogService;
+}
+
+namespace bench {
+
+// The runtime folder (where Wellhead's rendezvous lives) and the settings go into the folder;
+// before the first window.
+void UsePrivateFolders(const QString& folder);
+
+// client.conf beside the post office file: the user's mailbox on it is the default login.
+void WriteClientConfig(const QString& postOfficeFile, const QString& userId);
+
+// Runs the event loop, as the application's own loop would, until done() holds or the time is
+// up; done() is asked every intervalMs. QTest::qWait would sleep between its turns of the loop
+// and hold up every message sent to this thread.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs, int intervalMs = 20);
+
+// Tidemark with the Mailwright library given and the Wellhead that logs in by itself (onto the
+// default mailbox of the client configuration KELVARA_GW_CONFIG names), once the mailbox shows in
+// its folder tree and no request is in flight; none when that did not happen in time or a message
+// (Wellhead missing its start bound, say) was shown instead. Wellhead gets the tests' start bound.
+std::unique_ptr<CTidemarkApp> StartLoggedIn(const QString& mailwright, const QString& work,
+                                            const ui::ScriptedDialogService& dialogs, int timeoutMs);
+
+}  // namespace bench
