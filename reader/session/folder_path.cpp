@@ -1,13 +1,13 @@
 // Folder paths back into GroupWise folders: the account segment chooses the account (in the
 // proxy mode), each further segment one folder level below its root.
 #include "model/helpers/file_names.h"
+#include "model/helpers/folder_paths.h"
 #include "reader/session/gw_calls.h"
 #include "reader/session/gw_session.h"
 
 namespace reader {
 namespace {
 
-const QString kSeparator = QString::fromUtf16(kFolderPathSeparator);
 
 // A folder name as path segments and folder names are compared: a blank name stands for
 // "Unknown", leading white space does not count, letter case does not count. Segments and the
@@ -23,7 +23,7 @@ QString ComparableFolderName(QString name) {
 // the last folder reached.
 bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QString& path, int separators,
                   bool result, const char* line, QString& errorText) {
-  QString remainder = path.mid(path.indexOf(kSeparator) + kSeparator.size());
+  QString remainder = path.mid(path.indexOf(kFolderPathSeparator) + kFolderPathSeparator.size());
   com::DispatchDriver folders;
   gw::Guarded(&errorText, [&] { folders = gw::GetObject(root, member::folder::kChildFolders); });
   session.WriteLog(QString::fromLatin1(line));
@@ -31,13 +31,13 @@ bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QStrin
     if (session.StopRequested()) break;
     session.PingGui();
     QString segment;
-    const qsizetype next = remainder.indexOf(kSeparator);
+    const qsizetype next = remainder.indexOf(kFolderPathSeparator);
     if (next < 0) {
       segment = remainder;
       remainder.clear();
     } else {
       segment = remainder.left(next);
-      remainder = remainder.mid(next + kSeparator.size());
+      remainder = remainder.mid(next + kFolderPathSeparator.size());
     }
     if (segment.isEmpty()) break;
     session.GetFoldersHandle(segment, folders);
@@ -73,7 +73,7 @@ bool CQvGWSession::GetFolderHandle(const QString& folderPath, QString& errorText
     WriteLog("Start Get Folder Hendel-3");
     return false;
   }
-  const int separators = CountSubstring(folderPath, kSeparator);
+  const int separators = CountSubstring(folderPath, kFolderPathSeparator);
   if (separators == 0) {
     WriteLog("Start Get Folder Hendel-4");
     return true;
@@ -90,7 +90,7 @@ bool CQvGWSession::GetSingleLoginFolderHandle(const QString& folderPath, QString
     gw::Guarded(&errorText, [&] { rootFolder = gw::GetObject(account, member::account::kRootFolder); });
   WriteLog("Start Get Single Login Folder Hendel-1");
   if (rootFolder.IsEmpty()) return false;
-  const int separators = CountSubstring(folderPath, kSeparator);
+  const int separators = CountSubstring(folderPath, kFolderPathSeparator);
   if (separators == 0) return true;
   bool result = WalkSegments(*this, rootFolder, folderPath, separators, false,
                              "Start Get Single Login Folder Hendel-2", errorText);
@@ -101,7 +101,7 @@ bool CQvGWSession::GetSingleLoginFolderHandle(const QString& folderPath, QString
 bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorText) {
   WriteLog("Start Get Address Book Info");
   if (account.IsEmpty()) return false;
-  const qsizetype separatorAt = folderPath.indexOf(kSeparator);
+  const qsizetype separatorAt = folderPath.indexOf(kFolderPathSeparator);
   QString accountName = separatorAt > 0 ? folderPath.left(separatorAt) : folderPath;
   accountName = accountName.trimmed().toUpper();
   if (!proxyAccountName.isEmpty() && proxyAccountName.trimmed().toUpper() == accountName) return true;

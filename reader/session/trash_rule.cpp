@@ -1,6 +1,7 @@
 // The trash rule of both listing routes: a path of the account and one more segment that names
 // the trash, which the folder lookup cannot find because the trash is no folder of the tree.
 #include "model/helpers/file_names.h"
+#include "model/helpers/folder_paths.h"
 #include "reader/session/gw_calls.h"
 #include "reader/session/gw_session.h"
 #include "reader/session/gw_values.h"
@@ -10,11 +11,10 @@ namespace reader {
 bool CQvGWSession::FillTrashItems(const QString& folderPath, QString& errorText, int route) {
   WriteLog("Start Fill Trash Items");
   if (folderPath.isEmpty()) return false;
-  const QString separator = QString::fromUtf16(kFolderPathSeparator);
   QString segment = folderPath.trimmed();
-  const qsizetype separatorAt = segment.indexOf(separator);
-  const int separators = CountSubstring(segment, separator);
-  if (separatorAt > 0) segment = segment.mid(separatorAt + separator.size());
+  const qsizetype separatorAt = segment.indexOf(kFolderPathSeparator);
+  const int separators = CountSubstring(segment, kFolderPathSeparator);
+  if (separatorAt > 0) segment = segment.mid(separatorAt + kFolderPathSeparator.size());
   segment = segment.trimmed().toUpper();
   if (separators != 1) return false;
 
