@@ -27,14 +27,16 @@ com::Variant Folder::Call(com::DispId id, CallKind, const Args&) {
 }
 
 com::Variant Folders::FolderAt(size_t index) {
-  const auto folders = store_.SubFolders(parent_);
-  if (index < 1 || index > folders.size()) return {};
-  return MakeObject<Folder>(session(), store_, folders[index - 1].id);
+  const std::vector<pst::ndb::Nid>& ids = store_.SubFolderIds(parent_);
+  if (index < 1 || index > ids.size()) return {};
+  const pst::ndb::Nid id = ids[index - 1];
+  store_.Folder(id);  // a row that names no folder fails this call rather than a later one
+  return MakeObject<Folder>(session(), store_, id);
 }
 
 com::Variant Folders::Call(com::DispId id, CallKind, const Args& args) {
   switch (id) {
-    case member::folders::kCount: return com::Variant::I4(static_cast<int32_t>(store_.SubFolders(parent_).size()));
+    case member::folders::kCount: return com::Variant::I4(static_cast<int32_t>(store_.SubFolderIds(parent_).size()));
     case member::folders::kAdd: {
       const std::u16string name = Arg(args, 0).ToString().toStdU16String();
       const QString folderClass = args.size() > 1 ? args[1].ToString() : QString();

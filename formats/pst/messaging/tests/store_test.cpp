@@ -86,6 +86,26 @@ TEST_P(StoreTest, FoldersAndMessagesRoundTrip) {
   EXPECT_EQ(store->Check(), std::vector<std::string>{});
 }
 
+// The sub-folder IDs are kept between calls: a folder created after they were read, in a store
+// opened from its file, joins them at the end.
+TEST_P(StoreTest, SubFoldersListedBeforeAFolderIsCreatedIncludeItAfter) {
+  {
+    auto store = Store::Create(path_, GetParam(), u"Mail");
+    store->CreateFolder(store->IpmSubtree(), u"Inbox", u"IPF.Note");
+    store->Commit();
+  }
+  auto store = Store::Open(path_, true);
+  const ndb::Nid top = store->IpmSubtree();
+  ASSERT_EQ(store->SubFolderIds(top).size(), 2u);  // Deleted Items and the Inbox
+  EXPECT_FALSE(store->FindSubFolder(top, u"Archive"));
+  const ndb::Nid archive = store->CreateFolder(top, u"Archive", u"IPF.Note");
+  EXPECT_EQ(store->FindSubFolder(top, u"Archive"), archive);
+  const std::vector<FolderInfo> listed = store->SubFolders(top);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed.back().id, archive);
+  EXPECT_EQ(store->SubFolderIds(top).back(), archive);
+}
+
 TEST_P(StoreTest, UpdatesAndDeletesKeepTablesAndCounts) {
   auto store = Store::Create(path_, GetParam(), u"Mail");
   const ndb::Nid folder = store->CreateFolder(store->IpmSubtree(), u"Work", u"IPF.Note");
