@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include "formats/mapi/prop_ids.h"
+
 namespace {
 
 std::optional<QByteArray> ReadWholeFile(const QString& path) {
@@ -47,7 +49,7 @@ std::optional<QByteArray> ReadBinaryFile(const CQvGWPropertyData& record) {
 }
 
 QString GetSubject(const CQvGWPropertySet& set) {
-  for (int32_t id : {0x0037, 0x0E1D, 0x0070}) {
+  for (int32_t id : {mapi::id::kSubject, mapi::id::kNormalizedSubject, mapi::id::kConversationTopic}) {
     QString text = FirstText(set, id);
     if (!text.isEmpty()) return text;
   }

@@ -4,10 +4,12 @@
 
 #include "builder/mailwright_guard.h"
 #include "builder/pst_mail_creator.h"
-#include "builder/redemption_ids.h"
+#include "formats/mapi/prop_ids.h"
 #include "formats/mime/eml_file.h"
 #include "model/helpers/folders.h"
 #include "model/helpers/guid_text.h"
+#include "platform/com/error_text.h"
+#include "platform/members/outlook.h"
 
 using com::DispatchDriver;
 using com::DispatchException;
@@ -16,6 +18,11 @@ using com::Variant;
 using com::VarType;
 
 namespace {
+
+namespace id = mapi::id;
+namespace member = outlook::member;
+using mapi::PropType;
+using outlook::PropertyTag;
 
 constexpr int32_t kMimeFormat = 1024;
 constexpr int32_t kAttachByValue = 1;
@@ -28,16 +35,20 @@ struct PhotoProperty {
 };
 
 std::vector<PhotoProperty> PhotoProperties() {
-  return {{0x7FFF000B, Variant::I4(1)},  {0x7FFE000B, Variant::I4(0)},
-          {0x370B0003, Variant::I4(-1)}, {0x3703001E, Variant::BStr(QStringLiteral(".jpg"))},
-          {0x7FFD0003, Variant::I4(0)},  {0x7FFA0003, Variant::I4(0)},
-          {0x37140003, Variant::I4(0)},  {0x0FF70003, Variant::I4(1)}};
+  return {{PropertyTag(id::kAttachmentContactPhoto, PropType::Boolean), Variant::I4(1)},
+          {PropertyTag(id::kAttachmentHidden, PropType::Boolean), Variant::I4(0)},
+          {PropertyTag(id::kRenderingPosition, PropType::Int32), Variant::I4(-1)},
+          {PropertyTag(id::kAttachExtension, PropType::String8), Variant::BStr(QStringLiteral(".jpg"))},
+          {PropertyTag(id::kAttachmentFlags, PropType::Int32), Variant::I4(0)},
+          {PropertyTag(id::kAttachmentLinkId, PropType::Int32), Variant::I4(0)},
+          {PropertyTag(id::kAttachFlags, PropType::Int32), Variant::I4(0)},
+          {PropertyTag(id::kAccessLevel, PropType::Int32), Variant::I4(1)}};
 }
 
 DispatchDriver AddItem(DispatchDriver& items, const QString& messageClass) {
   DispatchDriver item;
   Guarded([&] {
-    item.AttachDispatch(items.Method(redemption::kItemsAdd, VarType::Dispatch, {Variant::BStr(messageClass)}).ToDispatch());
+    item.AttachDispatch(items.Method(member::items::kAdd, VarType::Dispatch, {Variant::BStr(messageClass)}).ToDispatch());
   });
   return item;
 }
@@ -53,14 +64,14 @@ bool IsUsableSenderAddress(const QString& address) {
   return at >= 2 || address.contains(QLatin1Char('/'));
 }
 
-constexpr int32_t kTagSubmitTime = 0x00390040;
-constexpr int32_t kTagAttachData = 0x37010102;
+constexpr int32_t kTagSubmitTime = PropertyTag(id::kClientSubmitTime, PropType::SysTime);
+constexpr int32_t kTagAttachData = PropertyTag(id::kAttachDataBin, PropType::Binary);
 
 // One MAPI property of an item or attachment; empty when it cannot be read.
 Variant ReadField(DispatchDriver& target, int32_t tag) {
   Variant value;
   Guarded([&] {
-    value = target.InvokeHelper(redemption::kItemFields, com::CallKind::PropertyGet, VarType::Variant, {Variant::I4(tag)});
+    value = target.InvokeHelper(member::item::kProperty, com::CallKind::PropertyGet, VarType::Variant, {Variant::I4(tag)});
   });
   return value;
 }
@@ -78,11 +89,11 @@ class ImportedFiles {
   ImportedFiles(DispatchDriver& attachments, bool imported) : attachments_(attachments) {
     if (!imported) return;
     int32_t count = 0;
-    Guarded([&] { count = attachments.GetProperty(redemption::kAttachmentsCount, VarType::I4).ToI4(); });
+    Guarded([&] { count = attachments.GetProperty(member::attachments::kCount, VarType::I4).ToI4(); });
     for (int32_t index = 1; index <= count; ++index) {
       Guarded([&] {
         DispatchDriver attachment = At(index);
-        files_.push_back({index, attachment.GetProperty(redemption::kAttachmentName, VarType::BStr).ToString()});
+        files_.push_back({index, attachment.GetProperty(member::attachment::kFileName, VarType::BStr).ToString()});
       });
     }
   }
@@ -109,7 +120,7 @@ class ImportedFiles {
 
   DispatchDriver At(int32_t index) {
     return DispatchDriver(attachments_
-                              .InvokeHelper(redemption::kAttachmentsItem, com::CallKind::PropertyGet,
+                              .InvokeHelper(member::attachments::kItem, com::CallKind::PropertyGet,
                                             VarType::Dispatch, {Variant::I4(index)})
                               .ToDispatch());
   }
@@ -190,15 +201,15 @@ bool CPstMailCreator::CreateMail(DispatchDriver& item, const CQvGWItem* record, 
     DispatchDriver documentItem = AddItem(m_inboxItems, QStringLiteral("IPM.Document"));
     QString savedText;
     if (!documentItem.IsEmpty() &&
-        Guarded([&] { documentItem.Method(redemption::kItemImportDocument, VarType::Empty, {Variant::BStr(file)}); })) {
+        Guarded([&] { documentItem.Method(member::item::kImportDocument, VarType::Empty, {Variant::BStr(file)}); })) {
       item = std::move(documentItem);
-      Guarded([&] { savedText = item.GetProperty(redemption::kItemDocumentText, VarType::BStr).ToString(); });
+      Guarded([&] { savedText = item.GetProperty(member::item::kDocumentText, VarType::BStr).ToString(); });
     } else {
       com::SafeReleaseDispatch(documentItem);
     }
     if (!item.IsEmpty()) ApplyItemProperties(record->propertySet.get(), item);
     if (!savedText.isEmpty() && !item.IsEmpty())
-      Guarded([&] { item.SetProperty(redemption::kItemDocumentText, Variant::BStr(savedText)); });
+      Guarded([&] { item.SetProperty(member::item::kDocumentText, Variant::BStr(savedText)); });
     return true;
   }
 
@@ -208,7 +219,7 @@ bool CPstMailCreator::CreateMail(DispatchDriver& item, const CQvGWItem* record, 
     item = AddItem(m_inboxItems, QStringLiteral("IPM.Note"));
     if (!item.IsEmpty() && HasMimeFile(*record)) {
       imported = Guarded([&] {
-        item.Method(redemption::kItemImport, VarType::Empty,
+        item.Method(member::item::kImport, VarType::Empty,
                     {Variant::BStr(record->mimeFilePath), Variant::I4(kMimeFormat)});
       });
     }
@@ -219,7 +230,7 @@ bool CPstMailCreator::CreateMail(DispatchDriver& item, const CQvGWItem* record, 
   ApplyItemProperties(record->propertySet.get(), item);
   if (sentTime.type() == VarType::Date) {
     Guarded([&] {
-      item.InvokeHelper(redemption::kItemFields, com::CallKind::PropertyPut, VarType::Empty,
+      item.InvokeHelper(member::item::kProperty, com::CallKind::PropertyPut, VarType::Empty,
                         {Variant::I4(kTagSubmitTime), sentTime});
     });
   }
@@ -238,7 +249,7 @@ bool CPstMailCreator::CreateMail(DispatchDriver& item, const CQvGWItem* record, 
 void CPstMailCreator::AddAttachments(DispatchDriver& item, const CQvGWAttachments& records, bool mimeImported) {
   DispatchDriver attachments;
   Guarded([&] {
-    attachments.AttachDispatch(item.GetProperty(redemption::kItemAttachments, VarType::Dispatch).ToDispatch());
+    attachments.AttachDispatch(item.GetProperty(member::item::kAttachments, VarType::Dispatch).ToDispatch());
   });
   if (attachments.IsEmpty()) return;
   ImportedFiles imported(attachments, mimeImported);
@@ -254,7 +265,7 @@ void CPstMailCreator::AddAttachments(DispatchDriver& item, const CQvGWAttachment
     DispatchDriver added;
     Guarded([&] {
       added.AttachDispatch(attachments
-                               .Method(redemption::kAttachmentsAdd, VarType::Dispatch,
+                               .Method(member::attachments::kAdd, VarType::Dispatch,
                                        {Variant::BStr(record->savedFilePath), Variant::I4(kAttachByValue),
                                         Variant::I4(position), Variant::BStr(name)})
                                .ToDispatch());
@@ -263,12 +274,12 @@ void CPstMailCreator::AddAttachments(DispatchDriver& item, const CQvGWAttachment
     if (record->contactPhoto) {
       Guarded([&] {
         for (const PhotoProperty& property : PhotoProperties())
-          added.InvokeHelper(redemption::kAttachmentFields, com::CallKind::PropertyPut, VarType::Empty,
+          added.InvokeHelper(member::attachment::kProperty, com::CallKind::PropertyPut, VarType::Empty,
                              {Variant::I4(property.tag), property.value});
       });
     }
     ApplyAttachmentProperties(added, record.get());
-    Guarded([&] { added.Method(redemption::kAttachmentSave, VarType::Empty); });
+    Guarded([&] { added.Method(member::attachment::kSave, VarType::Empty); });
     com::SafeReleaseDispatch(added);
   }
   com::SafeReleaseDispatch(attachments);
@@ -277,7 +288,7 @@ void CPstMailCreator::AddAttachments(DispatchDriver& item, const CQvGWAttachment
 void CPstMailCreator::AddRecipients(DispatchDriver& item, const CQvGWRecipients& records) {
   DispatchDriver recipients;
   Guarded([&] {
-    recipients.AttachDispatch(item.GetProperty(redemption::kItemRecipients, VarType::Dispatch).ToDispatch());
+    recipients.AttachDispatch(item.GetProperty(member::item::kRecipients, VarType::Dispatch).ToDispatch());
   });
   if (recipients.IsEmpty()) return;
   QStringList names;
@@ -291,12 +302,12 @@ void CPstMailCreator::AddRecipients(DispatchDriver& item, const CQvGWRecipients&
       continue;
     Guarded([&] {
       DispatchDriver recipient(recipients
-                                   .Method(redemption::kRecipientsAdd, VarType::Dispatch,
+                                   .Method(member::recipients::kAdd, VarType::Dispatch,
                                            {Variant::BStr(name), Variant::BStr(record->GetAddressType()),
                                             Variant::BStr(address), Variant::I4(0)})
                                    .ToDispatch());
       if (recipient.IsEmpty()) return;
-      recipient.SetProperty(redemption::kRecipientType, Variant::I4(record->GetRecipientType()));
+      recipient.SetProperty(member::recipient::kType, Variant::I4(record->GetRecipientType()));
       names.append(name);
       addresses.append(address);
       types.append(record->GetRecipientType());
@@ -308,7 +319,7 @@ void CPstMailCreator::AddRecipients(DispatchDriver& item, const CQvGWRecipients&
 bool CPstMailCreator::AddContactPicture(DispatchDriver& item, const CQvGWAttachment* attachment) {
   if (item.IsEmpty() || !attachment) return false;
   return Guarded([&] {
-    item.Method(redemption::kItemSetPicture, VarType::Empty, {Variant::BStr(attachment->savedFilePath)});
+    item.Method(member::item::kSetContactPicture, VarType::Empty, {Variant::BStr(attachment->savedFilePath)});
   });
 }
 
@@ -316,8 +327,8 @@ void CPstMailCreator::SetSenderProperties(DispatchDriver& item, const CQvGWItem*
   if (!record || item.IsEmpty()) return;
   DispatchDriver addressBook;
   Guarded([&] {
-    DispatchDriver session(item.GetProperty(redemption::kItemSession, VarType::Dispatch).ToDispatch());
-    addressBook.AttachDispatch(session.GetProperty(redemption::kSessionAddressBook, VarType::Dispatch).ToDispatch());
+    DispatchDriver session(item.GetProperty(member::item::kSession, VarType::Dispatch).ToDispatch());
+    addressBook.AttachDispatch(session.GetProperty(member::session::kAddressBook, VarType::Dispatch).ToDispatch());
   });
   if (addressBook.IsEmpty()) return;
 
@@ -332,7 +343,7 @@ void CPstMailCreator::SetSenderProperties(DispatchDriver& item, const CQvGWItem*
     }
     Guarded([&] {
       party.entryId = addressBook
-                          .Method(redemption::kAddressBookEntryId, VarType::BStr,
+                          .Method(member::address_book::kEntryIdForAddress, VarType::BStr,
                                   {Variant::BStr(party.address), Variant::BStr(party.addressType)})
                           .ToString();
     });
@@ -345,44 +356,48 @@ void CPstMailCreator::SetSenderProperties(DispatchDriver& item, const CQvGWItem*
   resolve(represented);
 
   const std::pair<int32_t, QString> texts[] = {
-      {0x0C1A001F, sender.name},      {0x0C1F001F, sender.address},      {0x0C1E001F, sender.addressType},
-      {0x0042001F, represented.name}, {0x0065001F, represented.address}, {0x0064001F, represented.addressType}};
+      {PropertyTag(id::kSenderName, PropType::Unicode), sender.name},
+      {PropertyTag(id::kSenderEmailAddress, PropType::Unicode), sender.address},
+      {PropertyTag(id::kSenderAddrType, PropType::Unicode), sender.addressType},
+      {PropertyTag(id::kSentRepresentingName, PropType::Unicode), represented.name},
+      {PropertyTag(id::kSentRepresentingEmailAddress, PropType::Unicode), represented.address},
+      {PropertyTag(id::kSentRepresentingAddrType, PropType::Unicode), represented.addressType}};
   for (const auto& [tag, text] : texts) {
     if (text.isEmpty()) continue;
     Guarded([&] {
-      item.InvokeHelper(redemption::kItemFields, com::CallKind::PropertyPut, VarType::Empty,
+      item.InvokeHelper(member::item::kProperty, com::CallKind::PropertyPut, VarType::Empty,
                         {Variant::I4(tag), Variant::BStr(text)});
     });
   }
   if (!sender.entryId.isEmpty())
-    Guarded([&] { item.SetProperty(redemption::kItemSenderEntryId, Variant::BStr(sender.entryId)); });
+    Guarded([&] { item.SetProperty(member::item::kSenderEntryId, Variant::BStr(sender.entryId)); });
   if (!represented.entryId.isEmpty())
-    Guarded([&] { item.SetProperty(redemption::kItemSentRepresentingEntryId, Variant::BStr(represented.entryId)); });
+    Guarded([&] { item.SetProperty(member::item::kSentRepresentingEntryId, Variant::BStr(represented.entryId)); });
 }
 
 void CPstMailCreator::CleanUpAttachments(DispatchDriver& item) {
   DispatchDriver attachments;
   Guarded([&] {
-    attachments.AttachDispatch(item.GetProperty(redemption::kItemAttachments, VarType::Dispatch).ToDispatch());
+    attachments.AttachDispatch(item.GetProperty(member::item::kAttachments, VarType::Dispatch).ToDispatch());
   });
   if (attachments.IsEmpty()) return;
   int32_t count = 0;
-  Guarded([&] { count = attachments.GetProperty(redemption::kAttachmentsCount, VarType::I4).ToI4(); });
+  Guarded([&] { count = attachments.GetProperty(member::attachments::kCount, VarType::I4).ToI4(); });
   int32_t index = 1;
   for (int32_t seen = 0; seen < count; ++seen) {
     DispatchDriver attachment;
     QString name;
     Guarded([&] {
       attachment.AttachDispatch(attachments
-                                    .InvokeHelper(redemption::kAttachmentsItem, com::CallKind::PropertyGet,
+                                    .InvokeHelper(member::attachments::kItem, com::CallKind::PropertyGet,
                                                   VarType::Dispatch, {Variant::I4(index)})
                                     .ToDispatch());
-      name = attachment.GetProperty(redemption::kAttachmentName, VarType::BStr).ToString();
+      name = attachment.GetProperty(member::attachment::kFileName, VarType::BStr).ToString();
     });
     const bool imported = IsMimeBodyAttachmentName(name) && ImportMimeBody(item, attachment);
     com::SafeReleaseDispatch(attachment);
     if (imported || IsPlaceholderAttachmentName(name)) {
-      Guarded([&] { attachments.Method(redemption::kAttachmentsRemove, VarType::Empty, {Variant::I4(index)}); });
+      Guarded([&] { attachments.Method(member::attachments::kRemove, VarType::Empty, {Variant::I4(index)}); });
     } else {
       ++index;
     }
@@ -393,7 +408,7 @@ void CPstMailCreator::CleanUpAttachments(DispatchDriver& item) {
 bool CPstMailCreator::ImportMimeBody(DispatchDriver& item, DispatchDriver& attachment) {
   if (item.IsEmpty() || attachment.IsEmpty() || m_inboxItems.IsEmpty()) return false;
   const QString file = GetTempFolder() + QLatin1Char('/') + NewGuidString() + QStringLiteral(".eml");
-  if (!Guarded([&] { attachment.Method(redemption::kAttachmentSaveToFile, VarType::Empty, {Variant::BStr(file)}); }) ||
+  if (!Guarded([&] { attachment.Method(member::attachment::kSaveToFile, VarType::Empty, {Variant::BStr(file)}); }) ||
       !QFile::exists(file)) {
     QFile::remove(file);
     return false;
@@ -402,9 +417,9 @@ bool CPstMailCreator::ImportMimeBody(DispatchDriver& item, DispatchDriver& attac
   DispatchDriver temporary = AddItem(m_inboxItems, QStringLiteral("IPM.Note"));
   if (!temporary.IsEmpty() && ParsesAsRfc822(file) &&
       Guarded([&] {
-        temporary.Method(redemption::kItemImport, VarType::Empty, {Variant::BStr(file), Variant::I4(kMimeFormat)});
+        temporary.Method(member::item::kImport, VarType::Empty, {Variant::BStr(file), Variant::I4(kMimeFormat)});
       })) {
-    for (const com::DispId body : {redemption::kItemHtmlBody, redemption::kItemRtfBody}) {
+    for (const com::DispId body : {member::item::kHtmlBody, member::item::kRtfBody}) {
       Guarded([&] {
         const QString text = temporary.GetProperty(body, VarType::BStr).ToString();
         if (text.isEmpty()) return;
@@ -415,7 +430,7 @@ bool CPstMailCreator::ImportMimeBody(DispatchDriver& item, DispatchDriver& attac
     }
     if (!result) {
       Guarded([&] {
-        item.SetProperty(redemption::kItemBody, temporary.GetProperty(redemption::kItemBody, VarType::BStr));
+        item.SetProperty(member::item::kBody, temporary.GetProperty(member::item::kBody, VarType::BStr));
         result = true;
       });
     }

@@ -3,8 +3,9 @@
 #include "builder/mailwright_guard.h"
 #include "builder/property_value_files.h"
 #include "builder/pst_mail_creator.h"
-#include "builder/redemption_ids.h"
+#include "formats/mapi/prop_ids.h"
 #include "model/item/ole_date.h"
+#include "platform/members/outlook.h"
 
 using com::DispatchDriver;
 using com::DispatchException;
@@ -14,14 +15,21 @@ using com::VarType;
 
 namespace {
 
-constexpr int32_t kTagSubmitTime = 0x0039;
-constexpr int32_t kTagDeliveryTime = 0x0E06;
-constexpr int32_t kTagHtmlBody = 0x10130102;
-constexpr int32_t kTagRtfBody = 0x10090102;
+namespace member = outlook::member;
+
+namespace id = mapi::id;
+using mapi::PropType;
+using outlook::PropertyTag;
+
+constexpr int32_t kTagHtmlBody = PropertyTag(id::kHtml, PropType::Binary);
+constexpr int32_t kTagRtfBody = PropertyTag(id::kRtfCompressed, PropType::Binary);
+// A binary property that is never copied from the plain list.
+constexpr int32_t kTagUncopiedBinary = PropertyTag(0x3FD4, PropType::Binary);
 
 // Tags the store computes itself; writing them would fail or mislead.
 bool IsRefusedTag(int32_t tag) {
-  return tag == 0x0E080003 || tag == 0x10900003 || tag == 0x10950003;
+  return tag == PropertyTag(id::kMessageSize, PropType::Int32) || tag == PropertyTag(id::kFlagStatus, PropType::Int32) ||
+         tag == PropertyTag(id::kFollowupIcon, PropType::Int32);
 }
 
 bool IsSkippedPlainId(int32_t id) {
@@ -33,8 +41,8 @@ bool IsSkippedPlainId(int32_t id) {
   }
 }
 
-int32_t MakeTag(int32_t id, int32_t type) {
-  return static_cast<int32_t>((static_cast<uint32_t>(id) << 16) | (static_cast<uint32_t>(type) & 0xFFFF));
+int32_t MakeTag(int32_t propertyId, int32_t type) {
+  return PropertyTag(static_cast<uint16_t>(propertyId), static_cast<PropType>(type));
 }
 
 
@@ -44,7 +52,7 @@ bool ConvertsAfter1900(double date) {
 }
 
 void WriteField(DispatchDriver& target, int32_t tag, const Variant& value) {
-  target.InvokeHelper(redemption::kItemFields, com::CallKind::PropertyPut, VarType::Empty, {Variant::I4(tag), value});
+  target.InvokeHelper(member::item::kProperty, com::CallKind::PropertyPut, VarType::Empty, {Variant::I4(tag), value});
 }
 
 const CQvGWPropertyData* FirstPlain(const CQvGWPropertySet& set, int32_t id) {
@@ -74,10 +82,10 @@ bool CPstMailCreator::ConvertDateValue(const CQvGWPropertyData* record, double& 
   if (!record->GetPropertyDate(date)) return false;
   Guarded([&] {
     DispatchDriver converter(
-        m_session.GetProperty(redemption::kSessionDateConverter, VarType::Dispatch).ToDispatch());
+        m_session.GetProperty(member::session::kDateConverter, VarType::Dispatch).ToDispatch());
     if (converter.IsEmpty()) return;
     const double converted =
-        converter.Method(redemption::kDateConverterConvert, VarType::Date, {Variant::Date(date)}).ToDate();
+        converter.Method(member::date_converter::kConvert, VarType::Date, {Variant::Date(date)}).ToDate();
     if (ConvertsAfter1900(converted)) date = converted;
   });
   return true;
@@ -118,8 +126,8 @@ void CPstMailCreator::SetItemProperty(int32_t tag, int32_t type, const CQvGWProp
     case 258: {
       if (record->valueFilePath.isEmpty()) return;
       const QString text = ReadTextFile(*record);
-      const com::DispId bodyMember = tag == kTagHtmlBody  ? redemption::kItemHtmlBody
-                                     : tag == kTagRtfBody ? redemption::kItemRtfBody
+      const com::DispId bodyMember = tag == kTagHtmlBody  ? member::item::kHtmlBody
+                                     : tag == kTagRtfBody ? member::item::kRtfBody
                                                           : 0;
       if (bodyMember != 0 && !text.isEmpty()) {
         bool bodySet = false;
@@ -154,7 +162,7 @@ void CPstMailCreator::ApplyItemProperties(const CQvGWPropertySet* set, DispatchD
   if (set->plainList) {
     for (const auto& record : *set->plainList) {
       const int32_t tag = MakeTag(record->tag, record->type);
-      if (IsSkippedPlainId(record->tag) || IsRefusedTag(tag) || tag == 0x3FD40102) continue;
+      if (IsSkippedPlainId(record->tag) || IsRefusedTag(tag) || tag == kTagUncopiedBinary) continue;
       Guarded([&] { SetItemProperty(tag, record->type, record.get(), item); });
     }
   }
@@ -164,7 +172,7 @@ void CPstMailCreator::ApplyItemProperties(const CQvGWPropertySet* set, DispatchD
       Guarded([&] {
         const Variant name = entry->stringName.isEmpty() ? Variant::I4(entry->lid) : Variant::BStr(entry->stringName);
         const int32_t propertyTag =
-            item.Method(redemption::kItemNamedPropertyTag, VarType::I4, {Variant::BStr(entry->guidText), name}).ToI4();
+            item.Method(member::item::kNamedPropertyTag, VarType::I4, {Variant::BStr(entry->guidText), name}).ToI4();
         const int32_t tag = static_cast<int32_t>(static_cast<uint32_t>(propertyTag) |
                                                  (static_cast<uint32_t>(entry->value->type) & 0xFFFF));
         if (tag != 0) SetItemProperty(tag, entry->value->type, entry->value.get(), item);
@@ -172,15 +180,15 @@ void CPstMailCreator::ApplyItemProperties(const CQvGWPropertySet* set, DispatchD
     }
   }
   if (set->plainList) {
-    const CQvGWPropertyData* submit = FirstPlain(*set, kTagSubmitTime);
-    const CQvGWPropertyData* delivery = FirstPlain(*set, kTagDeliveryTime);
+    const CQvGWPropertyData* submit = FirstPlain(*set, id::kClientSubmitTime);
+    const CQvGWPropertyData* delivery = FirstPlain(*set, id::kMessageDeliveryTime);
     if (submit && !delivery)
-      Guarded([&] { SetItemProperty(MakeTag(kTagDeliveryTime, submit->type), submit->type, submit, item); });
+      Guarded([&] { SetItemProperty(MakeTag(id::kMessageDeliveryTime, submit->type), submit->type, submit, item); });
     if (delivery && !submit)
-      Guarded([&] { SetItemProperty(MakeTag(kTagSubmitTime, delivery->type), delivery->type, delivery, item); });
+      Guarded([&] { SetItemProperty(MakeTag(id::kClientSubmitTime, delivery->type), delivery->type, delivery, item); });
   }
   const QString subject = GetSubject(*set);
-  if (!subject.isEmpty()) Guarded([&] { item.SetProperty(redemption::kItemSubject, Variant::BStr(subject)); });
+  if (!subject.isEmpty()) Guarded([&] { item.SetProperty(member::item::kSubject, Variant::BStr(subject)); });
 }
 
 void CPstMailCreator::SetAttachmentProperty(int32_t tag, int32_t type, const CQvGWPropertyData* record,

@@ -3,8 +3,8 @@
 #include <QFile>
 
 #include "builder/mailwright_guard.h"
-#include "builder/redemption_ids.h"
 #include "platform/com/error_text.h"
+#include "platform/members/outlook.h"
 
 using com::CallKind;
 using com::DispatchDriver;
@@ -14,6 +14,8 @@ using com::Variant;
 using com::VarType;
 
 namespace {
+
+namespace member = outlook::member;
 
 constexpr int32_t kUnicodePst = 2;
 constexpr int32_t kAnsiPst = 3;
@@ -38,15 +40,15 @@ bool CPstMailCreator::OpenSession(QString& errorText) {
     errorText = GetOutlookCreateErrorText(createFailure);
     return false;
   }
-  Guarded([&] { m_versionText = m_session.GetProperty(redemption::kSessionVersion, VarType::BStr).ToString(); });
+  Guarded([&] { m_versionText = m_session.GetProperty(member::session::kVersion, VarType::BStr).ToString(); });
   const bool unicode = GetMajorVersion() > 10;
   if (QFile::exists(m_pstPath)) QFile::remove(m_pstPath);
-  Guarded([&] { m_session.SetProperty(redemption::kSessionBeforeLogonOption, Variant::Bool(true)); });
+  Guarded([&] { m_session.SetProperty(member::session::kBeforeLogonOption, Variant::Bool(true)); });
 
   bool loggedOn = false;
   try {
     const Variant store = m_session.Method(
-        redemption::kSessionLogonPstStore, VarType::Dispatch,
+        member::session::kLogonPstStore, VarType::Dispatch,
         {Variant::BStr(m_pstPath), Variant::I4(unicode ? kUnicodePst : kAnsiPst), Variant::BStr(QStringLiteral("Temp PST")),
          Variant::BStr(QString()), Variant::I4(0)});
     m_store.AttachDispatch(store.ToDispatch());
@@ -68,9 +70,9 @@ bool CPstMailCreator::OpenSession(QString& errorText) {
 
 void CPstMailCreator::ApplySessionOptions() {
   if (m_session.IsEmpty()) return;
-  Guarded([&] { m_session.SetProperty(redemption::kSessionOptionA, Variant::Bool(true)); });
-  Guarded([&] { m_session.SetProperty(redemption::kSessionOptionB, Variant::Bool(true)); });
-  Guarded([&] { m_session.SetProperty(redemption::kSessionParentWindow, Variant::I4(0)); });
+  Guarded([&] { m_session.SetProperty(member::session::kAfterLogonOptionA, Variant::Bool(true)); });
+  Guarded([&] { m_session.SetProperty(member::session::kAfterLogonOptionB, Variant::Bool(true)); });
+  Guarded([&] { m_session.SetProperty(member::session::kParentWindow, Variant::I4(0)); });
 }
 
 int CPstMailCreator::GetMajorVersion() const {
@@ -90,8 +92,8 @@ void CPstMailCreator::CloseSession() {
   com::SafeReleaseDispatch(m_store);
   if (m_session.IsEmpty()) return;
   Guarded([&] {
-    if (m_session.GetProperty(redemption::kSessionLoggedOn, VarType::Bool).ToBool())
-      m_session.Method(redemption::kSessionLogoff, VarType::Empty);
+    if (m_session.GetProperty(member::session::kLoggedOn, VarType::Bool).ToBool())
+      m_session.Method(member::session::kLogoff, VarType::Empty);
   });
   com::SafeReleaseDispatch(m_session);
 }
@@ -99,8 +101,8 @@ void CPstMailCreator::CloseSession() {
 void CPstMailCreator::EnsureStore() {
   if (!m_store.IsEmpty()) return;
   Guarded([&] {
-    DispatchDriver stores(m_session.GetProperty(redemption::kSessionStores, VarType::Dispatch).ToDispatch());
-    m_store.AttachDispatch(stores.GetProperty(redemption::kStoresDefaultStore, VarType::Dispatch).ToDispatch());
+    DispatchDriver stores(m_session.GetProperty(member::session::kStores, VarType::Dispatch).ToDispatch());
+    m_store.AttachDispatch(stores.GetProperty(member::stores::kDefaultStore, VarType::Dispatch).ToDispatch());
   });
 }
 
@@ -112,9 +114,9 @@ bool CPstMailCreator::EnsureInboxItems(bool refresh) {
   if (m_store.IsEmpty()) return false;
   Guarded([&] {
     DispatchDriver inbox(
-        m_store.Method(redemption::kStoreDefaultFolder, VarType::Dispatch, {Variant::I4(kInboxFolder)}).ToDispatch());
+        m_store.Method(member::store::kDefaultFolder, VarType::Dispatch, {Variant::I4(kInboxFolder)}).ToDispatch());
     if (!inbox.IsEmpty())
-      m_inboxItems.AttachDispatch(inbox.GetProperty(redemption::kFolderItems, VarType::Dispatch).ToDispatch());
+      m_inboxItems.AttachDispatch(inbox.GetProperty(member::folder::kItems, VarType::Dispatch).ToDispatch());
   });
   return !m_inboxItems.IsEmpty();
 }
@@ -129,7 +131,7 @@ bool CPstMailCreator::GetDefaultFolder(DispatchDriver& folder, QString& errorTex
   if (!m_store.IsEmpty()) {
     try {
       folder.AttachDispatch(
-          m_store.Method(redemption::kStoreDefaultFolder, VarType::Dispatch, {Variant::I4(kInboxFolder)}).ToDispatch());
+          m_store.Method(member::store::kDefaultFolder, VarType::Dispatch, {Variant::I4(kInboxFolder)}).ToDispatch());
     } catch (const DispatchException& e) {
       errorText = com::GetDispatchExceptionText(&e);
     } catch (const OleException& e) {
@@ -147,7 +149,7 @@ bool CPstMailCreator::SaveMailAsMHT(DispatchDriver& item, const QString& path, Q
   }
   const QString mimePath = path + QStringLiteral(".eml");
   try {
-    item.Method(redemption::kItemSaveAs, VarType::Empty, {Variant::BStr(mimePath), Variant::I4(kMimeFormat)});
+    item.Method(member::item::kSaveAs, VarType::Empty, {Variant::BStr(mimePath), Variant::I4(kMimeFormat)});
   } catch (const DispatchException& e) {
     errorText = com::GetDispatchExceptionText(&e);
     return false;

@@ -140,7 +140,7 @@ void CExportStatusPage::EndRun() {
 void CExportStatusPage::WipePassword() { ui::WipeSecret(password_); }
 
 RunFolderRow CExportStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
-  const QString separator = QLatin1String(kFolderLevelSeparator);
+  const QString separator = kFolderPathSeparator;
   {
     // A chain that cannot be made leaves no current folder: the folder's items then fail.
     std::lock_guard lock(fileMutex_);

@@ -114,7 +114,7 @@ QString CSourceFolderTree::GetFolderPath(const QTreeWidgetItem* item) const {
   if (!item) return {};
   QString path = item->text(0);
   for (const QTreeWidgetItem* ancestor = item->parent(); ancestor && ancestor->parent(); ancestor = ancestor->parent())
-    path = ancestor->text(0) + kFolderLevelSeparator + path;
+    path = ancestor->text(0) + kFolderPathSeparator + path;
   return path;
 }
 
@@ -123,9 +123,9 @@ TargetFolderPath CSourceFolderTree::GetTargetFolderPath(const QTreeWidgetItem* i
   TargetFolderPath paths{SafeTargetLevel(GetMappedItemText(item)), item->text(0), GetItemMessageClass(item)};
   for (const QTreeWidgetItem* ancestor = item->parent();
        ancestor && ancestor->parent() && GetItemKind(ancestor) != kItemKindMailbox; ancestor = ancestor->parent()) {
-    paths.classChain = GetItemMessageClass(ancestor) + kFolderLevelSeparator + paths.classChain;
-    paths.targetPath = SafeTargetLevel(GetMappedItemText(ancestor)) + kFolderLevelSeparator + paths.targetPath;
-    paths.sourcePath = ancestor->text(0) + kFolderLevelSeparator + paths.sourcePath;
+    paths.classChain = GetItemMessageClass(ancestor) + kFolderPathSeparator + paths.classChain;
+    paths.targetPath = SafeTargetLevel(GetMappedItemText(ancestor)) + kFolderPathSeparator + paths.targetPath;
+    paths.sourcePath = ancestor->text(0) + kFolderPathSeparator + paths.sourcePath;
   }
   return paths;
 }

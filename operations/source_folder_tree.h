@@ -8,14 +8,13 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+#include "model/helpers/folder_paths.h"
+
 class MainFolderTree;
 
 // Kinds of tree items: the display codes of the folder records.
 constexpr int kItemKindMailbox = 16;
 constexpr int kItemKindFolder = 18;
-
-// Joins the levels of every folder path and class chain.
-inline constexpr char kFolderLevelSeparator[] = "<<GWTAG>>";
 
 struct TargetFolderPath {
   QString targetPath;  // mapped names, without the mailbox level

@@ -3,6 +3,7 @@
 #include "targets/outlook_target_folder_chain.h"
 
 #include "model/helpers/file_names.h"
+#include "platform/members/outlook.h"
 #include "targets/guarded_step.h"
 
 using com::DispatchDriver;
@@ -11,14 +12,7 @@ using com::VarType;
 
 namespace {
 
-constexpr com::DispId kFolderName = 0;
-constexpr com::DispId kFolderSave = 6;
-constexpr com::DispId kFolderSubFolders = 18;
-constexpr com::DispId kSubFoldersCount = 1;
-constexpr com::DispId kSubFoldersAdd = 4;
-constexpr com::DispId kSubFoldersFirst = 5;
-constexpr com::DispId kSubFoldersNext = 7;
-constexpr com::DispId kSubFoldersItem = 9;
+namespace member = outlook::member;
 
 const QString kUnknownFolderName = QStringLiteral("Unknown");
 
@@ -34,14 +28,14 @@ QString WantedName(const QString& name) {
 
 QString FolderName(DispatchDriver& folder) {
   QString name;
-  GuardedStep([&] { name = folder.GetProperty(kFolderName, VarType::BStr).ToString(); });
+  GuardedStep([&] { name = folder.GetProperty(member::folder::kName, VarType::BStr).ToString(); });
   return name;
 }
 
 DispatchDriver SubFoldersOf(DispatchDriver& folder) {
   DispatchDriver subFolders;
   GuardedStep([&] {
-    subFolders.AttachDispatch(folder.GetProperty(kFolderSubFolders, VarType::Dispatch).ToDispatch());
+    subFolders.AttachDispatch(folder.GetProperty(member::folder::kFolders, VarType::Dispatch).ToDispatch());
   });
   return subFolders;
 }
@@ -104,11 +98,11 @@ bool COutlookTargetFolder::HasSubFolder(QString name, DispatchDriver& subFolders
   if (subFolders.IsEmpty()) return false;
   const QString wanted = WantedName(name);
   int32_t count = 0;
-  if (!GuardedStep([&] { count = subFolders.GetProperty(kSubFoldersCount, VarType::I4).ToI4(); })) return false;
+  if (!GuardedStep([&] { count = subFolders.GetProperty(member::folders::kCount, VarType::I4).ToI4(); })) return false;
   for (int32_t index = 1; index <= count; ++index) {
     DispatchDriver folder;
     GuardedStep([&] {
-      folder.AttachDispatch(subFolders.Method(kSubFoldersItem, VarType::Dispatch, {Variant::I4(index)}).ToDispatch());
+      folder.AttachDispatch(subFolders.Method(member::folders::kItem, VarType::Dispatch, {Variant::I4(index)}).ToDispatch());
     });
     const QString existing = folder.IsEmpty() ? QString() : FolderName(folder);
     com::SafeReleaseDispatch(folder);
@@ -122,7 +116,7 @@ DispatchDriver COutlookTargetFolder::GetSubFolder(QString name, DispatchDriver& 
   if (subFolders.IsEmpty()) return {};
   ReleaseCurrentFolder();
   GuardedStep([&] {
-    m_currentFolder.AttachDispatch(subFolders.Method(kSubFoldersFirst, VarType::Dispatch).ToDispatch());
+    m_currentFolder.AttachDispatch(subFolders.Method(member::folders::kFirst, VarType::Dispatch).ToDispatch());
   });
   while (!m_currentFolder.IsEmpty()) {
     if (ComparableName(FolderName(m_currentFolder)) == wanted) {
@@ -132,7 +126,7 @@ DispatchDriver COutlookTargetFolder::GetSubFolder(QString name, DispatchDriver& 
     }
     ReleaseCurrentFolder();
     GuardedStep([&] {
-      m_currentFolder.AttachDispatch(subFolders.Method(kSubFoldersNext, VarType::Dispatch).ToDispatch());
+      m_currentFolder.AttachDispatch(subFolders.Method(member::folders::kNext, VarType::Dispatch).ToDispatch());
     });
   }
   ReleaseCurrentFolder();
@@ -150,9 +144,11 @@ DispatchDriver COutlookTargetFolder::CreateSubFolder(QString& name, DispatchDriv
   ReleaseCurrentFolder();
   const bool added = GuardedStep([&] {
     m_currentFolder.AttachDispatch(
-        subFolders.Method(kSubFoldersAdd, VarType::Dispatch, {Variant::BStr(name), folderClass}).ToDispatch());
+        subFolders.Method(member::folders::kAdd, VarType::Dispatch, {Variant::BStr(name), folderClass}).ToDispatch());
   });
-  if (added && !m_currentFolder.IsEmpty()) GuardedStep([&] { m_currentFolder.Method(kFolderSave, VarType::Empty); });
+  if (added && !m_currentFolder.IsEmpty()) GuardedStep([&] {
+    m_currentFolder.Method(member::folder::kSave, VarType::Empty);
+  });
   com::SafeReleaseDispatch(subFolders);
   if (m_currentFolder.IsEmpty()) return {};
   return SubFoldersOf(m_currentFolder);

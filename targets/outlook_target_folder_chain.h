@@ -6,9 +6,7 @@
 #include <QString>
 
 #include "builder/outlook_target_folder.h"
-
-// Joins the levels of target folder paths and of their class chains.
-inline const QString kFolderPathSeparator = QStringLiteral("<<GWTAG>>");
+#include "model/helpers/folder_paths.h"
 
 // The folder class a new folder gets for a level's message or folder class ("IPM.Task" or
 // "IPF.Task" give "IPF.Task"); "IPF.Note" for every class the table does not name.

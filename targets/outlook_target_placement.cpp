@@ -5,6 +5,7 @@
 
 #include "model/helpers/folders.h"
 #include "model/helpers/guid_text.h"
+#include "platform/members/outlook.h"
 #include "targets/guarded_step.h"
 
 using com::DispatchDriver;
@@ -13,14 +14,7 @@ using com::VarType;
 
 namespace {
 
-constexpr com::DispId kFolderItems = 17;
-constexpr com::DispId kFolderSession = 1007;
-constexpr com::DispId kItemsAdd = 4;
-constexpr com::DispId kItemCopyTo = 5;
-constexpr com::DispId kItemSave = 6;
-constexpr com::DispId kItemImport = 71;
-constexpr com::DispId kItemSaveAs = 72;
-constexpr com::DispId kSessionOpenMessageFile = 20;
+namespace member = outlook::member;
 
 constexpr int kFormatUnicodeMsg = 9;
 constexpr int kFormatAnsiMsg = 3;
@@ -31,7 +25,7 @@ bool EnsureFolderItems(COutlookTargetFolder& folderWriter, QString& errorText) {
   DispatchDriver& items = folderWriter.CurrentFolderItems();
   if (items.IsEmpty()) {
     GuardedStep([&] {
-      items.AttachDispatch(folderWriter.CurrentFolder().GetProperty(kFolderItems, VarType::Dispatch).ToDispatch());
+      items.AttachDispatch(folderWriter.CurrentFolder().GetProperty(member::folder::kItems, VarType::Dispatch).ToDispatch());
     }, &errorText);
   }
   return !items.IsEmpty();
@@ -41,7 +35,7 @@ DispatchDriver AddItem(COutlookTargetFolder& folderWriter, const QString& messag
   DispatchDriver item;
   GuardedStep([&] {
     item.AttachDispatch(folderWriter.CurrentFolderItems()
-                            .Method(kItemsAdd, VarType::Dispatch, {Variant::BStr(messageClass)})
+                            .Method(member::items::kAdd, VarType::Dispatch, {Variant::BStr(messageClass)})
                             .ToDispatch());
   }, &errorText);
   return item;
@@ -60,7 +54,7 @@ bool PlaceItemInFolder(QString& errorText, DispatchDriver& itemDriver, COutlookT
 bool PlaceItemDirect(COutlookTargetFolder& folderWriter, DispatchDriver& itemDriver, QString& errorText) {
   if (itemDriver.IsEmpty() || !folderWriter.HasCurrentFolder()) return false;
   const bool copied = GuardedStep([&] {
-    itemDriver.Method(kItemCopyTo, VarType::Empty, {AsDestination(folderWriter.CurrentFolder())});
+    itemDriver.Method(member::item::kCopyTo, VarType::Empty, {AsDestination(folderWriter.CurrentFolder())});
   }, &errorText);
   if (copied) return true;
 
@@ -72,8 +66,10 @@ bool PlaceItemDirect(COutlookTargetFolder& folderWriter, DispatchDriver& itemDri
   // Only a saved post is in the folder: an unsaved one would drop the item while reporting it
   // placed, so a failed save leaves the item to the next route.
   const bool placed =
-      GuardedStep([&] { itemDriver.Method(kItemCopyTo, VarType::Empty, {AsDestination(post)}); }, &errorText) &&
-      GuardedStep([&] { post.Method(kItemSave, VarType::Empty); }, &errorText);
+      GuardedStep([&] {
+        itemDriver.Method(member::item::kCopyTo, VarType::Empty, {AsDestination(post)});
+      }, &errorText) &&
+      GuardedStep([&] { post.Method(member::item::kSave, VarType::Empty); }, &errorText);
   com::SafeReleaseDispatch(post);
   return placed;
 }
@@ -90,12 +86,12 @@ bool PlaceItemViaMsgFile(DispatchDriver& itemDriver, COutlookTargetFolder& folde
   DispatchDriver message;
   DispatchDriver session;
   GuardedStep([&] {
-    session.AttachDispatch(folderWriter.CurrentFolder().GetProperty(kFolderSession, VarType::Dispatch).ToDispatch());
+    session.AttachDispatch(folderWriter.CurrentFolder().GetProperty(member::folder::kSession, VarType::Dispatch).ToDispatch());
   }, &errorText);
   if (!session.IsEmpty()) {
     GuardedStep([&] {
       message.AttachDispatch(session
-                                 .Method(kSessionOpenMessageFile, VarType::Dispatch,
+                                 .Method(member::session::kOpenMessageFile, VarType::Dispatch,
                                          {Variant::BStr(path), Variant::Bool(false)})
                                  .ToDispatch());
     }, &errorText);
@@ -103,7 +99,7 @@ bool PlaceItemViaMsgFile(DispatchDriver& itemDriver, COutlookTargetFolder& folde
   }
   if (!message.IsEmpty()) {
     const bool copied = GuardedStep([&] {
-      message.Method(kItemCopyTo, VarType::Empty, {AsDestination(folderWriter.CurrentFolder())});
+      message.Method(member::item::kCopyTo, VarType::Empty, {AsDestination(folderWriter.CurrentFolder())});
     }, &errorText);
     com::SafeReleaseDispatch(message);
     if (copied) {
@@ -124,9 +120,9 @@ bool PlaceItemViaMsgFile(DispatchDriver& itemDriver, COutlookTargetFolder& folde
   }
   const bool placed =
       GuardedStep([&] {
-        item.Method(kItemImport, VarType::Empty, {Variant::BStr(path), Variant::I4(format)});
+        item.Method(member::item::kImport, VarType::Empty, {Variant::BStr(path), Variant::I4(format)});
       }, &errorText) &&
-      GuardedStep([&] { item.Method(kItemSave, VarType::Empty); }, &errorText);
+      GuardedStep([&] { item.Method(member::item::kSave, VarType::Empty); }, &errorText);
   com::SafeReleaseDispatch(item);
   DeleteFileIfExists(path);
   return placed;
@@ -139,7 +135,7 @@ bool SaveItemToTempFile(int& format, DispatchDriver& itemDriver, COutlookTargetF
   path = tempFolder + u'/' + NewGuidString() + QStringLiteral(".msg");
   const auto saveAs = [&](int tried) {
     return GuardedStep(
-        [&] { itemDriver.Method(kItemSaveAs, VarType::Empty, {Variant::BStr(path), Variant::I4(tried)}); });
+        [&] { itemDriver.Method(member::item::kSaveAs, VarType::Empty, {Variant::BStr(path), Variant::I4(tried)}); });
   };
   // Whatever a failed save left behind goes before the next try, so no file outlives the
   // placement.

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include "platform/members/outlook.h"
 #include "platform/ui/dialog_service.h"
 #include "targets/guarded_step.h"
 #include "targets/outlook_target_folder_chain.h"
@@ -16,26 +17,7 @@ namespace {
 
 const QString kSessionProgId = QStringLiteral("Redemption.RDOSession");
 
-// Session
-constexpr com::DispId kSessionLoggedOn = 2;
-constexpr com::DispId kSessionLogonProfile = 4;
-constexpr com::DispId kSessionStores = 6;
-constexpr com::DispId kSessionLogoff = 18;
-constexpr com::DispId kSessionVersion = 0x6002001D;
-constexpr com::DispId kSessionLogonPstStore = 0x6002001F;
-constexpr com::DispId kSessionOptionA = 0x6002002D;
-constexpr com::DispId kSessionOptionB = 0x60020029;
-constexpr com::DispId kSessionParentWindow = 0x6002002B;
-constexpr com::DispId kSessionBeforeLogonOption = 0x60020030;
-// Stores and store
-constexpr com::DispId kStoresDefaultStore = 4;
-constexpr com::DispId kStoresAddPst = 5;
-constexpr com::DispId kStoresAddPasswordPst = 0x6002000E;
-constexpr com::DispId kStoreDisplayName = 10;
-constexpr com::DispId kStoreRootFolder = 103;
-constexpr com::DispId kStoreIpmRootFolder = 104;
-constexpr com::DispId kStoreAfterRootOpen = 0x60040001;
-constexpr com::DispId kFolderSubFolders = 18;
+namespace member = outlook::member;
 
 constexpr int32_t kPstExisting = 1;
 constexpr int32_t kPstNewUnicode = 2;
@@ -70,11 +52,11 @@ bool CPstTargetSession::Open(const QString& path, const QString& displayName, QS
     errorText = GetOutlookCreateErrorText(createFailure);
     return false;
   }
-  GuardedStep([&] { m_versionText = m_session.GetProperty(kSessionVersion, VarType::BStr).ToString(); });
+  GuardedStep([&] { m_versionText = m_session.GetProperty(member::session::kVersion, VarType::BStr).ToString(); });
   if (GetOutlookMajorVersion() < kFirstUnicodeVersion) unicode = false;
-  GuardedStep([&] { m_session.SetProperty(kSessionBeforeLogonOption, Variant::Bool(true)); });
+  GuardedStep([&] { m_session.SetProperty(member::session::kBeforeLogonOption, Variant::Bool(true)); });
   if (QFileInfo::exists(path)) GuardedStep([&] {
-    m_session.SetProperty(kSessionParentWindow, WindowVariant(parentWindow));
+    m_session.SetProperty(member::session::kParentWindow, WindowVariant(parentWindow));
   });
 
   if (profileName.isEmpty()) {
@@ -86,12 +68,12 @@ bool CPstTargetSession::Open(const QString& path, const QString& displayName, QS
                                           Variant::BStr(QString()), Variant::I4(0)}
                    : std::vector<Variant>{Variant::BStr(path), Variant::I4(unicode ? kPstNewUnicode : kPstNewAnsi),
                                           Variant::BStr(displayName), Variant::BStr(m_password), Variant::I4(0)};
-      m_store.AttachDispatch(m_session.Method(kSessionLogonPstStore, VarType::Dispatch, args).ToDispatch());
+      m_store.AttachDispatch(m_session.Method(member::session::kLogonPstStore, VarType::Dispatch, args).ToDispatch());
     }, &errorText);
   } else {
     m_addedToProfile = true;
     GuardedStep([&] {
-      m_session.Method(kSessionLogonProfile, VarType::Empty,
+      m_session.Method(member::session::kLogonProfile, VarType::Empty,
                        {Variant::BStr(profileName), Variant::BStr(QString()), Variant::I4(1), Variant::I4(1),
                         WindowVariant(parentWindow), Variant::I4(1)});
     }, &errorText);
@@ -110,15 +92,15 @@ void CPstTargetSession::OpenRootFolder(QString& errorText) {
   if (m_session.IsEmpty() || !m_root.IsEmpty()) return;
   if (m_store.IsEmpty()) {
     GuardedStep([&] {
-      DispatchDriver stores(m_session.GetProperty(kSessionStores, VarType::Dispatch).ToDispatch());
+      DispatchDriver stores(m_session.GetProperty(member::session::kStores, VarType::Dispatch).ToDispatch());
       Variant store;
       if (!m_addedToProfile) {
-        store = stores.GetProperty(kStoresDefaultStore, VarType::Dispatch);
+        store = stores.GetProperty(member::stores::kDefaultStore, VarType::Dispatch);
       } else if (m_password.isEmpty()) {
-        store = stores.Method(kStoresAddPst, VarType::Dispatch,
+        store = stores.Method(member::stores::kAddPstStore, VarType::Dispatch,
                               {Variant::BStr(m_path), Variant::I4(1), Variant::BStr(m_displayName)});
       } else {
-        store = stores.Method(kStoresAddPasswordPst, VarType::Dispatch,
+        store = stores.Method(member::stores::kAddPasswordPstStore, VarType::Dispatch,
                               {Variant::BStr(m_path), Variant::I4(1), Variant::BStr(m_displayName),
                                Variant::BStr(m_password), Variant::I4(1), Variant::I4(2)});
       }
@@ -126,17 +108,19 @@ void CPstTargetSession::OpenRootFolder(QString& errorText) {
     }, &errorText);
   }
   if (m_store.IsEmpty()) return;
-  GuardedStep([&] { m_displayName = m_store.GetProperty(kStoreDisplayName, VarType::BStr).ToString(); }, &errorText);
   GuardedStep([&] {
-    m_root.AttachDispatch(m_store.GetProperty(kStoreIpmRootFolder, VarType::Dispatch).ToDispatch());
+    m_displayName = m_store.GetProperty(member::store::kDisplayName, VarType::BStr).ToString();
+  }, &errorText);
+  GuardedStep([&] {
+    m_root.AttachDispatch(m_store.GetProperty(member::store::kIpmRootFolder, VarType::Dispatch).ToDispatch());
   }, &errorText);
   if (m_root.IsEmpty()) {
     errorText.clear();
     GuardedStep([&] {
-      m_root.AttachDispatch(m_store.GetProperty(kStoreRootFolder, VarType::Dispatch).ToDispatch());
+      m_root.AttachDispatch(m_store.GetProperty(member::store::kRootFolder, VarType::Dispatch).ToDispatch());
     }, &errorText);
   }
-  GuardedStep([&] { m_store.Method(kStoreAfterRootOpen, VarType::Empty); });
+  GuardedStep([&] { m_store.Method(member::store::kAfterRootOpen, VarType::Empty); });
 }
 
 bool CPstTargetSession::CreateFolderPath(const QString& folderPath, const QString& classChain, QString& errorText) {
@@ -151,7 +135,7 @@ bool CPstTargetSession::CreateFolderPath(const QString& folderPath, const QStrin
   m_writer.ReleaseCurrentFolder();
   DispatchDriver subFolders;
   GuardedStep([&] {
-    subFolders.AttachDispatch(m_root.GetProperty(kFolderSubFolders, VarType::Dispatch).ToDispatch());
+    subFolders.AttachDispatch(m_root.GetProperty(member::folder::kFolders, VarType::Dispatch).ToDispatch());
   }, &errorText);
   if (!subFolders.IsEmpty()) m_writer.OpenFolderPath(folderPath, classChain, kFolderPathSeparator, subFolders);
   return true;
@@ -167,9 +151,9 @@ int CPstTargetSession::GetOutlookMajorVersion() const {
 
 void CPstTargetSession::SetSessionOptions(quintptr parentWindow) {
   if (m_session.IsEmpty()) return;
-  GuardedStep([&] { m_session.SetProperty(kSessionOptionA, Variant::Bool(true)); });
-  GuardedStep([&] { m_session.SetProperty(kSessionOptionB, Variant::Bool(true)); });
-  GuardedStep([&] { m_session.SetProperty(kSessionParentWindow, WindowVariant(parentWindow)); });
+  GuardedStep([&] { m_session.SetProperty(member::session::kAfterLogonOptionA, Variant::Bool(true)); });
+  GuardedStep([&] { m_session.SetProperty(member::session::kAfterLogonOptionB, Variant::Bool(true)); });
+  GuardedStep([&] { m_session.SetProperty(member::session::kParentWindow, WindowVariant(parentWindow)); });
 }
 
 void CPstTargetSession::Close() {
@@ -177,7 +161,7 @@ void CPstTargetSession::Close() {
   com::SafeReleaseDispatch(m_store);
   if (m_session.IsEmpty()) return;
   GuardedStep([&] {
-    if (m_session.GetProperty(kSessionLoggedOn, VarType::Bool).ToBool()) m_session.Method(kSessionLogoff, VarType::Empty);
+    if (m_session.GetProperty(member::session::kLoggedOn, VarType::Bool).ToBool()) m_session.Method(member::session::kLogoff, VarType::Empty);
   });
   com::SafeReleaseDispatch(m_session);
 }

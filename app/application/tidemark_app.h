@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class CMailDllLoader;
 class CMainFrame;
@@ -30,10 +32,14 @@ class CTidemarkApp {
   // The Wellhead executable that the bridge starts: beside Tidemark unless set otherwise.
   QString readerProgram() const { return readerProgram_; }
   void setReaderProgram(const QString& path) { readerProgram_ = path; }
+  // How long a Wellhead that the bridge started has to show its window; none: the bridge's own.
+  std::optional<std::chrono::milliseconds> readerStartLimit() const { return readerStartLimit_; }
+  void setReaderStartLimit(std::chrono::milliseconds limit) { readerStartLimit_ = limit; }
 
  private:
   std::unique_ptr<CMailDllLoader> builder_;
   QString title_;
   QString readerProgram_;
+  std::optional<std::chrono::milliseconds> readerStartLimit_;
   std::unique_ptr<CMainFrame> mainFrame_;
 };

@@ -1,15 +1,15 @@
-// Tidemark's only link to Wellhead: finds or starts it, sends every request, receives every
-// notification and turns them into the folder tree, item rows and item summaries.
+// Tidemark's only link to Wellhead, as the main window sees it: the reader client's requests on
+// the threads they run on, the main panes off while Wellhead works, the folder tree and the item
+// rows built from Wellhead's notifications, and the messages that tell the user what failed.
 #pragma once
 
 #include <QString>
 #include <atomic>
-#include <memory>
-#include <mutex>
+#include <functional>
 #include <thread>
 
 #include "app/bridge/folder_tree_records.h"
-#include "app/bridge/reader_payloads.h"
+#include "app/bridge/reader_client.h"
 #include "app/bridge/reader_wait.h"
 #include "platform/win/window.h"
 
@@ -18,12 +18,12 @@ class CQvFoldersTree;
 class CQvItemList;
 class CQvGWItem;
 
-class CDlgGroupWiseData {
+class CDlgGroupWiseData : private ReaderClient::Listener {
  public:
   // readerProgram: the Wellhead executable to start when none runs.
   CDlgGroupWiseData(CMainFrame& frame, QString readerProgram);
   // Waits for the worker threads; notifications still on their way are dropped.
-  ~CDlgGroupWiseData();
+  ~CDlgGroupWiseData() override;
   CDlgGroupWiseData(const CDlgGroupWiseData&) = delete;
   CDlgGroupWiseData& operator=(const CDlgGroupWiseData&) = delete;
 
@@ -51,46 +51,43 @@ class CDlgGroupWiseData {
   bool StartFolderTransfer(const QString& path, QString& errorText, bool* readerGone = nullptr);
   void SendRunState(int runState);
   // The window that receives item announcements and pings; a null handle stops them.
-  void SetNotifyWindows(const win::WindowHandle& statusWindow);
+  void SetNotifyWindows(const win::WindowHandle& statusWindow) { client_.SetStatusWindow(statusWindow); }
   // Tells Wellhead to quit.
-  void OnShutdownReader();
+  void OnShutdownReader() { client_.Quit(); }
 
   // How long Wellhead may be silent while the user-interface thread waits for it before the
   // user is asked whether to wait on.
   void SetReaderSilenceLimit(std::chrono::milliseconds silence) { readerWait_.SetQuestionAfter(silence); }
-  static QString ReaderGoneText();
+  // How long a Wellhead that Add GroupWise started has to show its window.
+  void SetReaderStartLimit(std::chrono::milliseconds limit) { client_.SetStartLimit(limit); }
+  static QString ReaderGoneText() { return ReaderClient::ReaderGoneText(); }
 
   // A login, listing or folder transfer waits for Wellhead.
   bool IsRequestInFlight() const { return requestsInFlight_.load() > 0; }
-  win::WindowHandle handle() const { return window_.handle(); }
-  QString ownTitle() const;
-  QString readerTitle() const;
+  // The window Wellhead's notifications go to.
+  win::WindowHandle handle() const { return client_.handle(); }
+  QString ownTitle() const { return client_.ownTitle(); }
+  QString readerTitle() const { return client_.readerTitle(); }
   const ST_GW_ACCOUNT_LIST& accounts() const { return records_.accounts(); }
 
  private:
-  win::WindowHandle FindReaderWindow(QString* errorText);
-  win::WindowHandle StartReader(bool startAllowed, QString* errorText);
   void JoinWorkers();
-  void ConnectWorker();
-  void ListWorker(QString path);
-  // False when Wellhead left the request unanswered.
-  template <typename Payload>
-  bool SendToReader(const win::WindowHandle& reader, int code, const Payload& payload);
+  // Runs the request on a thread of its own, counted in flight; the panes come back when it ends.
+  void StartWorker(std::thread& thread, std::function<void()> request);
   bool FetchItem(int request, const QString& key, CQvGWItem* item, QString& errorText, bool* readerGone);
-  bool FetchCurrent(int request, CQvGWItem* item, QString& errorText);
   void PostRequestDone();
   void DisablePanes();
-  qintptr OnCopyData(const win::CopyDataStruct& data);
   qintptr OnMessage(quint32 message);
   void OnRequestDone();
-  void OnTreeReset();
-  void OnListRow(const ST_GW_LIST_ROW& row);
-  void OnItemInfo(const ST_GW_ITEM_INFO_MSG& info);
+  void OnTreeReset() override;
+  void OnAddFolder(const reader::ST_GW_FOLDER_MSG& record) override;
+  void OnListRow(const reader::ListRowRecord& row) override;
 
   CMainFrame& frame_;
-  const QString readerProgram_;
-  win::Window window_;
   ReaderWait readerWait_;
+  ReaderClient client_;
+  // The bridge's own messages: the panes off and back on.
+  win::Window window_;
   CFolderTreeRecords records_;
   CQvFoldersTree* folderTree_ = nullptr;
   CQvItemList* itemGrid_ = nullptr;
@@ -98,13 +95,7 @@ class CDlgGroupWiseData {
   QString listedPath_;
 
   // Shared with the worker threads.
-  mutable std::mutex mutex_;
-  QString readerTitle_;
-  QString captionText_;
-  win::WindowHandle statusWindow_;
   std::atomic<int> requestsInFlight_{0};
-  // Wellhead answered the running listing or transfer with "no such folder".
-  std::atomic<bool> folderNotFound_{false};
   // The running login or listing ended without Wellhead's answer.
   std::atomic<bool> requestCutShort_{false};
 

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "model/helpers/folder_paths.h"
 #include "model/helpers/folders.h"
 #include "app/application/tidemark_app.h"
 #include "app/bridge/reader_bridge.h"
@@ -298,8 +299,7 @@ QTreeWidgetItem* CMainFrame::ResetFolderTree() {
 
 void CMainFrame::UpdateItemCountCaption() {
   if (listedFolderPath_.isEmpty()) return;
-  QString path = listedFolderPath_;
-  path.replace(QLatin1String("<<GWTAG>>"), QLatin1String("\\"));
+  const QString path = ShownFolderPath(listedFolderPath_);
   const int rows = itemView_->grid().topLevelItemCount();
   itemView_->DrawCaption(path + ": <Item Count = " + QString::number(rows) + ">");
   listedFolderPath_.clear();
@@ -311,7 +311,10 @@ QString CMainFrame::GetSelectedFolderPath() const {
 }
 
 void CMainFrame::OnStartup() {
-  if (!bridge_) bridge_ = std::make_unique<CDlgGroupWiseData>(*this, app_.readerProgram());
+  if (!bridge_) {
+    bridge_ = std::make_unique<CDlgGroupWiseData>(*this, app_.readerProgram());
+    if (const auto limit = app_.readerStartLimit()) bridge_->SetReaderStartLimit(*limit);
+  }
   PreviewItem(nullptr);
   setWindowTitle(app_.GetTitle());
   QString errorText;

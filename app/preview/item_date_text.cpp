@@ -2,13 +2,14 @@
 
 #include <QLocale>
 
+#include "formats/mapi/prop_ids.h"
 #include "model/item/ole_date.h"
 #include "model/item/property_set.h"
 
 namespace {
 
-// PR_MESSAGE_DELIVERY_TIME, PR_CLIENT_SUBMIT_TIME, PR_CREATION_TIME, PR_LAST_MODIFICATION_TIME.
-constexpr int kDateTags[] = {0x0E06, 0x0039, 0x3007, 0x3008};
+constexpr int kDateTags[] = {mapi::id::kMessageDeliveryTime, mapi::id::kClientSubmitTime, mapi::id::kCreationTime,
+                             mapi::id::kLastModificationTime};
 
 const CQvGWPropertyData* FindPlain(const CQvGWPropertySet* set, int tag) {
   if (!set || !set->plainList) return nullptr;

@@ -15,6 +15,7 @@
 #include "app/views/item_view.h"
 #include "app/views/preview_view.h"
 #include "app/views/view_roles.h"
+#include "formats/mapi/prop_ids.h"
 #include "model/helpers/folders.h"
 #include "model/helpers/guid_text.h"
 #include "model/item/item.h"
@@ -22,10 +23,8 @@
 
 namespace {
 
-constexpr int kMimeTagProperty = 0x370E;
-constexpr int kContentIdProperty = 0x3712;
-constexpr int kHtmlBodyProperty = 0x1013;
-constexpr int kPlainBodyProperty = 0x1000;
+namespace id = mapi::id;
+
 constexpr int kDocumentReferenceKind = 8;
 
 bool IsAddressBookType(int type) { return type == 14 || type == 16; }
@@ -42,7 +41,7 @@ const CQvGWPropertyData* FirstPlainProperty(const CQvGWItem& item, int tag) {
 // way a mail reader shows it), else the plain-text body as preformatted text; else an empty page.
 QString WriteFallbackBody(const CQvGWItem& item, const QString& folder) {
   const QString htm = folder + "/" + NewGuidString() + ".htm";
-  const CQvGWPropertyData* html = FirstPlainProperty(item, kHtmlBodyProperty);
+  const CQvGWPropertyData* html = FirstPlainProperty(item, id::kHtml);
   if (html && !html->valueFilePath.isEmpty() && QFile::copy(html->valueFilePath, htm)) return htm;
   if (!item.mimeFilePath.isEmpty()) {
     const QString mht = folder + "/" + NewGuidString() + ".mht";
@@ -50,7 +49,7 @@ QString WriteFallbackBody(const CQvGWItem& item, const QString& folder) {
   }
   QFile page(htm);
   if (!page.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return htm;
-  const CQvGWPropertyData* text = FirstPlainProperty(item, kPlainBodyProperty);
+  const CQvGWPropertyData* text = FirstPlainProperty(item, id::kBody);
   if (text && (text->type == 30 || text->type == 31) && !text->textValue.isEmpty()) {
     QString lines = text->textValue;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -79,7 +78,7 @@ bool CanPreviewAsMht(const CQvGWItem* item) {
   for (const auto& attachment : item->attachments->list) {
     const CQvGWPropertySet* set = attachment->propertySet.get();
     if (!set) continue;
-    if (!set->GetStringProperty(kMimeTagProperty).isEmpty() || !set->GetStringProperty(kContentIdProperty).isEmpty())
+    if (!set->GetStringProperty(id::kAttachMimeTag).isEmpty() || !set->GetStringProperty(id::kAttachContentId).isEmpty())
       return true;
   }
   return false;

@@ -19,13 +19,15 @@ class BridgeOnPostOffice : public TidemarkFixture {
   void SetUp() override {
     TidemarkFixture::SetUp();
     ASSERT_TRUE(postOffice_.isValid());
-    slowStartingReader_ = reader::testing::AutoLoginWellheadProgram();
-    Start(slowStartingReader_);
-    ASSERT_TRUE(WaitUntil([&] {
-      QTreeWidgetItem* root = frame().folderView().tree().topLevelItem(0);
-      return root && root->childCount() == 1 && !frame().bridge()->IsRequestInFlight() &&
-             frame().folderView().isEnabled();
-    })) << postOffice_.WellheadMessages().join('\n').toStdString();
+    Start(reader::testing::AutoLoginWellheadProgram());
+    ASSERT_TRUE(WaitAfterWellheadStart(
+        [&] {
+          QTreeWidgetItem* root = frame().folderView().tree().topLevelItem(0);
+          return root && root->childCount() == 1 && !frame().bridge()->IsRequestInFlight() &&
+                 frame().folderView().isEnabled();
+        },
+        dialogs_))
+        << postOffice_.WellheadMessages().join('\n').toStdString();
     // Made only now: a process publishes its windows where the first one went.
     status_ = std::make_unique<win::Window>();
     status_->setMessageHandler([this](quint32 message, quintptr wParam, qintptr lParam) -> qintptr {

@@ -90,13 +90,15 @@ class BridgeTest : public TidemarkFixture {
   QByteArray Script() const override { return kScript; }
   QTreeWidget& tree() { return frame().folderView().tree(); }
 
-  // Waits until the login has built a tree and the panes are back.
+  // Waits until the login has built a tree and the panes are back; the login may follow a start.
   void LoggedIn(int logins = 1) {
-    ASSERT_TRUE(WaitUntil([&] {
-      return !RetriedSlowStart() && LogOf("login").size() == logins && frame().bridge() &&
-             !frame().bridge()->IsRequestInFlight() && frame().folderView().isEnabled() &&
-             tree().topLevelItemCount() == 1;
-    })) << Log().join('\n').toStdString();
+    ASSERT_TRUE(WaitAfterWellheadStart(
+        [&] {
+          return LogOf("login").size() == logins && frame().bridge() && !frame().bridge()->IsRequestInFlight() &&
+                 frame().folderView().isEnabled() && tree().topLevelItemCount() == 1;
+        },
+        dialogs_))
+        << Log().join('\n').toStdString();
   }
   // The Wellheads started from now on end while they serve that request (see scripted_wellhead.cpp).
   void ExitDuring(const QString& request) {
@@ -349,7 +351,8 @@ TEST_F(BridgeTest, AHungWellheadLeavesTheWindowsPaintingAndCanBeGivenUp) {
 }
 
 TEST_F(BridgeTest, MissingWellheadExecutableIsReported) {
-  Start(dir_.filePath("missing/Wellhead.exe"));
+  // The bridge's own start limit: it gives up after about two seconds.
+  Launch(dir_.filePath("missing/Wellhead.exe"), TEST_MAILWRIGHT_FULL, ReaderClient::kDefaultStartLimit);
   ASSERT_TRUE(WaitUntil([&] { return !Messages().isEmpty(); }));
   EXPECT_EQ(Messages()[0].text, "Can not find \"Wellhead.exe\". Please reinstall the software");
   EXPECT_TRUE(frame().folderView().isEnabled());

@@ -45,12 +45,13 @@ class DemoPreviewTest : public TidemarkFixture {
     TidemarkFixture::SetUp();
     postOffice_ = std::make_unique<reader::testing::FixturePostOffice>();
     ASSERT_TRUE(postOffice_->isValid());
-    slowStartingReader_ = reader::testing::AutoLoginWellheadProgram();
-    Start(slowStartingReader_, MAILWRIGHT_LIBRARY);
-    ASSERT_TRUE(WaitUntil([&] {
-      return !RetriedSlowStart() && tree().topLevelItemCount() == 1 && tree().topLevelItem(0)->childCount() > 0 &&
-             !frame().bridge()->IsRequestInFlight() && frame().folderView().isEnabled();
-    }));
+    Start(reader::testing::AutoLoginWellheadProgram(), MAILWRIGHT_LIBRARY);
+    ASSERT_TRUE(WaitAfterWellheadStart(
+        [&] {
+          return tree().topLevelItemCount() == 1 && tree().topLevelItem(0)->childCount() > 0 &&
+                 !frame().bridge()->IsRequestInFlight() && frame().folderView().isEnabled();
+        },
+        dialogs_));
   }
   void TearDown() override {
     TidemarkFixture::TearDown();

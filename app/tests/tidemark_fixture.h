@@ -19,6 +19,7 @@
 #include "app/bridge/reader_payloads.h"
 #include "app/frame/main_frame.h"
 #include "app/tests/qt_test_app.h"
+#include "app/tests/reader_start_wait.h"
 #include "app/views/folder_view.h"
 #include <QMenuBar>
 #include "platform/ui/scripted_dialog_service.h"
@@ -61,33 +62,29 @@ class TidemarkFixture : public ::testing::Test {
     app_.reset();
   }
 
-  // Starts Tidemark and waits until its start-up's Add GroupWise is over.
-  CMainFrame& Start(const QString& readerProgram = SCRIPTED_WELLHEAD, const QString& library = TEST_MAILWRIGHT_FULL) {
+  // Starts Tidemark, whose start-up runs Add GroupWise; a Wellhead that the bridge starts has
+  // startLimit to show its window.
+  void Launch(const QString& readerProgram, const QString& library, std::chrono::milliseconds startLimit) {
     app_ = std::make_unique<CTidemarkApp>(std::make_unique<CMailDllLoader>(library, dir_.path()));
     app_->setReaderProgram(readerProgram);
+    app_->setReaderStartLimit(startLimit);
     app_->InitInstance();
-    EXPECT_TRUE(WaitUntil([&] {
-      CDlgGroupWiseData* bridge = frame().bridge();
-      return bridge && !bridge->IsRequestInFlight() && frame().menuBar()->isEnabled() && !RetriedSlowStart();
-    }));
+  }
+
+  // Starts Tidemark and waits until its start-up's Add GroupWise is over. Wellhead gets the
+  // tests' start bound, here and at every later Add GroupWise.
+  CMainFrame& Start(const QString& readerProgram = SCRIPTED_WELLHEAD, const QString& library = TEST_MAILWRIGHT_FULL) {
+    Launch(readerProgram, library, reader::testing::kWellheadStartBound);
+    EXPECT_TRUE(WaitAfterWellheadStart(
+        [&] {
+          CDlgGroupWiseData* bridge = frame().bridge();
+          return bridge && !bridge->IsRequestInFlight() && frame().menuBar()->isEnabled();
+        },
+        dialogs_));
     return frame();
   }
 
-  // Wellhead gets two seconds to show its window after it was started; a machine under heavy
-  // load can take longer. Then the user's answer, Add GroupWise once more, finds it.
-  bool RetriedSlowStart() {
-    const QList<ui::MessageRequest> all = dialogs_.messages();
-    if (all.size() <= ignoredMessages_ || !all.last().text.startsWith("Can not find") ||
-        frame().bridge()->IsRequestInFlight() || qEnvironmentVariable("SCRIPTED_WELLHEAD_LOG").isEmpty() ||
-        app_->readerProgram() != slowStartingReader_)
-      return false;
-    ignoredMessages_ = all.size();
-    WaitUntil([] { return bool(win::FindWindow(QString::fromUtf16(kRendezvousTitle))); });
-    frame().OnAddGroupWise();
-    return true;
-  }
-  // The messages shown, without those of a slow Wellhead start.
-  QList<ui::MessageRequest> Messages() const { return dialogs_.messages().mid(ignoredMessages_); }
+  QList<ui::MessageRequest> Messages() const { return dialogs_.messages(); }
   CMainFrame& frame() { return *app_->mainFrame(); }
 
   template <typename Predicate>
@@ -119,7 +116,4 @@ class TidemarkFixture : public ::testing::Test {
   ui::ScriptedDialogService dialogs_;
   ui::ScopedDialogService scoped_{dialogs_};
   std::unique_ptr<CTidemarkApp> app_;
-  qsizetype ignoredMessages_ = 0;
-  // The Wellhead whose slow start is waited for (see RetriedSlowStart).
-  QString slowStartingReader_ = SCRIPTED_WELLHEAD;
 };

@@ -11,10 +11,9 @@
 #include "app/views/operation_registry.h"
 #include "app/views/image_strips.h"
 #include "app/views/view_roles.h"
+#include "model/helpers/folder_paths.h"
 
 namespace {
-
-constexpr char kPathSeparator[] = "<<GWTAG>>";
 
 // The strip below the tree: white, with the product's name and a rule above and below.
 class CDlgBaner : public QWidget {
@@ -84,7 +83,7 @@ QString CQvFoldersTree::GetItemPath(QTreeWidgetItem* item) const {
   if (!item) return {};
   QString path = item->text(0);
   for (QTreeWidgetItem* up = item->parent(); up && up->parent(); up = up->parent())
-    path = up->text(0) + QLatin1String(kPathSeparator) + path;
+    path = up->text(0) + kFolderPathSeparator + path;
   return path;
 }
 

@@ -11,13 +11,12 @@
 
 #include "app/binding/mail_dll_loader.h"
 #include "app/bridge/reader_bridge.h"
-#include "app/bridge/reader_payloads.h"
 #include "app/frame/main_frame.h"
 #include "app/views/folder_view.h"
 #include "platform/groupwise/client_config.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "platform/win/window.h"
 #include "reader/testing/fixture_post_office.h"
+#include "reader/testing/wellhead_start.h"
 
 namespace bench {
 
@@ -54,6 +53,8 @@ std::unique_ptr<CTidemarkApp> StartLoggedIn(const QString& mailwright, const QSt
                                             const ui::ScriptedDialogService& dialogs, int timeoutMs) {
   auto app = std::make_unique<CTidemarkApp>(std::make_unique<CMailDllLoader>(mailwright, work));
   app->setReaderProgram(reader::testing::AutoLoginWellheadProgram());
+  // A slow start under load is waited for, never retried: a start-up regression shows.
+  app->setReaderStartLimit(reader::testing::kWellheadStartBound);
   app->InitInstance();
   CMainFrame& frame = *app->mainFrame();
   auto mailbox = [&] {
@@ -61,15 +62,9 @@ std::unique_ptr<CTidemarkApp> StartLoggedIn(const QString& mailwright, const QSt
     return root && root->childCount() > 0;
   };
   auto idle = [&] { return frame.bridge() && !frame.bridge()->IsRequestInFlight(); };
-  // Under load Wellhead can take longer to show its window than the bridge looks for it; Add
-  // GroupWise once more then finds it, as the user would.
-  for (int retry = 0; retry < 3 && !mailbox(); ++retry) {
-    WaitUntil([&] { return mailbox() || (idle() && !dialogs.messages().isEmpty()); }, timeoutMs);
-    if (mailbox()) break;
-    WaitUntil([] { return bool(win::FindWindow(QString::fromUtf16(reader::kRendezvousTitle))); }, timeoutMs / 2);
-    frame.OnAddGroupWise();
-  }
-  if (!WaitUntil([&] { return mailbox() && idle(); }, timeoutMs)) return nullptr;
+  // A message shown (Wellhead missing its start bound, say) ends the wait at once.
+  WaitUntil([&] { return idle() && (mailbox() || !dialogs.messages().isEmpty()); }, timeoutMs);
+  if (!mailbox() || !idle()) return nullptr;
   return app;
 }
 

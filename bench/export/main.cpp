@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<CTidemarkApp> app =
       bench::StartLoggedIn(QStringLiteral(MAILWRIGHT_LIBRARY), dir.path(), dialogs, 120000);
   if (!app) {
-    std::fprintf(stderr, "Wellhead did not log in\n");
+    std::fprintf(stderr, "Wellhead did not log in: %s\n", qPrintable(dialogs.messageTexts().join(" / ")));
     return 1;
   }
   CMainFrame& frame = *app->mainFrame();

@@ -9,6 +9,7 @@
 #include "model/item/item.h"
 #include "platform/groupwise/client_config.h"
 #include "platform/groupwise/register.h"
+#include "platform/members/groupwise.h"
 #include "reader/extract/message_dispatch.h"
 #include "reader/session/gw_session.h"
 #include "tools/postoffice/post_office_builder.h"
@@ -58,7 +59,7 @@ int main() {
   session.groupWiseSession.CreateDispatch(QString::fromLatin1(groupwise::kProgId));
   session.account = com::DispatchDriver(
       session.groupWiseSession
-          .Method(0x60020000, com::VarType::Dispatch,
+          .Method(groupwise::member::session::kOnlineLogin, com::VarType::Dispatch,
                   {com::Variant::BStr(QStringLiteral("ann")), com::Variant::BStr(QStringLiteral("/ipa-bench/ipp-1")),
                    com::Variant::BStr(QStringLiteral("secret")), com::Variant::I4(0), com::Variant::I4(0)})
           .ToDispatch());

@@ -16,9 +16,12 @@
 #include "platform/com/dispatch_driver.h"
 #include "platform/groupwise/client_config.h"
 #include "platform/groupwise/register.h"
+#include "platform/members/groupwise.h"
 #include "tools/postoffice/post_office_builder.h"
 
 namespace {
+
+namespace member = groupwise::member;
 
 using com::DispatchDriver;
 using com::Variant;
@@ -74,43 +77,45 @@ void Build(const QString& path, int messages) {
 
 // Every member the reader uses on a mail message and its parts.
 void ReadMessage(DispatchDriver& message, const QString& mimePath) {
-  message.GetProperty(0x60010004, VarType::BStr);
-  message.GetProperty(0x60010003, VarType::I4);
-  message.GetProperty(0x60010008, VarType::Date);
-  message.GetProperty(0x60010009, VarType::Bool);
-  message.GetProperty(0x6001000E, VarType::BStr);
-  message.GetProperty(0x60010012, VarType::BStr);
-  message.GetProperty(0x6001001A, VarType::I4);
-  message.GetProperty(0x6001001C, VarType::Bool);
-  message.GetProperty(0x60050000, VarType::Date);
-  message.GetProperty(0x60080007, VarType::Date);
-  DispatchDriver subject(message.GetProperty(0x6001002A, VarType::Dispatch).ToDispatch());
-  subject.GetProperty(0x60020000, VarType::BStr);
-  DispatchDriver sender(message.GetProperty(0x60010029, VarType::Dispatch).ToDispatch());
-  for (com::DispId id : {0, 0x60010000, 0x60010004}) sender.GetProperty(id, VarType::BStr);
-  DispatchDriver body(message.GetProperty(0x60010002, VarType::Dispatch).ToDispatch());
-  for (com::DispId id : {0x60010004, 0x60020000, 0}) body.GetProperty(id, VarType::BStr);
-  DispatchDriver recipients(message.GetProperty(0x6001001E, VarType::Dispatch).ToDispatch());
-  for (int r = 1, n = recipients.GetProperty(0x60010005, VarType::I4).ToI4(); r <= n; ++r) {
-    DispatchDriver recipient(recipients.Method(0, VarType::Dispatch, {Variant::I4(r)}).ToDispatch());
-    for (com::DispId id : {0x60010004, 0x60010008, 0}) recipient.GetProperty(id, VarType::BStr);
-    recipient.GetProperty(0x6001000D, VarType::I4);
+  message.GetProperty(member::message::kClassName, VarType::BStr);
+  message.GetProperty(member::message::kBoxType, VarType::I4);
+  message.GetProperty(member::message::kCreated, VarType::Date);
+  message.GetProperty(member::message::kExclude, VarType::Bool);
+  message.GetProperty(member::message::kSenderDisplayText, VarType::BStr);
+  message.GetProperty(member::message::kItemId, VarType::BStr);
+  message.GetProperty(member::message::kPriority, VarType::I4);
+  message.GetProperty(member::message::kMailFlag, VarType::Bool);
+  message.GetProperty(member::mail::kDelivered, VarType::Date);
+  message.GetProperty(member::mail::kModified, VarType::Date);
+  DispatchDriver subject(message.GetProperty(member::message::kSubject, VarType::Dispatch).ToDispatch());
+  subject.GetProperty(member::subject::kText, VarType::BStr);
+  DispatchDriver sender(message.GetProperty(member::message::kSender, VarType::Dispatch).ToDispatch());
+  for (com::DispId id : {member::sender::kAddress, member::sender::kDisplayName, member::sender::kAddressType}) sender.GetProperty(id, VarType::BStr);
+  DispatchDriver body(message.GetProperty(member::message::kBody, VarType::Dispatch).ToDispatch());
+  for (com::DispId id : {member::body::kRtfText, member::body::kPlainText, member::body::kDefaultText}) body.GetProperty(id, VarType::BStr);
+  DispatchDriver recipients(message.GetProperty(member::message::kRecipients, VarType::Dispatch).ToDispatch());
+  for (int r = 1, n = recipients.GetProperty(member::recipients::kCount, VarType::I4).ToI4(); r <= n; ++r) {
+    DispatchDriver recipient(recipients.Method(member::recipients::kItem, VarType::Dispatch, {Variant::I4(r)}).ToDispatch());
+    for (com::DispId id : {member::recipient::kName, member::recipient::kAddressType, member::recipient::kAddress})
+      recipient.GetProperty(id, VarType::BStr);
+    recipient.GetProperty(member::recipient::kType, VarType::I4);
   }
-  DispatchDriver attachments(message.GetProperty(0x60010001, VarType::Dispatch).ToDispatch());
-  for (int a = 1, n = attachments.GetProperty(0x60010003, VarType::I4).ToI4(); a <= n; ++a) {
-    DispatchDriver attachment(attachments.Method(0, VarType::Dispatch, {Variant::I4(a)}).ToDispatch());
-    for (com::DispId id : {0x60010004, 0x60030000, 0x60030001}) attachment.GetProperty(id, VarType::BStr);
-    attachment.GetProperty(0x60020000, VarType::I4);
-    attachment.GetProperty(0x60010003, VarType::I4);
+  DispatchDriver attachments(message.GetProperty(member::message::kAttachments, VarType::Dispatch).ToDispatch());
+  for (int a = 1, n = attachments.GetProperty(member::attachments::kCount, VarType::I4).ToI4(); a <= n; ++a) {
+    DispatchDriver attachment(attachments.Method(member::attachments::kItem, VarType::Dispatch, {Variant::I4(a)}).ToDispatch());
+    for (com::DispId id : {member::attachment::kName, member::attachment::kMimeType, member::attachment::kContentId})
+      attachment.GetProperty(id, VarType::BStr);
+    attachment.GetProperty(member::attachment::kSize, VarType::I4);
+    attachment.GetProperty(member::attachment::kType, VarType::I4);
   }
-  DispatchDriver categories(message.GetProperty(0x60040000, VarType::Dispatch).ToDispatch());
-  for (int c = 1, n = categories.GetProperty(0x60010002, VarType::I4).ToI4(); c <= n; ++c) {
-    DispatchDriver category(categories.Method(0, VarType::Dispatch, {Variant::I4(c)}).ToDispatch());
-    category.GetProperty(0x60010001, VarType::BStr);
+  DispatchDriver categories(message.GetProperty(member::mail::kCategories, VarType::Dispatch).ToDispatch());
+  for (int c = 1, n = categories.GetProperty(member::categories::kCount, VarType::I4).ToI4(); c <= n; ++c) {
+    DispatchDriver category(categories.Method(member::categories::kItem, VarType::Dispatch, {Variant::I4(c)}).ToDispatch());
+    category.GetProperty(member::category::kName, VarType::BStr);
   }
   // A new file each time, as the reader names each copy anew; replacing one file over and over
   // would measure the file system's flush-on-truncate instead.
-  message.Method(0x60080005, VarType::Empty, {Variant::BStr(mimePath)});
+  message.Method(member::message::kSaveMime, VarType::Empty, {Variant::BStr(mimePath)});
   QFile::remove(mimePath);
 }
 
@@ -143,19 +148,19 @@ int main(int argc, char** argv) {
   DispatchDriver session;
   session.CreateDispatch(QStringLiteral("NovellGroupwareSession"));
   DispatchDriver account(session
-                             .Method(0x60020000, VarType::Dispatch,
+                             .Method(member::session::kOnlineLogin, VarType::Dispatch,
                                      {Variant::BStr(QStringLiteral("bench")), Variant::BStr(QStringLiteral("/ipa-bench.test/ipp-1677")),
                                       Variant::BStr(kPassword), Variant::I4(0), Variant::I4(0)})
                              .ToDispatch());
-  DispatchDriver root(account.GetProperty(0x60010016, VarType::Dispatch).ToDispatch());
-  DispatchDriver folders(root.GetProperty(0x60010009, VarType::Dispatch).ToDispatch());
+  DispatchDriver root(account.GetProperty(member::account::kRootFolder, VarType::Dispatch).ToDispatch());
+  DispatchDriver folders(root.GetProperty(member::folder::kChildFolders, VarType::Dispatch).ToDispatch());
   QString mimePath = dir.filePath(QStringLiteral("message-%1.eml"));
   long read = 0;
-  for (int f = 1, n = folders.GetProperty(0x60010004, VarType::I4).ToI4(); f <= n; ++f) {
-    DispatchDriver folder(folders.Method(0, VarType::Dispatch, {Variant::I4(f)}).ToDispatch());
-    DispatchDriver list(folder.GetProperty(0x6001000A, VarType::Dispatch).ToDispatch());
-    for (int m = 1, count = list.GetProperty(0x60010001, VarType::I4).ToI4(); m <= count; ++m) {
-      DispatchDriver message(list.Method(0, VarType::Dispatch, {Variant::I4(m)}).ToDispatch());
+  for (int f = 1, n = folders.GetProperty(member::folders::kCount, VarType::I4).ToI4(); f <= n; ++f) {
+    DispatchDriver folder(folders.Method(member::folders::kItem, VarType::Dispatch, {Variant::I4(f)}).ToDispatch());
+    DispatchDriver list(folder.GetProperty(member::folder::kMessages, VarType::Dispatch).ToDispatch());
+    for (int m = 1, count = list.GetProperty(member::messages::kCount, VarType::I4).ToI4(); m <= count; ++m) {
+      DispatchDriver message(list.Method(member::messages::kItem, VarType::Dispatch, {Variant::I4(m)}).ToDispatch());
       ReadMessage(message, mimePath.arg(read));
       ++read;
     }

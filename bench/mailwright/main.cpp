@@ -15,9 +15,12 @@
 
 #include "builder/tests/fixture_records.h"
 #include "platform/com/dispatch_driver.h"
+#include "platform/members/outlook.h"
 #include "platform/outlook/register.h"
 
 namespace {
+
+namespace member = outlook::member;
 
 using com::CallKind;
 using com::DispatchDriver;
@@ -81,12 +84,12 @@ int main(int argc, char** argv) {
   {
     DispatchDriver target;
     if (!target.CreateDispatch(QString::fromUtf8(outlook::kProgId))) return Fail("No Outlook session.");
-    DispatchDriver store(Call(target, 0x6002001F, {Variant::BStr(targetPath), Variant::I4(2), Variant::BStr("Target"),
+    DispatchDriver store(Call(target, member::session::kLogonPstStore, {Variant::BStr(targetPath), Variant::I4(2), Variant::BStr("Target"),
                                                    Variant::BStr({}), Variant::I4(0)})
                              .ToDispatch());
-    DispatchDriver root(Get(store, 104).ToDispatch());
-    DispatchDriver folders(Get(root, 18).ToDispatch());
-    DispatchDriver folder(Call(folders, 4, {Variant::BStr("Built"), Variant::BStr("IPF.Note")}).ToDispatch());
+    DispatchDriver root(Get(store, member::store::kIpmRootFolder).ToDispatch());
+    DispatchDriver folders(Get(root, member::folder::kFolders).ToDispatch());
+    DispatchDriver folder(Call(folders, member::folders::kAdd, {Variant::BStr("Built"), Variant::BStr("IPF.Note")}).ToDispatch());
 
     Clock::duration building{};
     Clock::duration placing{};
@@ -96,13 +99,13 @@ int main(int argc, char** argv) {
       const Clock::time_point start = Clock::now();
       if (!create(item, records[shape].get(), documents[shape]) || item.IsEmpty()) return Fail("An item was not built.");
       const Clock::time_point built = Clock::now();
-      Call(item, 5, {Variant::Dispatch(folder.object())});
+      Call(item, member::item::kCopyTo, {Variant::Dispatch(folder.object())});
       release(item);
       building += built - start;
       placing += Clock::now() - built;
     }
     const auto committing = Clock::now();
-    Call(target, 18);
+    Call(target, member::session::kLogoff);
     const double commitSeconds = std::chrono::duration<double>(Clock::now() - committing).count();
     const double buildSeconds = std::chrono::duration<double>(building).count();
     const double totalSeconds = buildSeconds + std::chrono::duration<double>(placing).count() + commitSeconds;

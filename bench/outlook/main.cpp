@@ -9,10 +9,14 @@
 #include <random>
 
 #include "platform/com/dispatch_driver.h"
+#include "formats/mapi/prop_ids.h"
 #include "platform/com/testing/late_bound_calls.h"
+#include "platform/members/outlook.h"
 #include "platform/outlook/register.h"
 
 namespace {
+
+namespace member = outlook::member;
 
 using com::DispatchDriver;
 using com::Variant;
@@ -25,18 +29,21 @@ using com::testing::S;
 DispatchDriver Logon(const std::string& path) {
   DispatchDriver session;
   session.CreateDispatch(QString::fromUtf8(outlook::kProgId));
-  Call(session, 0x6002001F, {S(QString::fromStdString(path)), Variant::I4(2), S("Bench"), S(""), Variant::I4(0)});
+  Call(session, member::session::kLogonPstStore, {S(QString::fromStdString(path)), Variant::I4(2), S("Bench"), S(""), Variant::I4(0)});
   return session;
 }
 
 DispatchDriver Build(DispatchDriver& inbox, int n, const QString& attachment) {
-  DispatchDriver item = Obj(Call(Obj(Get(inbox, 17)), 4, {S("IPM.Note")}));
-  Put(item, 0, {S(QStringLiteral("Item %1").arg(n))});
-  Put(item, 11, {S(QString(2000, QChar('x')))});
-  Put(item, 26, {S(QStringLiteral("<p>%1</p>").arg(QString(2000, QChar('y'))))});
-  Put(item, 3, {Variant::I4(0x0E060040), Variant::Date(45000.5)});
-  Call(Obj(Get(item, 77)), 3, {S("Ann"), S("SMTP"), S("ann@example.com"), Variant::I4(0)});
-  Call(Obj(Call(Obj(Get(item, 73)), 101, {S(attachment), Variant::I4(1), Variant::I4(0), S("a.bin")})), 6);
+  DispatchDriver item = Obj(Call(Obj(Get(inbox, member::folder::kItems)), member::items::kAdd, {S("IPM.Note")}));
+  Put(item, member::item::kSubject, {S(QStringLiteral("Item %1").arg(n))});
+  Put(item, member::item::kBody, {S(QString(2000, QChar('x')))});
+  Put(item, member::item::kHtmlBody, {S(QStringLiteral("<p>%1</p>").arg(QString(2000, QChar('y'))))});
+  const int32_t deliveryTime = outlook::PropertyTag(mapi::id::kMessageDeliveryTime, mapi::PropType::SysTime);
+  Put(item, member::item::kProperty, {Variant::I4(deliveryTime), Variant::Date(45000.5)});
+  Call(Obj(Get(item, member::item::kRecipients)), member::recipients::kAdd, {S("Ann"), S("SMTP"), S("ann@example.com"), Variant::I4(0)});
+  Call(Obj(Call(Obj(Get(item, member::item::kAttachments)), member::attachments::kAdd,
+                {S(attachment), Variant::I4(1), Variant::I4(0), S("a.bin")})),
+       member::attachment::kSave);
   return item;
 }
 
@@ -56,28 +63,31 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   DispatchDriver scratch = Logon((dir / "scratch.pst").string());
-  DispatchDriver inbox = Obj(Call(Obj(Get(Obj(Get(scratch, 6)), 4)), 105, {Variant::I4(6)}));
+  DispatchDriver scratchStore = Obj(Get(Obj(Get(scratch, member::session::kStores)), member::stores::kDefaultStore));
+  DispatchDriver inbox = Obj(Call(scratchStore, member::store::kDefaultFolder, {Variant::I4(6)}));
 
   const std::vector<std::pair<const char*, std::function<void(DispatchDriver&, DispatchDriver&, DispatchDriver&)>>> routes{
       {"copy", [](DispatchDriver& item, DispatchDriver& folder, DispatchDriver&) {
-         Call(item, 5, {Variant::Dispatch(folder.object())});
+         Call(item, member::item::kCopyTo, {Variant::Dispatch(folder.object())});
        }},
       {"post", [](DispatchDriver& item, DispatchDriver& folder, DispatchDriver&) {
-         DispatchDriver post = Obj(Call(Obj(Get(folder, 17)), 4, {S("IPM.Post")}));
-         Call(item, 5, {Variant::Dispatch(post.object())});
-         Call(post, 6);
+         DispatchDriver post = Obj(Call(Obj(Get(folder, member::folder::kItems)), member::items::kAdd, {S("IPM.Post")}));
+         Call(item, member::item::kCopyTo, {Variant::Dispatch(post.object())});
+         Call(post, member::item::kSave);
        }},
       {"msg file", [&dir](DispatchDriver& item, DispatchDriver& folder, DispatchDriver& target) {
          const QString path = QString::fromStdString((dir / "temp.msg").string());
-         Call(item, 72, {S(path), Variant::I4(9)});
-         Call(Obj(Call(target, 20, {S(path), Variant::Bool(false)})), 5, {Variant::Dispatch(folder.object())});
+         Call(item, member::item::kSaveAs, {S(path), Variant::I4(9)});
+         DispatchDriver opened = Obj(Call(target, member::session::kOpenMessageFile, {S(path), Variant::Bool(false)}));
+         Call(opened, member::item::kCopyTo, {Variant::Dispatch(folder.object())});
          std::filesystem::remove(path.toStdString());
        }},
   };
   for (const auto& [name, place] : routes) {
     DispatchDriver target = Logon((dir / (std::string(name) + ".pst")).string());
-    DispatchDriver folder = Obj(Call(Obj(Get(Obj(Get(Obj(Get(target, 6)), 4)), 104)), 18));
-    folder = Obj(Call(folder, 4, {S("Target"), S("IPF.Note")}));
+    DispatchDriver store = Obj(Get(Obj(Get(target, member::session::kStores)), member::stores::kDefaultStore));
+    DispatchDriver folder = Obj(Get(Obj(Get(store, member::store::kIpmRootFolder)), member::folder::kFolders));
+    folder = Obj(Call(folder, member::folders::kAdd, {S("Target"), S("IPF.Note")}));
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
       DispatchDriver item = Build(inbox, i, attachment);
@@ -87,9 +97,9 @@ int main(int argc, char** argv) {
     std::printf("%-9s %6d items  %8.1f items/s  %8.2f ms/item  file %.1f MB\n", name, count, count / seconds,
                 1000.0 * seconds / count,
                 std::filesystem::file_size(dir / (std::string(name) + ".pst")) / 1e6);
-    Call(target, 18);
+    Call(target, member::session::kLogoff);
   }
-  Call(scratch, 18);
+  Call(scratch, member::session::kLogoff);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -24,6 +24,14 @@ long PeakRssMb() {
   return usage.ru_maxrss / 1024;
 }
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+// Processor time (user and system) so far: on a machine whose disk others share it tells the
+// engine's own work apart from waiting for the disk.
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +56,7 @@ int main(int argc, char** argv) {
   }
 
   auto start = Clock::now();
+  double cpuStart = CpuSeconds();
   {
     PstFile plain(plainPath, PstFile::Mode::Create);
     uint64_t offset = 0, at = 0;
@@ -60,8 +69,10 @@ int main(int argc, char** argv) {
     plain.Sync();
   }
   const double plainSeconds = Seconds(start);
+  const double plainCpu = CpuSeconds() - cpuStart;
 
   start = Clock::now();
+  cpuStart = CpuSeconds();
   long memoryAtQuarter = 0;
   uint64_t written = 0;
   {
@@ -87,12 +98,14 @@ int main(int argc, char** argv) {
     db->Commit();
   }
   const double pstSeconds = Seconds(start);
+  const double pstCpu = CpuSeconds() - cpuStart;
   const double mb = static_cast<double>(written) / (1 << 20);
   std::printf("data blocks: %zu, %.0f MB, a commit every %llu MB\n", sizes.size(), mb,
               static_cast<unsigned long long>(perCommit >> 20));
   std::printf("plain file:  %.1f MB/s\n", mb / plainSeconds);
   std::printf("PST commits: %.1f MB/s\n", mb / pstSeconds);
   std::printf("ratio:       %.2fx the plain write's time\n", pstSeconds / plainSeconds);
+  std::printf("processor:   %.2f s plain, %.2f s PST (%.2fx)\n", plainCpu, pstCpu, pstCpu / plainCpu);
   std::printf("peak memory: %ld MB after a quarter, %ld MB at the end\n", memoryAtQuarter, PeakRssMb());
   std::printf("PST size:    %.0f MB\n", static_cast<double>(std::filesystem::file_size(pstPath)) / (1 << 20));
   std::filesystem::remove(pstPath);

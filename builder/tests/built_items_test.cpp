@@ -18,12 +18,14 @@
 #include "formats/mapi/time.h"
 #include "formats/rtf/compressed_rtf.h"
 #include "platform/com/dispatch_driver.h"
+#include "platform/members/outlook.h"
 #include "platform/outlook/register.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace id = mapi::id;
+namespace member = outlook::member;
 using com::CallKind;
 using com::DispatchDriver;
 using com::Variant;
@@ -75,12 +77,12 @@ class BuiltItems : public LoadedMailwright {
     outlook::Register();
     DispatchDriver target;
     ASSERT_TRUE(target.CreateDispatch(QString::fromUtf8(outlook::kProgId)));
-    DispatchDriver store(Call(target, 0x6002001F, {Variant::BStr(QString::fromStdString(targetPath_)), Variant::I4(2),
+    DispatchDriver store(Call(target, member::session::kLogonPstStore, {Variant::BStr(QString::fromStdString(targetPath_)), Variant::I4(2),
                                                    Variant::BStr(QStringLiteral("Target")), Variant::BStr({}), Variant::I4(0)})
                              .ToDispatch());
-    DispatchDriver root(Get(store, 104).ToDispatch());
-    DispatchDriver folders(Get(root, 18).ToDispatch());
-    DispatchDriver folder(Call(folders, 4, {Variant::BStr(QStringLiteral("Built")), Variant::BStr(QStringLiteral("IPF.Note"))})
+    DispatchDriver root(Get(store, member::store::kIpmRootFolder).ToDispatch());
+    DispatchDriver folders(Get(root, member::folder::kFolders).ToDispatch());
+    DispatchDriver folder(Call(folders, member::folders::kAdd, {Variant::BStr(QStringLiteral("Built")), Variant::BStr(QStringLiteral("IPF.Note"))})
                               .ToDispatch());
 
     auto create = Export<bool(DispatchDriver&, CQvGWItem*, bool)>("CreateMailInPST");
@@ -92,10 +94,10 @@ class BuiltItems : public LoadedMailwright {
       ASSERT_TRUE(create(item, record.get(), facts.document));
       EXPECT_EQ(LastError(), QStringLiteral("Success"));
       ASSERT_FALSE(item.IsEmpty());
-      Call(item, 5, {Variant::Dispatch(folder.object())});
+      Call(item, member::item::kCopyTo, {Variant::Dispatch(folder.object())});
       Export<void(DispatchDriver&)>("ReleaseRedemptionPointer")(item);
     }
-    Call(target, 18);
+    Call(target, member::session::kLogoff);
   }
 
   void TearDown() override {

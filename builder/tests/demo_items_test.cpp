@@ -21,6 +21,8 @@
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/testing/late_bound_calls.h"
 #include "platform/groupwise/register.h"
+#include "platform/members/groupwise.h"
+#include "platform/members/outlook.h"
 #include "platform/outlook/register.h"
 #include "reader/extract/gw_calls.h"
 #include "reader/extract/message_dispatch.h"
@@ -30,7 +32,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace gw_member = groupwise::member;
 namespace id = mapi::id;
+namespace member = outlook::member;
 using com::DispatchDriver;
 using com::Variant;
 using com::testing::Call;
@@ -61,39 +65,39 @@ class DemoMailbox {
     session_.groupWiseSession.CreateDispatch(QString::fromLatin1(groupwise::kProgId));
     session_.account = DispatchDriver(
         session_.groupWiseSession
-            .Method(0x60020000, com::VarType::Dispatch,
+            .Method(gw_member::session::kOnlineLogin, com::VarType::Dispatch,
                     {Variant::BStr(QStringLiteral("alice")),
                      Variant::BStr(QStringLiteral("/ipa-%1/ipp-%2")
                                        .arg(QLatin1String(postoffice::kDemoAddress))
                                        .arg(postoffice::kDemoPort)),
                      Variant::BStr(QString::fromLatin1(postoffice::kDemoPassword)), Variant::I4(0), Variant::I4(0)})
             .ToDispatch());
-    session_.rootFolder = reader::gw::GetObject(session_.account, 0x60010016);
+    session_.rootFolder = reader::gw::GetObject(session_.account, gw_member::account::kRootFolder);
   }
 
   Records Folder(const QString& name) {
     namespace gw = reader::gw;
     Records records;
     DispatchDriver folder = ChildFolder(name);
-    DispatchDriver book = gw::GetObject(folder, 0x60030000);
+    DispatchDriver book = gw::GetObject(folder, gw_member::folder::kAddressBook);
     if (!book.IsEmpty()) {
       session_.currentFolder = folder;
       session_.listedFolder = folder;
-      DispatchDriver entries = gw::GetObject(book, 0x60010005);
-      for (int i = 1; i <= gw::GetLong(entries, 0x60010003); ++i) {
+      DispatchDriver entries = gw::GetObject(book, gw_member::address_book::kEntries);
+      for (int i = 1; i <= gw::GetLong(entries, gw_member::entries::kCount); ++i) {
         DispatchDriver entry = gw::ItemAt(entries, i);
-        Add(records, gw::GetText(entry, 0), [&](CQvGWItem* item, QString& error) {
+        Add(records, gw::GetText(entry, gw_member::entry::kDisplayText), [&](CQvGWItem* item, QString& error) {
           return reader::FillContactProperty2(session_, QString::number(i), item, error);
         });
       }
       return records;
     }
-    DispatchDriver messages = gw::GetObject(folder, 0x6001000A);
-    for (int i = 1; i <= gw::GetLong(messages, 0x60010001); ++i) {
+    DispatchDriver messages = gw::GetObject(folder, gw_member::folder::kMessages);
+    for (int i = 1; i <= gw::GetLong(messages, gw_member::messages::kCount); ++i) {
       DispatchDriver message = gw::ItemAt(messages, i);
-      DispatchDriver subject = gw::GetObject(message, 0x6001002A);
-      const QString itemId = gw::GetText(message, 0x60010012);
-      Add(records, gw::GetText(subject, 0x60020000), [&](CQvGWItem* item, QString& error) {
+      DispatchDriver subject = gw::GetObject(message, gw_member::message::kSubject);
+      const QString itemId = gw::GetText(message, gw_member::message::kItemId);
+      Add(records, gw::GetText(subject, gw_member::subject::kText), [&](CQvGWItem* item, QString& error) {
         return reader::FillMessageProperty2(session_, itemId, item, error);
       });
     }
@@ -103,10 +107,10 @@ class DemoMailbox {
  private:
   DispatchDriver ChildFolder(const QString& name) {
     namespace gw = reader::gw;
-    DispatchDriver children = gw::GetObject(session_.rootFolder, 0x60010009);
-    for (int i = 1; i <= gw::GetLong(children, 0x60010004); ++i) {
+    DispatchDriver children = gw::GetObject(session_.rootFolder, gw_member::folder::kChildFolders);
+    for (int i = 1; i <= gw::GetLong(children, gw_member::folders::kCount); ++i) {
       DispatchDriver child = gw::ItemAt(children, i);
-      if (gw::GetText(child, 0x6001000B) == name) return child;
+      if (gw::GetText(child, gw_member::folder::kName) == name) return child;
     }
     ADD_FAILURE() << "no folder " << name.toStdString();
     return {};
@@ -169,15 +173,15 @@ class DemoItems : public LoadedMailwright {
     const std::string path = dir_.filePath(format == kNewAnsiPst ? "ansi.pst" : "unicode.pst").toStdString();
     DispatchDriver target;
     EXPECT_TRUE(target.CreateDispatch(QString::fromUtf8(outlook::kProgId)));
-    DispatchDriver store(Call(target, 0x6002001F, {Variant::BStr(QString::fromStdString(path)), Variant::I4(format),
+    DispatchDriver store(Call(target, member::session::kLogonPstStore, {Variant::BStr(QString::fromStdString(path)), Variant::I4(format),
                                                    Variant::BStr(QStringLiteral("Demo")), Variant::BStr({}), Variant::I4(0)})
                              .ToDispatch());
-    DispatchDriver root(Get(store, 104).ToDispatch());
-    DispatchDriver folders(Get(root, 18).ToDispatch());
+    DispatchDriver root(Get(store, member::store::kIpmRootFolder).ToDispatch());
+    DispatchDriver folders(Get(root, member::folder::kFolders).ToDispatch());
     DispatchDriver folder(
-        Call(folders, 4, {Variant::BStr(QStringLiteral("Demo")), Variant::BStr(QStringLiteral("IPF.Note"))}).ToDispatch());
-    Build(records, [&](const QString&, DispatchDriver& item) { Call(item, 5, {Variant::Dispatch(folder.object())}); });
-    Call(target, 18);
+        Call(folders, member::folders::kAdd, {Variant::BStr(QStringLiteral("Demo")), Variant::BStr(QStringLiteral("IPF.Note"))}).ToDispatch());
+    Build(records, [&](const QString&, DispatchDriver& item) { Call(item, member::item::kCopyTo, {Variant::Dispatch(folder.object())}); });
+    Call(target, member::session::kLogoff);
     return path;
   }
 
@@ -252,7 +256,7 @@ TEST_F(DemoItems, ContactsHaveTheirNamesInPstFilesAndTheirCardsInMimeFiles) {
   QStringList files;
   Build(contacts, [&](const QString& title, DispatchDriver& item) {
     files << dir_.filePath(title + QStringLiteral(".eml"));
-    Call(item, 72, {Variant::BStr(files.back()), Variant::I4(kMimeFile)});
+    Call(item, member::item::kSaveAs, {Variant::BStr(files.back()), Variant::I4(kMimeFile)});
   });
   // Python's email package: the subject, and the card in its own text/vcard part.
   QProcess python;

@@ -1,4 +1,5 @@
 #include "builder/tests/fake_redemption.h"
+#include "platform/members/outlook.h"
 
 namespace fake {
 
@@ -27,7 +28,7 @@ std::vector<Call> RedemptionObject::CallsOf(com::DispId id, com::CallKind kind) 
 
 std::map<int32_t, com::Variant> RedemptionObject::Fields() const {
   std::map<int32_t, com::Variant> fields;
-  for (const Call& call : CallsOf(3, com::CallKind::PropertyPut)) fields[call.args.at(0).ToI4()] = call.args.at(1);
+  for (const Call& call : CallsOf(outlook::member::item::kProperty, com::CallKind::PropertyPut)) fields[call.args.at(0).ToI4()] = call.args.at(1);
   return fields;
 }
 

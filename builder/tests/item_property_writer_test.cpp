@@ -5,11 +5,18 @@
 #include "builder/property_value_files.h"
 #include "builder/pst_mail_creator.h"
 #include "builder/tests/fake_redemption.h"
+#include "formats/mapi/prop_ids.h"
+#include "platform/members/outlook.h"
 
 using com::Variant;
 using com::VarType;
 
 namespace {
+
+namespace member = outlook::member;
+namespace id = mapi::id;
+using mapi::PropType;
+using outlook::PropertyTag;
 
 constexpr double kJan2020 = 43831.5;  // 2020-01-01 12:00
 constexpr double kIn1900 = 10.0;
@@ -85,8 +92,8 @@ TEST_F(PropertyWriterTest, BodiesGoToTheirMembersWholeAndVerbatim) {
   auto record = Record(0x1013, 258);
   record->fileMode = kFileModeUtf8;
   record->valueFilePath = WriteFile(QStringLiteral("body.htm"), "\xef\xbb\xbf" + html);
-  creator.SetItemProperty(0x10130102, 258, record.get(), item);
-  const auto puts = itemObject->CallsOf(26, com::CallKind::PropertyPut);
+  creator.SetItemProperty(PropertyTag(id::kHtml, PropType::Binary), 258, record.get(), item);
+  const auto puts = itemObject->CallsOf(member::item::kHtmlBody, com::CallKind::PropertyPut);
   ASSERT_EQ(puts.size(), 1u);
   EXPECT_EQ(puts[0].args[0].ToString(), QString::fromUtf8(html));
   EXPECT_TRUE(itemObject->Fields().empty());
@@ -94,23 +101,23 @@ TEST_F(PropertyWriterTest, BodiesGoToTheirMembersWholeAndVerbatim) {
   auto rtf = Record(0x1009, 258);
   rtf->fileMode = kFileModeText;
   rtf->valueFilePath = WriteFile(QStringLiteral("body.rtf"), "{\\rtf1\r\n\\par x}\r\n");
-  creator.SetItemProperty(0x10090102, 258, rtf.get(), item);
-  const auto rtfPuts = itemObject->CallsOf(69, com::CallKind::PropertyPut);
+  creator.SetItemProperty(PropertyTag(id::kRtfCompressed, PropType::Binary), 258, rtf.get(), item);
+  const auto rtfPuts = itemObject->CallsOf(member::item::kRtfBody, com::CallKind::PropertyPut);
   ASSERT_EQ(rtfPuts.size(), 1u);
   EXPECT_EQ(rtfPuts[0].args[0].ToString(), QStringLiteral("{\\rtf1\r\n\\par x}\r\n"));
 }
 
 TEST_F(PropertyWriterTest, BodyThatCannotBePutFallsBackToBytesAndEmptyFilesWriteNothing) {
-  itemObject->Fail(26, QStringLiteral("no HTML here"));
+  itemObject->Fail(member::item::kHtmlBody, QStringLiteral("no HTML here"));
   auto record = Record(0x1013, 258);
   record->valueFilePath = WriteFile(QStringLiteral("a.htm"), "<p>x</p>");
-  creator.SetItemProperty(0x10130102, 258, record.get(), item);
-  EXPECT_EQ(itemObject->Fields().at(0x10130102), Variant::Bytes("<p>x</p>"));
+  creator.SetItemProperty(PropertyTag(id::kHtml, PropType::Binary), 258, record.get(), item);
+  EXPECT_EQ(itemObject->Fields().at(PropertyTag(id::kHtml, PropType::Binary)), Variant::Bytes("<p>x</p>"));
 
   itemObject->calls.clear();
   auto empty = Record(0x1013, 258);
   empty->valueFilePath = WriteFile(QStringLiteral("empty.htm"), "");
-  creator.SetItemProperty(0x10130102, 258, empty.get(), item);
+  creator.SetItemProperty(PropertyTag(id::kHtml, PropType::Binary), 258, empty.get(), item);
   EXPECT_TRUE(itemObject->Fields().empty());
 }
 
@@ -140,21 +147,21 @@ TEST_F(PropertyWriterTest, ItemPropertiesSkipComputedTagsFillTimesFromEachOtherA
   noGuid->lid = 0x8501;
   noGuid->value->type = 3;
   set.namedList->push_back(std::move(noGuid));
-  itemObject->AnswerWith(2, [](const std::vector<Variant>& args) {
-    return Variant::I4(args.at(1).ToString() == QStringLiteral("Keywords") ? static_cast<int32_t>(0x85010000) : 0);
+  itemObject->AnswerWith(member::item::kNamedPropertyTag, [](const std::vector<Variant>& args) {
+    return Variant::I4(args.at(1).ToString() == QStringLiteral("Keywords") ? PropertyTag(0x8501, PropType::Unspecified) : 0);
   });
 
   creator.ApplyItemProperties(&set, item);
 
   const auto fields = itemObject->Fields();
-  EXPECT_EQ(fields.at(0x00390040), Variant::Date(kJan2020));
-  EXPECT_EQ(fields.at(0x0E060040), Variant::Date(kJan2020));
-  EXPECT_EQ(fields.count(0x0E080003), 0u);
-  EXPECT_EQ(fields.count(0x65E00003), 0u);
-  EXPECT_EQ(fields.at(static_cast<int32_t>(0x8501101F)),
+  EXPECT_EQ(fields.at(PropertyTag(id::kClientSubmitTime, PropType::SysTime)), Variant::Date(kJan2020));
+  EXPECT_EQ(fields.at(PropertyTag(id::kMessageDeliveryTime, PropType::SysTime)), Variant::Date(kJan2020));
+  EXPECT_EQ(fields.count(PropertyTag(id::kMessageSize, PropType::Int32)), 0u);
+  EXPECT_EQ(fields.count(PropertyTag(0x65E0, PropType::Int32)), 0u);
+  EXPECT_EQ(fields.at(PropertyTag(0x8501, PropType::MultiUnicode)),
             Variant::Array({Variant::BStr(QStringLiteral("A")), Variant::BStr(QStringLiteral("B"))}));
-  EXPECT_EQ(itemObject->CallsOf(2, com::CallKind::Method).size(), 1u);
-  const auto subject = itemObject->CallsOf(0, com::CallKind::PropertyPut);
+  EXPECT_EQ(itemObject->CallsOf(member::item::kNamedPropertyTag, com::CallKind::Method).size(), 1u);
+  const auto subject = itemObject->CallsOf(member::item::kSubject, com::CallKind::PropertyPut);
   ASSERT_EQ(subject.size(), 1u);
   EXPECT_EQ(subject[0].args[0].ToString(), QStringLiteral("Topic only"));
 }
@@ -164,11 +171,11 @@ TEST_F(PropertyWriterTest, OneFailingWriteDoesNotStopTheOthers) {
   set.AddProperty(0x0037, 31, QStringLiteral("Subject"), {});
   set.AddLongProperty(0x0017, 1, {});
   int calls = 0;
-  itemObject->Fail(3, QStringLiteral("write refused"));
+  itemObject->Fail(member::item::kProperty, QStringLiteral("write refused"));
   creator.ApplyItemProperties(&set, item);
-  for (const auto& call : itemObject->calls) calls += call.id == 3;
+  for (const auto& call : itemObject->calls) calls += call.id == member::item::kProperty;
   EXPECT_GE(calls, 2);
-  EXPECT_EQ(itemObject->CallsOf(0, com::CallKind::PropertyPut).size(), 1u);
+  EXPECT_EQ(itemObject->CallsOf(member::item::kSubject, com::CallKind::PropertyPut).size(), 1u);
 }
 
 TEST_F(PropertyWriterTest, AttachmentsTakeOnlyDatesBooleansTextsAndBytes) {
@@ -182,9 +189,9 @@ TEST_F(PropertyWriterTest, AttachmentsTakeOnlyDatesBooleansTextsAndBytes) {
   record.propertySet->AppendProperty(std::move(bytes));
   creator.ApplyAttachmentProperties(attachment, &record);
   const auto fields = attachmentObject->Fields();
-  EXPECT_EQ(fields.at(0x370E001F), Variant::BStr(QStringLiteral("image/png")));
-  EXPECT_EQ(fields.count(0x37050003), 0u);
-  EXPECT_EQ(fields.at(0x37120102), Variant::Bytes({}));
+  EXPECT_EQ(fields.at(PropertyTag(id::kAttachMimeTag, PropType::Unicode)), Variant::BStr(QStringLiteral("image/png")));
+  EXPECT_EQ(fields.count(PropertyTag(id::kAttachMethod, PropType::Int32)), 0u);
+  EXPECT_EQ(fields.at(PropertyTag(id::kAttachContentId, PropType::Binary)), Variant::Bytes({}));
 }
 
 TEST(SplitTaggedValues, CutsAtEverySeparatorAndKeepsNonEmptyValues) {

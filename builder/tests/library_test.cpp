@@ -9,12 +9,12 @@
 #include "model/item/item.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/exceptions.h"
-#include "platform/com/recordset.h"
+#include "platform/com/table_recordset.h"
 
 namespace {
 
 // A recordset that counts its closes and answers them with the status or exception it is given.
-class CountingRecordset : public com::Recordset15 {
+class CountingRecordset : public com::TableRecordset {
  public:
   explicit CountingRecordset(int32_t status, bool raises = false) : status_(status), raises_(raises) {}
   int32_t Close() override {

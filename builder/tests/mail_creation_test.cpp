@@ -5,11 +5,18 @@
 
 #include "builder/pst_mail_creator.h"
 #include "builder/tests/fake_redemption.h"
+#include "formats/mapi/prop_ids.h"
 #include "platform/com/prog_id_registry.h"
+#include "platform/members/outlook.h"
 
 using com::Variant;
 
 namespace {
+
+namespace member = outlook::member;
+namespace id = mapi::id;
+using mapi::PropType;
+using outlook::PropertyTag;
 
 const QString kProgId = QStringLiteral("Redemption.RDOSession");
 
@@ -37,17 +44,17 @@ struct MailCreation : ::testing::Test {
   CPstMailCreator creator;
 
   void SetUp() override {
-    addressBook->AnswerWith(0x6003000D, [](const std::vector<Variant>& args) {
+    addressBook->AnswerWith(member::address_book::kEntryIdForAddress, [](const std::vector<Variant>& args) {
       return Variant::BStr(QStringLiteral("EID:") + args.at(0).ToString());
     });
     com::RegisterProgId(kProgId, [this] {
       auto session = std::make_shared<fake::RedemptionObject>();
-      session->Answer(0x6002001D, Variant::BStr(QStringLiteral("16.0")));
-      session->Answer(8, Variant::Dispatch(addressBook));
+      session->Answer(member::session::kVersion, Variant::BStr(QStringLiteral("16.0")));
+      session->Answer(member::session::kAddressBook, Variant::Dispatch(addressBook));
       auto inboxItems = std::make_shared<fake::RedemptionObject>();
       // Weak, as the session holds these objects: a strong hold would keep them all alive.
       std::weak_ptr<fake::RedemptionObject> weakSession = session;
-      inboxItems->AnswerWith(4, [this, weakSession](const std::vector<Variant>& args) {
+      inboxItems->AnswerWith(member::items::kAdd, [this, weakSession](const std::vector<Variant>& args) {
         auto item = std::make_shared<FakeItem>();
         item->messageClass = args.at(0).ToString();
         item->importedFiles = importedFiles;
@@ -57,10 +64,10 @@ struct MailCreation : ::testing::Test {
         return Variant::Dispatch(item->object);
       });
       auto folder = std::make_shared<fake::RedemptionObject>();
-      folder->Answer(17, Variant::Dispatch(inboxItems));
+      folder->Answer(member::folder::kItems, Variant::Dispatch(inboxItems));
       auto store = std::make_shared<fake::RedemptionObject>();
-      store->Answer(105, Variant::Dispatch(folder));
-      session->Answer(0x6002001F, Variant::Dispatch(store));
+      store->Answer(member::store::kDefaultFolder, Variant::Dispatch(folder));
+      session->Answer(member::session::kLogonPstStore, Variant::Dispatch(store));
       return session;
     });
     creator.SetPstPath(dir.filePath(QStringLiteral("GroupWise.Pst")));
@@ -72,43 +79,43 @@ struct MailCreation : ::testing::Test {
 
   static void Wire(FakeItem& item, const std::weak_ptr<fake::RedemptionObject>& session) {
     FakeItem* self = &item;
-    item.object->Answer(73, Variant::Dispatch(item.attachments));
-    item.object->Answer(77, Variant::Dispatch(item.recipients));
-    item.object->AnswerWith(1007, [session](const std::vector<Variant>&) { return Variant::Dispatch(session.lock()); });
-    item.object->Answer(2, Variant::I4(0));
-    item.object->Answer(0x60040000, Variant());
-    item.object->Answer(0x600400E0, Variant());
-    item.object->AnswerWith(71, [self](const std::vector<Variant>&) {
+    item.object->Answer(member::item::kAttachments, Variant::Dispatch(item.attachments));
+    item.object->Answer(member::item::kRecipients, Variant::Dispatch(item.recipients));
+    item.object->AnswerWith(member::item::kSession, [session](const std::vector<Variant>&) { return Variant::Dispatch(session.lock()); });
+    item.object->Answer(member::item::kNamedPropertyTag, Variant::I4(0));
+    item.object->Answer(member::item::kImportDocument, Variant());
+    item.object->Answer(member::item::kSetContactPicture, Variant());
+    item.object->AnswerWith(member::item::kImport, [self](const std::vector<Variant>&) {
       for (const auto& [name, bytes] : self->importedFiles) self->attachmentNames.push_back(name);
       return Variant();
     });
-    item.object->AnswerWith(3, [self](const std::vector<Variant>& args) {
-      return args.at(0).ToI4() == 0x00390040 ? self->importedSentTime : Variant();
+    item.object->AnswerWith(member::item::kProperty, [self](const std::vector<Variant>& args) {
+      return args.at(0).ToI4() == PropertyTag(id::kClientSubmitTime, PropType::SysTime) ? self->importedSentTime : Variant();
     });
-    item.attachments->AnswerWith(101, [self](const std::vector<Variant>& args) {
+    item.attachments->AnswerWith(member::attachments::kAdd, [self](const std::vector<Variant>& args) {
       auto attachment = std::make_shared<fake::RedemptionObject>();
-      attachment->Answer(6, Variant());
+      attachment->Answer(member::attachment::kSave, Variant());
       self->addedAttachments.push_back(attachment);
       self->attachmentNames.push_back(args.at(3).ToString());
       return Variant::Dispatch(attachment);
     });
-    item.attachments->AnswerWith(80, [self](const std::vector<Variant>&) {
+    item.attachments->AnswerWith(member::attachments::kCount, [self](const std::vector<Variant>&) {
       return Variant::I4(static_cast<int32_t>(self->attachmentNames.size()));
     });
-    item.attachments->AnswerWith(0, [self](const std::vector<Variant>& args) {
+    item.attachments->AnswerWith(member::attachments::kItem, [self](const std::vector<Variant>& args) {
       auto attachment = std::make_shared<fake::RedemptionObject>();
       const QString name = self->attachmentNames.at(args.at(0).ToI4() - 1);
-      attachment->Answer(103, Variant::BStr(name));
+      attachment->Answer(member::attachment::kFileName, Variant::BStr(name));
       const auto imported = self->importedFiles.find(name);
-      attachment->Answer(3, imported == self->importedFiles.end() ? Variant() : Variant::Bytes(imported->second));
-      attachment->Fail(11, QStringLiteral("content not available"));
+      attachment->Answer(member::attachment::kProperty, imported == self->importedFiles.end() ? Variant() : Variant::Bytes(imported->second));
+      attachment->Fail(member::attachment::kSaveToFile, QStringLiteral("content not available"));
       return Variant::Dispatch(attachment);
     });
-    item.attachments->AnswerWith(84, [self](const std::vector<Variant>& args) {
+    item.attachments->AnswerWith(member::attachments::kRemove, [self](const std::vector<Variant>& args) {
       self->attachmentNames.erase(self->attachmentNames.begin() + (args.at(0).ToI4() - 1));
       return Variant();
     });
-    item.recipients->AnswerWith(3, [self](const std::vector<Variant>&) {
+    item.recipients->AnswerWith(member::recipients::kAdd, [self](const std::vector<Variant>&) {
       auto recipient = std::make_shared<fake::RedemptionObject>();
       self->addedRecipients.push_back(recipient);
       return Variant::Dispatch(recipient);
@@ -157,9 +164,9 @@ TEST_F(MailCreation, ClassFollowsTheRecord) {
     ASSERT_TRUE(creator.CreateMail(item, record.get(), error, c.document)) << c.what;
     ASSERT_FALSE(item.IsEmpty()) << c.what;
     EXPECT_EQ(items.back()->messageClass, c.expected) << c.what;
-    EXPECT_EQ(items.back()->object->CallsOf(0, com::CallKind::PropertyPut).size(), 1u) << c.what;
+    EXPECT_EQ(items.back()->object->CallsOf(member::item::kSubject, com::CallKind::PropertyPut).size(), 1u) << c.what;
     if (c.photo) {
-      EXPECT_EQ(items.back()->object->CallsOf(0x600400E0, com::CallKind::Method).size(), 1u);
+      EXPECT_EQ(items.back()->object->CallsOf(member::item::kSetContactPicture, com::CallKind::Method).size(), 1u);
       EXPECT_TRUE(items.back()->addedAttachments.empty()) << "a set picture is not attached again";
     }
   }
@@ -187,15 +194,15 @@ TEST_F(MailCreation, RecipientsWithoutDuplicatesAndUsableSendersOnly) {
   ASSERT_TRUE(creator.CreateMail(item, record.get(), error, false));
   const FakeItem& built = *items.back();
   ASSERT_EQ(built.addedRecipients.size(), 2u);
-  EXPECT_EQ(built.addedRecipients[1]->CallsOf(0x0C15, com::CallKind::PropertyPut).at(0).args.at(0), Variant::I4(2));
+  EXPECT_EQ(built.addedRecipients[1]->CallsOf(member::recipient::kType, com::CallKind::PropertyPut).at(0).args.at(0), Variant::I4(2));
   const auto fields = built.object->Fields();
-  EXPECT_EQ(fields.at(0x0C1A001F), Variant::BStr(QStringLiteral("Carl")));
-  EXPECT_EQ(fields.at(0x0C1F001F), Variant::BStr(QStringLiteral("carl@example.com")));
-  EXPECT_EQ(fields.at(0x0042001F), Variant::BStr(QStringLiteral("Dora")));
-  EXPECT_EQ(fields.count(0x0065001F), 0u) << "an address with one character before its at-sign is dropped";
-  EXPECT_EQ(built.object->CallsOf(53, com::CallKind::PropertyPut).at(0).args.at(0),
+  EXPECT_EQ(fields.at(PropertyTag(id::kSenderName, PropType::Unicode)), Variant::BStr(QStringLiteral("Carl")));
+  EXPECT_EQ(fields.at(PropertyTag(id::kSenderEmailAddress, PropType::Unicode)), Variant::BStr(QStringLiteral("carl@example.com")));
+  EXPECT_EQ(fields.at(PropertyTag(id::kSentRepresentingName, PropType::Unicode)), Variant::BStr(QStringLiteral("Dora")));
+  EXPECT_EQ(fields.count(PropertyTag(id::kSentRepresentingEmailAddress, PropType::Unicode)), 0u) << "an address with one character before its at-sign is dropped";
+  EXPECT_EQ(built.object->CallsOf(member::item::kSenderEntryId, com::CallKind::PropertyPut).at(0).args.at(0),
             Variant::BStr(QStringLiteral("EID:carl@example.com")));
-  EXPECT_TRUE(built.object->CallsOf(61, com::CallKind::PropertyPut).empty());
+  EXPECT_TRUE(built.object->CallsOf(member::item::kSentRepresentingEntryId, com::CallKind::PropertyPut).empty());
 }
 
 TEST_F(MailCreation, CleanUpRemovesOnlyPlaceholdersAndMimeFilesSkipRecipientsAndCleanUp) {
@@ -220,7 +227,7 @@ TEST_F(MailCreation, CleanUpRemovesOnlyPlaceholdersAndMimeFilesSkipRecipientsAnd
   com::DispatchDriver mimeItem;
   ASSERT_TRUE(creator.CreateMail(mimeItem, mime.get(), error, false));
   const FakeItem& built = *items.back();
-  EXPECT_EQ(built.object->CallsOf(71, com::CallKind::Method).size(), 1u);
+  EXPECT_EQ(built.object->CallsOf(member::item::kImport, com::CallKind::Method).size(), 1u);
   EXPECT_TRUE(built.addedRecipients.empty());
   EXPECT_EQ(built.attachmentNames.size(), 1u);
 }
@@ -243,13 +250,13 @@ TEST_F(MailCreation, AMimeImportKeepsItsFilesAndSentTime) {
     ASSERT_TRUE(creator.CreateMail(item, record.get(), error, false));
     const FakeItem& built = *items.back();
     std::vector<QString> added;
-    for (const fake::Call& call : built.attachments->CallsOf(101, com::CallKind::Method))
+    for (const fake::Call& call : built.attachments->CallsOf(member::attachments::kAdd, com::CallKind::Method))
       added.push_back(call.args.at(3).ToString());
     const std::vector<QString> expected =
         withMime ? std::vector<QString>{QStringLiteral("changed.txt"), QStringLiteral("new.txt")}
                  : std::vector<QString>{QStringLiteral("same.txt"), QStringLiteral("changed.txt"), QStringLiteral("new.txt")};
     EXPECT_EQ(added, expected);
-    EXPECT_EQ(built.object->Fields().at(0x00390040), withMime ? importedSentTime : Variant::Date(45000.5));
+    EXPECT_EQ(built.object->Fields().at(PropertyTag(id::kClientSubmitTime, PropType::SysTime)), withMime ? importedSentTime : Variant::Date(45000.5));
   }
 }
 

@@ -5,10 +5,13 @@
 #include "builder/pst_mail_creator.h"
 #include "builder/tests/fake_redemption.h"
 #include "platform/com/prog_id_registry.h"
+#include "platform/members/outlook.h"
 
 using com::Variant;
 
 namespace {
+
+namespace member = outlook::member;
 
 const QString kProgId = QStringLiteral("Redemption.RDOSession");
 
@@ -24,17 +27,17 @@ struct SessionFixture : ::testing::Test {
   void SetUp() override {
     com::RegisterProgId(kProgId, [this] {
       auto session = std::make_shared<fake::RedemptionObject>();
-      session->Answer(0x6002001D, Variant::BStr(version));
-      session->Answer(2, Variant::Bool(true));
-      session->Answer(18, Variant());
+      session->Answer(member::session::kVersion, Variant::BStr(version));
+      session->Answer(member::session::kLoggedOn, Variant::Bool(true));
+      session->Answer(member::session::kLogoff, Variant());
       if (logonFails) {
-        session->Fail(0x6002001F, QStringLiteral("The PST could not be created"));
+        session->Fail(member::session::kLogonPstStore, QStringLiteral("The PST could not be created"));
       } else {
         auto folder = std::make_shared<fake::RedemptionObject>();
-        folder->Answer(17, Variant::Dispatch(items));
+        folder->Answer(member::folder::kItems, Variant::Dispatch(items));
         auto store = std::make_shared<fake::RedemptionObject>();
-        store->Answer(105, Variant::Dispatch(folder));
-        session->Answer(0x6002001F, Variant::Dispatch(store));
+        store->Answer(member::store::kDefaultFolder, Variant::Dispatch(folder));
+        session->Answer(member::session::kLogonPstStore, Variant::Dispatch(store));
       }
       sessions.push_back(session);
       return session;
@@ -46,7 +49,7 @@ struct SessionFixture : ::testing::Test {
   }
 
   int LogonFormat() const {
-    const auto logons = sessions.back()->CallsOf(0x6002001F, com::CallKind::Method);
+    const auto logons = sessions.back()->CallsOf(member::session::kLogonPstStore, com::CallKind::Method);
     return logons.empty() ? -1 : logons.front().args.at(1).ToI4();
   }
 };
@@ -70,9 +73,9 @@ TEST_F(SessionFixture, OpensOnAFreshScratchFileWithTheFormatTheVersionAllows) {
     EXPECT_TRUE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(pstPath)) << "the old scratch file is removed before the logon";
     EXPECT_EQ(LogonFormat(), c.format) << c.version.toStdString();
-    const auto logon = sessions.back()->CallsOf(0x6002001F, com::CallKind::Method).front();
+    const auto logon = sessions.back()->CallsOf(member::session::kLogonPstStore, com::CallKind::Method).front();
     EXPECT_EQ(logon.args.at(2).ToString(), QStringLiteral("Temp PST"));
-    EXPECT_EQ(sessions.back()->CallsOf(0x6002002B, com::CallKind::PropertyPut).size(), 1u);
+    EXPECT_EQ(sessions.back()->CallsOf(member::session::kParentWindow, com::CallKind::PropertyPut).size(), 1u);
     EXPECT_TRUE(creator.EnsureInboxItems(false));
   }
 }
@@ -87,7 +90,7 @@ TEST_F(SessionFixture, AnOpenSessionStaysAndCloseLogsOffOnce) {
   EXPECT_EQ(sessions.size(), 1u);
   creator.CloseSession();
   creator.CloseSession();
-  EXPECT_EQ(sessions.back()->CallsOf(18, com::CallKind::Method).size(), 1u);
+  EXPECT_EQ(sessions.back()->CallsOf(member::session::kLogoff, com::CallKind::Method).size(), 1u);
   EXPECT_FALSE(creator.HasSession());
 }
 
@@ -118,7 +121,7 @@ TEST_F(SessionFixture, FailuresSayWhyAndAFailedLogonLeavesNoSessionBehind) {
 
 TEST_F(SessionFixture, SaveAsMimeReportsTheSaveAndTheCopy) {
   auto itemObject = std::make_shared<fake::RedemptionObject>();
-  itemObject->AnswerWith(72, [](const std::vector<Variant>& args) {
+  itemObject->AnswerWith(member::item::kSaveAs, [](const std::vector<Variant>& args) {
     QFile file(args.at(0).ToString());
     if (file.open(QIODevice::WriteOnly)) file.write("Subject: x\r\n\r\nbody\r\n");
     return Variant();

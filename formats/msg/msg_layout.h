@@ -6,6 +6,8 @@
 #include <string>
 
 #include "formats/mapi/guid.h"
+#include "formats/mapi/prop_ids.h"
+#include "formats/mapi/prop_type.h"
 
 namespace msg {
 
@@ -29,7 +31,7 @@ constexpr uint32_t kFlagsReadableWritable = 0x00000006;
 // Size field of the entry that stands for an embedded message storage.
 constexpr uint32_t kStorageEntrySize = 0xFFFFFFFF;
 // PR_ATTACH_DATA_OBJ: the embedded message's storage in an attachment.
-constexpr uint32_t kAttachDataObjectTag = 0x3701000D;
+constexpr uint32_t kAttachDataObjectTag = mapi::PropTag{mapi::id::kAttachDataBin, mapi::PropType::Object}.Raw();
 // PR_STORE_SUPPORT_MASK and its bit saying strings are Unicode.
 constexpr uint32_t kStoreUnicodeOk = 0x00040000;
 

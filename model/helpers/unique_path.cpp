@@ -1,5 +1,15 @@
 #include "model/helpers/unique_path.h"
 
+#include <dirent.h>
+
+#include <QFile>
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "model/helpers/file_names.h"
 #include "model/helpers/folders.h"
 
@@ -22,6 +32,51 @@ QString CandidateName(const QString& name, const QString& counter, const QString
   return CutToUtf8Bytes(name, room) + counter;
 }
 
+// Counters tried with one lookup each before the folder is read once instead: many files of
+// one name would otherwise cost a lookup for every one of them each time.
+constexpr qint64 kLookupsBeforeReading = 8;
+// Counters longer than this are left to the lookups.
+constexpr int kMaxCounterDigits = 18;
+
+// The counters that files of a name already carry in a folder, from one read of the folder.
+class UsedCounters {
+ public:
+  UsedCounters(const QString& folder, const QString& name, const QString& extension) {
+    const QByteArray suffix = extension.isEmpty() ? QByteArray() : QFile::encodeName(u'.' + extension);
+    // The counter's digits can take bytes from the name, so each length of counter has its stem.
+    std::vector<QByteArray> stems(kMaxCounterDigits + 1);
+    for (int digits = 1; digits <= kMaxCounterDigits; ++digits)
+      stems[digits] = QFile::encodeName(CandidateName(name, QString(digits, u'1'), extension).chopped(digits));
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+      std::string_view file(entry->d_name);
+      if (!file.ends_with(std::string_view(suffix.constData(), suffix.size()))) continue;
+      file.remove_suffix(suffix.size());
+      for (int digits = 1; digits <= kMaxCounterDigits; ++digits) {
+        const std::string_view stem(stems[digits].constData(), stems[digits].size());
+        if (file.size() != stem.size() + digits || !file.starts_with(stem) || file[stem.size()] == '0') continue;
+        uint64_t counter = 0;
+        const char* end = file.data() + file.size();
+        const auto [stop, error] = std::from_chars(file.data() + stem.size(), end, counter);
+        if (error == std::errc() && stop == end) used_.push_back(counter);
+      }
+    }
+    ::closedir(dir);
+    std::sort(used_.begin(), used_.end());
+  }
+
+  // The first counter from `counter` on that no file of the name carries.
+  qint64 FirstFreeFrom(qint64 counter) const {
+    auto it = std::lower_bound(used_.begin(), used_.end(), static_cast<uint64_t>(counter));
+    for (; it != used_.end() && *it <= static_cast<uint64_t>(counter); ++it) counter = static_cast<qint64>(*it) + 1;
+    return counter;
+  }
+
+ private:
+  std::vector<uint64_t> used_;
+};
+
 }  // namespace
 
 QString BuildUniqueFilePath(const QString& folder, QString& name, QString& extension) {
@@ -41,9 +96,17 @@ QString BuildUniqueFilePath(const QString& folder, QString& name, QString& exten
 
   // The exact path is tested: a cut can leave blanks at the end of the name or the start of the
   // extension, which a trimmed test would not see, and the file there would be overwritten.
+  // Counters the folder shows in use are passed over unlooked-at; the one chosen is still
+  // looked up, so the name is the first free one as a lookup of every counter would find it.
   QString candidate = CandidateName(name, QString(), extension);
-  for (qint64 counter = 1; PathExists(JoinFilePath(target, candidate, extension)); ++counter)
+  std::optional<UsedCounters> used;
+  for (qint64 counter = 1; PathExists(JoinFilePath(target, candidate, extension)); ++counter) {
+    if (counter > kLookupsBeforeReading) {
+      if (!used) used.emplace(target, name, extension);
+      counter = used->FirstFreeFrom(counter);
+    }
     candidate = CandidateName(name, QString::number(counter), extension);
+  }
   name = candidate;
   return JoinFilePath(target, name, extension);
 }

@@ -16,4 +16,6 @@ struct ST_GW_ITEM_INFO {
   int32_t folderType = 0;  // 0 for the trash
   int32_t kind = 0;        // 17 for address-book entries
   int32_t type = 0;        // 3 for a message; 14 or 16 (the folder's type) for an address-book entry
+
+  bool operator==(const ST_GW_ITEM_INFO&) const = default;
 };

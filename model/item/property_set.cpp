@@ -1,19 +1,14 @@
 #include "model/item/property_set.h"
 
+#include "formats/mapi/prop_ids.h"
+
 namespace {
 
-constexpr uint16_t kPercentCompleteId = 0x8102;
+constexpr uint16_t kPercentCompleteId = mapi::lid::kPercentComplete;
 constexpr uint16_t kTypeLong = 3;
 constexpr uint16_t kTypeDouble = 5;
 constexpr uint16_t kTypeBool = 11;
 constexpr uint16_t kTypeDate = 64;
-
-constexpr int32_t kDisplayNameId = 0x3001;
-constexpr int32_t kAttachExtensionId = 0x3703;
-constexpr int32_t kAttachFileNameId = 0x3704;
-constexpr int32_t kAttachMethodId = 0x3705;
-constexpr int32_t kAttachLongFileNameId = 0x3707;
-constexpr int32_t kAttachEmbeddedMessage = 5;
 
 }  // namespace
 
@@ -117,18 +112,18 @@ QString CQvGWPropertySet::GetStringProperty(int32_t id) const {
 }
 
 QString CQvGWPropertySet::GetAttachmentFileName() const {
-  QString extension = GetStringProperty(kAttachExtensionId);
-  QString name = GetStringProperty(kDisplayNameId);
-  if (name.isEmpty()) name = GetStringProperty(kAttachLongFileNameId);
-  if (name.isEmpty()) name = GetStringProperty(kAttachFileNameId);
+  QString extension = GetStringProperty(mapi::id::kAttachExtension);
+  QString name = GetStringProperty(mapi::id::kDisplayName);
+  if (name.isEmpty()) name = GetStringProperty(mapi::id::kAttachLongFilename);
+  if (name.isEmpty()) name = GetStringProperty(mapi::id::kAttachFilename);
   name = name.trimmed();
 
   qsizetype dot = name.lastIndexOf(u'.');
   bool hasExtension = dot > 0;
   if (!hasExtension) {
     if (!extension.isEmpty()) return name + extension;
-    const CQvGWPropertyData* method = FindProperty(kAttachMethodId);
-    if (method && method->longValue == kAttachEmbeddedMessage) name += QStringLiteral(".msg");
+    const CQvGWPropertyData* method = FindProperty(mapi::id::kAttachMethod);
+    if (method && method->longValue == mapi::id::kAttachEmbeddedMsg) name += QStringLiteral(".msg");
     return name;
   }
   if (extension.isEmpty()) return name;

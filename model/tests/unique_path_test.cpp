@@ -42,6 +42,62 @@ TEST(BuildUniqueFilePath, CountsUpUntilTheNameIsFree) {
   EXPECT_EQ(BuildUniqueFilePath(temp.path(), name, extension), temp.path() + u"/b2"_qs);
 }
 
+// Past the first few counters the folder is read once instead of looked up per counter; the
+// name must still be the first free one.
+TEST(BuildUniqueFilePath, ManyTakenCountersStillGiveTheFirstFreeOne) {
+  auto numbered = [](const QString& stem, int from, int to, const QString& suffix) {
+    QStringList names;
+    for (int counter = from; counter <= to; ++counter) names << stem + QString::number(counter) + suffix;
+    return names;
+  };
+  const QStringList twelve = QStringList{u"a.txt"_qs} + numbered(u"a"_qs, 1, 11, u".txt"_qs);
+  struct Case {
+    const char* what;
+    QStringList taken;
+    QString expected;
+  };
+  const std::vector<Case> cases{
+      {"a run of taken counters", twelve, u"a12"_qs},
+      {"a gap after the first few",
+       QStringList{u"a.txt"_qs} + numbered(u"a"_qs, 1, 9, u".txt"_qs) + numbered(u"a"_qs, 11, 14, u".txt"_qs), u"a10"_qs},
+      {"names that only look like the counters",
+       twelve + QStringList{u"a012.txt"_qs, u"a12x.txt"_qs, u"ab12.txt"_qs, u"a12.txt.bak"_qs, u"a12"_qs, u"a12.tx"_qs, u"a+13.txt"_qs},
+       u"a12"_qs},
+      {"a counter far beyond the others", twelve + QStringList{u"a99999999999999999999.txt"_qs}, u"a12"_qs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder temp;
+    for (const QString& taken : c.taken) temp.File(taken);
+    QString name = u"a"_qs;
+    QString extension = u"txt"_qs;
+    EXPECT_EQ(BuildUniqueFilePath(temp.path(), name, extension), temp.path() + u'/' + c.expected + u".txt"_qs);
+    EXPECT_EQ(name, c.expected);
+  }
+}
+
+// A counter's digits cut a name at the byte limit of a file name, so the name shortens as the
+// counter grows; and a file removed leaves its name free for the next one.
+TEST(BuildUniqueFilePath, LongNamesKeepCountingAndRemovedFilesFreeTheirNames) {
+  TempFolder temp;
+  const QChar twoBytes(0xE9);  // 125 of them and ".txt" leave room for one digit, not two
+  auto next = [&] {
+    QString name(200, twoBytes);
+    QString extension = u"txt"_qs;
+    const QString path = BuildUniqueFilePath(temp.path(), name, extension);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::NewOnly)) << path.toStdString();
+    return name;
+  };
+  EXPECT_EQ(next(), QString(125, twoBytes));
+  for (int counter = 1; counter <= 9; ++counter) EXPECT_EQ(next(), QString(125, twoBytes) + QString::number(counter));
+  EXPECT_EQ(next(), QString(124, twoBytes) + u"10"_qs);
+  EXPECT_EQ(next(), QString(124, twoBytes) + u"11"_qs);
+  ASSERT_TRUE(QFile::remove(temp.path() + u'/' + QString(125, twoBytes) + u"9.txt"_qs));
+  EXPECT_EQ(next(), QString(125, twoBytes) + u'9');
+  EXPECT_EQ(next(), QString(124, twoBytes) + u"12"_qs);
+}
+
 TEST(BuildUniqueFilePath, NeverNamesAFileThatDiffersOnlyInBlanks) {
   TempFolder temp;
   temp.File(u"a. txt"_qs, "the user's");

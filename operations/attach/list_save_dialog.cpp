@@ -13,6 +13,7 @@
 #include "app/preview/item_date_text.h"
 #include "app/views/item_view.h"
 #include "app/views/view_roles.h"
+#include "model/helpers/folder_paths.h"
 #include "model/item/item.h"
 #include "operations/attach/item_folder_levels.h"
 #include "operations/message_box.h"
@@ -148,7 +149,7 @@ void CListSaveDialog::OnOK() {
   // cleaned on its own.
   const QString selectedPath = frame_.GetSelectedFolderPath();
   const QStringList levels =
-      selectedPath.isEmpty() ? QStringList() : selectedPath.split(QStringLiteral("<<GWTAG>>"));
+      selectedPath.isEmpty() ? QStringList() : selectedPath.split(kFolderPathSeparator);
   baseFolder_ = SaveFolderTarget(targetFolder, group_->ByFolderName() != 0, levels);
 
   RunInputs inputs;

@@ -53,7 +53,7 @@ void CSaveAttachStatusPage::TakeInputs() {
 
 RunFolderRow CSaveAttachStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
   // One level per level of the source path, each name cleaned on its own.
-  const QStringList levels = folder.folderPath.split(QLatin1String(kFolderLevelSeparator));
+  const QStringList levels = folder.folderPath.split(kFolderPathSeparator);
   currentTargetFolder_ = SaveFolderTarget(target_.targetFolder, target_.byFolderName && !folder.text.isEmpty(), levels);
   return {folder.folderPath, currentTargetFolder_};
 }

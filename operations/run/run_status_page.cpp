@@ -1,11 +1,12 @@
 #include "operations/run/run_status_page.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <chrono>
 
 #include "model/helpers/message_pump.h"
 #include "operations/message_box.h"
@@ -26,11 +27,14 @@ const QString kCompletedText = QStringLiteral("Completed");
 const QString kSkippedText = QStringLiteral("Process Skiped");
 const QString kFailedText = QStringLiteral("Failed");
 
-QString ShownPath(QString path) { return path.replace(QLatin1String(kFolderLevelSeparator), QStringLiteral("/")); }
+QString ShownPath(QString path) { return path.replace(kFolderPathSeparator, QStringLiteral("/")); }
 
 }  // namespace
 
-CRunStatusPage::CRunStatusPage(QWidget* parent) : ui::WizardPage(parent) {
+CRunStatusPage::CRunStatusPage(QWidget* parent)
+    : ui::WizardPage(parent), state_([this](int runState) {
+        if (reader_) reader_->SendRunState(runState);
+      }) {
   window_.setMessageHandler(
       [this](quint32 message, quintptr wParam, qintptr lParam) { return OnMessage(message, wParam, lParam); });
 }
@@ -71,7 +75,7 @@ void CRunStatusPage::OnInitDialog() {
 }
 
 void CRunStatusPage::OnSetActive() {
-  if (worker_.joinable() || completed_) return;
+  if (state_.phase() != RunState::Phase::Ready) return;
   ui::WizardSheet* sheet = Sheet();
   sheet->PostWizardButtons(ui::kWizardDisabledFinish);
   sheet->CancelButton()->setText(QStringLiteral("Stop"));
@@ -88,20 +92,12 @@ void CRunStatusPage::OnSetActive() {
   }
   TakeInputs();
   if (sourceTree_) sourceRoot_ = CopyRunFolderTree(*sourceTree_);
+  state_.BeginWalk();
   worker_ = std::thread([this] { RunWorker(); });
 }
 
-void CRunStatusPage::SetRunState(int state) {
-  if (reader_) reader_->SendRunState(state);
-  runState_ = state;
-  runState_.notify_all();
-}
-
 void CRunStatusPage::ConfirmedStop() {
-  // The stop wins over a skip confirmed before it: the walk ends here.
-  stopping_ = true;
-  skip_ = false;
-  SetRunState(RUN_STATE_STOP);
+  state_.Stop();
   EnterStoppingState();
 }
 
@@ -109,26 +105,13 @@ void CRunStatusPage::EnterStoppingState() {
   QPushButton* cancel = Sheet()->CancelButton();
   cancel->setText(QStringLiteral("Cancel"));
   cancel->setEnabled(false);
-  stopping_ = true;
 }
 
 void CRunStatusPage::OnSkipProcess() {
-  skip_ = false;
-  SetRunState(RUN_STATE_PAUSED);
+  state_.AskSkip();
   const int answer = ui::Dialogs().MessageBox({this, QStringLiteral("Are you sure you want to stop Current Folder Process?"),
                                                QStringLiteral("Confirmation"), ui::MessageButtons::YesNo});
-  if (answer == ui::IDYES && !stopping_) {
-    skipButton_->setEnabled(false);
-    skip_ = true;
-    SetRunState(RUN_STATE_STOP);
-  } else if (!stopping_) {
-    SetRunState(RUN_STATE_RUN);
-  }
-}
-
-void CRunStatusPage::WaitWhilePaused() const {
-  // Woken by every change of the run state; nothing spins meanwhile.
-  while (runState_.load() == RUN_STATE_PAUSED) runState_.wait(RUN_STATE_PAUSED);
+  if (state_.AnswerSkip(answer == ui::IDYES)) skipButton_->setEnabled(false);
 }
 
 QString CRunStatusPage::GetProgressText(int processed) const {
@@ -144,16 +127,11 @@ void CRunStatusPage::SetProgressText() {
 
 void CRunStatusPage::StopWorker() {
   if (!worker_.joinable()) return;
-  closing_ = true;
-  stopping_ = true;
-  skip_ = false;
-  SetRunState(RUN_STATE_STOP);
-  // The worker may be waiting for this thread (a grid update) or for the reader, which may be
-  // waiting inside an announcement to this page: both are served here.
-  while (!workerDone_) {
-    win::ServeWaitingMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  state_.Close();
+  // The worker may be waiting for this thread (a grid update, a question), or for the reader,
+  // which may be waiting inside an announcement to this page: both are served here. The worker's
+  // last act, posting the completion, wakes this wait once the walk is over.
+  while (state_.phase() == RunState::Phase::Walking) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   // The completion served above may have joined it already.
   if (worker_.joinable()) worker_.join();
   if (reader_) reader_->SetNotifyWindow({});
@@ -203,14 +181,14 @@ void CRunStatusPage::Pump() { PumpMessages(); }
 
 void CRunStatusPage::RunWorker() {
   if (!BeginRun()) {
-    runFailed_ = true;
+    state_.FailRun();
   } else {
     for (const RunFolderNode& mailbox : sourceRoot_.children) {
-      if (!WalkGoesOn(false)) break;
+      if (!state_.WalkGoesOn(false)) break;
       if (!mailbox.hasCheckedItem || !OpenTopLevelItem(mailbox)) continue;
       ProcessTreeItem(mailbox);
       CloseTopLevelItem(mailbox);
-      topLevelItemFailed_ = false;
+      state_.EndTopLevelItem();
     }
     EndRun();
   }
@@ -220,52 +198,39 @@ void CRunStatusPage::RunWorker() {
     skipButton_->setEnabled(false);
   });
   currentSourceItem_ = nullptr;
-  workerDone_ = true;
+  state_.EndWalk();
   win::PostMessage(window_.handle(), UM_RUNCOMPLETE, 0, 0);
-}
-
-bool CRunStatusPage::WalkGoesOn(bool belowTopLevelItem) const {
-  WaitWhilePaused();
-  if (runFailed_ || (belowTopLevelItem && topLevelItemFailed_)) return false;
-  return !stopping_ && (runState_ == RUN_STATE_RUN || skip_);
 }
 
 void CRunStatusPage::ProcessTreeItem(const RunFolderNode& node) {
   if (node.checked) ProcessFolder(node, false);
   for (const RunFolderNode& child : node.children) {
-    if (!WalkGoesOn(true)) break;
+    if (!state_.WalkGoesOn(true)) break;
     ProcessTreeItem(child);
   }
 }
 
 void CRunStatusPage::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
-  if (!node.IsFolder() || stopping_) return;
+  if (!node.IsFolder() || state_.IsStopping()) return;
   currentSourceItem_ = &node;
   const RunFolderRow row = PrepareFolderTarget(node);
   if (!reader_) return;
   AddFolderRow(row);
   if (noTransfer) return;
-  WaitWhilePaused();
-  if (stopping_) return;
+  state_.WaitWhilePaused();
+  if (state_.IsStopping()) return;
   RunOnUiThread([this] { skipButton_->setEnabled(true); });
-  skip_ = false;
-  folderFailed_ = false;
-  SetRunState(RUN_STATE_RUN);
-  // A stop confirmed meanwhile must not be undone by the line above.
-  if (stopping_) {
-    SetRunState(RUN_STATE_STOP);
-    return;
-  }
+  if (!state_.BeginFolder()) return;
   reader_->SetNotifyWindow(window_.handle());
   QString errorText;
   const TransferResult result = reader_->StartFolderTransfer(node.folderPath, errorText);
-  if (result != TransferResult::Transferred) folderFailed_ = true;
+  if (result != TransferResult::Transferred) state_.NoteFolderFailed();
   if (result == TransferResult::ReaderGone) {
     // Every folder after this one would fail the same way: the run ends here, failed.
-    runFailed_ = true;
-    if (!closing_) ShowRunMessage(errorText);
+    state_.FailRun();
+    if (!state_.IsClosing()) ShowRunMessage(errorText);
   }
-  RunOnUiThread([this] { skipButton_->setEnabled(!stopping_ && !runFailed_); });
+  RunOnUiThread([this] { skipButton_->setEnabled(!state_.IsStopping() && !state_.HasFailed()); });
 }
 
 void CRunStatusPage::AddFolderRow(const RunFolderRow& row) {
@@ -277,27 +242,24 @@ void CRunStatusPage::AddFolderRow(const RunFolderRow& row) {
     for (int column = kTargetColumn + 1; column < statusColumn_; ++column) item->setData(column, Qt::DisplayRole, 0);
     item->setText(statusColumn_, kRunningText);
     currentRow_ = item;
-    folderFailed_ = false;
+    state_.OpenFolderRow();
   });
 }
 
 void CRunStatusPage::CloseCurrentRow() {
   if (!currentRow_) return;
-  currentRow_->setText(statusColumn_, folderFailed_ ? kFailedText : skip_ ? kSkippedText : kCompletedText);
+  switch (state_.CurrentFolderEnd()) {
+    case RunState::FolderEnd::Completed: currentRow_->setText(statusColumn_, kCompletedText); break;
+    case RunState::FolderEnd::Skipped: currentRow_->setText(statusColumn_, kSkippedText); break;
+    case RunState::FolderEnd::Failed: currentRow_->setText(statusColumn_, kFailedText); break;
+  }
 }
 
 // --- Handlers on the user-interface thread ---
 
-void CRunStatusPage::FailCurrentFolder() {
-  folderFailed_ = true;
-  skip_ = true;
-  SetRunState(RUN_STATE_STOP);
-}
+void CRunStatusPage::FailCurrentFolder() { state_.FailFolder(false); }
 
-void CRunStatusPage::FailCurrentTopLevelItem() {
-  topLevelItemFailed_ = true;
-  FailCurrentFolder();
-}
+void CRunStatusPage::FailCurrentTopLevelItem() { state_.FailFolder(true); }
 
 void CRunStatusPage::ContinueFolderInNewRow() {
   if (const RunFolderNode* folder = currentSourceItem_.load()) ProcessFolder(*folder, true);
@@ -312,7 +274,7 @@ qintptr CRunStatusPage::OnMessage(quint32 message, quintptr wParam, qintptr lPar
       return OnItemReceived(wParam, reinterpret_cast<const ST_GW_ITEM_INFO*>(lParam));
     case UM_RUNCOUNTER:
       if (wParam == RUN_ITEM_COUNT) {
-        if (lParam == kRunFolderNotFound) folderFailed_ = true;
+        if (lParam == kRunFolderNotFound) state_.NoteFolderFailed();
       } else {
         OnUpdateCounter(wParam, lParam);
       }
@@ -325,28 +287,27 @@ qintptr CRunStatusPage::OnMessage(quint32 message, quintptr wParam, qintptr lPar
 }
 
 qintptr CRunStatusPage::OnItemReceived(quintptr code, const ST_GW_ITEM_INFO* item) {
-  if (closing_) return 0;
+  if (state_.IsClosing()) return 0;
   Pump();
-  if (code == RNC_PING || code == 0x423 || code == 0x425 || !item) return 0;
+  if (IsPumpOnlyNotice(code) || !item) return 0;
   HandleItem(*item);
   return 0;
 }
 
 void CRunStatusPage::OnProcessCompleteMessage() {
   if (worker_.joinable()) worker_.join();
-  if (closing_) return;
+  if (state_.IsClosing()) return;
   OnProcessComplete();
 }
 
 void CRunStatusPage::OnProcessComplete() {
-  completed_ = true;
+  state_.Complete();
   QString text = QStringLiteral("Process completed successfully.");
-  if (runFailed_)
+  if (state_.HasFailed())
     text = QStringLiteral("Process could not be completed.");
-  else if (stopping_)
+  else if (state_.IsStopping())
     text = QStringLiteral("Process stop by user.");
-  if (reader_) reader_->SendRunState(RUN_STATE_RUN);
-  runState_ = RUN_STATE_RUN;
+  SetRunState(RUN_STATE_RUN);
   Sheet()->PostWizardButtons(ui::kWizardFinish);
   QPushButton* cancel = Sheet()->CancelButton();
   cancel->setText(QStringLiteral("Cancel"));

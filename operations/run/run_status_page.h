@@ -4,7 +4,7 @@
 // folder's items. The announcements arrive on the user-interface thread, where the page handles
 // each item and counts it with UM_RUNCOUNTER. Skip, stop and pause go through the run state; the
 // worker posts UM_RUNCOMPLETE once the walk is over. A reader that is gone fails its folder and
-// ends the run, failed.
+// ends the run, failed. RunState holds what the two threads share of the run.
 //
 // Threads: widgets are touched only on the user-interface thread; the worker reaches the grid
 // through RunOnUiThread. Hooks say on which thread they run.
@@ -21,6 +21,7 @@
 #include "operations/item_filter.h"
 #include "operations/run/run_folder_tree.h"
 #include "operations/run/run_messages.h"
+#include "operations/run/run_state.h"
 #include "platform/ui/wizard_sheet.h"
 #include "platform/win/window.h"
 
@@ -77,11 +78,10 @@ class CRunStatusPage : public ui::WizardPage {
   void SetReader(RunReader* reader) { reader_ = reader; }
 
   // Sets the run state and mirrors it to the reader.
-  void SetRunState(int state);
-  int GetRunState() const { return runState_.load(); }
-  bool IsCompleted() const { return completed_.load(); }
-  bool IsStopping() const { return stopping_.load(); }
-  bool IsSkipping() const { return skip_.load(); }
+  void SetRunState(int state) { state_.Set(state); }
+  int GetRunState() const { return state_.Get(); }
+  bool IsCompleted() const { return state_.phase() == RunState::Phase::Completed; }
+  bool IsStopping() const { return state_.IsStopping(); }
   // T and S.
   int ItemsSeen() const { return itemsSeen_.load(); }
   int ItemsProcessedOrFiltered() const { return itemsProcessed_.load(); }
@@ -94,12 +94,12 @@ class CRunStatusPage : public ui::WizardPage {
   // Handler of "Skip Process": asks, then ends the current folder.
   void OnSkipProcess();
   // Returns once the run state is no longer RUN_STATE_PAUSED; sleeps meanwhile.
-  void WaitWhilePaused() const;
+  void WaitWhilePaused() const { state_.WaitWhilePaused(); }
   virtual QString GetProgressText(int processed) const;
 
   // Stops the run as a confirmed stop does, answers nothing more to the reader and joins the
-  // worker, serving the user-interface thread's messages while it waits. Safe to repeat; never
-  // from inside the page's own message handlers, whose sender may be the worker.
+  // worker, serving the user-interface thread's events until the worker's end wakes it. Safe to
+  // repeat; never from inside the page's own message handlers, whose sender may be the worker.
   void StopWorker();
 
   QTreeWidget* Grid() const { return grid_; }
@@ -174,8 +174,6 @@ class CRunStatusPage : public ui::WizardPage {
   void RunWorker();
   void ProcessTreeItem(const RunFolderNode& node);
   void ProcessFolder(const RunFolderNode& node, bool noTransfer);
-  // The walk goes on after waiting while paused; below a top-level item also unless it failed.
-  bool WalkGoesOn(bool belowTopLevelItem) const;
   void AddFolderRow(const RunFolderRow& row);
   void CloseCurrentRow();
   qintptr OnMessage(quint32 message, quintptr wParam, qintptr lParam);
@@ -198,16 +196,8 @@ class CRunStatusPage : public ui::WizardPage {
   RunFolderNode sourceRoot_;
 
   // Shared between the two threads.
+  RunState state_;
   std::atomic<const RunFolderNode*> currentSourceItem_{nullptr};
-  std::atomic<int> runState_{RUN_STATE_RUN};
-  std::atomic<bool> skip_{false};
-  std::atomic<bool> stopping_{false};
-  std::atomic<bool> completed_{false};
-  std::atomic<bool> runFailed_{false};
-  std::atomic<bool> folderFailed_{false};
-  std::atomic<bool> topLevelItemFailed_{false};
-  std::atomic<bool> closing_{false};
-  std::atomic<bool> workerDone_{false};
   std::atomic<int> itemsSeen_{0};
   std::atomic<int> itemsProcessed_{0};
   std::thread worker_;

@@ -2,13 +2,7 @@
 
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/error_text.h"
-
-namespace {
-
-// The Redemption item's save-as member.
-constexpr com::DispId kItemSaveAs = 72;
-
-}  // namespace
+#include "platform/members/outlook.h"
 
 bool SaveItemAsFile(com::DispatchDriver& item, const QString& path, int32_t saveType, QString& errorText) {
   if (item.IsEmpty()) {
@@ -16,7 +10,7 @@ bool SaveItemAsFile(com::DispatchDriver& item, const QString& path, int32_t save
     return false;
   }
   try {
-    item.Method(kItemSaveAs, com::VarType::Empty, {com::Variant::BStr(path), com::Variant::I4(saveType)});
+    item.Method(outlook::member::item::kSaveAs, com::VarType::Empty, {com::Variant::BStr(path), com::Variant::I4(saveType)});
     return true;
   } catch (const com::DispatchException& e) {
     errorText = com::GetDispatchExceptionText(&e);

@@ -70,7 +70,7 @@ RunFolderRow CSaveStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
   // Without a reader no item comes, so no folder is made for it.
   if (!Reader()) return {};
   // The folder mapping plays no part here: a folder's disk path follows its source path.
-  const QStringList levels = folder.folderPath.split(QLatin1String(kFolderLevelSeparator));
+  const QStringList levels = folder.folderPath.split(kFolderPathSeparator);
   const QString target = SaveFolderTarget(targetFolder_, byFolderName_ && !folder.text.isEmpty(), levels);
   {
     std::lock_guard lock(folderMutex_);

@@ -21,9 +21,9 @@
 #include "app/application/tidemark_app.h"
 #include "app/binding/mail_dll_loader.h"
 #include "app/bridge/reader_bridge.h"
-#include "app/bridge/reader_payloads.h"
 #include "app/frame/command_ids.h"
 #include "app/frame/main_frame.h"
+#include "app/tests/reader_start_wait.h"
 #include "app/views/folder_view.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/pst/messaging/store.h"
@@ -33,7 +33,6 @@
 #include "operations/source_folder_page.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "platform/ui/testing/tree_rows.h"
-#include "platform/win/window.h"
 #include "reader/testing/fixture_post_office.h"
 
 // Readable failures for the texts compared below.
@@ -117,18 +116,10 @@ class ExportEndToEnd : public ::testing::Test {
     const QString mailwright = qEnvironmentVariable("TIDEMARK_BIN_DIR") + "/Mailwright.Dll";
     app_ = std::make_unique<CTidemarkApp>(std::make_unique<CMailDllLoader>(mailwright, dir_.path()));
     app_->setReaderProgram(reader::testing::AutoLoginWellheadProgram());
+    app_->setReaderStartLimit(reader::testing::kWellheadStartBound);
     app_->InitInstance();
-    // Under load Wellhead can take longer to show its window than the bridge looks for it; the
-    // user's answer then is Add GroupWise once more, which finds it.
-    for (int retry = 0; retry < 3; ++retry) {
-      WaitUntil([&] { return Mailbox() || (Idle() && MessageTexts().contains("Can not find")); });
-      if (Mailbox()) break;
-      WaitUntil([] { return bool(win::FindWindow(QString::fromUtf16(reader::kRendezvousTitle))); });
-      frame().OnAddGroupWise();
-    }
-    ASSERT_TRUE(WaitUntil([&] { return Mailbox() && Idle(); }))
-        << "Wellhead did not log in: " << MessageTexts().toStdString() << " / "
-        << postOffice_.WellheadMessages().join(" / ").toStdString();
+    ASSERT_TRUE(WaitAfterWellheadStart([&] { return Mailbox() && Idle(); }, dialogs_))
+        << "Wellhead did not log in: " << postOffice_.WellheadMessages().join(" / ").toStdString();
   }
 
   void TearDown() override {

@@ -111,4 +111,9 @@ std::optional<MailUser> ExchangeDirectory::FindUserByLegacyDn(const QString& leg
   return FindOne(QStringLiteral("(legacyExchangeDN=%1)").arg(FilterValue(legacyDn.trimmed())), legacyDn);
 }
 
+std::optional<MailUser> ExchangeDirectory::FindUserByDisplayName(const QString& displayName) {
+  if (displayName.trimmed().isEmpty()) return std::nullopt;
+  return FindOne(QStringLiteral("(displayName=%1)").arg(FilterValue(displayName.trimmed())), displayName.trimmed());
+}
+
 }  // namespace directory

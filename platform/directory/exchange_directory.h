@@ -53,6 +53,8 @@ class ExchangeDirectory {
   // (letter case aside); none when no one matches. Throws AmbiguousUser when several do.
   std::optional<MailUser> FindUser(const QString& typed);
   std::optional<MailUser> FindUserByLegacyDn(const QString& legacyDn);
+  // The mail user of that display name (letter case aside); throws AmbiguousUser when several.
+  std::optional<MailUser> FindUserByDisplayName(const QString& displayName);
 
  private:
   std::optional<MailUser> FindOne(const QString& filter, const QString& typed);

@@ -5,6 +5,13 @@
 #include "platform/exchange/store_entry_id.h"
 
 namespace exchange {
+namespace {
+
+[[noreturn]] void NoSuchMailbox(const QString& name) {
+  throw ExchangeError(ExchangeFailure::UnknownMailbox, QStringLiteral("There is no mailbox \"%1\" in the organisation.").arg(name));
+}
+
+}  // namespace
 
 ExchangeOrganisation::ExchangeOrganisation(OrganisationFile file, directory::ConnectionOptions options)
     : file_(std::move(file)),
@@ -22,19 +29,23 @@ std::unique_ptr<ExchangeOrganisation> ExchangeOrganisation::OpenDefault(director
   return std::make_unique<ExchangeOrganisation>(OrganisationFile::Load(OrganisationFile::DefaultPath()), options);
 }
 
-directory::MailUser ExchangeOrganisation::FindMailbox(const QString& user, const QString& server) {
-  std::optional<directory::ExchangeServer> known = directory_.FindServer(server.trimmed());
+directory::ExchangeServer ExchangeOrganisation::FindServer(const QString& name) {
+  std::optional<directory::ExchangeServer> known = directory_.FindServer(name.trimmed());
   if (!known)
     throw ExchangeError(ExchangeFailure::UnknownServer,
-                        QStringLiteral("There is no Exchange server \"%1\" in the organisation.").arg(server.trimmed()));
+                        QStringLiteral("There is no Exchange server \"%1\" in the organisation.").arg(name.trimmed()));
+  return *known;
+}
+
+directory::MailUser ExchangeOrganisation::FindMailbox(const QString& user, const QString& server) {
+  const directory::ExchangeServer known = FindServer(server);
   std::optional<directory::MailUser> found = directory_.FindUser(user);
   if (!found)
-    throw ExchangeError(ExchangeFailure::UnknownMailbox,
-                        QStringLiteral("There is no mailbox \"%1\" in the organisation.").arg(user.trimmed()));
-  if (found->homeServer().compare(known->name, Qt::CaseInsensitive) != 0)
+    NoSuchMailbox(user.trimmed());
+  if (found->homeServer().compare(known.name, Qt::CaseInsensitive) != 0)
     throw ExchangeError(ExchangeFailure::NotOnServer,
                         QStringLiteral("The mailbox \"%1\" is not on the server \"%2\" but on \"%3\".")
-                            .arg(found->displayName, known->name, found->homeServer()));
+                            .arg(found->displayName, known.name, found->homeServer()));
   return *found;
 }
 
@@ -50,13 +61,21 @@ directory::MailUser ExchangeOrganisation::Authenticate(const QString& user, dire
   return *found;
 }
 
+directory::MailUser ExchangeOrganisation::ResolveMailbox(const QString& addressOrName) {
+  std::optional<directory::MailUser> found = directory_.FindUser(addressOrName);
+  if (!found) found = directory_.FindUserByLegacyDn(addressOrName);
+  if (!found) found = directory_.FindUserByDisplayName(addressOrName);
+  if (!found)
+    NoSuchMailbox(addressOrName.trimmed());
+  return *found;
+}
+
 directory::MailUser ExchangeOrganisation::MailboxOfStoreEntryId(const QByteArray& entryId) {
   std::optional<StoreEntryIdParts> parts = ParseStoreEntryId(entryId);
   if (!parts) throw ExchangeError(ExchangeFailure::BadEntryId, QStringLiteral("The text is not a mailbox store's entry ID."));
   std::optional<directory::MailUser> found = directory_.FindUserByLegacyDn(parts->mailboxDn);
   if (!found)
-    throw ExchangeError(ExchangeFailure::UnknownMailbox,
-                        QStringLiteral("There is no mailbox \"%1\" in the organisation.").arg(parts->mailboxDn));
+    NoSuchMailbox(parts->mailboxDn);
   return *found;
 }
 

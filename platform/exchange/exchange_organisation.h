@@ -26,6 +26,8 @@ class ExchangeOrganisation {
   directory::ExchangeDirectory& directory() { return directory_; }
   MailboxDatabase& stores() { return stores_; }
 
+  // The Exchange server of that name (letter case aside). Throws UnknownServer.
+  directory::ExchangeServer FindServer(const QString& name);
   // The mailbox logon's check: the typed user (mail, user principal name or account name)
   // exists and its home server is the named one. Throws UnknownServer, UnknownMailbox or
   // NotOnServer.
@@ -33,6 +35,9 @@ class ExchangeOrganisation {
   // The hosted logon's check: a simple bind as the user with the password; the directory
   // decides. Throws DirectoryError (UnknownUser, WrongPassword, PasswordMissing, ...).
   directory::MailUser Authenticate(const QString& user, directory::Password password);
+  // The mailbox another user's store is opened by: a mail address, user principal name or
+  // account name, a legacy DN, or a display name. Throws UnknownMailbox.
+  directory::MailUser ResolveMailbox(const QString& addressOrName);
   // The mail user whose legacy DN an entry ID built by BuildStoreEntryId names. Throws
   // BadEntryId or UnknownMailbox.
   directory::MailUser MailboxOfStoreEntryId(const QByteArray& entryId);

@@ -128,6 +128,8 @@ void MailboxDatabase::Create(StoreKind kind, const QString& path, const QString&
     auto store = pst::messaging::Store::Create(building.toStdString(), pst::ndb::FileFormat::Unicode,
                                                displayName.toStdU16String());
     pst::ndb::Nid top = store->IpmSubtree();
+    // Named as a server's stores name their top folder, not as a personal folders file does.
+    store->RenameFolder(top, kind == StoreKind::PublicFolders ? u"Public Folders" : u"Top of Information Store");
     // An archive starts with Deleted Items alone, as a new archive mailbox does.
     if (kind == StoreKind::PublicFolders) {
       for (const NewFolder& f : kPublicFolderRoots) store->CreateFolder(top, f.name, f.containerClass);

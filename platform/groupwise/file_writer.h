@@ -9,5 +9,8 @@ namespace groupwise {
 // Creates or replaces the file with the data; a link at the path is not followed. Raises
 // com::DispatchException with a text naming the path and the reason.
 void WriteFileOrRaise(const QString& path, const QByteArray& data);
+// Creates or replaces the file for writing as WriteFileOrRaise does; returns its descriptor.
+int CreateFileOrRaise(const QString& path);
+[[noreturn]] void RaiseWriteFailure(const QString& path, int error);
 
 }  // namespace groupwise

@@ -2,6 +2,7 @@
 
 #include <gmime/gmime.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "formats/mime/mime_parts.h"
 #include "platform/com/exceptions.h"
+#include "platform/groupwise/file_writer.h"
 
 namespace groupwise {
 namespace {
@@ -75,13 +77,39 @@ GMimeObject* TextPart(const char* subtype, const QByteArray& utf8) {
   return GMIME_OBJECT(part);
 }
 
-GMimeObject* FilePart(const store::AttachmentRecord& attachment, const QByteArray& content) {
+// A stream that reads the content where it lies instead of copying it: the content outlives
+// every MIME object of the rendering (Source below holds it until the rendering is written).
+class BorrowedStreams {
+ public:
+  BorrowedStreams() = default;
+  BorrowedStreams(const BorrowedStreams&) = delete;
+  BorrowedStreams& operator=(const BorrowedStreams&) = delete;
+  ~BorrowedStreams() {
+    // Frees each array's header only; the bytes stay with their owner.
+    for (GByteArray* array : arrays_) g_byte_array_free(array, FALSE);
+  }
+
+  GMimeStream* Over(const QByteArray& content) {
+    GByteArray* array = g_byte_array_new();
+    arrays_.push_back(array);
+    array->data = reinterpret_cast<guint8*>(const_cast<char*>(content.constData()));
+    array->len = static_cast<guint>(content.size());
+    GMimeStream* stream = g_mime_stream_mem_new_with_byte_array(array);
+    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream), FALSE);
+    return stream;
+  }
+
+ private:
+  std::vector<GByteArray*> arrays_;
+};
+
+GMimeObject* FilePart(const store::AttachmentRecord& attachment, const QByteArray& content, BorrowedStreams& borrowed) {
   QByteArray type = attachment.mimeType.isEmpty() ? QByteArrayLiteral("application/octet-stream") : Utf8(attachment.mimeType);
   qsizetype slash = type.indexOf('/');
   QByteArray major = slash > 0 ? type.left(slash) : QByteArrayLiteral("application");
   QByteArray minor = slash > 0 ? type.mid(slash + 1) : QByteArrayLiteral("octet-stream");
   GMimePart* part = g_mime_part_new_with_type(major.constData(), minor.constData());
-  Owned<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(content.constData(), static_cast<size_t>(content.size())));
+  Owned<GMimeStream> stream(borrowed.Over(content));
   Owned<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
   g_mime_part_set_content(part, wrapper.get());
   g_mime_part_set_filename(part, Utf8(attachment.name).constData());
@@ -149,17 +177,17 @@ GMimeMessage* Parse(const QByteArray& raw) {
   return g_mime_parser_construct_message(parser.get(), nullptr);
 }
 
-GMimeMessage* Compose(const Source& source);
+GMimeMessage* Compose(const Source& source, BorrowedStreams& borrowed);
 
-GMimeObject* EmbeddedPart(const Source& inner) {
+GMimeObject* EmbeddedPart(const Source& inner, BorrowedStreams& borrowed) {
   GMimeMessage* message = inner.raw.isEmpty() ? nullptr : Parse(inner.raw);
-  if (!message) message = Compose(inner);
+  if (!message) message = Compose(inner, borrowed);
   GMimeMessagePart* part = g_mime_message_part_new_with_message("rfc822", message);
   g_object_unref(message);
   return GMIME_OBJECT(part);
 }
 
-GMimeMessage* Compose(const Source& source) {
+GMimeMessage* Compose(const Source& source, BorrowedStreams& borrowed) {
   const store::MessageRecord& record = source.record;
   GMimeMessage* message = g_mime_message_new(TRUE);
   if (!record.senderAddress.isEmpty() || !record.senderName.isEmpty())
@@ -182,15 +210,15 @@ GMimeMessage* Compose(const Source& source) {
   for (const Source::Part& part : source.parts) {
     QString name = part.attachment.name.trimmed().toLower();
     if (part.embedded) {
-      attachedParts.push_back(EmbeddedPart(*part.embedded));
+      attachedParts.push_back(EmbeddedPart(*part.embedded, borrowed));
     } else if (name == QLatin1String("text.htm") && !html) {
       html = TextPart("html", part.content);
     } else if (name == QLatin1String("mime.822")) {
       // A copy of the whole message, not a part of it.
     } else if (!part.attachment.contentId.isEmpty()) {
-      inlineParts.push_back(FilePart(part.attachment, part.content));
+      inlineParts.push_back(FilePart(part.attachment, part.content, borrowed));
     } else {
-      attachedParts.push_back(FilePart(part.attachment, part.content));
+      attachedParts.push_back(FilePart(part.attachment, part.content, borrowed));
     }
   }
   GMimeObject* body = TextPart("plain", Utf8(record.bodyPlain));
@@ -208,21 +236,61 @@ GMimeMessage* Compose(const Source& source) {
   return message;
 }
 
+// A message composed for writing, with what its MIME objects read from; members are destroyed
+// in reverse order, so the MIME objects go before the content they borrow.
+struct Rendering {
+  std::unique_ptr<Source> source;
+  BorrowedStreams borrowed;
+  Owned<GMimeMessage> composed;
+};
+
+std::unique_ptr<Rendering> Prepare(store::PostOffice& office, const store::MessageRecord& message,
+                                   const RenderLimits& limits) {
+  RenderBudget budget(message, limits);
+  auto rendering = std::make_unique<Rendering>();
+  rendering->source = Gather(office, message, 0, budget);
+  EnsureInitialised();
+  rendering->composed.reset(Compose(*rendering->source, rendering->borrowed));
+  return rendering;
+}
+
+// False when a write failed.
+bool Write(const Rendering& rendering, GMimeStream* stream) {
+  GMimeFormatOptions* options = g_mime_format_options_new();
+  g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
+  const bool written = g_mime_object_write_to_stream(GMIME_OBJECT(rendering.composed.get()), options, stream) >= 0 &&
+                       g_mime_stream_flush(stream) == 0;
+  g_mime_format_options_free(options);
+  return written;
+}
+
 }  // namespace
 
 QByteArray RenderMime(store::PostOffice& office, const store::MessageRecord& message, const RenderLimits& limits) {
   if (message.hasRawMime) return office.RawMime(message.id);
-  RenderBudget budget(message, limits);
-  std::unique_ptr<Source> source = Gather(office, message, 0, budget);
-  EnsureInitialised();
-  Owned<GMimeMessage> composed(Compose(*source));
+  const std::unique_ptr<Rendering> rendering = Prepare(office, message, limits);
   Owned<GMimeStream> stream(g_mime_stream_mem_new());
-  GMimeFormatOptions* options = g_mime_format_options_new();
-  g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
-  g_mime_object_write_to_stream(GMIME_OBJECT(composed.get()), options, stream.get());
-  g_mime_format_options_free(options);
+  Write(*rendering, stream.get());
   GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
   return QByteArray(reinterpret_cast<const char*>(bytes->data), static_cast<qsizetype>(bytes->len));
+}
+
+void SaveMimeFile(store::PostOffice& office, const store::MessageRecord& message, const QString& path,
+                  const RenderLimits& limits) {
+  if (message.hasRawMime) {
+    WriteFileOrRaise(path, office.RawMime(message.id));
+    return;
+  }
+  // A failing read or a message beyond the limits raises before the file exists.
+  const std::unique_ptr<Rendering> rendering = Prepare(office, message, limits);
+  Owned<GMimeStream> file(g_mime_stream_fs_new(CreateFileOrRaise(path)));
+  Owned<GMimeStream> buffered(g_mime_stream_buffer_new(file.get(), GMIME_STREAM_BUFFER_BLOCK_WRITE));
+  errno = 0;
+  const bool written = Write(*rendering, buffered.get());
+  const int writeError = errno ? errno : EIO;
+  const bool closed = g_mime_stream_close(file.get()) == 0;
+  if (!written) RaiseWriteFailure(path, writeError);
+  if (!closed) RaiseWriteFailure(path, errno);
 }
 
 }  // namespace groupwise

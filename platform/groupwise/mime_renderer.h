@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include "platform/groupwise/store/post_office.h"
 
@@ -19,5 +20,9 @@ struct RenderLimits {
 // Raises a dispatch exception with code E_OUTOFMEMORY and a text naming the message when the
 // message is beyond the limits.
 QByteArray RenderMime(store::PostOffice& office, const store::MessageRecord& message, const RenderLimits& limits = {});
+// The same written straight to the file at path (created or replaced, a link not followed); also
+// raises, naming the path, when the file cannot be written.
+void SaveMimeFile(store::PostOffice& office, const store::MessageRecord& message, const QString& path,
+                  const RenderLimits& limits = {});
 
 }  // namespace groupwise

@@ -5,6 +5,7 @@
 
 #include "formats/mapi/prop_ids.h"
 #include "platform/outlook/objects.h"
+#include "platform/members/outlook.h"
 #include "platform/outlook/property_values.h"
 
 namespace outlook {
@@ -17,6 +18,30 @@ void SetText(mapi::PropertyBag& bag, uint16_t tag, const QString& text) {
   bag.Set(tag, mapi::PropValue::Unicode(text.toStdU16String()));
 }
 
+[[noreturn]] void RaiseUnreadable(const QString& path, const QFile& file) {
+  Raise(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+}
+
+// The file's bytes read straight into the attachment's buffer, without a copy in between.
+mapi::Bytes ReadWholeFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) RaiseUnreadable(path, file);
+  mapi::Bytes bytes(static_cast<size_t>(std::max<qint64>(file.size(), 0)));
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const qint64 read = file.read(reinterpret_cast<char*>(bytes.data() + filled), static_cast<qint64>(bytes.size() - filled));
+    if (read < 0) RaiseUnreadable(path, file);
+    if (read == 0) break;
+    filled += static_cast<size_t>(read);
+  }
+  bytes.resize(filled);
+  // What a file that grew since its size was taken (or that reports none) holds beyond it.
+  const QByteArray rest = file.readAll();
+  if (file.error() != QFileDevice::NoError) RaiseUnreadable(path, file);
+  bytes.insert(bytes.end(), rest.begin(), rest.end());
+  return bytes;
+}
+
 }  // namespace
 
 size_t Attachments::Index(const com::Variant& oneBased) const {
@@ -27,12 +52,12 @@ size_t Attachments::Index(const com::Variant& oneBased) const {
   return static_cast<size_t>(index) - 1;
 }
 
-com::Variant Attachments::Call(com::DispId member, CallKind, const Args& args) {
-  switch (member) {
-    case 101: return AddFromFile(args);
-    case 80: return com::Variant::I4(static_cast<int32_t>(item_->attachments.size()));
-    case 0: return MakeObject<AttachmentObject>(session(), item_, item_->attachments[Index(Arg(args, 0))]);
-    case 84: {
+com::Variant Attachments::Call(com::DispId dispId, CallKind, const Args& args) {
+  switch (dispId) {
+    case member::attachments::kAdd: return AddFromFile(args);
+    case member::attachments::kCount: return com::Variant::I4(static_cast<int32_t>(item_->attachments.size()));
+    case member::attachments::kItem: return MakeObject<AttachmentObject>(session(), item_, item_->attachments[Index(Arg(args, 0))]);
+    case member::attachments::kRemove: {
       const size_t index = Index(Arg(args, 0));
       item_->attachments.erase(item_->attachments.begin() + static_cast<std::ptrdiff_t>(index));
       return {};
@@ -47,16 +72,14 @@ com::Variant Attachments::AddFromFile(const Args& args) {
   QString name = args.size() > 3 ? args[3].ToString() : QString();
   if (name.isEmpty()) name = QFileInfo(path).fileName();
 
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) Raise(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) Raise(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+  mapi::Bytes bytes = ReadWholeFile(path);
+  const size_t size = bytes.size();
 
   auto attachment = std::make_shared<mapi::Attachment>();
   mapi::PropertyBag& props = attachment->props;
   props.Set(id::kAttachMethod, mapi::PropValue::Int32(id::kAttachByValue));
-  props.Set(id::kAttachDataBin, mapi::PropValue::Binary(mapi::Bytes(bytes.begin(), bytes.end())));
-  props.Set(id::kAttachSize, mapi::PropValue::Int32(static_cast<int32_t>(std::min<qsizetype>(bytes.size(), INT32_MAX))));
+  props.Set(id::kAttachDataBin, mapi::PropValue::Binary(std::move(bytes)));
+  props.Set(id::kAttachSize, mapi::PropValue::Int32(static_cast<int32_t>(std::min<size_t>(size, INT32_MAX))));
   props.Set(id::kRenderingPosition, mapi::PropValue::Int32(position));
   SetText(props, id::kAttachLongFilename, name);
   SetText(props, id::kAttachFilename, name);
@@ -66,19 +89,19 @@ com::Variant Attachments::AddFromFile(const Args& args) {
   return MakeObject<AttachmentObject>(session(), item_, std::move(attachment));
 }
 
-com::Variant AttachmentObject::Call(com::DispId member, CallKind kind, const Args& args) {
+com::Variant AttachmentObject::Call(com::DispId dispId, CallKind kind, const Args& args) {
   mapi::PropertyBag& props = attachment_->props;
-  switch (member) {
-    case 3:
+  switch (dispId) {
+    case member::attachment::kProperty:
       if (kind != CallKind::PropertyPut) return GetProperty(props, NamesFor(*session(), *item_), Arg(args, 0).ToI4());
       PutProperty(props, NamesFor(*session(), *item_), Arg(args, 0).ToI4(), Arg(args, 1));
       return {};
-    case 6: {
+    case member::attachment::kSave: {
       auto& list = item_->attachments;
       if (std::find(list.begin(), list.end(), attachment_) == list.end()) list.push_back(attachment_);
       return {};
     }
-    case 11: {
+    case member::attachment::kSaveToFile: {
       const mapi::PropValue* value = props.Get(id::kAttachDataBin);
       const mapi::Bytes* data = value ? value->As<mapi::Bytes>() : nullptr;
       if (!data || attachment_->embedded) Raise(QStringLiteral("The attachment holds no file content."));
@@ -92,7 +115,7 @@ com::Variant AttachmentObject::Call(com::DispId member, CallKind kind, const Arg
       }
       return {};
     }
-    case 103: {
+    case member::attachment::kFileName: {
       for (const uint16_t tag : {id::kAttachLongFilename, id::kAttachFilename, id::kDisplayName}) {
         const std::u16string name = props.GetString(tag);
         if (!name.empty()) return com::Variant::BStr(QString::fromStdU16String(name));

@@ -14,12 +14,6 @@ namespace {
 
 namespace id = mapi::id;
 
-constexpr uint16_t kGivenName = 0x3A06;
-constexpr uint16_t kMiddleName = 0x3A44;
-constexpr uint16_t kSurname = 0x3A11;
-constexpr uint16_t kCompany = 0x3A16;
-constexpr uint32_t kFileUnderLid = 0x8005;
-constexpr uint32_t kEmail1AddressLid = 0x8083;
 
 mapi::PropName AddressProperty(uint32_t lid) { return {mapi::guids::kPsetidAddress, lid}; }
 
@@ -49,25 +43,25 @@ bool IsContact(const mapi::PropertyBag& props) {
 }
 
 void CompleteContactNames(mapi::PropertyBag& contact) {
-  const QString given = Text(contact, kGivenName);
-  const QString surname = Text(contact, kSurname);
+  const QString given = Text(contact, id::kGivenName);
+  const QString surname = Text(contact, id::kSurname);
   if (Text(contact, id::kDisplayName).isEmpty()) {
-    QStringList parts{given, Text(contact, kMiddleName), surname};
+    QStringList parts{given, Text(contact, id::kMiddleName), surname};
     parts.removeAll(QString());
     SetText(contact, id::kDisplayName, parts.join(u' '));
   }
-  if (TextOf(contact.Get(AddressProperty(kFileUnderLid))).isEmpty()) {
+  if (TextOf(contact.Get(AddressProperty(mapi::lid::kFileUnder))).isEmpty()) {
     const QString lastFirst = !surname.isEmpty() && !given.isEmpty() ? surname + QStringLiteral(", ") + given
                                                                        : FirstNonEmpty({surname, given});
-    SetText(contact, AddressProperty(kFileUnderLid),
-            FirstNonEmpty({lastFirst, Text(contact, kCompany), Text(contact, id::kDisplayName),
-                           TextOf(contact.Get(AddressProperty(kEmail1AddressLid)))}));
+    SetText(contact, AddressProperty(mapi::lid::kFileUnder),
+            FirstNonEmpty({lastFirst, Text(contact, id::kCompanyName), Text(contact, id::kDisplayName),
+                           TextOf(contact.Get(AddressProperty(mapi::lid::kEmail1EmailAddress)))}));
   }
 }
 
 mapi::Message ContactAsMimeMessage(const mapi::Message& contact) {
   mapi::Message message = contact;
-  const QString name = FirstNonEmpty({Text(contact.props, id::kDisplayName), TextOf(contact.props.Get(AddressProperty(kFileUnderLid)))});
+  const QString name = FirstNonEmpty({Text(contact.props, id::kDisplayName), TextOf(contact.props.Get(AddressProperty(mapi::lid::kFileUnder)))});
   if (Text(message.props, id::kSubject).isEmpty()) SetText(message.props, id::kSubject, name);
 
   const std::string card = mime::WriteVCard(contact.props);

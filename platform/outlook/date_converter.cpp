@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/outlook/objects.h"
+#include "platform/members/outlook.h"
 
 namespace outlook {
 namespace {
@@ -27,7 +28,7 @@ double MsToOleDate(qint64 ms) {
 }  // namespace
 
 com::Variant DateConverter::Call(com::DispId id, com::CallKind, const Args& args) {
-  if (id != 0x60020004) MemberNotFound();
+  if (id != member::date_converter::kConvert) MemberNotFound();
   const double local = Arg(args, 0).ToDate();
   if (!std::isfinite(local) || std::fabs(local) > 2958466.0) Raise(QStringLiteral("The date is out of range."));
   // Read the wall-clock fields as local time, then express the moment in UTC.

@@ -1,5 +1,6 @@
 // Folders and sub-folder collections of a store.
 #include "platform/outlook/objects.h"
+#include "platform/members/outlook.h"
 
 namespace outlook {
 
@@ -14,27 +15,29 @@ void Folder::AddCopy(const mapi::Message& message) {
 
 com::Variant Folder::Call(com::DispId id, CallKind, const Args&) {
   switch (id) {
-    case 0: return com::Variant::BStr(QString::fromStdU16String(store_.Folder(id_).name));
-    case 6:
+    case member::folder::kName: return com::Variant::BStr(QString::fromStdU16String(store_.Folder(id_).name));
+    case member::folder::kSave:
       store_.Commit();
       return {};
-    case 17: return MakeObject<Items>(session(), store_, id_);
-    case 18: return MakeObject<Folders>(session(), store_, id_);
-    case 1007: return MakeObject<Session>(session());
+    case member::folder::kItems: return MakeObject<Items>(session(), store_, id_);
+    case member::folder::kFolders: return MakeObject<Folders>(session(), store_, id_);
+    case member::folder::kSession: return MakeObject<Session>(session());
     default: MemberNotFound();
   }
 }
 
 com::Variant Folders::FolderAt(size_t index) {
-  const auto folders = store_.SubFolders(parent_);
-  if (index < 1 || index > folders.size()) return {};
-  return MakeObject<Folder>(session(), store_, folders[index - 1].id);
+  const std::vector<pst::ndb::Nid>& ids = store_.SubFolderIds(parent_);
+  if (index < 1 || index > ids.size()) return {};
+  const pst::ndb::Nid id = ids[index - 1];
+  store_.Folder(id);  // a row that names no folder fails this call rather than a later one
+  return MakeObject<Folder>(session(), store_, id);
 }
 
 com::Variant Folders::Call(com::DispId id, CallKind, const Args& args) {
   switch (id) {
-    case 1: return com::Variant::I4(static_cast<int32_t>(store_.SubFolders(parent_).size()));
-    case 4: {
+    case member::folders::kCount: return com::Variant::I4(static_cast<int32_t>(store_.SubFolderIds(parent_).size()));
+    case member::folders::kAdd: {
       const std::u16string name = Arg(args, 0).ToString().toStdU16String();
       const QString folderClass = args.size() > 1 ? args[1].ToString() : QString();
       if (name.empty()) Raise(QStringLiteral("A folder needs a name."));
@@ -45,12 +48,12 @@ com::Variant Folders::Call(com::DispId id, CallKind, const Args& args) {
           store_.CreateFolder(parent_, name, (folderClass.isEmpty() ? QStringLiteral("IPF.Note") : folderClass).toStdU16String());
       return MakeObject<Folder>(session(), store_, added);
     }
-    case 5:
+    case member::folders::kFirst:
       cursor_ = 1;
       return FolderAt(cursor_);
-    case 7:
+    case member::folders::kNext:
       return FolderAt(++cursor_);
-    case 9: {
+    case member::folders::kItem: {
       const int32_t index = Arg(args, 0).ToI4();
       com::Variant folder = index > 0 ? FolderAt(static_cast<size_t>(index)) : com::Variant();
       if (folder.IsEmpty()) Raise(QStringLiteral("There is no folder at index %1.").arg(index));

@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "platform/com/call_hooks.h"
+#include "platform/members/outlook.h"
 #include "platform/outlook/objects.h"
+#include "platform/outlook/profile_objects.h"
 #include "platform/outlook/testing.h"
 
 namespace outlook {
@@ -37,13 +39,24 @@ ObjectKind KindOf(const OutlookObject& object) {
   if (dynamic_cast<const Recipients*>(&object)) return ObjectKind::Recipients;
   if (dynamic_cast<const RecipientObject*>(&object)) return ObjectKind::Recipient;
   if (dynamic_cast<const AddressBook*>(&object)) return ObjectKind::AddressBook;
+  if (dynamic_cast<const AddressList*>(&object)) return ObjectKind::AddressList;
+  if (dynamic_cast<const AddressEntries*>(&object)) return ObjectKind::AddressEntries;
+  if (dynamic_cast<const AddressEntry*>(&object)) return ObjectKind::AddressEntry;
+  if (dynamic_cast<const ExchangeConnection*>(&object)) return ObjectKind::ExchangeConnection;
+  if (dynamic_cast<const ExchangeHelper*>(&object)) return ObjectKind::ExchangeHelper;
+  if (dynamic_cast<const MailboxTable*>(&object)) return ObjectKind::MailboxTable;
+  if (dynamic_cast<const ProfileList*>(&object)) return ObjectKind::ProfileList;
+  if (dynamic_cast<const ProfileConfiguration*>(&object)) return ObjectKind::ProfileConfiguration;
   return ObjectKind::DateConverter;
 }
 
 // The password arguments of the logons and of adding a file to a profile.
-bool IsSecret(ObjectKind kind, com::DispId member, size_t index) {
-  if (kind == ObjectKind::Session) return (member == 0x6002001F && index == 3) || (member == 0x6002003E && index == 2);
-  if (kind == ObjectKind::Stores) return member == 0x6002000E && index == 3;
+bool IsSecret(ObjectKind kind, com::DispId id, size_t index) {
+  if (kind == ObjectKind::Session) {
+    return (id == member::session::kLogonPstStore && index == 3) ||
+           (id == member::session::kLogonHostedMailbox && index == 2);
+  }
+  if (kind == ObjectKind::Stores) return id == member::stores::kAddPasswordPstStore && index == 3;
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include "formats/rtf/rtf_text.h"
 #include "platform/outlook/contact_item.h"
 #include "platform/outlook/message_files.h"
+#include "platform/members/outlook.h"
 #include "platform/outlook/objects.h"
 #include "platform/outlook/property_values.h"
 
@@ -18,8 +19,6 @@ using com::CallKind;
 namespace id = mapi::id;
 
 constexpr int32_t kCodePageUtf8 = 65001;
-// PidLidHasPicture: a contact with a picture attachment.
-constexpr uint32_t kLidHasPicture = 0x8015;
 
 QString Text(const mapi::PropertyBag& bag, uint16_t tag) { return QString::fromStdU16String(bag.GetString(tag)); }
 
@@ -72,24 +71,24 @@ void Item::TakeContent(const mapi::Message& message) {
   data_->Assign(message);
 }
 
-com::Variant Item::Call(com::DispId member, CallKind kind, const Args& args) {
+com::Variant Item::Call(com::DispId dispId, CallKind kind, const Args& args) {
   const bool put = kind == CallKind::PropertyPut;
   mapi::PropertyBag& props = data_->props;
-  switch (member) {
-    case 0:
+  switch (dispId) {
+    case member::item::kSubject:
       if (put) SetText(props, id::kSubject, Arg(args, 0).ToString());
       return put ? com::Variant() : com::Variant::BStr(Text(props, id::kSubject));
-    case 2: return NamedPropertyTag(args);
-    case 3:
+    case member::item::kNamedPropertyTag: return NamedPropertyTag(args);
+    case member::item::kProperty:
       if (!put) return GetProperty(props, NamesFor(*session(), *data_), Arg(args, 0).ToI4());
       PutProperty(props, NamesFor(*session(), *data_), Arg(args, 0).ToI4(), Arg(args, 1));
       return {};
-    case 5: return CopyTo(Arg(args, 0));
-    case 6: return Save();
-    case 11:
+    case member::item::kCopyTo: return CopyTo(Arg(args, 0));
+    case member::item::kSave: return Save();
+    case member::item::kBody:
       if (put) SetText(props, id::kBody, Arg(args, 0).ToString());
       return put ? com::Variant() : com::Variant::BStr(Text(props, id::kBody));
-    case 26: {
+    case member::item::kHtmlBody: {
       if (put) {
         const QByteArray html = Arg(args, 0).ToString().toUtf8();
         props.Set(id::kHtml, mapi::PropValue::Binary(mapi::Bytes(html.begin(), html.end())));
@@ -101,7 +100,7 @@ com::Variant Item::Call(com::DispId member, CallKind kind, const Args& args) {
                                                          static_cast<qsizetype>(html->size()))
                                      : QString());
     }
-    case 69: {
+    case member::item::kRtfBody: {
       if (put) {
         // RTF is 8-bit text: characters beyond one byte must already be escaped in it.
         const QByteArray rtf = Arg(args, 0).ToString().toLatin1();
@@ -119,7 +118,7 @@ com::Variant Item::Call(com::DispId member, CallKind kind, const Args& args) {
       return com::Variant::BStr(QString::fromLatin1(reinterpret_cast<const char*>(rtf.rtf.data()),
                                                     static_cast<qsizetype>(rtf.rtf.size())));
     }
-    case 30: {
+    case member::item::kDocumentText: {
       // The name of the document file an "IPM.Document" item holds.
       mapi::Attachment* document = data_->attachments.empty() ? nullptr : data_->attachments.front().get();
       if (!put) return com::Variant::BStr(document ? Text(document->props, id::kAttachLongFilename) : QString());
@@ -129,21 +128,21 @@ com::Variant Item::Call(com::DispId member, CallKind kind, const Args& args) {
       SetText(document->props, id::kDisplayName, name);
       return {};
     }
-    case 53:
-    case 61: {
+    case member::item::kSenderEntryId:
+    case member::item::kSentRepresentingEntryId: {
       if (!put) MemberNotFound();
       const QByteArray entryId = EntryIdFromHex(Arg(args, 0).ToString());
-      props.Set(member == 53 ? id::kSenderEntryId : id::kSentRepresentingEntryId,
+      props.Set(dispId == member::item::kSenderEntryId ? id::kSenderEntryId : id::kSentRepresentingEntryId,
                 mapi::PropValue::Binary(mapi::Bytes(entryId.begin(), entryId.end())));
       return {};
     }
-    case 71: return Import(Arg(args, 0).ToString(), Arg(args, 1).ToI4());
-    case 72: return SaveAs(Arg(args, 0).ToString(), Arg(args, 1).ToI4());
-    case 73: return MakeObject<Attachments>(session(), data_);
-    case 77: return MakeObject<Recipients>(session(), data_);
-    case 1007: return MakeObject<Session>(session());
-    case 0x60040000: return AttachDocument(Arg(args, 0).ToString());
-    case 0x600400E0: return SetContactPicture(Arg(args, 0).ToString());
+    case member::item::kImport: return Import(Arg(args, 0).ToString(), Arg(args, 1).ToI4());
+    case member::item::kSaveAs: return SaveAs(Arg(args, 0).ToString(), Arg(args, 1).ToI4());
+    case member::item::kAttachments: return MakeObject<Attachments>(session(), data_);
+    case member::item::kRecipients: return MakeObject<Recipients>(session(), data_);
+    case member::item::kSession: return MakeObject<Session>(session());
+    case member::item::kImportDocument: return AttachDocument(Arg(args, 0).ToString());
+    case member::item::kSetContactPicture: return SetContactPicture(Arg(args, 0).ToString());
     default: MemberNotFound();
   }
 }
@@ -152,12 +151,13 @@ com::Variant Item::Save() {
   if (!data_->store || !data_->folder) {
     Raise(QStringLiteral("This item was opened from a file and belongs to no folder; copy it into a folder instead."));
   }
-  const mapi::Message message = data_->ToMessage();
-  if (data_->saved) {
-    data_->store->UpdateMessage(*data_->saved, message);
-  } else {
-    data_->saved = data_->store->AddMessage(*data_->folder, message);
-  }
+  data_->LendMessage([&](const mapi::Message& message) {
+    if (data_->saved) {
+      data_->store->UpdateMessage(*data_->saved, message);
+    } else {
+      data_->saved = data_->store->AddMessage(*data_->folder, message);
+    }
+  });
   data_->store->Commit();
   return {};
 }
@@ -165,7 +165,7 @@ com::Variant Item::Save() {
 com::Variant Item::CopyTo(const com::Variant& destination) {
   const com::DispatchPtr target = destination.IsNoObject() ? nullptr : destination.ToDispatch();
   if (auto folder = std::dynamic_pointer_cast<Folder>(target)) {
-    folder->AddCopy(data_->ToMessage());
+    data_->LendMessage([&](const mapi::Message& message) { folder->AddCopy(message); });
   } else if (auto item = std::dynamic_pointer_cast<Item>(target)) {
     item->TakeContent(data_->ToMessage());
   } else {
@@ -220,7 +220,7 @@ com::Variant Item::SetContactPicture(const QString& path) {
     return attachment->props.GetBool(id::kAttachmentContactPhoto);
   });
   data_->attachments.push_back(std::move(picture));
-  data_->props.Set(mapi::PropName{mapi::guids::kPsetidAddress, kLidHasPicture}, mapi::PropValue::Boolean(true));
+  data_->props.Set(mapi::PropName{mapi::guids::kPsetidAddress, mapi::lid::kHasPicture}, mapi::PropValue::Boolean(true));
   return {};
 }
 

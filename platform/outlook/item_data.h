@@ -3,6 +3,7 @@
 // stay bound to them while others are added or removed.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,6 +27,9 @@ struct ItemData {
   // The content as it leaves the item (saved, copied, written to a file), with what Outlook
   // adds on saving.
   mapi::Message ToMessage() const;
+  // Hands the same content to use without copying it: the item's content moves into the message
+  // for the call and back afterwards, also when use raises. Nothing may reach the item meanwhile.
+  void LendMessage(const std::function<void(const mapi::Message&)>& use);
   // Takes the message's content in place of the item's own; the item keeps its place.
   void Assign(const mapi::Message& message);
 };

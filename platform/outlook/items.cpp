@@ -1,11 +1,12 @@
 // The items collection of a folder: new items, unsaved until their save.
 #include "formats/mapi/prop_ids.h"
 #include "platform/outlook/objects.h"
+#include "platform/members/outlook.h"
 
 namespace outlook {
 
 com::Variant Items::Call(com::DispId id, com::CallKind, const Args& args) {
-  if (id != 4) MemberNotFound();
+  if (id != member::items::kAdd) MemberNotFound();
   QString messageClass = args.empty() ? QString() : args[0].ToString().trimmed();
   if (messageClass.isEmpty()) messageClass = QStringLiteral("IPM.Note");
   auto data = std::make_shared<ItemData>();

@@ -38,14 +38,16 @@ class Stores : public OutlookObject {
 
 class StoreObject : public OutlookObject {
  public:
-  StoreObject(std::shared_ptr<SessionState> session, pst::messaging::Store& store)
+  StoreObject(std::shared_ptr<SessionState> session, SessionStore& store)
       : OutlookObject(std::move(session)), store_(store) {}
 
  protected:
   com::Variant Call(com::DispId id, com::CallKind kind, const Args& args) override;
 
  private:
-  pst::messaging::Store& store_;
+  com::Variant CallOrganisationMember(com::DispId id, const Args& args);
+  com::Variant DefaultFolder(int32_t kind);
+  SessionStore& store_;
 };
 
 class Folder : public OutlookObject {
@@ -173,6 +175,78 @@ class AddressBook : public OutlookObject {
 
  protected:
   com::Variant Call(com::DispId id, com::CallKind kind, const Args& args) override;
+};
+
+// The directory's mail users as an address list: the global list and the list of all users.
+class AddressList : public OutlookObject {
+ public:
+  using OutlookObject::OutlookObject;
+
+ protected:
+  com::Variant Call(com::DispId id, com::CallKind kind, const Args& args) override;
+};
+
+// What an address entry shows of a mail user.
+struct AddressEntryData {
+  QString name;
+  QString address;  // the legacy DN, the address Exchange knows a mailbox by
+  QString smtpAddress;
+};
+
+class AddressEntries : public OutlookObject {
+ public:
+  AddressEntries(std::shared_ptr<SessionState> session, std::vector<AddressEntryData> entries)
+      : OutlookObject(std::move(session)), entries_(std::move(entries)) {}
+
+ protected:
+  com::Variant Call(com::DispId id, com::CallKind kind, const Args& args) override;
+
+ private:
+  std::vector<AddressEntryData> entries_;
+};
+
+class AddressEntry : public OutlookObject {
+ public:
+  AddressEntry(std::shared_ptr<SessionState> session, AddressEntryData data)
+      : OutlookObject(std::move(session)), data_(std::move(data)) {}
+
+ protected:
+  com::Variant Call(com::DispId id, com::CallKind kind, const Args& args) override;
+
+ private:
+  AddressEntryData data_;
+};
+
+// The object a live session hands to the members that open its public folders and archive
+// stores; it has no members of its own.
+class ExchangeConnection : public OutlookObject {
+ public:
+  using OutlookObject::OutlookObject;
+
+ protected:
+  com::Variant Call(com::DispId id, com::CallKind kind, const Args& args) override;
+};
+
+// A live store's helper: store entry IDs and the servers' mailbox tables.
+class ExchangeHelper : public OutlookObject {
+ public:
+  using OutlookObject::OutlookObject;
+
+ protected:
+  com::Variant Call(com::DispId id, com::CallKind kind, const Args& args) override;
+};
+
+// The mailboxes of one Exchange server, answering a query with a recordset.
+class MailboxTable : public OutlookObject {
+ public:
+  MailboxTable(std::shared_ptr<SessionState> session, QString server)
+      : OutlookObject(std::move(session)), server_(std::move(server)) {}
+
+ protected:
+  com::Variant Call(com::DispId id, com::CallKind kind, const Args& args) override;
+
+ private:
+  QString server_;
 };
 
 class DateConverter : public OutlookObject {

@@ -115,8 +115,8 @@ com::Variant GetProperty(const mapi::PropertyBag& bag, const pst::messaging::Nam
   return value && value->type() == TypeOf(tag) ? FromPropValue(*value) : com::Variant();
 }
 
-pst::messaging::NamedProperties& NamesFor(const SessionState& session, const ItemData& item) {
-  return (item.store ? *item.store : *session.stores().front()).names();
+pst::messaging::NamedProperties& NamesFor(SessionState& session, const ItemData& item) {
+  return (item.store ? *item.store : session.DefaultStore()).names();
 }
 
 }  // namespace outlook

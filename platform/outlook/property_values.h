@@ -24,6 +24,6 @@ com::Variant GetProperty(const mapi::PropertyBag& bag, const pst::messaging::Nam
 
 // The map that gives the item's named properties their IDs: its store's, or for an item opened
 // from a file the session's default store's.
-pst::messaging::NamedProperties& NamesFor(const SessionState& session, const ItemData& item);
+pst::messaging::NamedProperties& NamesFor(SessionState& session, const ItemData& item);
 
 }  // namespace outlook

@@ -2,6 +2,7 @@
 #include "formats/mapi/prop_ids.h"
 #include "platform/outlook/entry_ids.h"
 #include "platform/outlook/objects.h"
+#include "platform/members/outlook.h"
 
 namespace outlook {
 namespace {
@@ -18,8 +19,8 @@ void SetText(mapi::PropertyBag& bag, uint16_t tag, const QString& text) {
 
 }  // namespace
 
-com::Variant Recipients::Call(com::DispId member, com::CallKind, const Args& args) {
-  if (member != 3) MemberNotFound();
+com::Variant Recipients::Call(com::DispId dispId, com::CallKind, const Args& args) {
+  if (dispId != member::recipients::kAdd) MemberNotFound();
   const QString address = args.size() > 2 ? args[2].ToString() : QString();
   QString name = Arg(args, 0).ToString();
   QString type = args.size() > 1 ? args[1].ToString() : QString();
@@ -45,8 +46,8 @@ com::Variant Recipients::Call(com::DispId member, com::CallKind, const Args& arg
   return MakeObject<RecipientObject>(session(), std::move(recipient));
 }
 
-com::Variant RecipientObject::Call(com::DispId member, com::CallKind kind, const Args& args) {
-  if (member != id::kRecipientType) MemberNotFound();
+com::Variant RecipientObject::Call(com::DispId dispId, com::CallKind kind, const Args& args) {
+  if (dispId != member::recipient::kType) MemberNotFound();
   if (kind == com::CallKind::PropertyPut) {
     const int32_t type = Arg(args, 0).ToI4();
     if (type < 1 || type > 3) Raise(QStringLiteral("Recipient type %1 is not To (1), Cc (2) or Bcc (3).").arg(type));

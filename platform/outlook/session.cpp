@@ -1,11 +1,16 @@
-// The session: PST logon in the three formats, its stores, the address book, the date
-// conversion object and message files opened as items.
+// The session: PST logon in the three formats, the live logons (profile, mailbox, hosted
+// mailbox), its stores, the address book, the date conversion object and message files opened
+// as items.
 #include <QFileInfo>
 
 #include "formats/mapi/text.h"
 #include "platform/com/exceptions.h"
+#include "platform/members/outlook.h"
+#include "platform/outlook/exchange_logon.h"
 #include "platform/outlook/message_files.h"
 #include "platform/outlook/objects.h"
+#include "platform/outlook/organisation_stores.h"
+#include "platform/outlook/profile_objects.h"
 #include "platform/outlook/register.h"
 #include "platform/outlook/store_files.h"
 
@@ -14,53 +19,35 @@ namespace {
 
 using com::CallKind;
 
-constexpr com::DispId kLoggedOn = 2;
-constexpr com::DispId kStores = 6;
-constexpr com::DispId kAddressBook = 8;
-constexpr com::DispId kLogOff = 18;
-constexpr com::DispId kOpenMessageFile = 20;
-constexpr com::DispId kDateConverter = 0x60020017;
-constexpr com::DispId kVersion = 0x6002001D;
-constexpr com::DispId kLogonPst = 0x6002001F;
-constexpr com::DispId kParentWindow = 0x6002002B;
-
 // Options the callers set; how they would change the behaviour of a PST session is left
 // open, so they are only taken. The parent window owns the password question.
 bool IsOption(com::DispId id) {
-  return id == 0x60020030 || id == 0x6002002D || id == 0x60020029 || id == kParentWindow || id == 0x60020044;
-}
-
-// Logons to Exchange servers and profiles, and what only they provide.
-const char* ExchangeMember(com::DispId id) {
-  switch (id) {
-    case 4: return "Logging on to a profile";
-    case 5: return "Logging on to an Exchange mailbox";
-    case 0x6002003E: return "Logging on to a hosted mailbox";
-    case 13: return "The Exchange connection object";
-    case 0x6002002F: return "The public folders store";
-    case 0x6002001B: return "The Exchange server name";
-    case 0x60020018: return "The profiles object";
-    case 19: return "The profile configuration object";
-    default: return nullptr;
-  }
+  using namespace member::session;
+  return id == kBeforeLogonOption || id == kAfterLogonOptionA || id == kAfterLogonOptionB || id == kParentWindow ||
+         id == kBeforeHostedLogonOption;
 }
 
 enum class PstFormat { kExisting = 1, kNewUnicode = 2, kNewAnsi = 3 };
 
 // To a personal folders file, a profile, a mailbox or a hosted mailbox.
-bool IsLogon(com::DispId id) { return id == kLogonPst || id == 4 || id == 5 || id == 0x6002003E; }
+bool IsLogon(com::DispId id) {
+  using namespace member::session;
+  return id == kLogonPstStore || id == kLogonProfile || id == kLogonMailbox || id == kLogonHostedMailbox;
+}
 
 }  // namespace
 
 Session::Session() : OutlookObject(std::make_shared<SessionState>()) {}
 
 bool Session::AnswersLoggedOff(com::DispId id, CallKind) const {
-  return id == kVersion || id == kLoggedOn || id == kLogonPst || id == kLogOff || IsOption(id) ||
-         ExchangeMember(id) != nullptr;
+  using namespace member::session;
+  return id == kVersion || id == kLoggedOn || IsLogon(id) || id == kLogoff || IsOption(id) ||
+         id == kProfiles || id == kProfileConfiguration;
 }
 
 com::Variant Session::Call(com::DispId id, CallKind kind, const Args& args) {
   if (!IsLogon(id)) return CallMember(id, kind, args);
+  if (id == member::session::kLogonProfile && !args.empty()) session()->profileName = args[0].ToString();
   try {
     return CallMember(id, kind, args);
   } catch (const com::Exception& e) {
@@ -73,24 +60,44 @@ com::Variant Session::Call(com::DispId id, CallKind kind, const Args& args) {
 }
 
 com::Variant Session::CallMember(com::DispId id, CallKind kind, const Args& args) {
-  if (const char* what = ExchangeMember(id)) RaiseNotAvailable(what);
   if (IsOption(id)) {
     if (kind != CallKind::PropertyPut) MemberNotFound();
     const com::Variant& value = Arg(args, 0);
-    if (id == kParentWindow) session()->parentWindow = static_cast<uint32_t>(value.ToI4());
+    if (id == member::session::kParentWindow) session()->parentWindow = static_cast<uint32_t>(value.ToI4());
     return {};
   }
   switch (id) {
-    case kVersion: return com::Variant::BStr(VersionText());
-    case kLoggedOn: return com::Variant::Bool(session()->loggedOn());
-    case kLogonPst: return LogonPst(args);
-    case kLogOff:
+    case member::session::kVersion: return com::Variant::BStr(VersionText());
+    case member::session::kLoggedOn: return com::Variant::Bool(session()->loggedOn());
+    case member::session::kLogonPstStore: return LogonPst(args);
+    case member::session::kLogonProfile:
+      LogonProfile(*session(), Arg(args, 0).ToString(), session()->parentWindow);
+      return {};
+    case member::session::kLogonMailbox:
+      LogonMailbox(*session(), Arg(args, 0).ToString(), Arg(args, 1).ToString());
+      return {};
+    case member::session::kLogonHostedMailbox:
+      LogonHostedMailbox(*session(), Arg(args, 0).ToString(), Arg(args, 1).ToString(), Arg(args, 2).ToString());
+      return {};
+    case member::session::kExchangeConnection:
+      OrganisationOf(*session(), "The Exchange connection object");
+      return MakeObject<ExchangeConnection>(session());
+    case member::session::kPublicFolderStore:
+      OrganisationOf(*session(), "The public folders store");
+      CheckConnection(*session(), Arg(args, 0));
+      return MakeObject<StoreObject>(session(), PublicFolderStore(*session()));
+    case member::session::kExchangeServerName:
+      OrganisationOf(*session(), "The Exchange server name");
+      return com::Variant::BStr(session()->mailbox->homeServer());
+    case member::session::kLogoff:
       session()->LogOff();
       return {};
-    case kStores: return MakeObject<Stores>(session());
-    case kAddressBook: return MakeObject<AddressBook>(session());
-    case kDateConverter: return MakeObject<DateConverter>(session());
-    case kOpenMessageFile: return OpenMessageFile(args);
+    case member::session::kStores: return MakeObject<Stores>(session());
+    case member::session::kAddressBook: return MakeObject<AddressBook>(session());
+    case member::session::kDateConverter: return MakeObject<DateConverter>(session());
+    case member::session::kProfiles: return MakeObject<ProfileList>(session());
+    case member::session::kProfileConfiguration: return ProfileConfigurationOf(session());
+    case member::session::kOpenMessageFile: return OpenMessageFile(args);
     default: MemberNotFound();
   }
 }
@@ -117,7 +124,8 @@ com::Variant Session::LogonPst(const Args& args) {
                                                                                : pst::ndb::FileFormat::Ansi;
     store = CreateStoreFile(path, kind, displayName, password);
   }
-  pst::messaging::Store& added = session()->AddStore(std::move(store), file);
+  SessionStore& added = session()->AddFileStore(std::move(store), file);
+  session()->MarkLoggedOn();
   return MakeObject<StoreObject>(session(), added);
 }
 

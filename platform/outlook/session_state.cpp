@@ -30,20 +30,50 @@ void SessionState::CheckLoggedOn() const {
   Raise(logonFailure_.isEmpty() ? notLoggedOn : notLoggedOn + u' ' + logonFailure_);
 }
 
-pst::messaging::Store& SessionState::AddStore(std::unique_ptr<pst::messaging::Store> store, const std::string& path) {
+SessionStore& SessionState::AddFileStore(std::unique_ptr<pst::messaging::Store> store, const std::string& path) {
+  return AddStore(std::make_unique<SessionStore>(std::move(store), std::filesystem::weakly_canonical(path).string()), true);
+}
+
+SessionStore& SessionState::AddStore(std::unique_ptr<SessionStore> store, bool listed) {
   stores_.push_back(std::move(store));
-  paths_.push_back(std::filesystem::weakly_canonical(path).string());
-  loggedOn_ = true;
-  everLoggedOn_ = true;
+  if (listed) listed_.push_back(stores_.back().get());
   return *stores_.back();
 }
 
-pst::messaging::Store* SessionState::FindStore(const std::string& path) const {
+pst::messaging::Store& SessionState::DefaultStore() {
+  if (listed_.empty()) Raise(QStringLiteral("The session has no store: its profile holds none."));
+  return listed_.front()->Open();
+}
+
+void SessionState::MarkLoggedOn() {
+  loggedOn_ = true;
+  everLoggedOn_ = true;
+}
+
+SessionStore* SessionState::FindFileStore(const std::string& path) const {
   const std::string wanted = std::filesystem::weakly_canonical(path).string();
-  for (size_t i = 0; i < stores_.size(); ++i) {
-    if (paths_[i] == wanted) return stores_[i].get();
+  for (const auto& store : stores_) {
+    if (!store->inOrganisation() && store->path() == wanted) return store.get();
   }
   return nullptr;
+}
+
+SessionStore* SessionState::FindOrganisationStore(exchange::StoreKind kind, const QString& legacyDn) const {
+  for (const auto& store : stores_) {
+    if (store->inOrganisation() && store->storeKind() == kind &&
+        store->user().legacyExchangeDn.compare(legacyDn, Qt::CaseInsensitive) == 0)
+      return store.get();
+  }
+  return nullptr;
+}
+
+void SessionState::AbandonLogon() {
+  loggedOn_ = false;
+  listed_.clear();
+  stores_.clear();
+  mailbox.reset();
+  profile.reset();
+  organisation.reset();
 }
 
 void SessionState::CommitAfterCopy(pst::messaging::Store& store) {
@@ -58,16 +88,21 @@ void SessionState::LogOff() {
   lastCopyCommit_.clear();
   auto stores = std::move(stores_);
   stores_.clear();
-  paths_.clear();
+  listed_.clear();
   // Every store gets its commit; the first failure is reported once all have had theirs.
   std::exception_ptr failure;
   for (auto& store : stores) {
     try {
-      store->Commit();
+      if (pst::messaging::Store* open = store->opened()) open->Commit();
     } catch (const std::exception&) {
       if (!failure) failure = std::current_exception();
     }
   }
+  // The stores close, and let go of their locks, before the organisation they belong to.
+  stores.clear();
+  mailbox.reset();
+  profile.reset();
+  organisation.reset();
   if (failure) std::rethrow_exception(failure);
 }
 

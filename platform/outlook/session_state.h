@@ -8,10 +8,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "formats/pst/messaging/store.h"
+#include "platform/exchange/exchange_organisation.h"
+#include "platform/outlook/session_store.h"
 
 namespace outlook {
 
@@ -26,16 +29,41 @@ class SessionState {
 
   // The native id of the window the session's questions belong to, as the caller put it; 0 none.
   quint64 parentWindow = 0;
+  // The profile the last profile logon named, whether or not that logon succeeded: a new
+  // profile's logon is where it gets configured.
+  QString profileName;
   // Raises a DispatchException unless the session is logged on; before any logon succeeded, its
   // text says why the last one failed.
   void CheckLoggedOn() const;
   void NoteLogonFailure(const QString& reason) { logonFailure_ = reason; }
 
-  // The first store added is the session's default store.
-  pst::messaging::Store& AddStore(std::unique_ptr<pst::messaging::Store> store, const std::string& path);
-  const std::vector<std::unique_ptr<pst::messaging::Store>>& stores() const { return stores_; }
+  // A personal folders file, listed in the stores collection.
+  SessionStore& AddFileStore(std::unique_ptr<pst::messaging::Store> store, const std::string& path);
+  // A store of the organisation. Listed ones are the stores collection, in the order added;
+  // others are mailboxes opened by address or entry ID.
+  SessionStore& AddStore(std::unique_ptr<SessionStore> store, bool listed);
+  // The stores collection; the first is the session's default store.
+  const std::vector<SessionStore*>& stores() const { return listed_; }
+  // The default store's content; raises when the session has no store.
+  pst::messaging::Store& DefaultStore();
   // The open store of that file, if any.
-  pst::messaging::Store* FindStore(const std::string& path) const;
+  SessionStore* FindFileStore(const std::string& path) const;
+  // The session's store of that kind and owner (its legacy DN; empty for public folders), if any.
+  SessionStore* FindOrganisationStore(exchange::StoreKind kind, const QString& legacyDn) const;
+
+  // A live logon: the organisation, the mailbox it logged on to, and the profile it came from.
+  // Set by the logon, dropped at log-off.
+  struct Profile {
+    QString name;
+    QString file;  // the profiles file it was read from
+  };
+  std::unique_ptr<exchange::ExchangeOrganisation> organisation;
+  std::optional<directory::MailUser> mailbox;
+  std::optional<Profile> profile;
+  // A logon that found every store it needed.
+  void MarkLoggedOn();
+  // Drops what a failed logon set up, committing nothing.
+  void AbandonLogon();
 
   // Commits the store after a copy into one of its folders, unless a copy committed it less
   // than kCopyCommitInterval ago. Copies come in long runs, and every commit rewrites the
@@ -52,8 +80,8 @@ class SessionState {
   bool loggedOn_ = false;
   bool everLoggedOn_ = false;
   QString logonFailure_;
-  std::vector<std::unique_ptr<pst::messaging::Store>> stores_;
-  std::vector<std::string> paths_;
+  std::vector<std::unique_ptr<SessionStore>> stores_;
+  std::vector<SessionStore*> listed_;
   std::map<const pst::messaging::Store*, std::chrono::steady_clock::time_point> lastCopyCommit_;
 };
 

@@ -27,6 +27,14 @@ enum class ObjectKind {
   Recipient,
   AddressBook,
   DateConverter,
+  AddressList,
+  AddressEntries,
+  AddressEntry,
+  ExchangeConnection,
+  ExchangeHelper,
+  MailboxTable,
+  ProfileList,
+  ProfileConfiguration,
 };
 
 enum class FaultType {

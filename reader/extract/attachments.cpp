@@ -3,6 +3,7 @@
 #include <QDir>
 #include <limits>
 
+#include "formats/mapi/prop_ids.h"
 #include "model/helpers/unique_path.h"
 #include "model/item/item.h"
 #include "reader/extract/attachment_folder.h"
@@ -13,27 +14,18 @@ namespace reader {
 
 namespace {
 
-constexpr com::DispId kAttachments = 0x60010001;
-constexpr com::DispId kAttachmentCount = 0x60010003;
-constexpr com::DispId kName = 0x60010004;
-constexpr com::DispId kSize = 0x60020000;
-constexpr com::DispId kType = 0x60010003;
-constexpr com::DispId kEmbeddedMessage = 0x60010006;
-constexpr com::DispId kMimeType = 0x60030000;
-constexpr com::DispId kContentId = 0x60030001;
-constexpr com::DispId kSave = 0x60010001;
 
 QString Normalised(const QString& name) { return name.toLower().trimmed(); }
 
 // Saves the attachment to path; false when the call raised or left no file there.
 bool SaveAttachmentFile(com::DispatchDriver& attachment, const QString& path) {
-  return Guarded([&] { SaveTo(attachment, kSave, path); }) && FileSizeOrMinusOne(path) >= 0;
+  return Guarded([&] { SaveTo(attachment, member::attachment::kSave, path); }) && FileSizeOrMinusOne(path) >= 0;
 }
 
 // The same for the body carriers, whose failed save tells the request why when GroupWise said so.
 bool SaveBodyFile(com::DispatchDriver& attachment, const QString& path, QString& errorText) {
   try {
-    SaveTo(attachment, kSave, path);
+    SaveTo(attachment, member::attachment::kSave, path);
   } catch (const com::DispatchException& e) {
     errorText = com::GetDispatchExceptionText(&e);
     return false;
@@ -74,7 +66,7 @@ void TakeHtmlBody(CQvGWSession& session, com::DispatchDriver& attachment, CQvGWI
   session.WriteLog(QStringLiteral("Start Fill Attachment Check Attachment End"));
   if (path.isEmpty()) return;
   auto record = std::make_unique<CQvGWPropertyData>();
-  record->tag = 0x1013;
+  record->tag = mapi::id::kHtml;
   record->type = 258;
   record->valueFilePath = path;
   record->fileMode = kFileModeUtf8;
@@ -121,11 +113,11 @@ bool FillAttachmentProperty(CQvGWSession& session, com::DispatchDriver& message,
   item->propertySet->EnsurePropertyList();
 
   com::DispatchDriver attachments;
-  Guarded([&] { attachments = gw::GetObject(message, kAttachments); }, &errorText);
+  Guarded([&] { attachments = gw::GetObject(message, member::message::kAttachments); }, &errorText);
   session.WriteLog(QStringLiteral("Start Fill Attachment Prpoperty-1"));
   int32_t count = 0;
   if (!attachments.IsEmpty()) {
-    Guarded([&] { count = gw::GetLong(attachments, kAttachmentCount); }, &errorText);
+    Guarded([&] { count = gw::GetLong(attachments, member::attachments::kCount); }, &errorText);
     session.WriteLog(QStringLiteral("Start Fill Attachment Prpoperty-2"));
   }
   for (int32_t i = 1; i <= count; ++i) {
@@ -139,7 +131,7 @@ bool FillAttachmentProperty(CQvGWSession& session, com::DispatchDriver& message,
     session.WriteLog(QStringLiteral("Start Fill Attachment Prpoperty-3"));
     QString name;
     if (!attachment.IsEmpty()) {
-      Guarded([&] { name = gw::GetText(attachment, kName); }, &errorText);
+      Guarded([&] { name = gw::GetText(attachment, member::attachment::kName); }, &errorText);
       session.WriteLog(QStringLiteral("Start Fill Attachment Prpoperty-4"));
     }
     const QString normalised = Normalised(name);
@@ -169,19 +161,19 @@ bool GetAttachmentProperty(CQvGWSession& session, com::DispatchDriver& attachmen
   session.WriteLog(QStringLiteral("Start Get Attachment Property"));
   if (attachment.IsEmpty() || !record || folder.isEmpty()) return false;
   QString name;
-  Guarded([&] { name = gw::GetText(attachment, kName); });
+  Guarded([&] { name = gw::GetText(attachment, member::attachment::kName); });
   session.WriteLog(QStringLiteral("Start Get Attachment Property-1"));
-  Guarded([&] { record->size = gw::GetLong(attachment, kSize); });
+  Guarded([&] { record->size = gw::GetLong(attachment, member::attachment::kSize); });
   session.WriteLog(QStringLiteral("Start Get Attachment Property-2"));
   int32_t type = 0;
-  Guarded([&] { type = gw::GetLong(attachment, kType); });
+  Guarded([&] { type = gw::GetLong(attachment, member::attachment::kType); });
   session.WriteLog(QStringLiteral("Start Get Attachment Property-3"));
   record->attachmentType = type;
 
   if (type == kAttachmentEmbeddedMessage) {
     record->name = name;
     Guarded([&] {
-      com::DispatchDriver embedded = gw::GetObject(attachment, kEmbeddedMessage);
+      com::DispatchDriver embedded = gw::GetObject(attachment, member::attachment::kEmbeddedMessage);
       com::SafeReleaseDispatch(embedded);
     });
     session.WriteLog(QStringLiteral("Start Get Attachment Property-4"));
@@ -190,9 +182,9 @@ bool GetAttachmentProperty(CQvGWSession& session, com::DispatchDriver& attachmen
 
   session.WriteLog(QStringLiteral("Start Get Attachment Property-5"));
   QString mimeType, contentId;
-  Guarded([&] { mimeType = gw::GetText(attachment, kMimeType); });
+  Guarded([&] { mimeType = gw::GetText(attachment, member::attachment::kMimeType); });
   session.WriteLog(QStringLiteral("Start Get Attachment Property-6"));
-  Guarded([&] { contentId = gw::GetText(attachment, kContentId); });
+  Guarded([&] { contentId = gw::GetText(attachment, member::attachment::kContentId); });
   session.WriteLog(QStringLiteral("Start Get Attachment Property-7"));
 
   // A folder of its own for every attachment, so equal names never meet.
@@ -212,8 +204,8 @@ bool GetAttachmentProperty(CQvGWSession& session, com::DispatchDriver& attachmen
   record->name = cleaned;
   record->savedFilePath = path;
   session.WriteLog(QStringLiteral("Start Get Attachment Property-10"));
-  if (!mimeType.isEmpty()) AppendTextProperty(*record->propertySet, 0x370E, mimeType);
-  if (!contentId.isEmpty()) AppendTextProperty(*record->propertySet, 0x3712, contentId);
+  if (!mimeType.isEmpty()) AppendTextProperty(*record->propertySet, mapi::id::kAttachMimeTag, mimeType);
+  if (!contentId.isEmpty()) AppendTextProperty(*record->propertySet, mapi::id::kAttachContentId, contentId);
   session.WriteLog(QStringLiteral("End Get Attachment Property"));
   return true;
 }
@@ -223,11 +215,11 @@ QString SaveSingleAttachment(CQvGWSession& session, const QString& path, com::Di
   if (attachment.IsEmpty() || path.isEmpty()) return {};
   session.WriteLog(QStringLiteral("Start Single Attachment Saving-1"));
   int32_t type = 0;
-  Guarded([&] { type = gw::GetLong(attachment, kType); });
+  Guarded([&] { type = gw::GetLong(attachment, member::attachment::kType); });
   session.WriteLog(QStringLiteral("Start Single Attachment Saving-2"));
   if (type == kAttachmentEmbeddedMessage) {
     Guarded([&] {
-      com::DispatchDriver embedded = gw::GetObject(attachment, kEmbeddedMessage);
+      com::DispatchDriver embedded = gw::GetObject(attachment, member::attachment::kEmbeddedMessage);
       com::SafeReleaseDispatch(embedded);
     });
     session.WriteLog(QStringLiteral("Start Single Attachment Saving-3"));
@@ -247,11 +239,11 @@ QString SaveSelectedAttachment(CQvGWSession& session, const QString& name, int p
   const QString target = folder.isEmpty() ? GetAttPath(session) : folder;
 
   com::DispatchDriver attachments;
-  Guarded([&] { attachments = gw::GetObject(session.currentMessage, kAttachments); }, &errorText);
+  Guarded([&] { attachments = gw::GetObject(session.currentMessage, member::message::kAttachments); }, &errorText);
   session.WriteLog(QStringLiteral("Start Save Selected Attachment-1"));
   int32_t count = 0;
   if (!attachments.IsEmpty()) {
-    Guarded([&] { count = gw::GetLong(attachments, kAttachmentCount); }, &errorText);
+    Guarded([&] { count = gw::GetLong(attachments, member::attachments::kCount); }, &errorText);
     session.WriteLog(QStringLiteral("Start Save Selected Attachment-2"));
   }
   QString result;
@@ -262,7 +254,7 @@ QString SaveSelectedAttachment(CQvGWSession& session, const QString& name, int p
     session.WriteLog(QStringLiteral("Start Save Selected Attachment-3"));
     QString attachmentName;
     if (!attachment.IsEmpty()) {
-      Guarded([&] { attachmentName = gw::GetText(attachment, kName); }, &errorText);
+      Guarded([&] { attachmentName = gw::GetText(attachment, member::attachment::kName); }, &errorText);
       session.WriteLog(QStringLiteral("Start Save Selected Attachment-4"));
     }
     const QString normalised = Normalised(attachmentName);
@@ -275,7 +267,7 @@ QString SaveSelectedAttachment(CQvGWSession& session, const QString& name, int p
     if (normalised == requested && position == i) {
       QString fileName = ReplaceInvalidFileNameChars(requested);
       int32_t type = 0;
-      Guarded([&] { type = gw::GetLong(attachment, kType); }, &errorText);
+      Guarded([&] { type = gw::GetLong(attachment, member::attachment::kType); }, &errorText);
       session.WriteLog(QStringLiteral("Start Save Selected Attachment-5"));
       QString extension;
       const qsizetype dot = fileName.lastIndexOf(u'.');

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <optional>
 
+#include "formats/mapi/prop_ids.h"
 #include "model/item/item.h"
 #include "reader/extract/attachment_folder.h"
 #include "reader/extract/gw_calls.h"
@@ -12,10 +13,6 @@ namespace reader {
 
 namespace {
 
-constexpr com::DispId kSaveMime = 0x60080005;
-constexpr com::DispId kBody = 0x60010002;
-constexpr com::DispId kRtfText = 0x60010004;
-constexpr com::DispId kPlainText = 0x60020000;
 constexpr qint64 kMinimumMimeBytes = 2;
 
 // The RTF text as a new file, UTF-8 as Tidemark reads it; false when it could not be written
@@ -37,7 +34,7 @@ void AppendRtfBody(CQvGWSession& session, CQvGWPropertySet* set, const QString& 
   const QString path = folder.isEmpty() ? QString() : NewGuidFilePath(folder, QStringLiteral(".dat"));
   if (path.isEmpty() || !WriteRtfFile(path, rtf)) return;
   auto record = std::make_unique<CQvGWPropertyData>();
-  record->tag = 0x1009;
+  record->tag = mapi::id::kRtfCompressed;
   record->type = 258;
   record->valueFilePath = path;
   record->fileMode = kFileModeText;
@@ -49,7 +46,7 @@ void AppendRtfBody(CQvGWSession& session, CQvGWPropertySet* set, const QString& 
 bool SaveMimeCopy(com::DispatchDriver& message, const QString& path, std::optional<QString>& refusal) {
   return Guarded([&] {
     try {
-      SaveTo(message, kSaveMime, path);
+      SaveTo(message, member::message::kSaveMime, path);
     } catch (const com::DispatchException& e) {
       if (e.code() == com::status::kOutOfMemory) refusal = e.ErrorMessage();
       throw;
@@ -105,25 +102,25 @@ void GetMessageBody(CQvGWSession& session, CQvGWItem* item, com::DispatchDriver&
   CQvGWPropertySet* set = item->propertySet.get();
   set->EnsurePropertyList();
   com::DispatchDriver body;
-  Guarded([&] { body = gw::GetObject(message, kBody); });
+  Guarded([&] { body = gw::GetObject(message, member::message::kBody); });
   session.WriteLog(QStringLiteral("Start Get Message Body-1"));
   if (!body.IsEmpty()) {
     QString rtf;
-    Guarded([&] { rtf = gw::GetText(body, kRtfText); });
+    Guarded([&] { rtf = gw::GetText(body, member::body::kRtfText); });
     session.WriteLog(QStringLiteral("Start Get Message Body-2"));
     if (!rtf.isEmpty()) AppendRtfBody(session, set, rtf);
     session.WriteLog(QStringLiteral("Start Get Message Body-3"));
     if (rtf.isEmpty()) {
       QString text;
-      Guarded([&] { text = gw::GetText(body, kPlainText); });
+      Guarded([&] { text = gw::GetText(body, member::body::kPlainText); });
       session.WriteLog(QStringLiteral("Start Get Message Body-4"));
       if (text.isEmpty()) {
-        Guarded([&] { text = gw::GetText(body, 0); });
+        Guarded([&] { text = gw::GetText(body, member::body::kDefaultText); });
         session.WriteLog(QStringLiteral("Start Get Message Body-4"));
       }
       if (!text.isEmpty()) {
         auto record = std::make_unique<CQvGWPropertyData>();
-        record->tag = 0x1000;
+        record->tag = mapi::id::kBody;
         record->type = 31;
         record->textValue = text;
         set->AppendProperty(std::move(record));
@@ -140,8 +137,8 @@ void GetRtfBody(CQvGWSession& session, CQvGWItem* item, com::DispatchDriver& mes
   com::DispatchDriver body;
   QString rtf;
   Guarded([&] {
-    body = gw::GetObject(message, kBody);
-    if (!body.IsEmpty()) rtf = gw::GetText(body, kRtfText);
+    body = gw::GetObject(message, member::message::kBody);
+    if (!body.IsEmpty()) rtf = gw::GetText(body, member::body::kRtfText);
   });
   com::SafeReleaseDispatch(body);
   if (!rtf.isEmpty()) AppendRtfBody(session, item->propertySet.get(), rtf);
@@ -151,11 +148,11 @@ void FillRecipient(CQvGWSession& session, com::DispatchDriver& recipient, CQvGWR
   session.WriteLog(QStringLiteral("Start Fill Recipient"));
   if (recipient.IsEmpty()) return;
   QString name, addressType, address;
-  Guarded([&] { name = gw::GetText(recipient, 0x60010004); });
+  Guarded([&] { name = gw::GetText(recipient, member::recipient::kName); });
   session.WriteLog(QStringLiteral("Start Fill Recipient-1"));
-  Guarded([&] { addressType = gw::GetText(recipient, 0x60010008); });
+  Guarded([&] { addressType = gw::GetText(recipient, member::recipient::kAddressType); });
   session.WriteLog(QStringLiteral("Start Fill Recipient-2"));
-  Guarded([&] { address = gw::GetText(recipient, 0); });
+  Guarded([&] { address = gw::GetText(recipient, member::recipient::kAddress); });
   session.WriteLog(QStringLiteral("Start Fill Recipient-3"));
   if (name.isEmpty() && !address.isEmpty())
     name = address;
@@ -164,7 +161,7 @@ void FillRecipient(CQvGWSession& session, com::DispatchDriver& recipient, CQvGWR
   if (name.isEmpty() && address.isEmpty()) return;
   // GroupWise counts To, CC, BCC from 0; a type that cannot be read keeps the recipient as To.
   int32_t type = kRecipientTo;
-  Guarded([&] { type = static_cast<int32_t>(int64_t{gw::GetLong(recipient, 0x6001000D)} + 1); });
+  Guarded([&] { type = static_cast<int32_t>(int64_t{gw::GetLong(recipient, member::recipient::kType)} + 1); });
   if (recipients) {
     auto entry = std::make_unique<CQvGWRecipient>();
     entry->Set(name, addressType, address, type);

@@ -5,10 +5,10 @@
 
 namespace reader {
 
-QString ReadFieldName(com::DispatchDriver& field) { return gw::GetText(field, 0x60010000); }
+QString ReadFieldName(com::DispatchDriver& field) { return gw::GetText(field, member::field::kName); }
 
 QString ReadFieldValue(com::DispatchDriver& field) {
-  return field.GetProperty(0, com::VarType::Variant).ConvertTo(com::VarType::BStr).ToString();
+  return field.GetProperty(member::field::kValue, com::VarType::Variant).ConvertTo(com::VarType::BStr).ToString();
 }
 
 QString GetFieldProperty(CQvGWSession& session, com::DispatchDriver& fields, const QString& fieldName, int typeCode,
@@ -18,7 +18,7 @@ QString GetFieldProperty(CQvGWSession& session, com::DispatchDriver& fields, con
   com::DispatchDriver field;
   Guarded([&] {
     field = com::DispatchDriver(
-        fields.Method(0, com::VarType::Dispatch, {com::Variant::BStr(fieldName), com::Variant::I4(typeCode)})
+        fields.Method(member::fields::kItem, com::VarType::Dispatch, {com::Variant::BStr(fieldName), com::Variant::I4(typeCode)})
             .ToDispatch());
   });
   session.WriteLog(QStringLiteral("Start Get Field Propety-1"));

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "formats/mapi/prop_ids.h"
 #include "model/item/property_set.h"
 #include "reader/extract/date_text_parser.h"
 #include "reader/extract/sender_priority_categories.h"
@@ -28,75 +29,75 @@ struct ContactFieldRow {
 };
 
 constexpr ContactFieldRow kContactFields[] = {
-    {u"Name", 0x3001, Store::Text, u"Display Name"},
-    {u"E-Mail Address", 0x8084, Store::EmailAddress, nullptr},
-    {u"User ID", 0x0065, Store::Text, nullptr},
-    {u"Prefix", 0x3A45, Store::Text, nullptr},
-    {u"Company Phone Number", 0x3A57, Store::Text, nullptr},
-    {u"Comments", 0x1000, Store::Text, nullptr},
-    {u"TTY/TDD Phone Number", 0x3A4B, Store::Text, nullptr},
-    {u"AIM/IM Screen Name", 0x8062, Store::Named, nullptr},
-    {u"Home Fax Number", 0x3A25, Store::Text, nullptr},
-    {u"Other Phone Number", 0x3A1F, Store::Text, nullptr},
-    {u"Pager Number", 0x3A21, Store::Text, nullptr},
-    {u"Home Phone Number (Alt)", 0x3A2F, Store::Text, nullptr},
-    {u"Telex Number", 0x3A2C, Store::Text, nullptr},
-    {u"Office Fax Number", 0x3A24, Store::Text, nullptr},
-    {u"ISDN Number", 0x3A2D, Store::Text, nullptr},
-    {u"Assistant's Phone Number", 0x3A2E, Store::Text, nullptr},
-    {u"Radio Phone Number", 0x3A1D, Store::Text, nullptr},
-    {u"First Name", 0x3A00, Store::FirstName, nullptr},
-    {u"Middle Name", 0x3A44, Store::Text, nullptr},
-    {u"Office Phone Number", 0x3A08, Store::Text, nullptr},
-    {u"Home Phone Number", 0x3A09, Store::Text, nullptr},
-    {u"Last Name", 0x3A11, Store::Text, nullptr},
-    {u"Organization", 0x3A16, Store::Text, nullptr},
-    {u"Title", 0x3A17, Store::Text, u"Job Title"},
-    {u"Department", 0x3A18, Store::Text, nullptr},
-    {u"Mailstop", 0x3A19, Store::Text, nullptr},
-    {u"Callback Phone Number", 0x3A02, Store::Text, nullptr},
-    {u"Fax Number", 0x3A23, Store::Text, nullptr},
-    {u"Address", 0x8045, Store::Named, nullptr},
-    {u"City", 0x8046, Store::Named, nullptr},
-    {u"State", 0x8047, Store::Named, nullptr},
-    {u"ZIP Code", 0x8048, Store::Named, nullptr},
-    {u"Country", 0x8049, Store::Named, nullptr},
-    {u"Assistant's Name", 0x3A30, Store::Text, nullptr},
-    {u"Hobbies", 0x3A43, Store::Text, nullptr},
-    {u"Profession", 0x3A46, Store::Text, nullptr},
-    {u"Manager", 0x3A4E, Store::Text, nullptr},
-    {u"Personal Web Site", 0x3A50, Store::Text, nullptr},
-    {u"Office Web Site", 0x3A51, Store::Text, nullptr},
-    {u"Home City", 0x3A59, Store::Text, nullptr},
-    {u"Home Country", 0x3A5A, Store::Text, nullptr},
-    {u"Home ZIP", 0x3A5B, Store::Text, nullptr},
-    {u"Home State", 0x3A5C, Store::Text, nullptr},
-    {u"Home Address", 0x3A5D, Store::Text, nullptr},
-    {u"Other City", 0x3A5F, Store::Text, nullptr},
-    {u"Other Country", 0x3A60, Store::Text, nullptr},
-    {u"GUID", 0x0065, Store::Text, nullptr},
-    {u"Other State", 0x3A62, Store::Text, nullptr},
-    {u"Other Address", 0x3A63, Store::Text, nullptr},
+    {u"Name", mapi::id::kDisplayName, Store::Text, u"Display Name"},
+    {u"E-Mail Address", mapi::lid::kEmail1OriginalDisplayName, Store::EmailAddress, nullptr},
+    {u"User ID", mapi::id::kSentRepresentingEmailAddress, Store::Text, nullptr},
+    {u"Prefix", mapi::id::kDisplayNamePrefix, Store::Text, nullptr},
+    {u"Company Phone Number", mapi::id::kCompanyMainTelephoneNumber, Store::Text, nullptr},
+    {u"Comments", mapi::id::kBody, Store::Text, nullptr},
+    {u"TTY/TDD Phone Number", mapi::id::kTtyTddPhoneNumber, Store::Text, nullptr},
+    {u"AIM/IM Screen Name", mapi::lid::kInstantMessagingAddress, Store::Named, nullptr},
+    {u"Home Fax Number", mapi::id::kHomeFaxNumber, Store::Text, nullptr},
+    {u"Other Phone Number", mapi::id::kOtherTelephoneNumber, Store::Text, nullptr},
+    {u"Pager Number", mapi::id::kPagerTelephoneNumber, Store::Text, nullptr},
+    {u"Home Phone Number (Alt)", mapi::id::kHome2TelephoneNumber, Store::Text, nullptr},
+    {u"Telex Number", mapi::id::kTelexNumber, Store::Text, nullptr},
+    {u"Office Fax Number", mapi::id::kBusinessFaxNumber, Store::Text, nullptr},
+    {u"ISDN Number", mapi::id::kIsdnNumber, Store::Text, nullptr},
+    {u"Assistant's Phone Number", mapi::id::kAssistantTelephoneNumber, Store::Text, nullptr},
+    {u"Radio Phone Number", mapi::id::kRadioTelephoneNumber, Store::Text, nullptr},
+    {u"First Name", mapi::id::kAccount, Store::FirstName, nullptr},
+    {u"Middle Name", mapi::id::kMiddleName, Store::Text, nullptr},
+    {u"Office Phone Number", mapi::id::kBusinessTelephoneNumber, Store::Text, nullptr},
+    {u"Home Phone Number", mapi::id::kHomeTelephoneNumber, Store::Text, nullptr},
+    {u"Last Name", mapi::id::kSurname, Store::Text, nullptr},
+    {u"Organization", mapi::id::kCompanyName, Store::Text, nullptr},
+    {u"Title", mapi::id::kTitle, Store::Text, u"Job Title"},
+    {u"Department", mapi::id::kDepartmentName, Store::Text, nullptr},
+    {u"Mailstop", mapi::id::kOfficeLocation, Store::Text, nullptr},
+    {u"Callback Phone Number", mapi::id::kCallbackTelephoneNumber, Store::Text, nullptr},
+    {u"Fax Number", mapi::id::kPrimaryFaxNumber, Store::Text, nullptr},
+    {u"Address", mapi::lid::kWorkAddressStreet, Store::Named, nullptr},
+    {u"City", mapi::lid::kWorkAddressCity, Store::Named, nullptr},
+    {u"State", mapi::lid::kWorkAddressState, Store::Named, nullptr},
+    {u"ZIP Code", mapi::lid::kWorkAddressPostalCode, Store::Named, nullptr},
+    {u"Country", mapi::lid::kWorkAddressCountry, Store::Named, nullptr},
+    {u"Assistant's Name", mapi::id::kAssistant, Store::Text, nullptr},
+    {u"Hobbies", mapi::id::kHobbies, Store::Text, nullptr},
+    {u"Profession", mapi::id::kProfession, Store::Text, nullptr},
+    {u"Manager", mapi::id::kManagerName, Store::Text, nullptr},
+    {u"Personal Web Site", mapi::id::kPersonalHomePage, Store::Text, nullptr},
+    {u"Office Web Site", mapi::id::kBusinessHomePage, Store::Text, nullptr},
+    {u"Home City", mapi::id::kHomeAddressCity, Store::Text, nullptr},
+    {u"Home Country", mapi::id::kHomeAddressCountry, Store::Text, nullptr},
+    {u"Home ZIP", mapi::id::kHomeAddressPostalCode, Store::Text, nullptr},
+    {u"Home State", mapi::id::kHomeAddressStateOrProvince, Store::Text, nullptr},
+    {u"Home Address", mapi::id::kHomeAddressStreet, Store::Text, nullptr},
+    {u"Other City", mapi::id::kOtherAddressCity, Store::Text, nullptr},
+    {u"Other Country", mapi::id::kOtherAddressCountry, Store::Text, nullptr},
+    {u"GUID", mapi::id::kSentRepresentingEmailAddress, Store::Text, nullptr},
+    {u"Other State", mapi::id::kOtherAddressStateOrProvince, Store::Text, nullptr},
+    {u"Other Address", mapi::id::kOtherAddressStreet, Store::Text, nullptr},
     {u"Domain", 0, Store::Nothing, nullptr},
-    {u"CreateDate", 0x3007, Store::Date, nullptr},
-    {u"LastModificationDate", 0x3008, Store::Date, nullptr},
+    {u"CreateDate", mapi::id::kCreationTime, Store::Date, nullptr},
+    {u"LastModificationDate", mapi::id::kLastModificationTime, Store::Date, nullptr},
     {u"Post Office", 0, Store::Nothing, nullptr},
-    {u"eDirectory Distinguished Name", 0x3A0A, Store::Text, nullptr},
-    {u"Network ID", 0x3A0A, Store::Text, nullptr},
-    {u"Internet Free/Busy", 0x80D8, Store::Named, nullptr},
-    {u"Mailing Address", 0x3A29, Store::Text, nullptr},
-    {u"Mailing City", 0x3A27, Store::Text, nullptr},
-    {u"Mailing State", 0x3A28, Store::Text, nullptr},
-    {u"Mailing ZIP", 0x3A2A, Store::Text, nullptr},
-    {u"Mailing Country", 0x3A26, Store::Text, nullptr},
-    {u"Children", 0x3A58, Store::Children, nullptr},
-    {u"Spouse", 0x3A48, Store::Text, nullptr},
-    {u"Office Phone Number (Alt)", 0x3A1B, Store::Text, u"office phone no (Alternative)"},
-    {u"Car Phone Number", 0x3A1E, Store::Text, nullptr},
-    {u"Computer Network Name", 0x3A49, Store::Text, nullptr},
-    {u"Customer ID", 0x3A4A, Store::Text, nullptr},
-    {u"Nickname", 0x3A4F, Store::Text, nullptr},
-    {u"Other ZIP", 0x3A61, Store::Text, nullptr},
+    {u"eDirectory Distinguished Name", mapi::id::kInitials, Store::Text, nullptr},
+    {u"Network ID", mapi::id::kInitials, Store::Text, nullptr},
+    {u"Internet Free/Busy", mapi::lid::kFreeBusyLocation, Store::Named, nullptr},
+    {u"Mailing Address", mapi::id::kStreetAddress, Store::Text, nullptr},
+    {u"Mailing City", mapi::id::kLocality, Store::Text, nullptr},
+    {u"Mailing State", mapi::id::kStateOrProvince, Store::Text, nullptr},
+    {u"Mailing ZIP", mapi::id::kPostalCode, Store::Text, nullptr},
+    {u"Mailing Country", mapi::id::kCountry, Store::Text, nullptr},
+    {u"Children", mapi::id::kChildrensNames, Store::Children, nullptr},
+    {u"Spouse", mapi::id::kSpouseName, Store::Text, nullptr},
+    {u"Office Phone Number (Alt)", mapi::id::kBusiness2TelephoneNumber, Store::Text, u"office phone no (Alternative)"},
+    {u"Car Phone Number", mapi::id::kCarTelephoneNumber, Store::Text, nullptr},
+    {u"Computer Network Name", mapi::id::kComputerNetworkName, Store::Text, nullptr},
+    {u"Customer ID", mapi::id::kCustomerId, Store::Text, nullptr},
+    {u"Nickname", mapi::id::kNickname, Store::Text, nullptr},
+    {u"Other ZIP", mapi::id::kOtherAddressPostalCode, Store::Text, nullptr},
 };
 static_assert(std::size(kContactFields) == 69);
 
@@ -124,15 +125,15 @@ bool StoreContactField(CQvGWPropertySet* set, const QString& fieldName, const QS
       AddNamed(set, row->id, value, displayName);
       return true;
     case Store::FirstName:
-      set->AddProperty(0x3A00, 30, value, displayName);
-      set->AddProperty(0x3A06, 30, value, displayName);
+      set->AddProperty(mapi::id::kAccount, 30, value, displayName);
+      set->AddProperty(mapi::id::kGivenName, 30, value, displayName);
       return true;
     case Store::EmailAddress:
       // Outlook shows a contact's address from its first e-mail entry, so the address goes
       // there as well, or it would be lost.
       AddNamed(set, row->id, value, displayName);
-      AddNamed(set, 0x8083, value, displayName);
-      AddNamed(set, 0x8082, QStringLiteral("SMTP"), QStringLiteral("E-Mail Address Type"));
+      AddNamed(set, mapi::lid::kEmail1EmailAddress, value, displayName);
+      AddNamed(set, mapi::lid::kEmail1AddressType, QStringLiteral("SMTP"), QStringLiteral("E-Mail Address Type"));
       return true;
     case Store::Date: {
       double date = 0;

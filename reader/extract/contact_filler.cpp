@@ -1,5 +1,6 @@
 #include "reader/extract/contact_filler.h"
 
+#include "formats/mapi/prop_ids.h"
 #include "model/item/item.h"
 #include "reader/extract/attachment_folder.h"
 #include "reader/extract/contact_field_reader.h"
@@ -14,14 +15,6 @@ namespace reader {
 
 namespace {
 
-constexpr com::DispId kCategories = 0x60050000;
-constexpr com::DispId kHasPhoto = 0x60070002;
-constexpr com::DispId kSavePhoto = 0x60070004;
-constexpr com::DispId kFields = 0x60020001;
-constexpr com::DispId kFieldCount = 0x60010002;
-constexpr com::DispId kEntryDisplayText = 0;
-constexpr com::DispId kEntryName = 0x60010000;
-constexpr uint16_t kDisplayNameId = 0x3001;
 constexpr int kFieldTypeCode = 1;
 
 enum class FixedStore { Date, Text };
@@ -34,16 +27,16 @@ struct FixedField {
 
 // Read by name before the loop; the loop's table holds none of them.
 constexpr FixedField kFixedFields[] = {
-    {u"Birthday", 0x3A42, FixedStore::Date},
-    {u"Wedding Anniversary", 0x3A41, FixedStore::Date},
-    {u"Generation", 0x3A05, FixedStore::Text},
-    {u"Cellular Phone Number", 0x3A1C, FixedStore::Text},
-    {u"FTP Site", 0x3A4C, FixedStore::Text},
-    {u"Government ID", 0x3A07, FixedStore::Text},
-    {u"Mailing PO Box", 0x3A2B, FixedStore::Text},
-    {u"Organizational ID", 0x3A10, FixedStore::Text},
-    {u"Other PO Box", 0x3A64, FixedStore::Text},
-    {u"Post", 0x3A64, FixedStore::Text},
+    {u"Birthday", mapi::id::kBirthday, FixedStore::Date},
+    {u"Wedding Anniversary", mapi::id::kWeddingAnniversary, FixedStore::Date},
+    {u"Generation", mapi::id::kGeneration, FixedStore::Text},
+    {u"Cellular Phone Number", mapi::id::kMobileTelephoneNumber, FixedStore::Text},
+    {u"FTP Site", mapi::id::kFtpSite, FixedStore::Text},
+    {u"Government ID", mapi::id::kGovernmentIdNumber, FixedStore::Text},
+    {u"Mailing PO Box", mapi::id::kPostOfficeBox, FixedStore::Text},
+    {u"Organizational ID", mapi::id::kOrganizationalIdNumber, FixedStore::Text},
+    {u"Other PO Box", mapi::id::kOtherAddressPostOfficeBox, FixedStore::Text},
+    {u"Post", mapi::id::kOtherAddressPostOfficeBox, FixedStore::Text},
 };
 
 const QString kStart = QStringLiteral("Start Fill Contact Property");
@@ -52,14 +45,14 @@ void WriteLine(CQvGWSession& session, int number) { session.WriteLog(kStart + u'
 
 void FillPhoto(CQvGWSession& session, com::DispatchDriver& entry, CQvGWItem* item, QString& errorText) {
   bool hasPhoto = false;
-  Guarded([&] { hasPhoto = gw::GetBool(entry, kHasPhoto) != 0; }, &errorText);
+  Guarded([&] { hasPhoto = gw::GetBool(entry, member::entry::kHasPhoto) != 0; }, &errorText);
   WriteLine(session, 2);
   QString path;
   if (hasPhoto) {
     const QString folder = GetAttPath(session);
     if (!folder.isEmpty()) {
       path = NewGuidFilePath(folder, QStringLiteral(".jpg"));
-      if (!Guarded([&] { SaveTo(entry, kSavePhoto, path); }, &errorText)) path.clear();
+      if (!Guarded([&] { SaveTo(entry, member::entry::kSavePhoto, path); }, &errorText)) path.clear();
     }
   }
   WriteLine(session, 3);
@@ -96,7 +89,7 @@ bool FillFieldLoop(CQvGWSession& session, com::DispatchDriver& fields, int32_t c
     com::DispatchDriver field;
     Guarded([&] {
       field = com::DispatchDriver(
-          fields.Method(0, com::VarType::Dispatch, {com::Variant::I4(i), com::Variant::I4(kFieldTypeCode)})
+          fields.Method(member::fields::kItem, com::VarType::Dispatch, {com::Variant::I4(i), com::Variant::I4(kFieldTypeCode)})
               .ToDispatch());
     }, &errorText);
     WriteLine(session, 18);
@@ -115,11 +108,11 @@ bool FillFieldLoop(CQvGWSession& session, com::DispatchDriver& fields, int32_t c
 // An entry without a "Name" field still has the name the address book lists it by; without it
 // the contact would have no name at all in Outlook.
 void FillListedName(com::DispatchDriver& entry, CQvGWPropertySet* set, QString& errorText) {
-  if (set->FindProperty(kDisplayNameId)) return;
+  if (set->FindProperty(mapi::id::kDisplayName)) return;
   QString name;
-  Guarded([&] { name = gw::GetText(entry, kEntryDisplayText); }, &errorText);
-  if (name.isEmpty()) Guarded([&] { name = gw::GetText(entry, kEntryName); }, &errorText);
-  if (!name.isEmpty()) set->AddProperty(kDisplayNameId, 30, name, QStringLiteral("Display Name"));
+  Guarded([&] { name = gw::GetText(entry, member::entry::kDisplayText); }, &errorText);
+  if (name.isEmpty()) Guarded([&] { name = gw::GetText(entry, member::entry::kName); }, &errorText);
+  if (!name.isEmpty()) set->AddProperty(mapi::id::kDisplayName, 30, name, QStringLiteral("Display Name"));
 }
 
 }  // namespace
@@ -128,10 +121,10 @@ bool FillContactProperty(CQvGWSession& session, com::DispatchDriver& entry, CQvG
   session.WriteLog(kStart);
   if (entry.IsEmpty() || !item || !item->propertySet) return false;
   CQvGWPropertySet* set = item->propertySet.get();
-  set->AddProperty(0x001A, 31, QStringLiteral("IPM.Contact"), QStringLiteral("Message Class"));
+  set->AddProperty(mapi::id::kMessageClass, 31, QStringLiteral("IPM.Contact"), QStringLiteral("Message Class"));
 
   com::DispatchDriver categories;
-  Guarded([&] { categories = gw::GetObject(entry, kCategories); }, &errorText);
+  Guarded([&] { categories = gw::GetObject(entry, member::entry::kCategories); }, &errorText);
   WriteLine(session, 1);
   if (!categories.IsEmpty()) FillCategories(session, categories, set);
   com::SafeReleaseDispatch(categories);
@@ -139,7 +132,7 @@ bool FillContactProperty(CQvGWSession& session, com::DispatchDriver& entry, CQvG
   FillPhoto(session, entry, item, errorText);
 
   com::DispatchDriver fields;
-  Guarded([&] { fields = gw::GetObject(entry, kFields); }, &errorText);
+  Guarded([&] { fields = gw::GetObject(entry, member::entry::kFields); }, &errorText);
   WriteLine(session, 4);
   FillFixedFields(session, fields, set);
 
@@ -149,12 +142,12 @@ bool FillContactProperty(CQvGWSession& session, com::DispatchDriver& entry, CQvG
   GetFieldProperty(session, fields, QStringLiteral("E-Mail Address"), kFieldTypeCode, address);
   WriteLine(session, 16);
   if (!displayName.isEmpty() && !address.isEmpty())
-    set->AddProperty(0x8080, 30, displayName + u'(' + address + u')', QStringLiteral("Display as"), 0x8080,
+    set->AddProperty(mapi::lid::kEmail1DisplayName, 30, displayName + u'(' + address + u')', QStringLiteral("Display as"), mapi::lid::kEmail1DisplayName,
                      QString::fromUtf16(kAddressSet));
 
   int32_t count = 0;
   if (!fields.IsEmpty()) {
-    Guarded([&] { count = gw::GetLong(fields, kFieldCount); }, &errorText);
+    Guarded([&] { count = gw::GetLong(fields, member::fields::kCount); }, &errorText);
     WriteLine(session, 17);
   }
   const bool complete = FillFieldLoop(session, fields, count, set, errorText);

@@ -1,5 +1,6 @@
 #include <QDir>
 
+#include "formats/mapi/prop_ids.h"
 #include "model/item/item.h"
 #include "reader/extract/attachment_folder.h"
 #include "reader/extract/class_fillers.h"
@@ -11,17 +12,13 @@ namespace reader {
 
 namespace {
 
-constexpr com::DispId kDocument = 0x60030000;
-constexpr com::DispId kDocumentFile = 0x6001000B;
-constexpr com::DispId kFirstSave = 0x60010001;
-constexpr com::DispId kSecondSave = 0x60010002;
 
 // Writes the document's file to target: the first save method, and the second only when the
 // first raised or left no file. True when a file is there afterwards.
 bool SaveDocumentFile(com::DispatchDriver& documentFile, const QString& target) {
-  bool saved = Guarded([&] { SaveTo(documentFile, kFirstSave, target); });
+  bool saved = Guarded([&] { SaveTo(documentFile, member::document_file::kSave, target); });
   if (FileSizeOrMinusOne(target) < 0) saved = false;
-  if (!saved) Guarded([&] { SaveTo(documentFile, kSecondSave, target); });
+  if (!saved) Guarded([&] { SaveTo(documentFile, member::document_file::kSaveAlternate, target); });
   return FileSizeOrMinusOne(target) >= 0;
 }
 
@@ -36,11 +33,11 @@ bool FillDocumentProperty(CQvGWSession& session, com::DispatchDriver& message, C
 
   const QString subject = ReadSubjectSteps(session, message, start, 6).value_or(QString()).trimmed();
   com::DispatchDriver document;
-  Guarded([&] { document = gw::GetObject(message, kDocument); });
+  Guarded([&] { document = gw::GetObject(message, member::document_reference::kDocument); });
   session.WriteLog(QStringLiteral("Start Fill Get Document Prpoperty-8"));
   com::DispatchDriver documentFile;
   if (!document.IsEmpty()) {
-    Guarded([&] { documentFile = gw::GetObject(document, kDocumentFile); });
+    Guarded([&] { documentFile = gw::GetObject(document, member::document::kFile); });
     WriteStepLine(session, start, 8);
   }
 
@@ -70,12 +67,12 @@ bool FillDocumentProperty(CQvGWSession& session, com::DispatchDriver& message, C
   com::SafeReleaseDispatch(document);
 
   CQvGWPropertySet* set = item->propertySet.get();
-  set->AddProperty(0x001A, 31, QStringLiteral("IPM.Document"), QStringLiteral("Message Class"));
-  set->AddLongProperty(0x0E07, 3, QString());
-  if (!subject.isEmpty()) set->AddProperty(0x0037, 31, subject, QStringLiteral("Subject"));
-  StoreDateStep(message, 0x60010008, set, 0x3007, QStringLiteral("Creation Date"));
+  set->AddProperty(mapi::id::kMessageClass, 31, QStringLiteral("IPM.Document"), QStringLiteral("Message Class"));
+  set->AddLongProperty(mapi::id::kMessageFlags, 3, QString());
+  if (!subject.isEmpty()) set->AddProperty(mapi::id::kSubject, 31, subject, QStringLiteral("Subject"));
+  StoreDateStep(message, member::message::kCreated, set, mapi::id::kCreationTime, QStringLiteral("Creation Date"));
   WriteStepLine(session, start, 10);
-  StoreDateStep(message, 0x60050000, set, 0x0E06, QStringLiteral("Delivery Date"));
+  StoreDateStep(message, member::document_reference::kDelivered, set, mapi::id::kMessageDeliveryTime, QStringLiteral("Delivery Date"));
   session.WriteLog(QStringLiteral("End Fill Document Property"));
   return true;
 }

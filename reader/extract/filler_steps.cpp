@@ -1,5 +1,6 @@
 #include "reader/extract/filler_steps.h"
 
+#include "formats/mapi/prop_ids.h"
 #include "model/item/property_set.h"
 #include "reader/extract/gw_calls.h"
 #include "reader/extract/sender_priority_categories.h"
@@ -8,11 +9,6 @@
 namespace reader {
 
 namespace {
-constexpr com::DispId kSubject = 0x6001002A;
-constexpr com::DispId kSubjectText = 0x60020000;
-constexpr com::DispId kSender = 0x60010029;
-constexpr com::DispId kPriority = 0x6001001A;
-constexpr com::DispId kSenderDisplayText = 0x6001000E;
 }  // namespace
 
 void WriteStepLine(CQvGWSession& session, const QString& startLine, int number) {
@@ -22,11 +18,11 @@ void WriteStepLine(CQvGWSession& session, const QString& startLine, int number) 
 std::optional<QString> ReadSubjectSteps(CQvGWSession& session, com::DispatchDriver& message, const QString& startLine,
                                         int objectLine) {
   com::DispatchDriver subject;
-  Guarded([&] { subject = gw::GetObject(message, kSubject); });
+  Guarded([&] { subject = gw::GetObject(message, member::message::kSubject); });
   WriteStepLine(session, startLine, objectLine);
   if (subject.IsEmpty()) return std::nullopt;
   QString text;
-  Guarded([&] { text = gw::GetText(subject, kSubjectText); });
+  Guarded([&] { text = gw::GetText(subject, member::subject::kText); });
   com::SafeReleaseDispatch(subject);
   WriteStepLine(session, startLine, objectLine + 1);
   return text;
@@ -42,14 +38,14 @@ void StoreDateStep(com::DispatchDriver& message, com::DispId member, CQvGWProper
 
 void SenderStep(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set) {
   Guarded([&] {
-    com::DispatchDriver sender = gw::GetObject(message, kSender);
+    com::DispatchDriver sender = gw::GetObject(message, member::message::kSender);
     FillSenderProperty(session, sender, set);
     com::SafeReleaseDispatch(sender);
   });
 }
 
 void PriorityStep(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set) {
-  Guarded([&] { FillPriorityProperty(session, gw::GetLong(message, kPriority), set); });
+  Guarded([&] { FillPriorityProperty(session, gw::GetLong(message, member::message::kPriority), set); });
 }
 
 void CategoriesStep(CQvGWSession& session, com::DispatchDriver& message, com::DispId member, CQvGWPropertySet* set) {
@@ -62,8 +58,8 @@ void CategoriesStep(CQvGWSession& session, com::DispatchDriver& message, com::Di
 
 void FromStep(com::DispatchDriver& message, CQvGWPropertySet* set) {
   QString from;
-  Guarded([&] { from = gw::GetText(message, kSenderDisplayText); });
-  if (!from.isEmpty()) set->AddProperty(0x0042, 30, from, QStringLiteral("From"));
+  Guarded([&] { from = gw::GetText(message, member::message::kSenderDisplayText); });
+  if (!from.isEmpty()) set->AddProperty(mapi::id::kSentRepresentingName, 30, from, QStringLiteral("From"));
 }
 
 }  // namespace reader

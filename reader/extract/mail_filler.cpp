@@ -1,3 +1,4 @@
+#include "formats/mapi/prop_ids.h"
 #include "model/item/property_set.h"
 #include "reader/extract/class_fillers.h"
 #include "reader/extract/filler_steps.h"
@@ -19,26 +20,26 @@ bool FillMailProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
   if (message.IsEmpty() || !set) return false;
   message.setAutoRelease(false);
 
-  set->AddProperty(0x001A, 31, QStringLiteral("IPM.Note"), QStringLiteral("Message Class"));
+  set->AddProperty(mapi::id::kMessageClass, 31, QStringLiteral("IPM.Note"), QStringLiteral("Message Class"));
   int32_t boxType = 0;
-  Guarded([&] { boxType = gw::GetLong(message, 0x60010003); });
+  Guarded([&] { boxType = gw::GetLong(message, member::message::kBoxType); });
   WriteStepLine(session, start, 1);
   if (boxType == kDraftBox)
-    set->AddLongProperty(0x0E07, kDraftFlags, QStringLiteral("Draft Message"));
+    set->AddLongProperty(mapi::id::kMessageFlags, kDraftFlags, QStringLiteral("Draft Message"));
   else
-    set->AddLongProperty(0x0E07, kSentFlags, QStringLiteral("Sent/Recived Message"));
+    set->AddLongProperty(mapi::id::kMessageFlags, kSentFlags, QStringLiteral("Sent/Recived Message"));
 
   if (std::optional<QString> subject = ReadSubjectSteps(session, message, start, 2); subject && !subject->isEmpty())
-    set->AddProperty(0x0037, 31, *subject, QStringLiteral("Subject"));
-  StoreDateStep(message, 0x60010008, set, 0x3007, QStringLiteral("Creation Date"));
+    set->AddProperty(mapi::id::kSubject, 31, *subject, QStringLiteral("Subject"));
+  StoreDateStep(message, member::message::kCreated, set, mapi::id::kCreationTime, QStringLiteral("Creation Date"));
   WriteStepLine(session, start, 4);
   Guarded([&] {
-    double delivered = gw::GetDate(message, 0x60050000);
-    set->AddDateProperty(0x0E06, QStringLiteral("Delivery Date"), 0, {}, {}, delivered);
-    set->AddDateProperty(0x0039, QStringLiteral("Submit Time"), 0, {}, {}, delivered);
+    double delivered = gw::GetDate(message, member::mail::kDelivered);
+    set->AddDateProperty(mapi::id::kMessageDeliveryTime, QStringLiteral("Delivery Date"), 0, {}, {}, delivered);
+    set->AddDateProperty(mapi::id::kClientSubmitTime, QStringLiteral("Submit Time"), 0, {}, {}, delivered);
   });
   WriteStepLine(session, start, 5);
-  StoreDateStep(message, 0x60040007, set, 0x000F, QStringLiteral("Delay Delivery Date"));
+  StoreDateStep(message, member::mail::kDeferredDelivery, set, mapi::id::kDeferredDeliveryTime, QStringLiteral("Delay Delivery Date"));
   WriteStepLine(session, start, 6);
   SenderStep(session, message, set);
   WriteStepLine(session, start, 7);
@@ -47,11 +48,11 @@ bool FillMailProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
   FromStep(message, set);
   WriteStepLine(session, start, 9);
   com::DispatchDriver categories;
-  Guarded([&] { categories = gw::GetObject(message, 0x60040000); });
+  Guarded([&] { categories = gw::GetObject(message, member::mail::kCategories); });
   if (!categories.IsEmpty()) FillCategories(session, categories, set);
   com::SafeReleaseDispatch(categories);
   WriteStepLine(session, start, 10);
-  StoreDateStep(message, 0x60080007, set, 0x3008, QStringLiteral("Last Modification Date"));
+  StoreDateStep(message, member::mail::kModified, set, mapi::id::kLastModificationTime, QStringLiteral("Last Modification Date"));
   WriteStepLine(session, start, 11);
   return true;
 }

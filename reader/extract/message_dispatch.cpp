@@ -17,14 +17,6 @@ namespace reader {
 
 namespace {
 
-constexpr com::DispId kOpenMessage = 0x60010020;
-constexpr com::DispId kClassName = 0x60010004;
-constexpr com::DispId kRecipients = 0x6001001E;
-constexpr com::DispId kRecipientCount = 0x60010005;
-constexpr com::DispId kBoxType = 0x60010003;
-constexpr com::DispId kAddressBook = 0x60030000;
-constexpr com::DispId kEntries = 0x60010005;
-constexpr com::DispId kEntryCount = 0x60010003;
 
 // Handed to the task filler when the box type cannot be read: neither draft value.
 constexpr int32_t kUnreadBoxType = 0;
@@ -50,11 +42,11 @@ int ParseIndex(const QString& text) {
 
 void ReadRecipients(CQvGWSession& session, com::DispatchDriver& message, CQvGWItem* item, QString& errorText) {
   com::DispatchDriver recipients;
-  Guarded([&] { recipients = gw::GetObject(message, kRecipients); }, &errorText);
+  Guarded([&] { recipients = gw::GetObject(message, member::message::kRecipients); }, &errorText);
   session.WriteLog(QStringLiteral("Start Fill Message Property-1"));
   int32_t count = 0;
   if (!recipients.IsEmpty()) {
-    Guarded([&] { count = gw::GetLong(recipients, kRecipientCount); }, &errorText);
+    Guarded([&] { count = gw::GetLong(recipients, member::recipients::kCount); }, &errorText);
     session.WriteLog(QStringLiteral("Start Fill Message Property-2"));
   }
   session.WriteLog(QStringLiteral("Start Fill Message Property-3"));
@@ -128,7 +120,7 @@ bool FillMessageProperty2(CQvGWSession& session, const QString& itemId, CQvGWIte
     if (!account.IsEmpty()) {
       Guarded([&] {
         session.currentMessage = com::DispatchDriver(
-            account.Method(kOpenMessage, com::VarType::Dispatch, {com::Variant::BStr(itemId)}).ToDispatch());
+            account.Method(member::account::kMessageById, com::VarType::Dispatch, {com::Variant::BStr(itemId)}).ToDispatch());
       }, &errorText);
       session.WriteLog(proxy ? QStringLiteral("Start Fill Message Property2-2")
                              : QStringLiteral("Start Fill Message Property2-1"));
@@ -160,12 +152,12 @@ bool FillContactProperty2(CQvGWSession& session, const QString& index, CQvGWItem
   if (index.isEmpty() || session.listedFolder.IsEmpty() || !item) return false;
   session.WriteLog(QStringLiteral("Start Fill Contact Property2-2"));
   com::DispatchDriver addressBook;
-  Guarded([&] { addressBook = gw::GetObject(session.listedFolder, kAddressBook); }, &errorText);
+  Guarded([&] { addressBook = gw::GetObject(session.listedFolder, member::folder::kAddressBook); }, &errorText);
   session.WriteLog(QStringLiteral("End Fill Contact Property2-2"));
   if (addressBook.IsEmpty()) return false;
   session.WriteLog(QStringLiteral("Start Fill Contact Property2-3"));
   com::DispatchDriver entries;
-  Guarded([&] { entries = gw::GetObject(addressBook, kEntries); }, &errorText);
+  Guarded([&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); }, &errorText);
   session.WriteLog(QStringLiteral("End Fill Contact Property2-3"));
   com::SafeReleaseDispatch(addressBook);
   if (entries.IsEmpty()) {
@@ -174,7 +166,7 @@ bool FillContactProperty2(CQvGWSession& session, const QString& index, CQvGWItem
   }
   session.WriteLog(QStringLiteral("Start Fill Contact Property2-4"));
   int32_t count = 0;
-  Guarded([&] { count = gw::GetLong(entries, kEntryCount); }, &errorText);
+  Guarded([&] { count = gw::GetLong(entries, member::entries::kCount); }, &errorText);
   session.WriteLog(QStringLiteral("End Fill Contact Property2-4"));
   com::SafeReleaseDispatch(session.currentAddressBookEntry);
   // Entries count from 1; an index outside the book names no entry.
@@ -209,7 +201,7 @@ bool FillMessageProperty(CQvGWSession& session, com::DispatchDriver& message, CQ
   session.WriteLog(QStringLiteral("End Fill Message Property-4"));
   session.WriteLog(QStringLiteral("Start Fill Message Property-5"));
   QString className;
-  Guarded([&] { className = gw::GetText(message, kClassName); }, &errorText);
+  Guarded([&] { className = gw::GetText(message, member::message::kClassName); }, &errorText);
   session.WriteLog(QStringLiteral("End Fill Message Property-5"));
   const QString normalised = NormaliseClassName(className);
   const ClassFiller filler = ClassFillerFor(normalised);
@@ -247,7 +239,7 @@ bool FillMessageProperty(CQvGWSession& session, com::DispatchDriver& message, CQ
 
   session.WriteLog(QStringLiteral("Start Fill Message Property-6"));
   int32_t boxType = kUnreadBoxType;
-  Guarded([&] { boxType = gw::GetLong(message, kBoxType); }, &errorText);
+  Guarded([&] { boxType = gw::GetLong(message, member::message::kBoxType); }, &errorText);
   session.WriteLog(QStringLiteral("End Fill Message Property-6"));
   RunClassFiller(session, filler, message, item->propertySet.get(), boxType);
   session.WriteLog(QStringLiteral("End Fill Message Property"));

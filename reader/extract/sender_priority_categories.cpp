@@ -1,5 +1,6 @@
 #include "reader/extract/sender_priority_categories.h"
 
+#include "formats/mapi/prop_ids.h"
 #include "model/item/property_set.h"
 #include "reader/extract/gw_calls.h"
 #include "reader/session/gw_session.h"
@@ -9,18 +10,18 @@ namespace reader {
 void FillSenderProperty(CQvGWSession& session, com::DispatchDriver& sender, CQvGWPropertySet* set) {
   session.WriteLog(QStringLiteral("Start Fill Sender Property"));
   if (sender.IsEmpty() || !set) return;
-  Guarded([&] { set->AddProperty(0x0065, 30, gw::GetText(sender, 0), QStringLiteral("Sender Email Address")); });
+  Guarded([&] { set->AddProperty(mapi::id::kSentRepresentingEmailAddress, 30, gw::GetText(sender, member::sender::kAddress), QStringLiteral("Sender Email Address")); });
   session.WriteLog(QStringLiteral("Start Fill Sender Property-1"));
-  Guarded([&] { set->AddProperty(0x0C1A, 30, gw::GetText(sender, 0x60010000), QStringLiteral("Sender Display Name")); });
+  Guarded([&] { set->AddProperty(mapi::id::kSenderName, 30, gw::GetText(sender, member::sender::kDisplayName), QStringLiteral("Sender Display Name")); });
   session.WriteLog(QStringLiteral("Start Fill Sender Property-2"));
-  Guarded([&] { set->AddProperty(0x0C1E, 30, gw::GetText(sender, 0x60010004), QStringLiteral("Sender Email Type")); });
+  Guarded([&] { set->AddProperty(mapi::id::kSenderAddrType, 30, gw::GetText(sender, member::sender::kAddressType), QStringLiteral("Sender Email Type")); });
   session.WriteLog(QStringLiteral("End Fill Sender Property"));
 }
 
 void FillPriorityProperty(CQvGWSession& session, int32_t priority, CQvGWPropertySet* set) {
   session.WriteLog(QStringLiteral("Start Fill Priority Property"));
   if (!set || priority < 1 || priority > 3) return;
-  set->AddLongProperty(0x0017, priority - 1, QStringLiteral("Priority"));
+  set->AddLongProperty(mapi::id::kImportance, priority - 1, QStringLiteral("Priority"));
   session.WriteLog(QStringLiteral("End Fill Priority Property"));
 }
 
@@ -28,7 +29,7 @@ void FillCategories(CQvGWSession& session, com::DispatchDriver& categories, CQvG
   session.WriteLog(QStringLiteral("Start Fill Categorie"));
   if (categories.IsEmpty()) return;
   int32_t count = 0;
-  Guarded([&] { count = gw::GetLong(categories, 0x60010002); });
+  Guarded([&] { count = gw::GetLong(categories, member::categories::kCount); });
   session.WriteLog(QStringLiteral("Start Fill Categorie-1"));
   QString joined;
   for (int32_t i = 1; i <= count; ++i) {
@@ -37,14 +38,14 @@ void FillCategories(CQvGWSession& session, com::DispatchDriver& categories, CQvG
     session.WriteLog(QStringLiteral("Start Fill Categorie-2"));
     if (category.IsEmpty()) continue;
     QString name;
-    Guarded([&] { name = gw::GetText(category, 0x60010001); });
+    Guarded([&] { name = gw::GetText(category, member::category::kName); });
     session.WriteLog(QStringLiteral("Start Fill Categorie-3"));
     session.WriteLog(QStringLiteral("Start Fill Categorie-4"));
     joined = joined.isEmpty() ? name : joined + QString::fromUtf16(kTagSeparator) + name;
     com::SafeReleaseDispatch(category);
   }
   if (!joined.isEmpty() && set)
-    set->AddProperty(0xEEEE, 0x101E, joined, QStringLiteral("Categories"), 0, QString::fromUtf16(kPublicStringsSet),
+    set->AddProperty(kStringNamedPropertyId, 0x101E, joined, QStringLiteral("Categories"), 0, QString::fromUtf16(kPublicStringsSet),
                      QStringLiteral("Keywords"));
   session.WriteLog(QStringLiteral("End Fill Categorie"));
 }

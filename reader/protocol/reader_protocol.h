@@ -43,9 +43,6 @@ constexpr int RDN_PING = 0x707;
 // a folder nor the trash: an empty folder announces 0, a missing one this.
 constexpr int32_t kItemCountFolderNotFound = -1;
 
-// Joins the segments of a folder path: the account's name, then one folder name per level.
-inline constexpr char16_t kFolderPathSeparator[] = u"<<GWTAG>>";
-
 // The title a freshly started Wellhead takes, so that Tidemark can find it; a login request
 // renames it.
 inline constexpr char16_t kRendezvousTitle[] = u"5744783376191XFSTFIEP";

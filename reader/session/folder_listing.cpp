@@ -4,8 +4,8 @@
 
 #include "model/item/ole_date.h"
 #include "reader/session/gw_calls.h"
-#include "reader/session/gw_members.h"
 #include "reader/session/gw_session.h"
+#include "reader/session/gw_values.h"
 
 namespace reader {
 namespace {
@@ -50,16 +50,16 @@ bool CQvGWSession::FillAllItemsFolder(com::DispatchDriver& folder, QString& erro
   WriteLog("Start Fill All Items Folder");
   if (folder.IsEmpty()) return false;
   int folderType = 0;
-  gw::Guarded([&] { folderType = gw::GetLong(folder, gw::kFolderType); }, &errorText);
+  gw::Guarded([&] { folderType = gw::GetLong(folder, member::folder::kType); }, &errorText);
   WriteLog("Start Fill All Items Folder-1");
   if (gw::IsAddressBookFolder(folderType)) return FillAllContactsOfFolder(folder, errorText);
 
   com::DispatchDriver messages;
-  gw::Guarded([&] { messages = gw::GetObject(folder, gw::kFolderMessages); }, &errorText);
+  gw::Guarded([&] { messages = gw::GetObject(folder, member::folder::kMessages); }, &errorText);
   WriteLog("Start Fill All Items Folder-2");
   int count = 0;
   if (!messages.IsEmpty()) {
-    gw::Guarded([&] { count = gw::GetLong(messages, gw::kMessagesCount); }, &errorText);
+    gw::Guarded([&] { count = gw::GetLong(messages, member::messages::kCount); }, &errorText);
     WriteLog("Start Fill All Items Folder-3");
   }
   AnnounceItemCount(count);
@@ -74,7 +74,7 @@ bool CQvGWSession::FillAllItemsFolder(com::DispatchDriver& folder, QString& erro
     }
     if (message.IsEmpty()) continue;
     int boxType = 0;
-    gw::Guarded([&] { boxType = gw::GetLong(message, gw::kMessageBoxType); }, &errorText);
+    gw::Guarded([&] { boxType = gw::GetLong(message, member::message::kBoxType); }, &errorText);
     WriteLog("Start Fill All Items Folder-5");
     if (!(folderType == gw::kSkippingFolderType && boxType == gw::kSkippedBoxType)) FillMessageInList(message, false);
     com::SafeReleaseDispatch(message);
@@ -88,14 +88,14 @@ bool CQvGWSession::FillTrashFolder(com::DispatchDriver& trash, QString& errorTex
   WriteLog("Start Fill Trash Folder");
   if (trash.IsEmpty()) return false;
   com::DispatchDriver entries;
-  gw::Guarded([&] { entries = gw::GetObject(trash, gw::kTrashEntries); }, &errorText);
+  gw::Guarded([&] { entries = gw::GetObject(trash, member::trash::kEntries); }, &errorText);
   WriteLog("Start Fill Trash Folder-1");
   com::SafeReleaseDispatch(trash);
   bool result = false;
   int count = 0;
   if (!entries.IsEmpty()) {
     result = true;
-    gw::Guarded([&] { count = gw::GetLong(entries, gw::kTrashEntriesCount); }, &errorText);
+    gw::Guarded([&] { count = gw::GetLong(entries, member::trash_entries::kCount); }, &errorText);
     WriteLog("Start Fill Trash Folder-2");
   }
   AnnounceItemCount(count);
@@ -107,7 +107,7 @@ bool CQvGWSession::FillTrashFolder(com::DispatchDriver& trash, QString& errorTex
     WriteLog("Start Fill Trash Folder-3");
     com::DispatchDriver message;
     if (!entry.IsEmpty()) {
-      gw::Guarded([&] { message = gw::GetObject(entry, gw::kTrashEntryMessage); }, &errorText);
+      gw::Guarded([&] { message = gw::GetObject(entry, member::trash_entry::kMessage); }, &errorText);
       WriteLog("Start Fill Trash Folder-4");
     }
     if (!message.IsEmpty()) FillMessageInList(message, true);
@@ -123,27 +123,27 @@ void CQvGWSession::FillMessageInList(com::DispatchDriver& message, bool excludeT
   WriteLog("Start Fill Message In List");
   if (message.IsEmpty()) return;
   int exclude = 0;
-  gw::Guarded([&] { exclude = gw::GetBool(message, gw::kMessageExclude); });
+  gw::Guarded([&] { exclude = gw::GetBool(message, member::message::kExclude); });
   WriteLog("Start Fill Message In List-8");
   if (exclude && !excludeTestOff) return;
   int mailFlag = 0;
-  gw::Guarded([&] { mailFlag = gw::GetBool(message, gw::kMessageMailFlag); });
+  gw::Guarded([&] { mailFlag = gw::GetBool(message, member::message::kMailFlag); });
   WriteLog("Start Fill Message In List-1");
   QString subject, sender;
   gw::Guarded([&] {
     subject = GetMessageSubject(message);
-    sender = gw::GetText(message, gw::kMessageSender);
+    sender = gw::GetText(message, member::message::kSenderDisplayText);
   });
   WriteLog("Start Fill Message In List-4");
   QString className;
-  gw::Guarded([&] { className = gw::GetText(message, gw::kMessageClass); });
+  gw::Guarded([&] { className = gw::GetText(message, member::message::kClassName); });
   WriteLog("Start Fill Message In List-5");
   className = className.trimmed().toUpper();
   QString itemId;
-  gw::Guarded([&] { itemId = gw::GetText(message, gw::kMessageItemId); });
+  gw::Guarded([&] { itemId = gw::GetText(message, member::message::kItemId); });
   WriteLog("Start Fill Message In List-6");
   std::optional<double> date;
-  gw::Guarded([&] { date = gw::GetDate(message, gw::kMessageDate); });
+  gw::Guarded([&] { date = gw::GetDate(message, member::message::kCreated); });
   WriteLog("Start Fill Message In List-7");
   const int attachment = itemDialogWindow() ? IsMessageAttachment(message) : 0;
 
@@ -165,20 +165,20 @@ bool CQvGWSession::FillAllContactsOfFolder(com::DispatchDriver& folder, QString&
   WriteLog("Start Fill All Contect Of Folder");
   if (folder.IsEmpty()) return false;
   int folderType = 0;
-  gw::Guarded([&] { folderType = gw::GetLong(folder, gw::kFolderType); }, &errorText);
+  gw::Guarded([&] { folderType = gw::GetLong(folder, member::folder::kType); }, &errorText);
   WriteLog("Start Fill All Contect Of Folder-1");
   com::DispatchDriver addressBook;
-  gw::Guarded([&] { addressBook = gw::GetObject(folder, gw::kFolderAddressBook); }, &errorText);
+  gw::Guarded([&] { addressBook = gw::GetObject(folder, member::folder::kAddressBook); }, &errorText);
   WriteLog("Start Fill All Contect Of Folder-2");
   com::DispatchDriver entries;
   if (!addressBook.IsEmpty()) {
-    gw::Guarded([&] { entries = gw::GetObject(addressBook, gw::kAddressBookEntries); }, &errorText);
+    gw::Guarded([&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); }, &errorText);
     WriteLog("Start Fill All Contect Of Folder-3");
     com::SafeReleaseDispatch(addressBook);
   }
   if (entries.IsEmpty()) return false;
   int count = 0;
-  gw::Guarded([&] { count = gw::GetLong(entries, gw::kEntriesCount); }, &errorText);
+  gw::Guarded([&] { count = gw::GetLong(entries, member::entries::kCount); }, &errorText);
   WriteLog("Start Fill All Contect Of Folder-4");
   AnnounceItemCount(count);
   for (int index = 1; index <= count; ++index) {
@@ -190,10 +190,10 @@ bool CQvGWSession::FillAllContactsOfFolder(com::DispatchDriver& folder, QString&
     QString indexText, name;
     if (!entry.IsEmpty()) {
       indexText = QString::number(index);
-      gw::Guarded([&] { name = gw::GetText(entry, gw::kEntryDisplayText); }, &errorText);
+      gw::Guarded([&] { name = gw::GetText(entry, member::entry::kDisplayText); }, &errorText);
       WriteLog("Start Fill All Contect Of Folder-6");
       if (name.isEmpty()) {
-        gw::Guarded([&] { name = gw::GetText(entry, gw::kEntryName); }, &errorText);
+        gw::Guarded([&] { name = gw::GetText(entry, member::entry::kName); }, &errorText);
         WriteLog("Start Fill All Contect Of Folder-7");
       }
     }

@@ -1,23 +1,13 @@
 // Folder paths back into GroupWise folders: the account segment chooses the account (in the
 // proxy mode), each further segment one folder level below its root.
 #include "model/helpers/file_names.h"
+#include "model/helpers/folder_paths.h"
 #include "reader/session/gw_calls.h"
 #include "reader/session/gw_session.h"
 
 namespace reader {
 namespace {
 
-constexpr com::DispId kAccountRootFolder = 0x60010016;
-constexpr com::DispId kAccountSystemAddressBook = 0x60010017;
-constexpr com::DispId kAccountOpenProxy = 0x60020001;
-constexpr com::DispId kAddressBookEntries = 0x60010005;
-constexpr com::DispId kEntriesCount = 0x60010003;
-constexpr com::DispId kEntryText = 0;
-constexpr com::DispId kFolderName = 0x6001000B;
-constexpr com::DispId kFolderChildren = 0x60010009;
-constexpr com::DispId kFoldersCount = 0x60010004;
-
-const QString kSeparator = QString::fromUtf16(kFolderPathSeparator);
 
 // A folder name as path segments and folder names are compared: a blank name stands for
 // "Unknown", leading white space does not count, letter case does not count. Segments and the
@@ -33,21 +23,21 @@ QString ComparableFolderName(QString name) {
 // the last folder reached.
 bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QString& path, int separators,
                   bool result, const char* line, QString& errorText) {
-  QString remainder = path.mid(path.indexOf(kSeparator) + kSeparator.size());
+  QString remainder = path.mid(path.indexOf(kFolderPathSeparator) + kFolderPathSeparator.size());
   com::DispatchDriver folders;
-  gw::Guarded([&] { folders = gw::GetObject(root, kFolderChildren); }, &errorText);
+  gw::Guarded([&] { folders = gw::GetObject(root, member::folder::kChildFolders); }, &errorText);
   session.WriteLog(QString::fromLatin1(line));
   for (int step = 0; step < separators; ++step) {
     if (session.StopRequested()) break;
     session.PingGui();
     QString segment;
-    const qsizetype next = remainder.indexOf(kSeparator);
+    const qsizetype next = remainder.indexOf(kFolderPathSeparator);
     if (next < 0) {
       segment = remainder;
       remainder.clear();
     } else {
       segment = remainder.left(next);
-      remainder = remainder.mid(next + kSeparator.size());
+      remainder = remainder.mid(next + kFolderPathSeparator.size());
     }
     if (segment.isEmpty()) break;
     session.GetFoldersHandle(segment, folders);
@@ -83,7 +73,7 @@ bool CQvGWSession::GetFolderHandle(const QString& folderPath, QString& errorText
     WriteLog("Start Get Folder Hendel-3");
     return false;
   }
-  const int separators = CountSubstring(folderPath, kSeparator);
+  const int separators = CountSubstring(folderPath, kFolderPathSeparator);
   if (separators == 0) {
     WriteLog("Start Get Folder Hendel-4");
     return true;
@@ -97,10 +87,10 @@ bool CQvGWSession::GetSingleLoginFolderHandle(const QString& folderPath, QString
   WriteLog("Start Get Single Login Folder Hendel");
   if (folderPath.isEmpty()) return false;
   if (!account.IsEmpty() && rootFolder.IsEmpty())
-    gw::Guarded([&] { rootFolder = gw::GetObject(account, kAccountRootFolder); }, &errorText);
+    gw::Guarded([&] { rootFolder = gw::GetObject(account, member::account::kRootFolder); }, &errorText);
   WriteLog("Start Get Single Login Folder Hendel-1");
   if (rootFolder.IsEmpty()) return false;
-  const int separators = CountSubstring(folderPath, kSeparator);
+  const int separators = CountSubstring(folderPath, kFolderPathSeparator);
   if (separators == 0) return true;
   bool result = WalkSegments(*this, rootFolder, folderPath, separators, false,
                              "Start Get Single Login Folder Hendel-2", errorText);
@@ -111,7 +101,7 @@ bool CQvGWSession::GetSingleLoginFolderHandle(const QString& folderPath, QString
 bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorText) {
   WriteLog("Start Get Address Book Info");
   if (account.IsEmpty()) return false;
-  const qsizetype separatorAt = folderPath.indexOf(kSeparator);
+  const qsizetype separatorAt = folderPath.indexOf(kFolderPathSeparator);
   QString accountName = separatorAt > 0 ? folderPath.left(separatorAt) : folderPath;
   accountName = accountName.trimmed().toUpper();
   if (!proxyAccountName.isEmpty() && proxyAccountName.trimmed().toUpper() == accountName) return true;
@@ -121,15 +111,15 @@ bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorT
   proxyAccountName.clear();
 
   com::DispatchDriver addressBook;
-  gw::Guarded([&] { addressBook = gw::GetObject(account, kAccountSystemAddressBook); }, &errorText);
+  gw::Guarded([&] { addressBook = gw::GetObject(account, member::account::kSystemAddressBook); }, &errorText);
   WriteLog("Start Get Address Book Info-1");
   if (addressBook.IsEmpty()) return false;
   com::DispatchDriver entries;
-  gw::Guarded([&] { entries = gw::GetObject(addressBook, kAddressBookEntries); }, &errorText);
+  gw::Guarded([&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); }, &errorText);
   WriteLog("Start Get Address Book Info-2");
   com::SafeReleaseDispatch(addressBook);
   int count = 0;
-  if (!entries.IsEmpty()) gw::Guarded([&] { count = gw::GetLong(entries, kEntriesCount); }, &errorText);
+  if (!entries.IsEmpty()) gw::Guarded([&] { count = gw::GetLong(entries, member::entries::kCount); }, &errorText);
   WriteLog("Start Get Address Book Info-3");
 
   bool result = false;
@@ -140,18 +130,18 @@ bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorT
     com::DispatchDriver entry;
     gw::Guarded([&] { entry = gw::ItemAt(entries, index); }, &errorText);
     QString text;
-    if (!entry.IsEmpty()) gw::Guarded([&] { text = gw::GetText(entry, kEntryText); }, &errorText);
+    if (!entry.IsEmpty()) gw::Guarded([&] { text = gw::GetText(entry, member::entry::kDisplayText); }, &errorText);
     if (!text.isEmpty() && !account.IsEmpty()) {
       gw::Guarded([&] {
         com::DispatchPtr opened =
-            account.Method(kAccountOpenProxy, com::VarType::Dispatch, {com::Variant::BStr(text)}).ToDispatch();
+            account.Method(member::account::kOpenProxy, com::VarType::Dispatch, {com::Variant::BStr(text)}).ToDispatch();
         if (opened) proxyAccount.AttachDispatch(opened);
       }, &errorText);
     }
     if (!proxyAccount.IsEmpty()) GetRootFolders(proxyAccount, rootFolder, errorText);
     QString rootName;
     if (!rootFolder.IsEmpty())
-      gw::Guarded([&] { rootName = gw::GetText(rootFolder, kFolderName); }, &errorText);
+      gw::Guarded([&] { rootName = gw::GetText(rootFolder, member::folder::kName); }, &errorText);
     else
       WriteLog2("Start Get Address Book Info Folders NULL");
     com::SafeReleaseDispatch(entry);
@@ -180,7 +170,7 @@ bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& fol
   folderName = ComparableFolderName(folderName);
   if (folders.IsEmpty()) return false;
   int count = 0;
-  gw::Guarded([&] { count = gw::GetLong(folders, kFoldersCount); });
+  gw::Guarded([&] { count = gw::GetLong(folders, member::folders::kCount); });
   WriteLog("Start Get Folders Handle-1");
   com::SafeReleaseDispatch(currentFolder);
   for (int index = 1; index <= count; ++index) {
@@ -189,7 +179,7 @@ bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& fol
     gw::Guarded([&] { currentFolder = gw::ItemAt(folders, index); });
     if (!currentFolder.IsEmpty()) {
       QString name;
-      gw::Guarded([&] { name = gw::GetText(currentFolder, kFolderName); });
+      gw::Guarded([&] { name = gw::GetText(currentFolder, member::folder::kName); });
       if (!name.isEmpty() && ComparableFolderName(name) == folderName) return true;
     }
     com::SafeReleaseDispatch(currentFolder);
@@ -201,13 +191,13 @@ bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& fol
 
 void CQvGWSession::GetChildFolders(com::DispatchDriver& folders) {
   if (currentFolder.IsEmpty()) return;
-  gw::Guarded([&] { folders = gw::GetObject(currentFolder, kFolderChildren); });
+  gw::Guarded([&] { folders = gw::GetObject(currentFolder, member::folder::kChildFolders); });
 }
 
 bool CQvGWSession::GetRootFolders(com::DispatchDriver& fromAccount, com::DispatchDriver& root, QString& errorText) {
   WriteLog("Start Get Root Folders");
   if (fromAccount.IsEmpty()) return false;
-  gw::Guarded([&] { root = gw::GetObject(fromAccount, kAccountRootFolder); }, &errorText);
+  gw::Guarded([&] { root = gw::GetObject(fromAccount, member::account::kRootFolder); }, &errorText);
   WriteLog("Start Get Root Folders-1");
   const bool result = !root.IsEmpty();
   if (!result) WriteLog2("Start Get Root Folders NULL Folder-1");

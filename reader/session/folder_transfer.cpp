@@ -3,8 +3,8 @@
 // sends inside the RDN_ITEMINFO serves exactly that item.
 #include "model/item/item_info.h"
 #include "reader/session/gw_calls.h"
-#include "reader/session/gw_members.h"
 #include "reader/session/gw_session.h"
+#include "reader/session/gw_values.h"
 
 namespace reader {
 
@@ -30,18 +30,18 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
   WriteLog("Start Send All Items Of Folder2");
   if (folder.IsEmpty()) return false;
   int folderType = 0;
-  gw::Guarded([&] { folderType = gw::GetLong(folder, gw::kFolderType); }, &errorText);
+  gw::Guarded([&] { folderType = gw::GetLong(folder, member::folder::kType); }, &errorText);
   WriteLog("Start Send All Items Of Folder2-1");
   if (gw::IsAddressBookFolder(folderType)) return SendAllContactsOfFolder(folder, errorText);
 
   com::DispatchDriver messages;
-  gw::Guarded([&] { messages = gw::GetObject(folder, gw::kFolderMessages); }, &errorText);
+  gw::Guarded([&] { messages = gw::GetObject(folder, member::folder::kMessages); }, &errorText);
   WriteLog("Start Send All Items Of Folder2-2");
   bool result = false;
   int count = 0;
   if (!messages.IsEmpty()) {
     result = true;
-    gw::Guarded([&] { count = gw::GetLong(messages, gw::kMessagesCount); }, &errorText);
+    gw::Guarded([&] { count = gw::GetLong(messages, member::messages::kCount); }, &errorText);
     WriteLog("Start Send All Items Of Folder2-3");
   }
   AnnounceItemCount(count);
@@ -53,7 +53,7 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
     WriteLog("Start Send All Items Of Folder2-4");
     if (currentMessage.IsEmpty()) continue;
     int boxType = 0;
-    gw::Guarded([&] { boxType = gw::GetLong(currentMessage, gw::kMessageBoxType); }, &errorText);
+    gw::Guarded([&] { boxType = gw::GetLong(currentMessage, member::message::kBoxType); }, &errorText);
     WriteLog("Start Send All Items Of Folder2-5");
     if (folderType == gw::kSkippingFolderType && boxType == gw::kSkippedBoxType) {
       com::SafeReleaseDispatch(currentMessage);
@@ -70,14 +70,14 @@ bool CQvGWSession::SendMessageToGUI(com::DispatchDriver& message, int folderType
   WriteLog("Start Send Message To GUI");
   if (message.IsEmpty()) return false;
   int boxType = 0;
-  gw::Guarded([&] { boxType = gw::GetLong(message, gw::kMessageBoxType); }, &errorText);
+  gw::Guarded([&] { boxType = gw::GetLong(message, member::message::kBoxType); }, &errorText);
   WriteLog("Start Send Message To GUI-1");
   if (folderType == gw::kSkippingFolderType && boxType == gw::kSkippedBoxType) {
     WriteLog("Start Send Message To GUI-2");
     return false;
   }
   int exclude = 0;
-  gw::Guarded([&] { exclude = gw::GetBool(message, gw::kMessageExclude); }, &errorText);
+  gw::Guarded([&] { exclude = gw::GetBool(message, member::message::kExclude); }, &errorText);
   WriteLog("Start Send Message To GUI-9");
   if (exclude) {
     WriteLog("Start Send Message To GUI-21");
@@ -86,18 +86,18 @@ bool CQvGWSession::SendMessageToGUI(com::DispatchDriver& message, int folderType
   ST_GW_ITEM_INFO record;
   gw::Guarded([&] {
     record.subject = GetMessageSubject(message);
-    record.sender = gw::GetText(message, gw::kMessageSender);
+    record.sender = gw::GetText(message, member::message::kSenderDisplayText);
   }, &errorText);
   WriteLog("Start Send Message To GUI-5");
-  gw::Guarded([&] { record.className = gw::GetText(message, gw::kMessageClass); }, &errorText);
+  gw::Guarded([&] { record.className = gw::GetText(message, member::message::kClassName); }, &errorText);
   WriteLog("Start Send Message To GUI-6");
   record.className = record.className.trimmed().toUpper();
-  gw::Guarded([&] { record.date = gw::GetDate(message, gw::kMessageDate); }, &errorText);
+  gw::Guarded([&] { record.date = gw::GetDate(message, member::message::kCreated); }, &errorText);
   WriteLog("Start Send Message To GUI-7");
   int mailFlag = 0;
-  gw::Guarded([&] { mailFlag = gw::GetBool(message, gw::kMessageMailFlag); }, &errorText);
+  gw::Guarded([&] { mailFlag = gw::GetBool(message, member::message::kMailFlag); }, &errorText);
   WriteLog("Start Send Message To GUI-8");
-  gw::Guarded([&] { record.itemId = gw::GetText(message, gw::kMessageItemId); }, &errorText);
+  gw::Guarded([&] { record.itemId = gw::GetText(message, member::message::kItemId); }, &errorText);
   WriteLog("Start Send Message To GUI-10");
   record.attachmentFlag = itemDialogWindow() ? IsMessageAttachment(message) : 0;
   if (!mailFlag) record.flag = 0;
@@ -113,20 +113,20 @@ bool CQvGWSession::SendAllContactsOfFolder(com::DispatchDriver& folder, QString&
   WriteLog("Start Send All Contect Of Folder");
   if (folder.IsEmpty()) return false;
   int folderType = 0;
-  gw::Guarded([&] { folderType = gw::GetLong(folder, gw::kFolderType); }, &errorText);
+  gw::Guarded([&] { folderType = gw::GetLong(folder, member::folder::kType); }, &errorText);
   WriteLog("Start Send All Contect Of Folder-1");
   com::DispatchDriver addressBook;
-  gw::Guarded([&] { addressBook = gw::GetObject(folder, gw::kFolderAddressBook); }, &errorText);
+  gw::Guarded([&] { addressBook = gw::GetObject(folder, member::folder::kAddressBook); }, &errorText);
   WriteLog("Start Send All Contect Of Folder-2");
   com::DispatchDriver entries;
   if (!addressBook.IsEmpty()) {
-    gw::Guarded([&] { entries = gw::GetObject(addressBook, gw::kAddressBookEntries); }, &errorText);
+    gw::Guarded([&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); }, &errorText);
     WriteLog("Start Send All Contect Of Folder-3");
     com::SafeReleaseDispatch(addressBook);
   }
   if (entries.IsEmpty()) return false;
   int count = 0;
-  gw::Guarded([&] { count = gw::GetLong(entries, gw::kEntriesCount); }, &errorText);
+  gw::Guarded([&] { count = gw::GetLong(entries, member::entries::kCount); }, &errorText);
   WriteLog("Start Send All Contect Of Folder-4");
   // Address books announce no RDN_ITEMCOUNT; only an attached item dialog learns the total.
   if (ItemDialogWindow* dialog = itemDialogWindow()) dialog->SendListProgress(LPN_TOTAL, count);
@@ -138,10 +138,10 @@ bool CQvGWSession::SendAllContactsOfFolder(com::DispatchDriver& folder, QString&
     WriteLog("Start Send All Contect Of Folder-5");
     if (currentAddressBookEntry.IsEmpty()) continue;
     ST_GW_ITEM_INFO record;
-    gw::Guarded([&] { record.subject = gw::GetText(currentAddressBookEntry, gw::kEntryDisplayText); }, &errorText);
+    gw::Guarded([&] { record.subject = gw::GetText(currentAddressBookEntry, member::entry::kDisplayText); }, &errorText);
     WriteLog("Start Send All Contect Of Folder-6");
     if (record.subject.isEmpty()) {
-      gw::Guarded([&] { record.subject = gw::GetText(currentAddressBookEntry, gw::kEntryName); }, &errorText);
+      gw::Guarded([&] { record.subject = gw::GetText(currentAddressBookEntry, member::entry::kName); }, &errorText);
       WriteLog("Start Send All Contect Of Folder-7");
     }
     record.itemId = QString::number(index);
@@ -159,13 +159,13 @@ bool CQvGWSession::SendTrashItemsOfFolder(com::DispatchDriver& trash, QString& e
   WriteLog("Start Send Trash Items Of Folder");
   if (trash.IsEmpty()) return false;
   com::DispatchDriver entries;
-  gw::Guarded([&] { entries = gw::GetObject(trash, gw::kTrashEntries); }, &errorText);
+  gw::Guarded([&] { entries = gw::GetObject(trash, member::trash::kEntries); }, &errorText);
   WriteLog("Start Send Trash Items Of Folder-1");
   bool result = false;
   int count = 0;
   if (!entries.IsEmpty()) {
     result = true;
-    gw::Guarded([&] { count = gw::GetLong(entries, gw::kTrashEntriesCount); }, &errorText);
+    gw::Guarded([&] { count = gw::GetLong(entries, member::trash_entries::kCount); }, &errorText);
     WriteLog("Start Send Trash Items Of Folder-2");
   }
   // The trash walk announces no count, tests no stop and sends no keep-alive.
@@ -174,7 +174,7 @@ bool CQvGWSession::SendTrashItemsOfFolder(com::DispatchDriver& trash, QString& e
     com::DispatchDriver entry;
     gw::Guarded([&] { entry = gw::ItemAt(entries, index); }, &errorText);
     if (!entry.IsEmpty()) {
-      gw::Guarded([&] { currentMessage = gw::GetObject(entry, gw::kTrashEntryMessage); }, &errorText);
+      gw::Guarded([&] { currentMessage = gw::GetObject(entry, member::trash_entry::kMessage); }, &errorText);
       if (!currentMessage.IsEmpty()) SendMessageToGUI(currentMessage, 0, errorText);
     }
     com::SafeReleaseDispatch(entry);

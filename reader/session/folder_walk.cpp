@@ -9,13 +9,6 @@
 namespace reader {
 namespace {
 
-constexpr com::DispId kAccountTrash = 0x6001001A;
-constexpr com::DispId kFolderName = 0x6001000B;
-constexpr com::DispId kFolderType = 0x6001000D;
-constexpr com::DispId kFolderChildren = 0x60010009;
-constexpr com::DispId kFoldersCount = 0x60010004;
-constexpr com::DispId kTrashName = 0x60010001;
-
 constexpr int kAccountRootKind = 12;
 constexpr int kTrashKind = 9;
 constexpr int kAccountRootDisplay = 16;
@@ -63,11 +56,11 @@ WalkLevel OpenWalkLevel(CQvGWSession& session, com::DispatchDriver& folder, int 
   level.ownId = ownId;
   level.shownPath = shownPath;
   QString errorText;
-  bool read = gw::Guarded([&] { level.children = gw::GetObject(folder, kFolderChildren); }, &errorText);
+  bool read = gw::Guarded([&] { level.children = gw::GetObject(folder, member::folder::kChildFolders); }, &errorText);
   session.WriteLog("Start Fill All Chiled Folders-1");
   if (!level.children.IsEmpty()) {
     level.result = true;
-    read = gw::Guarded([&] { level.count = gw::GetLong(level.children, kFoldersCount); }, &errorText) && read;
+    read = gw::Guarded([&] { level.count = gw::GetLong(level.children, member::folders::kCount); }, &errorText) && read;
     session.WriteLog("Start Fill All Chiled Folders-2");
   }
   if (!read) session.NoteUnreadFolder(shownPath, QStringLiteral("its sub-folders"), errorText);
@@ -101,7 +94,7 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
   bool result = GetRootFolders(account, root, errorText);
   QString rootName;
   if (!root.IsEmpty())
-    gw::Guarded([&] { rootName = gw::GetText(root, kFolderName); }, &errorText);
+    gw::Guarded([&] { rootName = gw::GetText(root, member::folder::kName); }, &errorText);
   else
     WriteLog2("Start Fill All Account Root Folder NULL Folder-1");
   WriteLog("Start Fill All Account Folder-1");
@@ -117,7 +110,7 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
   com::SafeReleaseDispatch(root);
 
   com::DispatchDriver trash;
-  gw::Guarded([&] { trash = gw::GetObject(account, kAccountTrash); }, &errorText);
+  gw::Guarded([&] { trash = gw::GetObject(account, member::account::kTrash); }, &errorText);
   WriteLog("Start Fill All Account Folder-3");
   if (trash.IsEmpty()) return result;
   // Tidemark hangs a trash record under the account node last started: without this account's
@@ -127,7 +120,7 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
     return result;
   }
   QString trashName;
-  gw::Guarded([&] { trashName = gw::GetText(trash, kTrashName); }, &errorText);
+  gw::Guarded([&] { trashName = gw::GetText(trash, member::trash::kName); }, &errorText);
   WriteLog("Start Fill All Account Folder-4");
   if (!trashName.isEmpty()) {
     ++folderIdCounter;
@@ -175,9 +168,9 @@ bool CQvGWSession::FillAllChildFolders(com::DispatchDriver& folder, int parentId
     QString name;
     int kind = -1;
     if (!child.IsEmpty()) {
-      gw::Guarded([&] { name = gw::GetText(child, kFolderName); }, &ignoredText);
+      gw::Guarded([&] { name = gw::GetText(child, member::folder::kName); }, &ignoredText);
       gw::Guarded([&] {
-        int type = gw::GetLong(child, kFolderType);
+        int type = gw::GetLong(child, member::folder::kType);
         kind = type == kMailboxFolderType ? kMailboxKind : MapGWFolderType(type);
       }, &ignoredText);
     }

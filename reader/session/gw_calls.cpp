@@ -23,7 +23,8 @@ double GetDate(com::DispatchDriver& from, com::DispId member) {
 }
 
 com::DispatchDriver ItemAt(com::DispatchDriver& collection, int index) {
-  return com::DispatchDriver(collection.Method(0, com::VarType::Dispatch, {com::Variant::I4(index)}).ToDispatch());
+  return com::DispatchDriver(
+      collection.Method(member::kCollectionItem, com::VarType::Dispatch, {com::Variant::I4(index)}).ToDispatch());
 }
 
 }  // namespace reader::gw

@@ -7,6 +7,12 @@
 
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/guard.h"
+#include "platform/members/groupwise.h"
+
+namespace reader {
+// The GroupWise members the routines call, by object kind.
+namespace member = groupwise::member;
+}  // namespace reader
 
 namespace reader::gw {
 
@@ -23,7 +29,7 @@ int GetLong(com::DispatchDriver& from, com::DispId member);
 // 1 for TRUE, 0 for FALSE.
 int GetBool(com::DispatchDriver& from, com::DispId member);
 double GetDate(com::DispatchDriver& from, com::DispId member);
-// Item of a collection (DISPID 0) by its 1-based index.
+// Item of a collection by its 1-based index.
 com::DispatchDriver ItemAt(com::DispatchDriver& collection, int index);
 
 }  // namespace reader::gw

@@ -7,15 +7,6 @@ namespace reader {
 namespace {
 
 constexpr char kProgId[] = "NovellGroupwareSession";
-constexpr com::DispId kSessionLogin = 0x6001000A;
-constexpr com::DispId kSessionOnlineLogin = 0x60020000;
-constexpr com::DispId kSessionMultiLoginAddressBooks = 0x60040000;
-constexpr com::DispId kAccountSystemAddressBook = 0x60010017;
-constexpr com::DispId kAccountOpenProxy = 0x60020001;
-constexpr com::DispId kAddressBookEntries = 0x60010005;
-constexpr com::DispId kEntriesCount = 0x60010003;
-constexpr com::DispId kEntryText = 0;
-
 constexpr int kFirstAccountId = 1795;
 constexpr int kRootFolderId = 11;
 
@@ -95,7 +86,7 @@ bool RunLogin(CQvGWSession& session, const LoginCall& call, QString& errorText, 
   if (!session.account.IsEmpty()) {
     Log(session, lines.switchBefore);
     try {
-      session.groupWiseSession.SetProperty(kSessionMultiLoginAddressBooks, com::Variant::Bool(true));
+      session.groupWiseSession.SetProperty(member::session::kMultiLoginAddressBooks, com::Variant::Bool(true));
     } catch (const com::DispatchException& e) {
       com::GetDispatchExceptionText(&e);
     } catch (const com::OleException& e) {
@@ -125,7 +116,7 @@ bool RunLogin(CQvGWSession& session, const LoginCall& call, QString& errorText, 
 
 bool CQvGWSession::DefaultLogin(QString& errorText, int sendTree) {
   return RunLogin(*this,
-                  {0, kSessionLogin, Arguments({}, {}, {}), Walk::SingleAccount,
+                  {0, member::session::kLogin, Arguments({}, {}, {}), Walk::SingleAccount,
                    {"Start Default Login", nullptr, "Start Default Login CreateDispatch", "Start Default Login-1",
                     nullptr, "Start Default Login Login", "Start Default Login set Multi Login Address Book Support",
                     "End Default Login set Multi Login Address Book Support", "End Default Login"}},
@@ -135,7 +126,7 @@ bool CQvGWSession::DefaultLogin(QString& errorText, int sendTree) {
 bool CQvGWSession::MainLogin(const QString& userId, const QString& address, int port, const QString& password,
                              QString& errorText, int sendTree) {
   return RunLogin(*this,
-                  {1, kSessionOnlineLogin, Arguments(userId, OnlineSwitch(address, port), password),
+                  {1, member::session::kOnlineLogin, Arguments(userId, OnlineSwitch(address, port), password),
                    Walk::SingleAccount,
                    {"Start Main Login", nullptr, "Start Main Login CreateDispatch", "Start Main Login-1", nullptr,
                     "Start Main Login Login", "Start Main Login Set Multi Log In AddressBook Support",
@@ -146,7 +137,7 @@ bool CQvGWSession::MainLogin(const QString& userId, const QString& address, int 
 bool CQvGWSession::ProxyLogin(const QString& userId, const QString& address, int port, const QString& password,
                               QString& errorText, int sendTree) {
   return RunLogin(*this,
-                  {5, kSessionOnlineLogin, Arguments(userId, OnlineSwitch(address, port), password), Walk::Proxies,
+                  {5, member::session::kOnlineLogin, Arguments(userId, OnlineSwitch(address, port), password), Walk::Proxies,
                    {"Start Prox Login", nullptr, "Start Prox Login CreateDispatch", "Start Prox Login-1", nullptr,
                     "Start Prox Login Login", nullptr, nullptr, "End Prox Login"}},
                   errorText, sendTree);
@@ -155,7 +146,7 @@ bool CQvGWSession::ProxyLogin(const QString& userId, const QString& address, int
 bool CQvGWSession::OfflineLogin(const QString& userId, const QString& password, const QString& cachingPath,
                                 QString& errorText, int sendTree) {
   return RunLogin(*this,
-                  {2, kSessionLogin, Arguments(userId, QStringLiteral("/pc-\"") + cachingPath + u'"', password),
+                  {2, member::session::kLogin, Arguments(userId, QStringLiteral("/pc-\"") + cachingPath + u'"', password),
                    Walk::SingleAccount,
                    {"Start Offline Login", "Start Offline Login CreateDispatch", "End Offline Login CreateDispatch",
                     "Start Offline Login-1", "Start Offline Login Login", "End Offline Login Login", nullptr, nullptr,
@@ -166,7 +157,7 @@ bool CQvGWSession::OfflineLogin(const QString& userId, const QString& password, 
 bool CQvGWSession::RemoteLogin(const QString& password, const QString& remotePath, QString& errorText,
                                int sendTree) {
   return RunLogin(*this,
-                  {3, kSessionLogin, Arguments({}, QStringLiteral("/pr-\"") + remotePath + u'"', password),
+                  {3, member::session::kLogin, Arguments({}, QStringLiteral("/pr-\"") + remotePath + u'"', password),
                    Walk::SingleAccount,
                    {"Start Remote Login", "Start Remote Login CreateDispatch", "End Remote Login CreateDispatch",
                     "Start Remote Login-1", "Start Remote Login Login", "End Remote Login Login",
@@ -179,18 +170,18 @@ bool CQvGWSession::MultiLogin(com::DispatchDriver& account, int sendTree, QStrin
   if (account.IsEmpty()) return false;
   WriteLog("Start Multi Login Get System AddressBook");
   com::DispatchDriver addressBook;
-  gw::Guarded([&] { addressBook = gw::GetObject(account, kAccountSystemAddressBook); }, &errorText);
+  gw::Guarded([&] { addressBook = gw::GetObject(account, member::account::kSystemAddressBook); }, &errorText);
   WriteLog("End Multi Login Get System AddressBook");
   if (addressBook.IsEmpty()) {
     WriteLog("Start Multi Login-1");
     return false;
   }
   com::DispatchDriver entries;
-  gw::Guarded([&] { entries = gw::GetObject(addressBook, kAddressBookEntries); }, &errorText);
+  gw::Guarded([&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); }, &errorText);
   WriteLog("Start Multi Login Get AddressBook Entries");
   com::SafeReleaseDispatch(addressBook);
   int count = 0;
-  if (!entries.IsEmpty()) gw::Guarded([&] { count = gw::GetLong(entries, kEntriesCount); }, &errorText);
+  if (!entries.IsEmpty()) gw::Guarded([&] { count = gw::GetLong(entries, member::entries::kCount); }, &errorText);
 
   folderIdCounter = kRootFolderId;
   accountId = kFirstAccountId;
@@ -203,12 +194,12 @@ bool CQvGWSession::MultiLogin(com::DispatchDriver& account, int sendTree, QStrin
     gw::Guarded([&] { entry = gw::ItemAt(entries, index); }, &errorText);
     if (entry.IsEmpty()) continue;
     QString text;
-    gw::Guarded([&] { text = gw::GetText(entry, kEntryText); }, &errorText);
+    gw::Guarded([&] { text = gw::GetText(entry, member::entry::kDisplayText); }, &errorText);
     com::DispatchDriver proxy;
     if (!account.IsEmpty() && !text.isEmpty()) {
       gw::Guarded([&] {
         proxy.AttachDispatch(
-            account.Method(kAccountOpenProxy, com::VarType::Dispatch, {com::Variant::BStr(text)}).ToDispatch());
+            account.Method(member::account::kOpenProxy, com::VarType::Dispatch, {com::Variant::BStr(text)}).ToDispatch());
       }, &errorText);
     }
     ++accountId;

@@ -6,12 +6,6 @@
 namespace reader {
 namespace {
 
-constexpr com::DispId kMessageAttachments = 0x60010001;
-constexpr com::DispId kAttachmentsCount = 0x60010003;
-constexpr com::DispId kAttachmentName = 0x60010004;
-constexpr com::DispId kMessageSubject = 0x6001002A;
-constexpr com::DispId kSubjectText = 0x60020000;
-
 // More attachments than this are not looked at: some of them count in any case.
 constexpr int kMostAttachmentsLookedAt = 3;
 
@@ -28,12 +22,12 @@ int CQvGWSession::IsMessageAttachment(com::DispatchDriver& message) {
   if (message.IsEmpty()) return 0;
   WriteLog("Start Is Message Attachment");
   com::DispatchDriver attachments;
-  gw::Guarded([&] { attachments = gw::GetObject(message, kMessageAttachments); });
+  gw::Guarded([&] { attachments = gw::GetObject(message, member::message::kAttachments); });
   WriteLog("Start Is Message Attachment-1");
   int count = 0;
   if (!attachments.IsEmpty()) {
     WriteLog("Start Is Message Attachment-2");
-    gw::Guarded([&] { count = gw::GetLong(attachments, kAttachmentsCount); });
+    gw::Guarded([&] { count = gw::GetLong(attachments, member::attachments::kCount); });
     WriteLog("Start Is Message Attachment-3");
   }
   int remaining = count;
@@ -46,7 +40,7 @@ int CQvGWSession::IsMessageAttachment(com::DispatchDriver& message) {
       WriteLog("Start Is Message Attachment-4");
       QString name;
       if (!attachment.IsEmpty()) {
-        gw::Guarded([&] { name = gw::GetText(attachment, kAttachmentName); });
+        gw::Guarded([&] { name = gw::GetText(attachment, member::attachment::kName); });
         WriteLog("Start Is Message Attachment-5");
       }
       if (IsBodyFile(name)) --remaining;
@@ -62,12 +56,12 @@ QString CQvGWSession::GetMessageSubject(com::DispatchDriver& message) {
   if (message.IsEmpty()) return {};
   WriteLog("Start Get Message Subject");
   com::DispatchDriver subject;
-  gw::Guarded([&] { subject = gw::GetObject(message, kMessageSubject); });
+  gw::Guarded([&] { subject = gw::GetObject(message, member::message::kSubject); });
   WriteLog("Start Get Message Subject-1");
   QString text;
   if (!subject.IsEmpty()) {
     WriteLog("Start Get Message Subject-2");
-    gw::Guarded([&] { text = gw::GetText(subject, kSubjectText); });
+    gw::Guarded([&] { text = gw::GetText(subject, member::subject::kText); });
     WriteLog("Start Get Message Subject-3");
   }
   com::SafeReleaseDispatch(subject);

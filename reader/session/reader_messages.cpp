@@ -28,16 +28,4 @@ void InitFolderRecord(ST_GW_FOLDER_MSG& record) {
 
 void InitListRow(ST_GW_LIST_ROW& row) { std::memset(&row, 0, sizeof row); }
 
-void InitItemInfoPayload(ST_GW_ITEM_INFO_MSG& info) {
-  for (TextSlot* slot : {&info.itemId, &info.subject, &info.className, &info.sender})
-    std::fill(std::begin(*slot), std::end(*slot), u'\0');
-  info.date = 0;  // the caller sets it; never send stale memory
-  info.flag = -1;
-  info.attachment = 0;
-  info.constantField = 1;
-  info.folderType = 0;
-  info.kind = 0;
-  info.type = 0;
-}
-
 }  // namespace reader

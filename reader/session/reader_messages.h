@@ -14,6 +14,5 @@ void WriteSlot(TextSlot& slot, const QString& text);
 // Fresh notification payloads, as the sender starts from them.
 void InitFolderRecord(ST_GW_FOLDER_MSG& record);
 void InitListRow(ST_GW_LIST_ROW& row);
-void InitItemInfoPayload(ST_GW_ITEM_INFO_MSG& info);
 
 }  // namespace reader

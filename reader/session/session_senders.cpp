@@ -4,6 +4,7 @@
 
 #include "model/item/item_info.h"
 #include "platform/win/messages.h"
+#include "reader/protocol/payload_codecs.h"
 #include "reader/session/gw_session.h"
 
 namespace reader {
@@ -51,19 +52,8 @@ void CQvGWSession::PingGui() {
 void CQvGWSession::SendItemCount(int count) { SendNotification(RDN_ITEMCOUNT, Int32Payload(count)); }
 
 void CQvGWSession::SendItemInfo(const ST_GW_ITEM_INFO& record) {
-  ST_GW_ITEM_INFO_MSG info;
-  InitItemInfoPayload(info);
-  StringToCHAR(info.itemId, record.itemId);
-  StringToCHAR(info.subject, record.subject);
-  StringToCHAR(info.className, record.className);
-  StringToCHAR(info.sender, record.sender);
-  info.date = record.date;
-  info.flag = record.flag;
-  info.attachment = record.attachmentFlag;
-  info.constantField = record.constantField;
-  info.folderType = record.folderType;
-  info.kind = record.kind;
-  info.type = record.type;
+  const ST_GW_ITEM_INFO_MSG info =
+      EncodeItemInfo(record, [this](TextSlot& slot, const QString& text) { StringToCHAR(slot, text); });
   SendNotification(RDN_ITEMINFO, PayloadBytes(info));
 }
 

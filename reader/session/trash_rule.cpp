@@ -1,20 +1,20 @@
 // The trash rule of both listing routes: a path of the account and one more segment that names
 // the trash, which the folder lookup cannot find because the trash is no folder of the tree.
 #include "model/helpers/file_names.h"
+#include "model/helpers/folder_paths.h"
 #include "reader/session/gw_calls.h"
-#include "reader/session/gw_members.h"
 #include "reader/session/gw_session.h"
+#include "reader/session/gw_values.h"
 
 namespace reader {
 
 bool CQvGWSession::FillTrashItems(const QString& folderPath, QString& errorText, int route) {
   WriteLog("Start Fill Trash Items");
   if (folderPath.isEmpty()) return false;
-  const QString separator = QString::fromUtf16(kFolderPathSeparator);
   QString segment = folderPath.trimmed();
-  const qsizetype separatorAt = segment.indexOf(separator);
-  const int separators = CountSubstring(segment, separator);
-  if (separatorAt > 0) segment = segment.mid(separatorAt + separator.size());
+  const qsizetype separatorAt = segment.indexOf(kFolderPathSeparator);
+  const int separators = CountSubstring(segment, kFolderPathSeparator);
+  if (separatorAt > 0) segment = segment.mid(separatorAt + kFolderPathSeparator.size());
   segment = segment.trimmed().toUpper();
   if (separators != 1) return false;
 
@@ -24,7 +24,7 @@ bool CQvGWSession::FillTrashItems(const QString& folderPath, QString& errorText,
     return false;
   }
   com::DispatchDriver trash;
-  gw::Guarded([&] { trash = gw::GetObject(owner, gw::kAccountTrash); }, &errorText);
+  gw::Guarded([&] { trash = gw::GetObject(owner, member::account::kTrash); }, &errorText);
   WriteLog("Start Fill Trash Items-1");
   if (trash.IsEmpty()) {
     WriteLog("End Fill Trash Items");
@@ -33,7 +33,7 @@ bool CQvGWSession::FillTrashItems(const QString& folderPath, QString& errorText,
   // Tidemark names the trash by the name its record carried, which need not be "Trash".
   if (segment != QLatin1String("TRASH")) {
     QString trashName;
-    gw::Guarded([&] { trashName = gw::GetText(trash, gw::kTrashName); }, &errorText);
+    gw::Guarded([&] { trashName = gw::GetText(trash, member::trash::kName); }, &errorText);
     trashName = trashName.trimmed().toUpper();
     if (trashName.isEmpty() || trashName != segment) {
       com::SafeReleaseDispatch(trash);

@@ -11,11 +11,11 @@
 #include <map>
 
 #include "builder/pst_mail_creator.h"
-#include "builder/redemption_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
 #include "model/transfer/item_file_reader.h"
 #include "model/transfer/item_file_writer.h"
+#include "platform/members/groupwise.h"
 #include "reader/extract/gw_calls.h"
 #include "reader/extract/message_dispatch.h"
 #include "reader/extract/tests/extract_fixture.h"
@@ -26,6 +26,7 @@
 namespace targets::testing {
 namespace {
 
+namespace gw_member = groupwise::member;
 namespace id = mapi::id;
 
 const QString kFigures = QStringLiteral("Quarterly figures");
@@ -185,16 +186,16 @@ void DemoFidelity::Produce(const QString& out) {
   reader::CQvGWSession reader;
   reader::testing::OpenDemo(reader, out + QStringLiteral("/demo"));
   std::vector<std::unique_ptr<CQvGWItem>> records;
-  com::DispatchDriver folders = reader::gw::GetObject(reader.rootFolder, 0x60010009);
-  for (int f = 1; f <= reader::gw::GetLong(folders, 0x60010004); ++f) {
+  com::DispatchDriver folders = reader::gw::GetObject(reader.rootFolder, gw_member::folder::kChildFolders);
+  for (int f = 1; f <= reader::gw::GetLong(folders, gw_member::folders::kCount); ++f) {
     com::DispatchDriver folder = reader::gw::ItemAt(folders, f);
-    if (reader::gw::GetText(folder, 0x6001000B) != QStringLiteral("Mailbox")) continue;
-    com::DispatchDriver messages = reader::gw::GetObject(folder, 0x6001000A);
-    for (int m = 1; m <= reader::gw::GetLong(messages, 0x60010001); ++m) {
+    if (reader::gw::GetText(folder, gw_member::folder::kName) != QStringLiteral("Mailbox")) continue;
+    com::DispatchDriver messages = reader::gw::GetObject(folder, gw_member::folder::kMessages);
+    for (int m = 1; m <= reader::gw::GetLong(messages, gw_member::messages::kCount); ++m) {
       com::DispatchDriver message = reader::gw::ItemAt(messages, m);
       auto item = reader::testing::NewItem();
       QString error;
-      ASSERT_TRUE(reader::FillMessageProperty2(reader, reader::gw::GetText(message, 0x60010012), item.get(), error));
+      ASSERT_TRUE(reader::FillMessageProperty2(reader, reader::gw::GetText(message, gw_member::message::kItemId), item.get(), error));
       const QString subject = item->propertySet->GetStringProperty(0x0037);
       if (subject != kFigures && subject != kContract && subject != kInvitation) continue;
       const QString transfer = out + u'/' + QString::number(records.size()) + QStringLiteral(".dat");
@@ -244,7 +245,7 @@ void DemoFidelity::Produce(const QString& out) {
     com::DispatchDriver item = build(*records[i]);
     for (const auto& [suffix, format] : {std::pair{".msg", 9}, std::pair{".eml", 1024}}) {
       files << out + u'/' + QString::number(i) + QString::fromLatin1(suffix);
-      item.Method(redemption::kItemSaveAs, com::VarType::Empty, {Variant::BStr(files.back()), Variant::I4(format)});
+      item.Method(member::item::kSaveAs, com::VarType::Empty, {Variant::BStr(files.back()), Variant::I4(format)});
     }
   }
   creator.CloseSession();

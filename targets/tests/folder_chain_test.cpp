@@ -38,34 +38,34 @@ class FolderChainTest : public TargetTest {
   void LogOn(int32_t format) {
     session_.CreateDispatch(QString::fromUtf8(outlook::kProgId));
     DispatchDriver store =
-        Obj(Call(session_, 0x6002001F, {S(path_), Variant::I4(format), S("Chains"), S(""), Variant::I4(0)}));
-    root_ = Obj(Get(store, 104));
+        Obj(Call(session_, member::session::kLogonPstStore, {S(path_), Variant::I4(format), S("Chains"), S(""), Variant::I4(0)}));
+    root_ = Obj(Get(store, member::store::kIpmRootFolder));
   }
   const QString& path() const { return path_; }
 
   void Walk(const QStringList& levels, const QStringList& classes = {}) { WalkText(Chain(levels), Chain(classes)); }
   void WalkText(const QString& folderPath, const QString& classChain) {
-    DispatchDriver subFolders = Obj(Get(root_, 18));
+    DispatchDriver subFolders = Obj(Get(root_, member::folder::kFolders));
     writer_.OpenFolderPath(folderPath, classChain, QString::fromUtf8(kSeparator), subFolders);
     EXPECT_TRUE(subFolders.IsEmpty()) << "the walk releases the collection it was given";
   }
 
   QString CurrentName() {
-    return writer_.HasCurrentFolder() ? Get(writer_.CurrentFolder(), 0).ToString() : QStringLiteral("<none>");
+    return writer_.HasCurrentFolder() ? Get(writer_.CurrentFolder(), member::folder::kName).ToString() : QStringLiteral("<none>");
   }
 
   // A saved item in the current folder shows in the file where the walk ended.
   void MarkCurrent(const QString& subject) {
     ASSERT_TRUE(writer_.HasCurrentFolder());
-    DispatchDriver item = Obj(Call(Obj(Get(writer_.CurrentFolder(), 17)), 4, {S("IPM.Note")}));
-    Put(item, 0, {S(subject)});
-    Call(item, 6);
+    DispatchDriver item = Obj(Call(Obj(Get(writer_.CurrentFolder(), member::folder::kItems)), member::items::kAdd, {S("IPM.Note")}));
+    Put(item, member::item::kSubject, {S(subject)});
+    Call(item, member::item::kSave);
   }
 
   QStringList Finish() {
     writer_.ReleaseCurrentFolder();
     root_.ReleaseDispatch();
-    Call(session_, 18);
+    Call(session_, member::session::kLogoff);
     session_.ReleaseDispatch();
     return DescribeFile(path().toStdString());
   }
@@ -121,7 +121,7 @@ TEST_F(FolderChainTest, AnEmptyLevelStopsTheWalkAtTheLevelBeforeIt) {
 TEST_F(FolderChainTest, NamesThatDifferOnlyInCaseOrBlanksReuseTheFolder) {
   Walk({"Reports", "Q1"});
   // A folder whose stored name carries blanks, as another program may have written it.
-  Call(Obj(Get(root_, 18)), 4, {S(" Old Mail "), S("IPF.Note")});
+  Call(Obj(Get(root_, member::folder::kFolders)), member::folders::kAdd, {S(" Old Mail "), S("IPF.Note")});
   const QStringList walks[] = {{"reports"}, {"  REPORTS  "}, {"Reports ", "q1 "}, {"old mail"}, {"OLD MAIL  "}};
   const char* expectedCurrent[] = {"Reports", "Reports", "Q1", " Old Mail ", " Old Mail "};
   for (size_t i = 0; i < std::size(walks); ++i) {
@@ -159,9 +159,9 @@ TEST_F(FolderChainTest, WithoutCreationAMissingLevelLeavesNoCurrentFolder) {
 
 TEST_F(FolderChainTest, ALevelThatCannotBeOpenedLeavesNoCurrentFolder) {
   Walk({"Outer"});
-  DispatchDriver collections[] = {Obj(Get(root_, 18)), Obj(Get(root_, 18))};
+  DispatchDriver collections[] = {Obj(Get(root_, member::folder::kFolders)), Obj(Get(root_, member::folder::kFolders))};
   // Every folder's own sub-folder collection fails from now on.
-  InjectFault(ObjectKind::Folder, 18, Fault{FaultType::DispatchError, QStringLiteral("no sub-folders")});
+  InjectFault(ObjectKind::Folder, member::folder::kFolders, Fault{FaultType::DispatchError, QStringLiteral("no sub-folders")});
   const QStringList walks[] = {{"Outer", "Inner"}, {"Fresh", "Inner"}};
   for (size_t i = 0; i < std::size(walks); ++i) {
     writer_.OpenFolderPath(Chain(walks[i]), QString(), QString::fromUtf8(kSeparator), collections[i]);

@@ -37,8 +37,8 @@ class PlacementTest : public TargetTest {
     TargetTest::SetUp();
     scratch_.CreateDispatch(QString::fromUtf8(outlook::kProgId));
     DispatchDriver store =
-        Obj(Call(scratch_, 0x6002001F, {S(File("scratch.pst")), Variant::I4(2), S("Temp PST"), S(""), Variant::I4(0)}));
-    scratchItems_ = Obj(Get(Obj(Call(store, 105, {Variant::I4(6)})), 17));
+        Obj(Call(scratch_, member::session::kLogonPstStore, {S(File("scratch.pst")), Variant::I4(2), S("Temp PST"), S(""), Variant::I4(0)}));
+    scratchItems_ = Obj(Get(Obj(Call(store, member::store::kDefaultFolder, {Variant::I4(6)})), member::folder::kItems));
     QString error;
     ASSERT_TRUE(target_.Open(File("target.pst"), QStringLiteral("Target"), error, 0, true, QString(), QString()))
         << error.toStdString();
@@ -48,9 +48,9 @@ class PlacementTest : public TargetTest {
 
   // An unsaved item of the scratch file, as the builder hands it over.
   DispatchDriver Build(const QString& subject) {
-    DispatchDriver item = Obj(Call(scratchItems_, 4, {S("IPM.Note")}));
-    Put(item, 0, {S(subject)});
-    Put(item, 11, {S("Body of " + subject)});
+    DispatchDriver item = Obj(Call(scratchItems_, member::items::kAdd, {S("IPM.Note")}));
+    Put(item, member::item::kSubject, {S(subject)});
+    Put(item, member::item::kBody, {S("Body of " + subject)});
     return item;
   }
 
@@ -73,29 +73,29 @@ TEST_F(PlacementTest, EachRouteLandsTheItemOnceAndLeavesNoTemporaryFile) {
   const Case cases[] = {
       {"copy into the folder", [](const com::DispatchObject*) {}, QString(), {}},
       {"copy onto a post",
-       [](const com::DispatchObject* item) { InjectFault(item, 5, Refusal("no copy into folders", DestinationIsFolder)); },
+       [](const com::DispatchObject* item) { InjectFault(item, member::item::kCopyTo, Refusal("no copy into folders", DestinationIsFolder)); },
        QStringLiteral("no copy into folders"), {}},
       {"message file opened by the session",
-       [](const com::DispatchObject* item) { InjectFault(item, 5, Refusal("no copies")); },
+       [](const com::DispatchObject* item) { InjectFault(item, member::item::kCopyTo, Refusal("no copies")); },
        QStringLiteral("no copies"), {"9"}},
       {"Unicode message file imported",
        [](const com::DispatchObject* item) {
-         InjectFault(item, 5, Refusal("no copies"));
-         InjectFault(ObjectKind::Session, 20, Refusal("cannot open message files"));
+         InjectFault(item, member::item::kCopyTo, Refusal("no copies"));
+         InjectFault(ObjectKind::Session, member::session::kOpenMessageFile, Refusal("cannot open message files"));
        },
        QStringLiteral("cannot open message files"), {"9"}},
       {"ANSI message file imported",
        [](const com::DispatchObject* item) {
-         InjectFault(item, 5, Refusal("no copies"));
-         InjectFault(item, 72, Refusal("no Unicode files", SavedAs({9})));
-         InjectFault(ObjectKind::Session, 20, Refusal("cannot open message files"));
+         InjectFault(item, member::item::kCopyTo, Refusal("no copies"));
+         InjectFault(item, member::item::kSaveAs, Refusal("no Unicode files", SavedAs({9})));
+         InjectFault(ObjectKind::Session, member::session::kOpenMessageFile, Refusal("cannot open message files"));
        },
        QStringLiteral("cannot open message files"), {"9", "3"}},
       {"MIME file imported",
        [](const com::DispatchObject* item) {
-         InjectFault(item, 5, Refusal("no copies"));
-         InjectFault(item, 72, Refusal("no message files", SavedAs({9, 3})));
-         InjectFault(ObjectKind::Session, 20, Refusal("cannot open message files"));
+         InjectFault(item, member::item::kCopyTo, Refusal("no copies"));
+         InjectFault(item, member::item::kSaveAs, Refusal("no message files", SavedAs({9, 3})));
+         InjectFault(ObjectKind::Session, member::session::kOpenMessageFile, Refusal("cannot open message files"));
        },
        QStringLiteral("cannot open message files"), {"9", "3", "1024"}},
   };
@@ -116,7 +116,7 @@ TEST_F(PlacementTest, EachRouteLandsTheItemOnceAndLeavesNoTemporaryFile) {
 
     QStringList formats;
     for (const auto& call : CallLog()) {
-      if (call.kind != ObjectKind::Item || call.member != 72) continue;
+      if (call.kind != ObjectKind::Item || call.member != member::item::kSaveAs) continue;
       formats << call.arguments.value(1);
       const QString saved = call.arguments.value(0);
       EXPECT_TRUE(saved.startsWith(GetTempFolder() + u'/')) << saved.toStdString();
@@ -131,8 +131,8 @@ TEST_F(PlacementTest, EachRouteLandsTheItemOnceAndLeavesNoTemporaryFile) {
 
 TEST_F(PlacementTest, APostThatCannotBeSavedIsNoPlacement) {
   DispatchDriver item = Build(QStringLiteral("Kept once"));
-  InjectFault(item.object().get(), 5, Refusal("no copy into folders", DestinationIsFolder));
-  InjectFault(ObjectKind::Item, 6, Refusal("the post cannot be saved"));
+  InjectFault(item.object().get(), member::item::kCopyTo, Refusal("no copy into folders", DestinationIsFolder));
+  InjectFault(ObjectKind::Item, member::item::kSave, Refusal("the post cannot be saved"));
   QString error;
   EXPECT_TRUE(PlaceItemInFolder(error, item, target_.FolderWriter()));
   EXPECT_EQ(error, "the post cannot be saved") << "the earlier failure's text stays when a later route works";
@@ -150,22 +150,22 @@ TEST_F(PlacementTest, WhenEveryRouteFailsNothingLandsAndNoFileStays) {
   const Case cases[] = {
       {"no item takes the file",
        [](const com::DispatchObject* item) {
-         InjectFault(item, 5, Refusal("no copies"));
-         InjectFault(ObjectKind::Session, 20, Refusal("cannot open message files"));
-         InjectFault(ObjectKind::Item, 71, Refusal("cannot import"));
+         InjectFault(item, member::item::kCopyTo, Refusal("no copies"));
+         InjectFault(ObjectKind::Session, member::session::kOpenMessageFile, Refusal("cannot open message files"));
+         InjectFault(ObjectKind::Item, member::item::kImport, Refusal("cannot import"));
        },
        QStringLiteral("cannot import")},
       {"no file can be written",
        [](const com::DispatchObject* item) {
-         InjectFault(item, 5, Refusal("no copies"));
-         InjectFault(item, 72, Refusal("disk full"));
+         InjectFault(item, member::item::kCopyTo, Refusal("no copies"));
+         InjectFault(item, member::item::kSaveAs, Refusal("disk full"));
        },
        QStringLiteral("no copies")},
       {"the item raises what is no automation failure",
        [](const com::DispatchObject* item) {
-         InjectFault(item, 5, Fault{FaultType::OleError});
-         InjectFault(ObjectKind::Items, 4, Fault{FaultType::NoObject});
-         InjectFault(ObjectKind::Session, 20, Fault{FaultType::NoObject});
+         InjectFault(item, member::item::kCopyTo, Fault{FaultType::OleError});
+         InjectFault(ObjectKind::Items, member::items::kAdd, Fault{FaultType::NoObject});
+         InjectFault(ObjectKind::Session, member::session::kOpenMessageFile, Fault{FaultType::NoObject});
        },
        QString()},
   };
@@ -199,7 +199,7 @@ TEST_F(PlacementTest, TheFolderItemsAreReadOncePerFolder) {
   DispatchDriver first = Build(QStringLiteral("One"));
   DispatchDriver second = Build(QStringLiteral("Two"));
   for (DispatchDriver* item : {&first, &second}) {
-    InjectFault(item->object().get(), 5, Refusal("no copy into folders", DestinationIsFolder));
+    InjectFault(item->object().get(), member::item::kCopyTo, Refusal("no copy into folders", DestinationIsFolder));
   }
   outlook::testing::SetCallLogEnabled(true);
   QString error;
@@ -207,7 +207,7 @@ TEST_F(PlacementTest, TheFolderItemsAreReadOncePerFolder) {
   EXPECT_TRUE(PlaceItemInFolder(error, second, target_.FolderWriter()));
   const auto log = CallLog();
   EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                          [](const auto& call) { return call.kind == ObjectKind::Folder && call.member == 17; }),
+                          [](const auto& call) { return call.kind == ObjectKind::Folder && call.member == member::folder::kItems; }),
             1);
   outlook::testing::ClearFaults();
   EXPECT_EQ(Finish(), (QStringList{"Mail [IPF.Note]", "Mail: One", "Mail: Two"}));

@@ -4,9 +4,11 @@
 #include "targets/pst_target_session.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <optional>
 
 #include "platform/com/prog_id_registry.h"
+#include "platform/exchange/profiles_file.h"
 #include "targets/tests/target_test_support.h"
 
 namespace targets::testing {
@@ -28,6 +30,18 @@ std::vector<CallRecord> CallsOf(ObjectKind kind, com::DispId member) {
 
 class PstTargetSessionTest : public TargetTest {
  protected:
+  // The profiles the profile branch logs on to are this test's own.
+  void SetUp() override {
+    TargetTest::SetUp();
+    previousProfiles_ = qgetenv("KELVARA_OUTLOOK_PROFILES");
+    qputenv("KELVARA_OUTLOOK_PROFILES", File("profiles.json").toLocal8Bit());
+  }
+  void TearDown() override {
+    if (previousProfiles_.isEmpty()) qunsetenv("KELVARA_OUTLOOK_PROFILES");
+    else qputenv("KELVARA_OUTLOOK_PROFILES", previousProfiles_);
+    TargetTest::TearDown();
+  }
+
   bool Open(const QString& path, const QString& displayName, bool unicode = true, const QString& password = {},
             const QString& profile = {}) {
     error_.clear();
@@ -37,13 +51,14 @@ class PstTargetSessionTest : public TargetTest {
   // Puts a saved item into the writer's current folder, as a placement would leave it.
   void MarkCurrent(const QString& subject) {
     ASSERT_TRUE(session_.FolderWriter().HasCurrentFolder());
-    DispatchDriver item = Obj(Call(Obj(Get(session_.FolderWriter().CurrentFolder(), 17)), 4, {S("IPM.Note")}));
-    Put(item, 0, {S(subject)});
-    Call(item, 6);
+    DispatchDriver item = Obj(Call(Obj(Get(session_.FolderWriter().CurrentFolder(), member::folder::kItems)), member::items::kAdd, {S("IPM.Note")}));
+    Put(item, member::item::kSubject, {S(subject)});
+    Call(item, member::item::kSave);
   }
 
   CPstTargetSession session_;
   QString error_;
+  QByteArray previousProfiles_;
 };
 
 TEST_F(PstTargetSessionTest, NewFilesAreUnicodeOnlyWhenAskedForAndTheVersionAllowsIt) {
@@ -83,7 +98,7 @@ TEST_F(PstTargetSessionTest, APasswordIsKeptOnlyByTheFileAndNeverLogged) {
   MarkCurrent(QStringLiteral("guarded"));
   session_.Close();
 
-  const auto logons = CallsOf(ObjectKind::Session, 0x6002001F);
+  const auto logons = CallsOf(ObjectKind::Session, member::session::kLogonPstStore);
   ASSERT_EQ(logons.size(), 1u);
   EXPECT_EQ(logons[0].arguments, (QStringList{path, "2", "Protected", "********", "0"}));
   for (const CallRecord& call : CallLog()) EXPECT_FALSE(call.arguments.join(u'|').contains(kSecret));
@@ -104,7 +119,7 @@ TEST_F(PstTargetSessionTest, AnExistingFileOpensAsItIsAndKeepsEveryOldItem) {
 
   outlook::testing::SetCallLogEnabled(true);
   ASSERT_TRUE(Open(path, QStringLiteral("Other Name"), true, kSecret)) << error_.toStdString();
-  const auto logons = CallsOf(ObjectKind::Session, 0x6002001F);
+  const auto logons = CallsOf(ObjectKind::Session, member::session::kLogonPstStore);
   ASSERT_EQ(logons.size(), 1u);
   EXPECT_EQ(logons[0].arguments, (QStringList{path, "1", "", "", "0"}));
   EXPECT_EQ(session_.DisplayName(), "Own Name") << "the store's own name replaces the one given";
@@ -192,7 +207,7 @@ TEST_F(PstTargetSessionTest, FailedOpensLeaveNothingOpen) {
     EXPECT_FALSE(session_.IsOpen());
     EXPECT_EQ(com::DispatchObject::LiveCount(), liveBefore) << "the session object is gone";
     EXPECT_FALSE(session_.CreateFolderPath(Chain({"Mail"}), QString(), error_));
-    EXPECT_EQ(CallsOf(ObjectKind::Stores, 4).size() + CallsOf(ObjectKind::Session, 6).size(), 1u)
+    EXPECT_EQ(CallsOf(ObjectKind::Stores, member::stores::kDefaultStore).size() + CallsOf(ObjectKind::Session, member::session::kStores).size(), 1u)
         << "a failed logon still leads to the root attempt";
   }
   QFile file(notPst);
@@ -204,14 +219,41 @@ TEST_F(PstTargetSessionTest, FailedOpensLeaveNothingOpen) {
 TEST_F(PstTargetSessionTest, TheProfileBranchLogsOnToTheProfileFirst) {
   outlook::testing::SetCallLogEnabled(true);
   EXPECT_FALSE(Open(File("profiled.pst"), QStringLiteral("Name"), true, QString(), QStringLiteral("Outlook")));
-  const auto logons = CallsOf(ObjectKind::Session, 4);
+  const auto logons = CallsOf(ObjectKind::Session, member::session::kLogonProfile);
   ASSERT_EQ(logons.size(), 1u);
   EXPECT_EQ(logons[0].arguments, (QStringList{"Outlook", "", "1", "1", "0", "1"}));
-  EXPECT_TRUE(CallsOf(ObjectKind::Session, 0x6002001F).empty());
-  EXPECT_EQ(error_,
-            "The session is not logged on. Logging on to a profile is not available: this session works on personal "
-            "folders files only.")
+  EXPECT_TRUE(CallsOf(ObjectKind::Session, member::session::kLogonPstStore).empty());
+  EXPECT_EQ(error_, "The session is not logged on. There is no Outlook profile \"Outlook\".")
       << "the text of the last failed step, which says why the logon failed";
+}
+
+// Through a profile the file is added to the profile (with or without a password), so the
+// profile's next logon opens it as well; the password is not written into the profile.
+TEST_F(PstTargetSessionTest, TheProfileBranchAddsTheFileToTheProfile) {
+  exchange::ProfilesFile profiles(File("profiles.json"));
+  profiles.Add({QStringLiteral("Outlook"), {}});
+  struct Case {
+    const char* file;
+    QString password;
+  };
+  for (const Case& c : {Case{"profiled.pst", QString()}, Case{"locked.pst", kSecret}}) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(Open(File(c.file), QStringLiteral("Name"), true, c.password, QStringLiteral("Outlook"))) << error_.toStdString();
+    ASSERT_TRUE(session_.CreateFolderPath(Chain({"Mail"}), QString(), error_));
+    MarkCurrent(QStringLiteral("in the profile's file"));
+    session_.Close();
+    auto store = pst::messaging::Store::Open(File(c.file).toStdString(), false, c.password.toStdU16String());
+    EXPECT_EQ(store->Messages(*store->FindSubFolder(store->IpmSubtree(), u"Mail")).size(), 1u);
+  }
+  const exchange::Profiles read = profiles.Read();
+  const exchange::Profile* outlook = read.Find(QStringLiteral("Outlook"));
+  ASSERT_TRUE(outlook);
+  QStringList files;
+  for (const exchange::ProfileService& service : outlook->services) files.append(QFileInfo(service.pstPath).fileName());
+  EXPECT_EQ(files, (QStringList{"profiled.pst", "locked.pst"}));
+  QFile written(File("profiles.json"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(written.readAll().contains(kSecret.toUtf8()));
 }
 
 TEST_F(PstTargetSessionTest, WithoutTheObjectLibraryTheOpenSaysSo) {
@@ -237,7 +279,7 @@ TEST_F(PstTargetSessionTest, AnEmptyPathKeepsTheOpenFileAndClosingIsHarmlessTwic
   outlook::testing::SetCallLogEnabled(true);
   session_.Close();
   session_.Close();
-  EXPECT_EQ(CallsOf(ObjectKind::Session, 18).size(), 1u);
+  EXPECT_EQ(CallsOf(ObjectKind::Session, member::session::kLogoff).size(), 1u);
   EXPECT_EQ(DescribeFile(File("kept.pst").toStdString()), (QStringList{"Still [IPF.Note]", "Still: after the empty path"}));
 }
 

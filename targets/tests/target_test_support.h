@@ -19,6 +19,7 @@
 #include "model/helpers/folders.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/testing/late_bound_calls.h"
+#include "platform/members/outlook.h"
 #include "platform/outlook/register.h"
 #include "platform/outlook/testing.h"
 #include "platform/ui/scripted_dialog_service.h"
@@ -30,6 +31,7 @@ using com::DispatchDriver;
 using com::Variant;
 using com::VarType;
 namespace fs = std::filesystem;
+namespace member = outlook::member;
 
 using com::testing::Call;
 using com::testing::Get;

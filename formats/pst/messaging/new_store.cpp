@@ -129,6 +129,7 @@ class StoreBuilder {
     row[ltp::kRowIdProp] = PropValue::Int32(static_cast<int32_t>(child.value));
     row[ltp::kRowVersionProp] = PropValue::Int32(0);
     state.hierarchy.rows.push_back(row);
+    state.subFolderIds.reset();
   }
 
   // The spam search folder lives beside the search root; the format lists it among the nodes

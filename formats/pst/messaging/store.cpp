@@ -183,19 +183,27 @@ FolderInfo Store::Folder(ndb::Nid folder) {
 }
 
 std::vector<FolderInfo> Store::SubFolders(ndb::Nid folder) {
-  std::vector<ndb::Nid> ids;
-  for (const auto& row : State(folder).hierarchy.rows) {
-    auto it = row.find(ltp::kRowIdProp);
-    if (it != row.end() && it->second.As<int32_t>()) ids.push_back(ndb::Nid{static_cast<uint32_t>(*it->second.As<int32_t>())});
-  }
   std::vector<FolderInfo> out;
-  for (ndb::Nid id : ids) out.push_back(Folder(id));
+  for (ndb::Nid id : SubFolderIds(folder)) out.push_back(Folder(id));
   return out;
 }
 
+const std::vector<ndb::Nid>& Store::SubFolderIds(ndb::Nid folder) {
+  FolderState& state = State(folder);
+  if (!state.subFolderIds) {
+    std::vector<ndb::Nid> ids;
+    for (const auto& row : state.hierarchy.rows) {
+      auto it = row.find(ltp::kRowIdProp);
+      if (it != row.end() && it->second.As<int32_t>()) ids.push_back(ndb::Nid{static_cast<uint32_t>(*it->second.As<int32_t>())});
+    }
+    state.subFolderIds = std::move(ids);
+  }
+  return *state.subFolderIds;
+}
+
 std::optional<ndb::Nid> Store::FindSubFolder(ndb::Nid parent, const std::u16string& name) {
-  for (const FolderInfo& f : SubFolders(parent)) {
-    if (f.name == name) return f.id;
+  for (ndb::Nid id : SubFolderIds(parent)) {
+    if (Text(State(id).props, mapi::id::kDisplayName) == name) return id;
   }
   return std::nullopt;
 }
@@ -218,10 +226,18 @@ ndb::Nid Store::CreateFolder(ndb::Nid parent, const std::u16string& name, const 
   folders_.emplace(nid.value, std::move(state));
   FolderState& parentState = State(parent);
   parentState.hierarchy.rows.push_back(row);
+  if (parentState.subFolderIds) parentState.subFolderIds->push_back(nid);
   parentState.props[mapi::id::kSubfolders] = PropValue::Boolean(true);
   parentState.dirty = true;
   RefreshHierarchyRow(parent);
   return nid;
+}
+
+void Store::RenameFolder(ndb::Nid folder, const std::u16string& name) {
+  FolderState& state = State(folder);
+  state.props[mapi::id::kDisplayName] = TextValue(name);
+  state.dirty = true;
+  RefreshHierarchyRow(folder);
 }
 
 void Store::RefreshHierarchyRow(ndb::Nid folder) {

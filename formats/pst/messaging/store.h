@@ -55,8 +55,14 @@ class Store {
 
   FolderInfo Folder(ndb::Nid folder);
   std::vector<FolderInfo> SubFolders(ndb::Nid folder);
+  // The same folders' IDs in the same order, kept between calls (and grown as folders are
+  // created), so that a walk over the sub-folders one position at a time costs one lookup a
+  // step however many there are.
+  const std::vector<ndb::Nid>& SubFolderIds(ndb::Nid folder);
   std::optional<ndb::Nid> FindSubFolder(ndb::Nid parent, const std::u16string& name);
   ndb::Nid CreateFolder(ndb::Nid parent, const std::u16string& name, const std::u16string& containerClass);
+  // Gives the folder another display name, in its parent's hierarchy table as well.
+  void RenameFolder(ndb::Nid folder, const std::u16string& name);
 
   std::vector<ndb::Nid> Messages(ndb::Nid folder, bool associated = false);
   ndb::Nid AddMessage(ndb::Nid folder, const mapi::Message& message, bool associated = false);
@@ -83,6 +89,8 @@ class Store {
     ltp::PropertyMap props;
     ltp::TableContent hierarchy, contents, assoc;
     bool dirty = false;
+    // The row IDs of `hierarchy`, filled on first use and kept up as rows are added.
+    std::optional<std::vector<ndb::Nid>> subFolderIds;
   };
   explicit Store(std::unique_ptr<ndb::NodeDatabase> db);
   void LoadStore();

@@ -1,57 +1,131 @@
 #include "formats/pst/messaging/templates.h"
 
+#include "formats/mapi/prop_ids.h"
+
 namespace pst::messaging::templates {
 
 namespace {
-std::vector<mapi::PropTag> FromRaw(std::initializer_list<uint32_t> raw) {
-  std::vector<mapi::PropTag> out;
-  for (uint32_t r : raw) out.push_back(mapi::PropTag::FromRaw(r));
-  return out;
-}
+namespace id = mapi::id;
+using T = mapi::PropType;
 }  // namespace
 
 const std::vector<mapi::PropTag>& HierarchyColumns() {
-  static const auto columns = FromRaw({0x0E300102, 0x0E330014, 0x0E340102, 0x0E380003, 0x3001001F, 0x36020003,
-                                       0x36030003, 0x360A000B, 0x3613001F, 0x66350003, 0x66360003});
+  static const std::vector<mapi::PropTag> columns{
+      {id::kReplItemId, T::Binary},
+      {id::kReplChangenum, T::Int64},
+      {id::kReplVersionHistory, T::Binary},
+      {id::kReplFlags, T::Int32},
+      {id::kDisplayName, T::Unicode},
+      {id::kContentCount, T::Int32},
+      {id::kContentUnreadCount, T::Int32},
+      {id::kSubfolders, T::Boolean},
+      {id::kContainerClass, T::Unicode},
+      {id::kPstHiddenCount, T::Int32},
+      {id::kPstHiddenUnread, T::Int32}};
   return columns;
 }
 
 const std::vector<mapi::PropTag>& ContentsColumns() {
-  static const auto columns = FromRaw({0x00170003, 0x001A001F, 0x00360003, 0x0037001F, 0x00390040, 0x0042001F,
-                                       0x0057000B, 0x0058000B, 0x0070001F, 0x00710102, 0x0E03001F, 0x0E04001F,
-                                       0x0E060040, 0x0E070003, 0x0E080003, 0x0E170003, 0x0E300102, 0x0E330014,
-                                       0x0E340102, 0x0E380003, 0x0E3C0102, 0x0E3D0102, 0x10970003, 0x30080040,
-                                       0x30130102, 0x65C60003});
+  static const std::vector<mapi::PropTag> columns{
+      {id::kImportance, T::Int32},
+      {id::kMessageClass, T::Unicode},
+      {id::kSensitivity, T::Int32},
+      {id::kSubject, T::Unicode},
+      {id::kClientSubmitTime, T::SysTime},
+      {id::kSentRepresentingName, T::Unicode},
+      {id::kMessageToMe, T::Boolean},
+      {id::kMessageCcMe, T::Boolean},
+      {id::kConversationTopic, T::Unicode},
+      {id::kConversationIndex, T::Binary},
+      {id::kDisplayCc, T::Unicode},
+      {id::kDisplayTo, T::Unicode},
+      {id::kMessageDeliveryTime, T::SysTime},
+      {id::kMessageFlags, T::Int32},
+      {id::kMessageSize, T::Int32},
+      {id::kMessageStatus, T::Int32},
+      {id::kReplItemId, T::Binary},
+      {id::kReplChangenum, T::Int64},
+      {id::kReplVersionHistory, T::Binary},
+      {id::kReplFlags, T::Int32},
+      {id::kReplCopiedFromVersionHistory, T::Binary},
+      {id::kReplCopiedFromItemId, T::Binary},
+      {id::kItemTemporaryFlags, T::Int32},
+      {id::kLastModificationTime, T::SysTime},
+      {id::kConversationId, T::Binary},
+      {id::kSecureSubmitFlags, T::Int32}};
   return columns;
 }
 
 const std::vector<mapi::PropTag>& AssocContentsColumns() {
-  static const auto columns = FromRaw({0x001A001F, 0x0E070003, 0x0E170003, 0x3001001F, 0x6800001F, 0x6803000B,
-                                       0x68051003, 0x682F001F, 0x70030003, 0x70040102, 0x70050102, 0x7006001F,
-                                       0x70070003});
+  static const std::vector<mapi::PropTag> columns{
+      {id::kMessageClass, T::Unicode},
+      {id::kMessageFlags, T::Int32},
+      {id::kMessageStatus, T::Int32},
+      {id::kDisplayName, T::Unicode},
+      {id::kOfflineAddressBookName, T::Unicode},
+      {id::kSendOutlookRecallReport, T::Boolean},
+      {id::kOfflineAddressBookTruncatedProperties, T::MultiInt32},
+      {id::kMapiFormComposeCommand, T::Unicode},
+      {id::kViewDescriptorFlags, T::Int32},
+      {id::kViewDescriptorLinkTo, T::Binary},
+      {id::kViewDescriptorViewFolder, T::Binary},
+      {id::kViewDescriptorName, T::Unicode},
+      {id::kViewDescriptorVersion, T::Int32}};
   return columns;
 }
 
 const std::vector<mapi::PropTag>& SearchContentsColumns() {
-  static const auto columns = FromRaw({0x00170003, 0x001A001F, 0x00360003, 0x0037001F, 0x0042001F, 0x0057000B,
-                                       0x0058000B, 0x0E03001F, 0x0E04001F, 0x0E05001F, 0x0E060040, 0x0E070003,
-                                       0x0E080003, 0x0E170003, 0x0E2A000B, 0x30080040, 0x67F10003});
+  static const std::vector<mapi::PropTag> columns{
+      {id::kImportance, T::Int32},
+      {id::kMessageClass, T::Unicode},
+      {id::kSensitivity, T::Int32},
+      {id::kSubject, T::Unicode},
+      {id::kSentRepresentingName, T::Unicode},
+      {id::kMessageToMe, T::Boolean},
+      {id::kMessageCcMe, T::Boolean},
+      {id::kDisplayCc, T::Unicode},
+      {id::kDisplayTo, T::Unicode},
+      {id::kParentDisplay, T::Unicode},
+      {id::kMessageDeliveryTime, T::SysTime},
+      {id::kMessageFlags, T::Int32},
+      {id::kMessageSize, T::Int32},
+      {id::kMessageStatus, T::Int32},
+      {id::kExchangeRemoteHeader, T::Boolean},
+      {id::kLastModificationTime, T::SysTime},
+      {id::kLtpParentNid, T::Int32}};
   return columns;
 }
 
 const std::vector<mapi::PropTag>& ReceiveFolderColumns() {
-  static const auto columns = FromRaw({0x001A001F, 0x66050003});
+  static const std::vector<mapi::PropTag> columns{
+      {id::kMessageClass, T::Unicode},
+      {id::kPstReceiveFolderNid, T::Int32}};
   return columns;
 }
 
 const std::vector<mapi::PropTag>& RecipientColumns() {
-  static const auto columns = FromRaw({0x0C150003, 0x0E0F000B, 0x0FF90102, 0x0FFE0003, 0x0FFF0102, 0x3001001F,
-                                       0x3002001F, 0x3003001F, 0x300B0102, 0x39000003, 0x39FF001F, 0x3A40000B});
+  static const std::vector<mapi::PropTag> columns{
+      {id::kRecipientType, T::Int32},
+      {id::kResponsibility, T::Boolean},
+      {id::kRecordKey, T::Binary},
+      {id::kObjectType, T::Int32},
+      {id::kEntryId, T::Binary},
+      {id::kDisplayName, T::Unicode},
+      {id::kAddrType, T::Unicode},
+      {id::kEmailAddress, T::Unicode},
+      {id::kSearchKey, T::Binary},
+      {id::kDisplayType, T::Int32},
+      {id::kAddressBookDisplayNamePrintable, T::Unicode},
+      {id::kSendRichInfo, T::Boolean}};
   return columns;
 }
 
 const std::vector<mapi::PropTag>& AttachmentColumns() {
-  static const auto columns = FromRaw({0x0E200003, 0x3704001F, 0x37050003, 0x370B0003});
+  static const std::vector<mapi::PropTag> columns{
+      {id::kAttachSize, T::Int32},
+      {id::kAttachFilename, T::Unicode},
+      {id::kAttachMethod, T::Int32},
+      {id::kRenderingPosition, T::Int32}};
   return columns;
 }
 

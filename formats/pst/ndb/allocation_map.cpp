@@ -31,6 +31,7 @@ AllocationMap::AllocationMap(const Layout& layout, uint64_t sizeLimit)
 void AllocationMap::InitEmpty() {
   regions_.clear();
   freeRuns_.clear();
+  runSizes_.clear();
   freed_.clear();
   rover_ = 0;
 }
@@ -90,28 +91,43 @@ void AllocationMap::AddFreeRun(uint64_t offset, uint64_t size) {
   if (next != freeRuns_.begin()) {
     auto prev = std::prev(next);
     if (prev->first + prev->second == offset) {
-      prev->second += size;
-      if (next != freeRuns_.end() && prev->first + prev->second == next->first) {
-        prev->second += next->second;
-        freeRuns_.erase(next);
+      uint64_t merged = prev->second + size;
+      if (next != freeRuns_.end() && prev->first + merged == next->first) {
+        merged += next->second;
+        EraseRun(next);
       }
+      SetRun(prev->first, merged);
       return;
     }
   }
   if (next != freeRuns_.end() && offset + size == next->first) {
     const uint64_t merged = size + next->second;
-    freeRuns_.erase(next);
-    freeRuns_[offset] = merged;
+    EraseRun(next);
+    SetRun(offset, merged);
     return;
   }
-  freeRuns_[offset] = size;
+  SetRun(offset, size);
 }
 
 void AllocationMap::RemoveFreeRun(std::map<uint64_t, uint64_t>::iterator run, uint64_t offset, uint64_t size) {
   const uint64_t runStart = run->first, runEnd = run->first + run->second;
+  EraseRun(run);
+  if (offset > runStart) SetRun(runStart, offset - runStart);
+  if (offset + size < runEnd) SetRun(offset + size, runEnd - (offset + size));
+}
+
+void AllocationMap::SetRun(uint64_t offset, uint64_t size) {
+  auto [run, added] = freeRuns_.try_emplace(offset, size);
+  if (!added) {
+    runSizes_.erase(runSizes_.find(run->second));
+    run->second = size;
+  }
+  runSizes_.insert(size);
+}
+
+void AllocationMap::EraseRun(std::map<uint64_t, uint64_t>::iterator run) {
+  runSizes_.erase(runSizes_.find(run->second));
   freeRuns_.erase(run);
-  if (offset > runStart) freeRuns_[runStart] = offset - runStart;
-  if (offset + size < runEnd) freeRuns_[offset + size] = runEnd - (offset + size);
 }
 
 void AllocationMap::MarkRange(uint64_t offset, uint64_t size, bool allocated) {
@@ -161,8 +177,10 @@ uint64_t AllocationMap::Allocate(uint64_t size, uint64_t align) {
     currentRegion_ = (start - kFirstAMapOffset) / kAMapCoverage;
     return start;
   };
-  // Next fit from where the last allocation ended, then from the start.
-  for (int pass = 0; pass < 2; ++pass) {
+  // Next fit from where the last allocation ended, then from the start; no run smaller than
+  // the request can take it.
+  const bool anyLargeEnough = !runSizes_.empty() && *runSizes_.rbegin() >= size;
+  for (int pass = 0; anyLargeEnough && pass < 2; ++pass) {
     auto it = pass == 0 ? freeRuns_.upper_bound(rover_) : freeRuns_.begin();
     if (pass == 0 && it != freeRuns_.begin()) {
       auto prev = std::prev(it);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "formats/pst/ndb/page.h"
@@ -62,6 +63,8 @@ class AllocationMap {
   void MarkRange(uint64_t offset, uint64_t size, bool allocated);
   void AddFreeRun(uint64_t offset, uint64_t size);
   void RemoveFreeRun(std::map<uint64_t, uint64_t>::iterator run, uint64_t offset, uint64_t size);
+  void SetRun(uint64_t offset, uint64_t size);
+  void EraseRun(std::map<uint64_t, uint64_t>::iterator run);
   std::vector<uint64_t> FixedPages(uint64_t regionIndex) const;
   void WriteDensityList(PstFile& file) const;
 
@@ -69,6 +72,9 @@ class AllocationMap {
   uint64_t sizeLimit_;
   std::vector<Region> regions_;
   std::map<uint64_t, uint64_t> freeRuns_;  // offset -> size, space free now
+  // The sizes of freeRuns_: a request larger than all of them goes straight to a new region
+  // instead of past every small gap of the file.
+  std::multiset<uint64_t> runSizes_;
   std::vector<std::pair<uint64_t, uint64_t>> freed_;
   uint64_t rover_ = 0;
   size_t currentRegion_ = 0;

@@ -53,13 +53,15 @@ class ListSaveDemoTest : public TidemarkFixture {
     Start();
     QTreeWidget& tree = frame().folderView().tree();
     QTreeWidgetItem* mailbox = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-      QTreeWidgetItem* root = tree.topLevelItem(0);
-      QTreeWidgetItem* account = root && root->childCount() ? root->child(0) : nullptr;
-      for (int i = 0; account && i < account->childCount() && !mailbox; ++i)
-        if (account->child(i)->text(0) == "Mailbox") mailbox = account->child(i);
-      return !RetriedSlowStart() && mailbox != nullptr && !frame().bridge()->IsRequestInFlight();
-    }, 60000));
+    ASSERT_TRUE(WaitAfterWellheadStart(
+        [&] {
+          QTreeWidgetItem* root = tree.topLevelItem(0);
+          QTreeWidgetItem* account = root && root->childCount() ? root->child(0) : nullptr;
+          for (int i = 0; account && i < account->childCount() && !mailbox; ++i)
+            if (account->child(i)->text(0) == "Mailbox") mailbox = account->child(i);
+          return mailbox != nullptr && !frame().bridge()->IsRequestInFlight();
+        },
+        dialogs_));
     tree.setCurrentItem(mailbox);
     ASSERT_TRUE(WaitUntil([&] { return grid().topLevelItemCount() > 0 && frame().itemView().isEnabled(); }, 60000));
     target_ = dir_.filePath("target");

@@ -171,6 +171,15 @@ TEST(RunStatusPage, WalksCheckedFoldersDepthFirstAndCountsEachItemOnce) {
   EXPECT_FALSE(wizard.sheet->isVisible());
 }
 
+// Notices that only ask for a pump are never taken for an announcement, a record or not.
+TEST(RunStatusPage, PumpOnlyNoticesAreNotHandledAsItems) {
+  RunWizard wizard;
+  wizard.reader.pumpNoticesWithRecord = true;
+  wizard.Run();
+  EXPECT_EQ(wizard.Rows(), kAllRows);
+  EXPECT_EQ(wizard.reader.fetches().size(), 7);
+}
+
 TEST(RunStatusPage, ShowsProgressAndStopWhileRunning) {
   RunWizard wizard;
   QString progress, cancelText;

@@ -22,6 +22,8 @@ class ScriptedRunReader : public RunReader {
   std::map<QString, QStringList> folders;
   bool reachable = true;
   QString goneIn;
+  // Before each announcement, every code that only asks for a pump, carrying the item's record.
+  bool pumpNoticesWithRecord = false;
   // The announcement of an item; by default a mail message.
   std::function<ST_GW_ITEM_INFO(const QString& id)> describe;
   // Fills the record of the item announced now; by default it succeeds and leaves it empty.
@@ -55,6 +57,9 @@ class ScriptedRunReader : public RunReader {
       ST_GW_ITEM_INFO info = describe ? describe(id) : ST_GW_ITEM_INFO{};
       info.itemId = id;
       current_ = id;
+      if (pumpNoticesWithRecord)
+        for (quintptr code : {RNC_PING, RNC_UNUSED_423, RNC_UNUSED_425})
+          win::SendMessage(window, UM_READERNOTIFY, code, reinterpret_cast<qintptr>(&info));
       win::SendMessage(window, UM_READERNOTIFY, RNC_ITEMINFO, reinterpret_cast<qintptr>(&info));
       if (folderPath == goneIn) {
         reachable = false;

@@ -17,6 +17,7 @@
 #include "app/binding/mail_dll_loader.h"
 #include "app/bridge/reader_bridge.h"
 #include "app/frame/main_frame.h"
+#include "app/tests/reader_start_wait.h"
 #include "app/views/folder_view.h"
 #include "app/views/view_roles.h"
 #include "formats/mapi/prop_ids.h"
@@ -83,12 +84,17 @@ class SaveThroughWellhead : public ::testing::Test {
     app_ = std::make_unique<CTidemarkApp>(std::make_unique<CMailDllLoader>(
         QDir(qEnvironmentVariable("TIDEMARK_BIN_DIR")).filePath("Mailwright.Dll"), dir_.path()));
     app_->setReaderProgram(reader::testing::AutoLoginWellheadProgram());
+    app_->setReaderStartLimit(reader::testing::kWellheadStartBound);
     app_->InitInstance();
     CMainFrame& frame = *app_->mainFrame();
-    ASSERT_TRUE(WaitUntil([&] {
-      QTreeWidgetItem* root = frame.folderView().tree().topLevelItem(0);
-      return frame.bridge() && !frame.bridge()->IsRequestInFlight() && root && root->childCount() > 0;
-    }));
+    // The login's tree, once Wellhead has come up: a slow start is waited for, up to the bound.
+    ASSERT_TRUE(WaitAfterWellheadStart(
+        [&] {
+          QTreeWidgetItem* root = frame.folderView().tree().topLevelItem(0);
+          return frame.bridge() && !frame.bridge()->IsRequestInFlight() && root && root->childCount() > 0;
+        },
+        dialogs_))
+        << "Wellhead did not log in: " << postOffice_.WellheadMessages().join(" / ").toStdString();
     tree_ = std::make_unique<FrameFolderTree>(frame.folderView().tree());
     MainWindow() = {tree_.get(), frame.bridge()};
   }

@@ -5,9 +5,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -18,6 +16,7 @@
 #include "platform/exchange/store_entry_id.h"
 #include "tools/organisation/testing/fixture_organisation.h"
 #include "tools/organisation/testing/qt_printing.h"
+#include "tools/organisation/testing/reader_output.h"
 #include "tools/organisation/testing/thrown.h"
 
 namespace exchange {
@@ -26,6 +25,8 @@ namespace {
 using directory::DirectoryError;
 using directory::DirectoryFailure;
 using organisation::testing::FixtureOrganisation;
+using organisation::testing::Everything;
+using organisation::testing::RunReader;
 using organisation::testing::ThrownBy;
 
 ExchangeOrganisation& Organisation() {
@@ -108,6 +109,24 @@ TEST(StoreEntryIdResolutionTest, NamesTheMailboxOfItsLegacyDn) {
   }
 }
 
+// Another user's mailbox is asked for by whatever the caller's record holds: an address, a
+// legacy DN (lower-cased by the callers) or a display name.
+TEST(ResolveMailboxTest, TakesAddressLegacyDnOrDisplayName) {
+  ExchangeOrganisation& organisation = Organisation();
+  const QString bobDn = organisation.FindMailbox(QStringLiteral("bob"), QStringLiteral("EXCH01")).legacyExchangeDn;
+  const std::pair<QString, QString> found[] = {{QStringLiteral("bob"), QStringLiteral("bob")},
+                                               {QStringLiteral("CAROL@fixture.kelvara.test"), QStringLiteral("carol")},
+                                               {bobDn.toLower(), QStringLiteral("bob")},
+                                               {QStringLiteral(" starling bird "), QStringLiteral("starling")},
+                                               {QStringLiteral("Star (*) Gazer"), QStringLiteral("star*")},
+                                               {QStringLiteral("Zoë Ølund"), QStringLiteral("zoe")}};
+  for (const auto& [typed, account] : found) EXPECT_EQ(organisation.ResolveMailbox(typed).accountName, account) << typed.toStdString();
+  for (const QString& typed : {QStringLiteral("nobody"), QStringLiteral("Sta*"), QStringLiteral("*")}) {
+    auto thrown = ThrownBy<ExchangeError>([&] { organisation.ResolveMailbox(typed); });
+    EXPECT_EQ(thrown.failure, ExchangeFailure::UnknownMailbox) << typed.toStdString();
+  }
+}
+
 // Organisation files with one fault each, beside a copy of the fixture's good one.
 struct FileCase {
   const char* name;
@@ -166,22 +185,6 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "cannot be reached"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-QString Everything(const QString& folder) {
-  QString text;
-  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    QFile file(it.next());
-    if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
-  }
-  return text;
-}
-
-bool RunReader(const QString& program, const QStringList& args) {
-  QProcess process;
-  process.start(program, args);
-  return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 TEST(MailboxStoreContentTest, ItemsCopiedInAreReadBackByEveryReader) {
   ExchangeOrganisation& organisation = Organisation();

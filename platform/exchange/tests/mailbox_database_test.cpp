@@ -43,6 +43,7 @@ struct NewStoreCase {
   const char* name;
   StoreKind kind;
   const char* displayName;
+  const char* top;      // the top folder's name
   QStringList folders;  // below the top of the store, sorted, with their container classes
 };
 void PrintTo(const NewStoreCase& c, std::ostream* os) { *os << c.name; }
@@ -67,6 +68,8 @@ TEST_P(NewStoreTest, IsCreatedWithItsFoldersAndReopenedAsItWas) {
     auto opened = Open(database);
     EXPECT_EQ(QString::fromStdU16String(opened->store().DisplayName()), QString::fromUtf8(GetParam().displayName));
     EXPECT_EQ(FolderLines(opened->store()), GetParam().folders);
+    EXPECT_EQ(QString::fromStdU16String(opened->store().Folder(opened->store().IpmSubtree()).name),
+              QString::fromUtf8(GetParam().top));
     mapi::Message note;
     note.props.Set(mapi::id::kMessageClass, mapi::PropValue::Unicode(u"IPM.Note"));
     note.props.Set(mapi::id::kSubject, mapi::PropValue::Unicode(u"Kept"));
@@ -82,12 +85,13 @@ TEST_P(NewStoreTest, IsCreatedWithItsFoldersAndReopenedAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, NewStoreTest,
     ::testing::Values(
-        NewStoreCase{"Mailbox", StoreKind::Mailbox, "Mailbox - User alice",
+        NewStoreCase{"Mailbox", StoreKind::Mailbox, "Mailbox - User alice", "Top of Information Store",
                      {"Calendar IPF.Appointment", "Contacts IPF.Contact", "Deleted Items", "Drafts IPF.Note",
                       "Inbox IPF.Note", "Journal IPF.Journal", "Notes IPF.StickyNote", "Outbox IPF.Note",
                       "Sent Items IPF.Note", "Tasks IPF.Task"}},
-        NewStoreCase{"Archive", StoreKind::Archive, "Archive Mailbox - User alice", {"Deleted Items"}},
-        NewStoreCase{"PublicFolders", StoreKind::PublicFolders, "Public Folders",
+        NewStoreCase{"Archive", StoreKind::Archive, "Archive Mailbox - User alice", "Top of Information Store",
+                     {"Deleted Items"}},
+        NewStoreCase{"PublicFolders", StoreKind::PublicFolders, "Public Folders", "Public Folders",
                      {"All Public Folders IPF.Note", "Deleted Items", "Favorites IPF.Note"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -2,9 +2,6 @@
 // damaged file reported and never written over, and a save killed half-way leaving the last
 // complete state.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +9,7 @@
 
 #include "platform/exchange/exchange_error.h"
 #include "platform/exchange/profiles_file.h"
+#include "platform/exchange/testing/kill_during_saves.h"
 #include "tools/organisation/testing/qt_printing.h"
 #include "tools/organisation/testing/thrown.h"
 
@@ -162,38 +160,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A process saving in a loop, killed at a random moment, as by kill -9 during a save.
 TEST_F(ProfilesFileTest, ASaveKilledHalfWayLeavesTheLastCompleteState) {
-  for (int round = 0; round < 5; ++round) {
-    file_.Change([](Profiles& all) { all = Profiles{{ExchangeProfile(QStringLiteral("Base"))}, QStringLiteral("Base")}; });
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-      ::close(ready[0]);
-      try {
+  file_.Change([](Profiles& all) { all = Profiles{{ExchangeProfile(QStringLiteral("Base"))}, QStringLiteral("Base")}; });
+  testing::KillDuringSaves(
+      5,
+      [&](int i) {
         ProfilesFile file(path_);
-        for (int i = 0;; ++i) {
-          QString name = QStringLiteral("Profile %1 ").arg(i) + QString(200 * (i % 7), QLatin1Char('x'));
-          file.Add(ExchangeProfile(name));
-          file.Delete(name);
-          char mark = 1;
-          if (i == 20) (void)::write(ready[1], &mark, 1);
-        }
-      } catch (...) {
-      }
-      ::_exit(1);  // never back into the test program
-    }
-    ::close(ready[1]);
-    char mark = 0;
-    EXPECT_EQ(::read(ready[0], &mark, 1), 1) << "the saving process ended early";
-    ::close(ready[0]);
-    ::usleep(static_cast<useconds_t>(1000 * round));
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    Profiles left = ProfilesFile(path_).Read();
-    ASSERT_GE(left.profiles.size(), 1u);
-    EXPECT_EQ(left.profiles[0].name, QStringLiteral("Base"));
-    EXPECT_LE(left.profiles.size(), 2u);
-  }
+        QString name = QStringLiteral("Profile %1 ").arg(i) + QString(200 * (i % 7), QLatin1Char('x'));
+        file.Add(ExchangeProfile(name));
+        file.Delete(name);
+      },
+      [&] {
+        Profiles left = ProfilesFile(path_).Read();
+        ASSERT_GE(left.profiles.size(), 1u);
+        EXPECT_EQ(left.profiles[0].name, QStringLiteral("Base"));
+        EXPECT_LE(left.profiles.size(), 2u);
+      });
 }
 
 TEST(ProfilesLocationTest, TheVariableNamesTheFile) {

@@ -1,15 +1,12 @@
 // An account: the logged-in user's mailbox, or a mailbox opened as a proxy.
 #include "platform/groupwise/objects/gw_object.h"
 #include "platform/groupwise/objects/objects.h"
+#include "platform/members/groupwise.h"
 
 namespace groupwise {
 namespace {
 
-constexpr com::DispId kRootFolder = 0x60010016;
-constexpr com::DispId kSystemAddressBook = 0x60010017;
-constexpr com::DispId kTrash = 0x6001001A;
-constexpr com::DispId kProxy = 0x60020001;
-constexpr com::DispId kMessageById = 0x60010020;
+namespace account = member::account;
 
 class AccountObject : public GwObject {
  public:
@@ -20,20 +17,20 @@ class AccountObject : public GwObject {
   com::Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
     RequireRead(call);
     switch (id) {
-      case kRootFolder: {
+      case account::kRootFolder: {
         args.Expect(0);
         std::optional<store::FolderRecord> root = office_->RootFolder(user_.id);
         if (!root) throw com::DispatchException(QStringLiteral("The mailbox of %1 has no folders.").arg(user_.userId));
         return ObjectResult(MakeFolder(office_, std::move(*root)));
       }
-      case kSystemAddressBook: {
+      case account::kSystemAddressBook: {
         args.Expect(0);
         std::optional<store::RowId> book = office_->SystemAddressBook();
         return ObjectResult(book ? MakeAddressBook(office_, *book) : nullptr);
       }
-      case kTrash: args.Expect(0); return ObjectResult(MakeTrash(office_, user_));
-      case kProxy: args.Expect(1); return ObjectResult(OpenProxy(args.Text(0)));
-      case kMessageById: {
+      case account::kTrash: args.Expect(0); return ObjectResult(MakeTrash(office_, user_));
+      case account::kOpenProxy: args.Expect(1); return ObjectResult(OpenProxy(args.Text(0)));
+      case account::kMessageById: {
         args.Expect(1);
         QString itemId = args.Text(0);
         std::optional<store::RowId> message = office_->FindMessage(user_.id, itemId);

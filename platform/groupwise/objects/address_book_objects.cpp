@@ -3,6 +3,7 @@
 #include "platform/groupwise/objects/collection.h"
 #include "platform/groupwise/objects/gw_object.h"
 #include "platform/groupwise/objects/objects.h"
+#include "platform/members/groupwise.h"
 
 namespace groupwise {
 namespace {
@@ -18,9 +19,9 @@ class FieldObject : public GwObject {
     RequireRead(call);
     args.Expect(0);
     switch (id) {
-      case 0x60010000: return Variant::BStr(field_.name);
+      case member::field::kName: return Variant::BStr(field_.name);
       // Values are kept as text; dates in the month/day/year form the client shows.
-      case 0: return Variant::BStr(field_.value);
+      case member::field::kValue: return Variant::BStr(field_.value);
       default: MemberNotFound();
     }
   }
@@ -37,18 +38,18 @@ class EntryObject : public GwObject {
  protected:
   Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
     RequireRead(call);
-    if (id == 0x60070004) {
+    if (id == member::entry::kSavePhoto) {
       args.Expect(1);
       SavePhoto(args.Text(0));
       return {};
     }
     args.Expect(0);
     switch (id) {
-      case 0: return Variant::BStr(entry_.displayText);
-      case 0x60010000: return Variant::BStr(entry_.name);
-      case 0x60050000: return ObjectResult(MakeCategories(entry_.displayText, office_->EntryCategories(entry_.id)));
-      case 0x60070002: return Variant::Bool(entry_.hasPhoto);
-      case 0x60020001: return ObjectResult(Fields());
+      case member::entry::kDisplayText: return Variant::BStr(entry_.displayText);
+      case member::entry::kName: return Variant::BStr(entry_.name);
+      case member::entry::kCategories: return ObjectResult(MakeCategories(entry_.displayText, office_->EntryCategories(entry_.id)));
+      case member::entry::kHasPhoto: return Variant::Bool(entry_.hasPhoto);
+      case member::entry::kFields: return ObjectResult(Fields());
       default: MemberNotFound();
     }
   }
@@ -62,7 +63,7 @@ class EntryObject : public GwObject {
   com::DispatchPtr Fields() {
     auto fields = std::make_shared<std::vector<store::FieldRecord>>(office_->Fields(entry_.id));
     return std::make_shared<Collection>(
-        ObjectKind::FieldCollection, entry_.displayText, 0x60010002, fields->size(),
+        ObjectKind::FieldCollection, entry_.displayText, member::fields::kCount, fields->size(),
         [fields](size_t i) { return std::make_shared<FieldObject>((*fields)[i]); },
         [fields](const QString& name) -> com::DispatchPtr {
           for (const store::FieldRecord& field : *fields)
@@ -84,11 +85,11 @@ class AddressBookObject : public GwObject {
   Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
     RequireRead(call);
     args.Expect(0);
-    if (id != 0x60010005) MemberNotFound();
+    if (id != member::address_book::kEntries) MemberNotFound();
     std::vector<store::RowId> ids = office_->Entries(book_);
     size_t count = ids.size();
     return ObjectResult(std::make_shared<Collection>(
-        ObjectKind::EntryCollection, QString(), 0x60010003, count,
+        ObjectKind::EntryCollection, QString(), member::entries::kCount, count,
         [office = office_, ids = std::move(ids)](size_t i) { return MakeEntry(office, ids[i]); }));
   }
 

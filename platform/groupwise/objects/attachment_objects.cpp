@@ -6,6 +6,7 @@
 #include "platform/groupwise/objects/collection.h"
 #include "platform/groupwise/objects/gw_object.h"
 #include "platform/groupwise/objects/objects.h"
+#include "platform/members/groupwise.h"
 
 namespace groupwise {
 namespace {
@@ -22,22 +23,22 @@ class AttachmentObject : public GwObject {
  protected:
   Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
     RequireRead(call);
-    if (id == 0x60010001) {
+    if (id == member::attachment::kSave) {
       args.Expect(1);
       Save(args.Text(0));
       return {};
     }
     args.Expect(0);
     switch (id) {
-      case 0x60010004: return Variant::BStr(attachment_.name);
-      case 0x60020000:
+      case member::attachment::kName: return Variant::BStr(attachment_.name);
+      case member::attachment::kSize:
         if (attachment_.size > std::numeric_limits<int32_t>::max()) throw com::OleException(com::status::kOverflow);
         return Variant::I4(static_cast<int32_t>(attachment_.size));
-      case 0x60010003: return Variant::I4(attachment_.type);
-      case 0x60010006:
+      case member::attachment::kType: return Variant::I4(attachment_.type);
+      case member::attachment::kEmbeddedMessage:
         return ObjectResult(attachment_.embeddedMessage ? MakeMessage(office_, *attachment_.embeddedMessage) : nullptr);
-      case 0x60030000: return Variant::BStr(attachment_.mimeType);
-      case 0x60030001: return Variant::BStr(attachment_.contentId);
+      case member::attachment::kMimeType: return Variant::BStr(attachment_.mimeType);
+      case member::attachment::kContentId: return Variant::BStr(attachment_.contentId);
       default: MemberNotFound();
     }
   }
@@ -46,7 +47,7 @@ class AttachmentObject : public GwObject {
   void Save(const QString& path) {
     if (attachment_.embeddedMessage) {
       store::MessageRecord inner = office_->Message(*attachment_.embeddedMessage);
-      WriteFileOrRaise(path, RenderMime(*office_, inner));
+      SaveMimeFile(*office_, inner, path);
       return;
     }
     WriteFileOrRaise(path, office_->AttachmentContent(attachment_.id));
@@ -64,7 +65,7 @@ class CategoryObject : public GwObject {
   Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
     RequireRead(call);
     args.Expect(0);
-    if (id != 0x60010001) MemberNotFound();
+    if (id != member::category::kName) MemberNotFound();
     return Variant::BStr(name_);
   }
 
@@ -81,7 +82,7 @@ class DocumentFileObject : public GwObject {
   Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
     RequireRead(call);
     // Two ways of saving the document's current version; both write the file.
-    if (id != 0x60010001 && id != 0x60010002) MemberNotFound();
+    if (id != member::document_file::kSave && id != member::document_file::kSaveAlternate) MemberNotFound();
     args.Expect(1);
     WriteFileOrRaise(args.Text(0), office_->DocumentContent(document_.id));
     return {};
@@ -101,7 +102,7 @@ class DocumentObject : public GwObject {
   Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
     RequireRead(call);
     args.Expect(0);
-    if (id != 0x6001000B) MemberNotFound();
+    if (id != member::document::kFile) MemberNotFound();
     return ObjectResult(std::make_shared<DocumentFileObject>(office_, document_));
   }
 
@@ -123,7 +124,7 @@ com::DispatchPtr MakeDocument(Office office, store::RowId document) {
 
 com::DispatchPtr MakeCategories(QString identity, QStringList names) {
   size_t count = static_cast<size_t>(names.size());
-  return std::make_shared<Collection>(ObjectKind::CategoryCollection, std::move(identity), 0x60010002, count,
+  return std::make_shared<Collection>(ObjectKind::CategoryCollection, std::move(identity), member::categories::kCount, count,
                                       [names = std::move(names)](size_t i) {
                                         return std::make_shared<CategoryObject>(names[static_cast<qsizetype>(i)]);
                                       });

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/members/groupwise.h"
+
 namespace groupwise {
 
 Collection::Collection(ObjectKind kind, QString identity, com::DispId countMember, size_t count, Factory make,
@@ -18,7 +20,7 @@ com::Variant Collection::Answer(com::DispId id, com::CallKind call, const Argume
     args.Expect(0);
     return com::Variant::I4(static_cast<int32_t>(count_));
   }
-  if (id != 0) MemberNotFound();
+  if (id != member::kCollectionItem) MemberNotFound();
   // The field collection takes a field type code after the index or name.
   args.Expect(1, lookup_ ? 2 : 1);
   if (lookup_ && args.at(0).type() == com::VarType::BStr) {

@@ -3,30 +3,17 @@
 #include "platform/groupwise/objects/gw_object.h"
 #include "platform/groupwise/objects/objects.h"
 #include "platform/groupwise/store/folder_types.h"
+#include "platform/members/groupwise.h"
 
 namespace groupwise {
 namespace {
 
-namespace folder {
-constexpr com::DispId kName = 0x6001000B;
-constexpr com::DispId kType = 0x6001000D;
-constexpr com::DispId kChildFolders = 0x60010009;
-constexpr com::DispId kMessages = 0x6001000A;
-constexpr com::DispId kAddressBook = 0x60030000;
-constexpr com::DispId kChildCount = 0x60010004;
-constexpr com::DispId kMessageCount = 0x60010001;
-}  // namespace folder
-
-namespace trash {
-constexpr com::DispId kName = 0x60010001;
-constexpr com::DispId kEntries = 0x60010003;
-constexpr com::DispId kEntryCount = 0x60010001;
-constexpr com::DispId kEntryMessage = 0x60010002;
-}  // namespace trash
+namespace folder = member::folder;
+namespace trash = member::trash;
 
 com::DispatchPtr MessageCollection(const Office& office, QString identity, std::vector<store::RowId> ids) {
   size_t count = ids.size();
-  return std::make_shared<Collection>(ObjectKind::MessageCollection, std::move(identity), folder::kMessageCount, count,
+  return std::make_shared<Collection>(ObjectKind::MessageCollection, std::move(identity), member::messages::kCount, count,
                                       [office, ids = std::move(ids)](size_t i) { return MakeMessage(office, ids[i]); });
 }
 
@@ -47,7 +34,7 @@ class FolderObject : public GwObject {
         std::vector<store::RowId> ids = office_->ChildFolders(folder_.id);
         size_t count = ids.size();
         return ObjectResult(std::make_shared<Collection>(
-            ObjectKind::FolderCollection, folder_.name, folder::kChildCount, count,
+            ObjectKind::FolderCollection, folder_.name, member::folders::kCount, count,
             [office = office_, ids = std::move(ids)](size_t i) -> com::DispatchPtr {
               std::optional<store::FolderRecord> child = office->Folder(ids[i]);
               if (!child) throw store::StoreError(QStringLiteral("The post office file %1 is damaged: a folder is missing.").arg(office->path()));
@@ -81,7 +68,7 @@ class TrashEntryObject : public GwObject {
   com::Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
     RequireRead(call);
     args.Expect(0);
-    if (id != trash::kEntryMessage) MemberNotFound();
+    if (id != member::trash_entry::kMessage) MemberNotFound();
     return ObjectResult(MakeMessage(office_, message_));
   }
 
@@ -105,7 +92,7 @@ class TrashObject : public GwObject {
         std::vector<store::RowId> ids = office_->TrashMessages(user_.id);
         size_t count = ids.size();
         return ObjectResult(std::make_shared<Collection>(
-            ObjectKind::TrashEntryCollection, user_.trashName, trash::kEntryCount, count,
+            ObjectKind::TrashEntryCollection, user_.trashName, member::trash_entries::kCount, count,
             [office = office_, ids = std::move(ids)](size_t i) { return std::make_shared<TrashEntryObject>(office, ids[i]); }));
       }
       default: MemberNotFound();

@@ -8,27 +8,12 @@
 #include "platform/groupwise/objects/message_class.h"
 #include "platform/groupwise/objects/message_parts.h"
 #include "platform/groupwise/objects/objects.h"
+#include "platform/members/groupwise.h"
 
 namespace groupwise {
 namespace {
 
-// Members of every message class.
-constexpr com::DispId kAttachments = 0x60010001;
-constexpr com::DispId kBody = 0x60010002;
-constexpr com::DispId kBoxType = 0x60010003;
-constexpr com::DispId kClassName = 0x60010004;
-constexpr com::DispId kCreated = 0x60010008;
-constexpr com::DispId kExclude = 0x60010009;
-constexpr com::DispId kSenderDisplay = 0x6001000E;
-constexpr com::DispId kItemId = 0x60010012;
-constexpr com::DispId kPriority = 0x6001001A;
-constexpr com::DispId kMailFlag = 0x6001001C;
-constexpr com::DispId kRecipients = 0x6001001E;
-constexpr com::DispId kSender = 0x60010029;
-constexpr com::DispId kSubject = 0x6001002A;
-constexpr com::DispId kSaveMime = 0x60080005;
-constexpr com::DispId kAttachmentCount = 0x60010003;
-constexpr com::DispId kRecipientCount = 0x60010005;
+namespace message = member::message;
 
 using com::Variant;
 using Record = store::MessageRecord;
@@ -44,9 +29,9 @@ class MessageObject : public GwObject {
  protected:
   Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
     RequireRead(call);
-    if (id == kSaveMime) {
+    if (id == message::kSaveMime) {
       args.Expect(1);
-      WriteFileOrRaise(args.Text(0), RenderMime(*office_, record_));
+      SaveMimeFile(*office_, record_, args.Text(0));
       return {};
     }
     args.Expect(0);
@@ -67,31 +52,31 @@ class MessageObject : public GwObject {
  private:
   std::optional<Variant> Common(com::DispId id) {
     switch (id) {
-      case kAttachments: {
+      case message::kAttachments: {
         std::vector<store::AttachmentRecord> attachments = office_->Attachments(record_.id);
         size_t count = attachments.size();
         return ObjectResult(std::make_shared<Collection>(
-            ObjectKind::AttachmentCollection, record_.itemId, kAttachmentCount, count,
+            ObjectKind::AttachmentCollection, record_.itemId, member::attachments::kCount, count,
             [office = office_, attachments = std::move(attachments)](size_t i) { return MakeAttachment(office, attachments[i]); }));
       }
-      case kBody: return ObjectResult(MakeBody(record_));
-      case kBoxType: return Variant::I4(record_.boxType);
-      case kClassName: return Variant::BStr(record_.className);
-      case kCreated: return DateResult(record_.created, "creation date");
-      case kExclude: return Variant::Bool(record_.exclude);
-      case kSenderDisplay: return Variant::BStr(record_.senderDisplay);
-      case kItemId: return Variant::BStr(record_.itemId);
-      case kPriority: return Variant::I4(record_.priority);
-      case kMailFlag: return Variant::Bool(record_.mailFlag);
-      case kRecipients: {
+      case message::kBody: return ObjectResult(MakeBody(record_));
+      case message::kBoxType: return Variant::I4(record_.boxType);
+      case message::kClassName: return Variant::BStr(record_.className);
+      case message::kCreated: return DateResult(record_.created, "creation date");
+      case message::kExclude: return Variant::Bool(record_.exclude);
+      case message::kSenderDisplayText: return Variant::BStr(record_.senderDisplay);
+      case message::kItemId: return Variant::BStr(record_.itemId);
+      case message::kPriority: return Variant::I4(record_.priority);
+      case message::kMailFlag: return Variant::Bool(record_.mailFlag);
+      case message::kRecipients: {
         std::vector<store::RecipientRecord> recipients = office_->Recipients(record_.id);
         size_t count = recipients.size();
         return ObjectResult(std::make_shared<Collection>(
-            ObjectKind::RecipientCollection, record_.itemId, kRecipientCount, count,
+            ObjectKind::RecipientCollection, record_.itemId, member::recipients::kCount, count,
             [recipients = std::move(recipients), itemId = record_.itemId](size_t i) { return MakeRecipient(recipients[i], itemId); }));
       }
-      case kSender: return ObjectResult(MakeSender(record_));
-      case kSubject: return ObjectResult(MakeSubject(record_));
+      case message::kSender: return ObjectResult(MakeSender(record_));
+      case message::kSubject: return ObjectResult(MakeSubject(record_));
       default: return std::nullopt;
     }
   }
@@ -100,10 +85,10 @@ class MessageObject : public GwObject {
 
   std::optional<Variant> Mail(com::DispId id) {
     switch (id) {
-      case 0x60040000: return Categories();
-      case 0x60040007: return DateResult(record_.deferred, "deferred delivery date");
-      case 0x60050000: return DateResult(record_.delivered, "delivery date");
-      case 0x60080007: return DateResult(record_.modified, "modification date");
+      case member::mail::kCategories: return Categories();
+      case member::mail::kDeferredDelivery: return DateResult(record_.deferred, "deferred delivery date");
+      case member::mail::kDelivered: return DateResult(record_.delivered, "delivery date");
+      case member::mail::kModified: return DateResult(record_.modified, "modification date");
       default: return std::nullopt;
     }
   }
@@ -111,42 +96,42 @@ class MessageObject : public GwObject {
   // Notes and discussion notes answer alike.
   std::optional<Variant> Note(com::DispId id) {
     switch (id) {
-      case 0x6003000B: return DateResult(record_.start, "start date");
-      case 0x60050000: return Categories();
-      case 0x60060000: return DateResult(record_.delivered, "delivery date");
-      case 0x60090007: return DateResult(record_.modified, "modification date");
+      case member::note::kStart: return DateResult(record_.start, "start date");
+      case member::note::kCategories: return Categories();
+      case member::note::kDelivered: return DateResult(record_.delivered, "delivery date");
+      case member::note::kModified: return DateResult(record_.modified, "modification date");
       default: return std::nullopt;
     }
   }
 
   std::optional<Variant> Appointment(com::DispId id) {
     switch (id) {
-      case 0x60020000: return DateResult(record_.modified, "modification date");
-      case 0x60030007: return DateResult(record_.end, "end date");
-      case 0x6003000C:
+      case member::appointment::kModified: return DateResult(record_.modified, "modification date");
+      case member::appointment::kEnd: return DateResult(record_.end, "end date");
+      case member::appointment::kPlace:
         if (!record_.place) throw com::DispatchException(QStringLiteral("The item has no place."));
         return Variant::BStr(*record_.place);
-      case 0x6003000E: return DateResult(record_.start, "start date");
-      case 0x60050000: return DateResult(record_.alarm, "alarm time");
-      case 0x60050006:
+      case member::appointment::kStart: return DateResult(record_.start, "start date");
+      case member::appointment::kAlarm: return DateResult(record_.alarm, "alarm time");
+      case member::appointment::kBusyType:
         if (!record_.busyType) throw com::DispatchException(QStringLiteral("The item has no busy type."));
         return Variant::I4(*record_.busyType);
-      case 0x60060000: return Categories();
-      case 0x60060008:
-      case 0x60070000: return DateResult(record_.delivered, "delivery date");
+      case member::appointment::kCategories: return Categories();
+      case member::appointment::kSecondDeliveryDate:
+      case member::appointment::kFirstDeliveryDate: return DateResult(record_.delivered, "delivery date");
       default: return std::nullopt;
     }
   }
 
   std::optional<Variant> Task(com::DispId id) {
     switch (id) {
-      case 0x60030008: return DateResult(record_.due, "due date");
-      case 0x6003000F: return DateResult(record_.start, "start date");
-      case 0x60050000: return Categories();
-      case 0x60050008: return DateResult(record_.deferred, "deferred delivery date");
-      case 0x60060000: return DateResult(record_.delivered, "delivery date");
-      case 0x60090005: return DateResult(record_.completed, "completion date");
-      case 0x60090006:
+      case member::task::kDue: return DateResult(record_.due, "due date");
+      case member::task::kStart: return DateResult(record_.start, "start date");
+      case member::task::kCategories: return Categories();
+      case member::task::kDeferredDelivery: return DateResult(record_.deferred, "deferred delivery date");
+      case member::task::kDelivered: return DateResult(record_.delivered, "delivery date");
+      case member::task::kCompleted: return DateResult(record_.completed, "completion date");
+      case member::task::kPercentComplete:
         if (!record_.percent) throw com::DispatchException(QStringLiteral("The item has no completion percentage."));
         return Variant::I4(*record_.percent);
       default: return std::nullopt;
@@ -155,8 +140,8 @@ class MessageObject : public GwObject {
 
   std::optional<Variant> DocumentReference(com::DispId id) {
     switch (id) {
-      case 0x60030000: return ObjectResult(record_.document ? MakeDocument(office_, *record_.document) : nullptr);
-      case 0x60050000: return DateResult(record_.delivered, "delivery date");
+      case member::document_reference::kDocument: return ObjectResult(record_.document ? MakeDocument(office_, *record_.document) : nullptr);
+      case member::document_reference::kDelivered: return DateResult(record_.delivered, "delivery date");
       default: return std::nullopt;
     }
   }

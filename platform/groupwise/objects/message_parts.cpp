@@ -1,6 +1,7 @@
 #include "platform/groupwise/objects/message_parts.h"
 
 #include "platform/groupwise/objects/gw_object.h"
+#include "platform/members/groupwise.h"
 
 namespace groupwise {
 namespace {
@@ -15,7 +16,7 @@ class SubjectObject : public GwObject {
   Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
     RequireRead(call);
     args.Expect(0);
-    if (id != 0x60020000) MemberNotFound();
+    if (id != member::subject::kText) MemberNotFound();
     return Variant::BStr(text_);
   }
 
@@ -33,9 +34,9 @@ class SenderObject : public GwObject {
     RequireRead(call);
     args.Expect(0);
     switch (id) {
-      case 0: return Variant::BStr(address_);
-      case 0x60010000: return Variant::BStr(name_);
-      case 0x60010004: return Variant::BStr(type_);
+      case member::sender::kAddress: return Variant::BStr(address_);
+      case member::sender::kDisplayName: return Variant::BStr(name_);
+      case member::sender::kAddressType: return Variant::BStr(type_);
       default: MemberNotFound();
     }
   }
@@ -54,10 +55,10 @@ class BodyObject : public GwObject {
     RequireRead(call);
     args.Expect(0);
     switch (id) {
-      case 0x60010004: return Variant::BStr(rtf_);
+      case member::body::kRtfText: return Variant::BStr(rtf_);
       // The default member is the body's plain text as well.
-      case 0x60020000:
-      case 0: return Variant::BStr(plain_);
+      case member::body::kPlainText:
+      case member::body::kDefaultText: return Variant::BStr(plain_);
       default: MemberNotFound();
     }
   }
@@ -76,10 +77,10 @@ class RecipientObject : public GwObject {
     RequireRead(call);
     args.Expect(0);
     switch (id) {
-      case 0x60010004: return Variant::BStr(recipient_.name);
-      case 0x60010008: return Variant::BStr(recipient_.addressType);
-      case 0: return Variant::BStr(recipient_.address);
-      case 0x6001000D: return Variant::I4(recipient_.type);
+      case member::recipient::kName: return Variant::BStr(recipient_.name);
+      case member::recipient::kAddressType: return Variant::BStr(recipient_.addressType);
+      case member::recipient::kAddress: return Variant::BStr(recipient_.address);
+      case member::recipient::kType: return Variant::I4(recipient_.type);
       default: MemberNotFound();
     }
   }

@@ -4,13 +4,12 @@
 #include "platform/groupwise/login.h"
 #include "platform/groupwise/objects/gw_object.h"
 #include "platform/groupwise/objects/objects.h"
+#include "platform/members/groupwise.h"
 
 namespace groupwise {
 namespace {
 
-constexpr com::DispId kLogin = 0x6001000A;
-constexpr com::DispId kMultiLogin = 0x60020000;
-constexpr com::DispId kMultiLoginAddressBooks = 0x60040000;
+namespace session = member::session;
 constexpr size_t kPasswordArgument = 2;
 
 class SessionObject : public GwObject {
@@ -20,15 +19,15 @@ class SessionObject : public GwObject {
  protected:
   com::Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
     switch (id) {
-      case kLogin:
-      case kMultiLogin: {
+      case session::kLogin:
+      case session::kOnlineLogin: {
         RequireRead(call);
         // User ID, startup switch, password, then two flags the mailbox choice does not use.
         args.Expect(3, 5);
         Mailbox mailbox = OpenMailbox(args.Text(0), args.Text(1), args.Text(2));
         return ObjectResult(MakeAccount(std::move(mailbox.office), std::move(mailbox.user)));
       }
-      case kMultiLoginAddressBooks:
+      case session::kMultiLoginAddressBooks:
         if (call == com::CallKind::PropertyPut) {
           args.Expect(1);
           multiLoginAddressBooks_ = args.Bool(0);
@@ -41,7 +40,7 @@ class SessionObject : public GwObject {
   }
 
   bool IsSecretArgument(com::DispId id, size_t index) const override {
-    return (id == kLogin || id == kMultiLogin) && index == kPasswordArgument;
+    return (id == session::kLogin || id == session::kOnlineLogin) && index == kPasswordArgument;
   }
 
  private:

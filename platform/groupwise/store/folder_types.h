@@ -1,4 +1,4 @@
-// Folder types (folder member 0x6001000D) and message box types (message member 0x60010003)
+// Folder types (the folder's type member) and message box types (the message's box type member)
 // with the values GroupWise gives them: the reader maps these values to folder kinds and
 // Outlook folder classes, so a post office that numbers them otherwise exports a calendar as
 // a mail folder.

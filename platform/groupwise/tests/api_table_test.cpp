@@ -7,6 +7,7 @@
 #include "platform/com/prog_id_registry.h"
 #include "platform/groupwise/objects/gw_object.h"
 #include "platform/groupwise/tests/fixture.h"
+#include "platform/members/groupwise.h"
 
 namespace groupwise {
 namespace {
@@ -15,6 +16,9 @@ using com::CallKind;
 using com::DispatchDriver;
 using com::Variant;
 using com::VarType;
+
+// An ID that no kind of object answers.
+constexpr com::DispId kNoSuchMember = 0x60099999;
 
 struct Expect {
   enum class What { Value, Object, NoObject, DispatchRaise, OleRaise } what;
@@ -40,10 +44,10 @@ class Objects {
   }
 
   DispatchDriver& account() { return account_; }
-  DispatchDriver Root() { return fixture::GetObject(account_, 0x60010016); }
+  DispatchDriver Root() { return fixture::GetObject(account_, member::account::kRootFolder); }
   DispatchDriver RootChildren() {
     DispatchDriver root = Root();
-    return fixture::GetObject(root, 0x60010009);
+    return fixture::GetObject(root, member::folder::kChildFolders);
   }
   DispatchDriver Folder(int index) {
     DispatchDriver children = RootChildren();
@@ -51,19 +55,19 @@ class Objects {
   }
   DispatchDriver Leaf() {
     DispatchDriver mailbox = Folder(1);
-    DispatchDriver children = fixture::GetObject(mailbox, 0x60010009);
+    DispatchDriver children = fixture::GetObject(mailbox, member::folder::kChildFolders);
     return fixture::ItemOf(children, 1);
   }
   DispatchDriver LeafChildren() {
     DispatchDriver leaf = Leaf();
-    return fixture::GetObject(leaf, 0x60010009);
+    return fixture::GetObject(leaf, member::folder::kChildFolders);
   }
   DispatchDriver Messages() {
     DispatchDriver mailbox = Folder(1);
-    return fixture::GetObject(mailbox, 0x6001000A);
+    return fixture::GetObject(mailbox, member::folder::kMessages);
   }
   DispatchDriver Message(const QString& itemId) {
-    return DispatchDriver(account_.Method(0x60010020, VarType::Dispatch, {Variant::BStr(itemId)}).ToDispatch());
+    return DispatchDriver(account_.Method(member::account::kMessageById, VarType::Dispatch, {Variant::BStr(itemId)}).ToDispatch());
   }
   DispatchDriver Part(const QString& itemId, com::DispId id) {
     DispatchDriver message = Message(itemId);
@@ -73,18 +77,18 @@ class Objects {
     DispatchDriver items = Part(itemId, collection);
     return fixture::ItemOf(items, index);
   }
-  DispatchDriver Trash() { return fixture::GetObject(account_, 0x6001001A); }
+  DispatchDriver Trash() { return fixture::GetObject(account_, member::account::kTrash); }
   DispatchDriver TrashEntries() {
     DispatchDriver trash = Trash();
-    return fixture::GetObject(trash, 0x60010003);
+    return fixture::GetObject(trash, member::trash::kEntries);
   }
   DispatchDriver TrashEntry() {
     DispatchDriver entries = TrashEntries();
     return fixture::ItemOf(entries, 1);
   }
   DispatchDriver SystemEntries() {
-    DispatchDriver book = fixture::GetObject(account_, 0x60010017);
-    return fixture::GetObject(book, 0x60010005);
+    DispatchDriver book = fixture::GetObject(account_, member::account::kSystemAddressBook);
+    return fixture::GetObject(book, member::address_book::kEntries);
   }
   DispatchDriver SystemEntry(int index) {
     DispatchDriver entries = SystemEntries();
@@ -92,13 +96,13 @@ class Objects {
   }
   DispatchDriver ContactEntry(int index) {
     DispatchDriver contacts = Folder(2);
-    DispatchDriver book = fixture::GetObject(contacts, 0x60030000);
-    DispatchDriver entries = fixture::GetObject(book, 0x60010005);
+    DispatchDriver book = fixture::GetObject(contacts, member::folder::kAddressBook);
+    DispatchDriver entries = fixture::GetObject(book, member::address_book::kEntries);
     return fixture::ItemOf(entries, index);
   }
   DispatchDriver Fields() {
     DispatchDriver entry = ContactEntry(1);
-    return fixture::GetObject(entry, 0x60020001);
+    return fixture::GetObject(entry, member::entry::kFields);
   }
   DispatchDriver Field(int index) {
     DispatchDriver fields = Fields();
@@ -160,145 +164,145 @@ Variant S(const char* s) { return Variant::BStr(QString::fromUtf8(s)); }
 std::vector<Row> Rows(const fixture::Names& n) {
   return {
       // Session
-      {"session multi-login address books", ON(DispatchDriver(com::CreateObject(QStringLiteral("NovellGroupwareSession")))), 0x60040000, Put, {Variant::Bool(true)}, Is({})},
-      {"session unknown member", ON(DispatchDriver(com::CreateObject(QStringLiteral("NovellGroupwareSession")))), 0x60099999, Call, {}, NotFound()},
+      {"session multi-login address books", ON(DispatchDriver(com::CreateObject(QStringLiteral("NovellGroupwareSession")))), member::session::kMultiLoginAddressBooks, Put, {Variant::Bool(true)}, Is({})},
+      {"session unknown member", ON(DispatchDriver(com::CreateObject(QStringLiteral("NovellGroupwareSession")))), kNoSuchMember, Call, {}, NotFound()},
       // Account
-      {"account root folder", ON(o.account()), 0x60010016, Get, {}, Object(ObjectKind::Folder)},
-      {"account root folder by put", ON(o.account()), 0x60010016, Put, {I4(1)}, NotFound()},
-      {"account system address book", ON(o.account()), 0x60010017, Get, {}, Object(ObjectKind::AddressBook)},
-      {"account trash", ON(o.account()), 0x6001001A, Get, {}, Object(ObjectKind::Trash)},
-      {"proxy with right", ON(o.account()), 0x60020001, Call, {S("Ben Bell")}, Object(ObjectKind::Account)},
-      {"proxy of own mailbox", ON(o.account()), 0x60020001, Call, {S("ann ames")}, Object(ObjectKind::Account)},
-      {"proxy without right", ON(o.account()), 0x60020001, Call, {S("Cy Cole")}, Raises()},
-      {"proxy of an entry without mailbox", ON(o.account()), 0x60020001, Call, {S("Dora External")}, NoObject()},
-      {"message by item ID", ON(o.account()), 0x60010020, Call, {Variant::BStr(n.mailId)}, Object(ObjectKind::Message)},
-      {"trash message by item ID", ON(o.account()), 0x60010020, Call, {Variant::BStr(n.trashId)}, Object(ObjectKind::Message)},
-      {"another user's item ID", ON(o.account()), 0x60010020, Call, {Variant::BStr(n.benMailId)}, Raises()},
-      {"unknown item ID", ON(o.account()), 0x60010020, Call, {S("NO.SUCH.ITEM")}, Raises()},
-      {"login argument count", ON(o.account()), 0x60010020, Call, {}, {Expect::What::OleRaise, {}, ObjectKind::Session, com::status::kBadParamCount}},
+      {"account root folder", ON(o.account()), member::account::kRootFolder, Get, {}, Object(ObjectKind::Folder)},
+      {"account root folder by put", ON(o.account()), member::account::kRootFolder, Put, {I4(1)}, NotFound()},
+      {"account system address book", ON(o.account()), member::account::kSystemAddressBook, Get, {}, Object(ObjectKind::AddressBook)},
+      {"account trash", ON(o.account()), member::account::kTrash, Get, {}, Object(ObjectKind::Trash)},
+      {"proxy with right", ON(o.account()), member::account::kOpenProxy, Call, {S("Ben Bell")}, Object(ObjectKind::Account)},
+      {"proxy of own mailbox", ON(o.account()), member::account::kOpenProxy, Call, {S("ann ames")}, Object(ObjectKind::Account)},
+      {"proxy without right", ON(o.account()), member::account::kOpenProxy, Call, {S("Cy Cole")}, Raises()},
+      {"proxy of an entry without mailbox", ON(o.account()), member::account::kOpenProxy, Call, {S("Dora External")}, NoObject()},
+      {"message by item ID", ON(o.account()), member::account::kMessageById, Call, {Variant::BStr(n.mailId)}, Object(ObjectKind::Message)},
+      {"trash message by item ID", ON(o.account()), member::account::kMessageById, Call, {Variant::BStr(n.trashId)}, Object(ObjectKind::Message)},
+      {"another user's item ID", ON(o.account()), member::account::kMessageById, Call, {Variant::BStr(n.benMailId)}, Raises()},
+      {"unknown item ID", ON(o.account()), member::account::kMessageById, Call, {S("NO.SUCH.ITEM")}, Raises()},
+      {"login argument count", ON(o.account()), member::account::kMessageById, Call, {}, {Expect::What::OleRaise, {}, ObjectKind::Session, com::status::kBadParamCount}},
       // Folders and collections
-      {"root name", ON(o.Root()), 0x6001000B, Get, {}, Text(QStringLiteral("Ann Ames"))},
-      {"root type", ON(o.Root()), 0x6001000D, Get, {}, Long(2)},
-      {"root child folders", ON(o.Root()), 0x60010009, Get, {}, Object(ObjectKind::FolderCollection)},
-      {"root has no address book", ON(o.Root()), 0x60030000, Get, {}, NoObject()},
-      {"child folder count", ON(o.RootChildren()), 0x60010004, Get, {}, Long(2)},
-      {"child folder item", ON(o.RootChildren()), 0, Call, {I4(2)}, Object(ObjectKind::Folder)},
-      {"child folder item by get", ON(o.RootChildren()), 0, Get, {I4(1)}, Object(ObjectKind::Folder)},
-      {"child folder item 0", ON(o.RootChildren()), 0, Call, {I4(0)}, Raises()},
-      {"child folder item past count", ON(o.RootChildren()), 0, Call, {I4(3)}, Raises()},
-      {"leaf has an empty collection", ON(o.Leaf()), 0x60010009, Get, {}, Object(ObjectKind::FolderCollection)},
-      {"leaf collection count", ON(o.LeafChildren()), 0x60010004, Get, {}, Long(0)},
-      {"mailbox type", ON(o.Folder(1)), 0x6001000D, Get, {}, Long(1)},
-      {"mailbox messages", ON(o.Folder(1)), 0x6001000A, Get, {}, Object(ObjectKind::MessageCollection)},
-      {"message count", ON(o.Messages()), 0x60010001, Get, {}, Long(6)},
-      {"message item", ON(o.Messages()), 0, Call, {I4(6)}, Object(ObjectKind::Message)},
-      {"message item from a short", ON(o.Messages()), 0, Call, {Variant::I2(1)}, Object(ObjectKind::Message)},
-      {"message item past count", ON(o.Messages()), 0, Call, {I4(7)}, Raises()},
-      {"contacts type", ON(o.Folder(2)), 0x6001000D, Get, {}, Long(14)},
-      {"contacts address book", ON(o.Folder(2)), 0x60030000, Get, {}, Object(ObjectKind::AddressBook)},
+      {"root name", ON(o.Root()), member::folder::kName, Get, {}, Text(QStringLiteral("Ann Ames"))},
+      {"root type", ON(o.Root()), member::folder::kType, Get, {}, Long(2)},
+      {"root child folders", ON(o.Root()), member::folder::kChildFolders, Get, {}, Object(ObjectKind::FolderCollection)},
+      {"root has no address book", ON(o.Root()), member::folder::kAddressBook, Get, {}, NoObject()},
+      {"child folder count", ON(o.RootChildren()), member::folders::kCount, Get, {}, Long(2)},
+      {"child folder item", ON(o.RootChildren()), member::folders::kItem, Call, {I4(2)}, Object(ObjectKind::Folder)},
+      {"child folder item by get", ON(o.RootChildren()), member::folders::kItem, Get, {I4(1)}, Object(ObjectKind::Folder)},
+      {"child folder item 0", ON(o.RootChildren()), member::folders::kItem, Call, {I4(0)}, Raises()},
+      {"child folder item past count", ON(o.RootChildren()), member::folders::kItem, Call, {I4(3)}, Raises()},
+      {"leaf has an empty collection", ON(o.Leaf()), member::folder::kChildFolders, Get, {}, Object(ObjectKind::FolderCollection)},
+      {"leaf collection count", ON(o.LeafChildren()), member::folders::kCount, Get, {}, Long(0)},
+      {"mailbox type", ON(o.Folder(1)), member::folder::kType, Get, {}, Long(1)},
+      {"mailbox messages", ON(o.Folder(1)), member::folder::kMessages, Get, {}, Object(ObjectKind::MessageCollection)},
+      {"message count", ON(o.Messages()), member::messages::kCount, Get, {}, Long(6)},
+      {"message item", ON(o.Messages()), member::messages::kItem, Call, {I4(6)}, Object(ObjectKind::Message)},
+      {"message item from a short", ON(o.Messages()), member::messages::kItem, Call, {Variant::I2(1)}, Object(ObjectKind::Message)},
+      {"message item past count", ON(o.Messages()), member::messages::kItem, Call, {I4(7)}, Raises()},
+      {"contacts type", ON(o.Folder(2)), member::folder::kType, Get, {}, Long(14)},
+      {"contacts address book", ON(o.Folder(2)), member::folder::kAddressBook, Get, {}, Object(ObjectKind::AddressBook)},
       // Trash
-      {"trash name", ON(o.Trash()), 0x60010001, Get, {}, Text(QStringLiteral("Trash"))},
-      {"trash entries", ON(o.Trash()), 0x60010003, Get, {}, Object(ObjectKind::TrashEntryCollection)},
-      {"trash entry count", ON(o.TrashEntries()), 0x60010001, Get, {}, Long(1)},
-      {"trash entry item", ON(o.TrashEntries()), 0, Call, {I4(1)}, Object(ObjectKind::TrashEntry)},
-      {"trash entry item 2", ON(o.TrashEntries()), 0, Call, {I4(2)}, Raises()},
-      {"trash entry message", ON(o.TrashEntry()), 0x60010002, Get, {}, Object(ObjectKind::Message)},
+      {"trash name", ON(o.Trash()), member::trash::kName, Get, {}, Text(QStringLiteral("Trash"))},
+      {"trash entries", ON(o.Trash()), member::trash::kEntries, Get, {}, Object(ObjectKind::TrashEntryCollection)},
+      {"trash entry count", ON(o.TrashEntries()), member::trash_entries::kCount, Get, {}, Long(1)},
+      {"trash entry item", ON(o.TrashEntries()), member::trash_entries::kItem, Call, {I4(1)}, Object(ObjectKind::TrashEntry)},
+      {"trash entry item 2", ON(o.TrashEntries()), member::trash_entries::kItem, Call, {I4(2)}, Raises()},
+      {"trash entry message", ON(o.TrashEntry()), member::trash_entry::kMessage, Get, {}, Object(ObjectKind::Message)},
       // Members of every message
-      {"attachments", ON(o.Message(n.mailId)), 0x60010001, Get, {}, Object(ObjectKind::AttachmentCollection)},
-      {"body", ON(o.Message(n.mailId)), 0x60010002, Get, {}, Object(ObjectKind::Body)},
-      {"box type", ON(o.Message(n.mailId)), 0x60010003, Get, {}, Long(1)},
-      {"class name", ON(o.Message(n.mailId)), 0x60010004, Get, {}, Text(QStringLiteral("GW.MESSAGE.MAIL"))},
-      {"creation date", ON(o.Message(n.mailId)), 0x60010008, Get, {}, Date(45000.25)},
-      {"exclude flag", ON(o.Message(n.mailId)), 0x60010009, Get, {}, Is(Variant::Bool(false))},
-      {"sender display", ON(o.Message(n.mailId)), 0x6001000E, Get, {}, Text(QStringLiteral("Ben Bell"))},
-      {"item ID", ON(o.Message(n.mailId)), 0x60010012, Get, {}, Text(n.mailId)},
-      {"priority", ON(o.Message(n.mailId)), 0x6001001A, Get, {}, Long(3)},
-      {"mail flag", ON(o.Message(n.mailId)), 0x6001001C, Get, {}, Is(Variant::Bool(true))},
-      {"recipients", ON(o.Message(n.mailId)), 0x6001001E, Get, {}, Object(ObjectKind::RecipientCollection)},
-      {"sender", ON(o.Message(n.mailId)), 0x60010029, Get, {}, Object(ObjectKind::Sender)},
-      {"subject", ON(o.Message(n.mailId)), 0x6001002A, Get, {}, Object(ObjectKind::Subject)},
+      {"attachments", ON(o.Message(n.mailId)), member::message::kAttachments, Get, {}, Object(ObjectKind::AttachmentCollection)},
+      {"body", ON(o.Message(n.mailId)), member::message::kBody, Get, {}, Object(ObjectKind::Body)},
+      {"box type", ON(o.Message(n.mailId)), member::message::kBoxType, Get, {}, Long(1)},
+      {"class name", ON(o.Message(n.mailId)), member::message::kClassName, Get, {}, Text(QStringLiteral("GW.MESSAGE.MAIL"))},
+      {"creation date", ON(o.Message(n.mailId)), member::message::kCreated, Get, {}, Date(45000.25)},
+      {"exclude flag", ON(o.Message(n.mailId)), member::message::kExclude, Get, {}, Is(Variant::Bool(false))},
+      {"sender display", ON(o.Message(n.mailId)), member::message::kSenderDisplayText, Get, {}, Text(QStringLiteral("Ben Bell"))},
+      {"item ID", ON(o.Message(n.mailId)), member::message::kItemId, Get, {}, Text(n.mailId)},
+      {"priority", ON(o.Message(n.mailId)), member::message::kPriority, Get, {}, Long(3)},
+      {"mail flag", ON(o.Message(n.mailId)), member::message::kMailFlag, Get, {}, Is(Variant::Bool(true))},
+      {"recipients", ON(o.Message(n.mailId)), member::message::kRecipients, Get, {}, Object(ObjectKind::RecipientCollection)},
+      {"sender", ON(o.Message(n.mailId)), member::message::kSender, Get, {}, Object(ObjectKind::Sender)},
+      {"subject", ON(o.Message(n.mailId)), member::message::kSubject, Get, {}, Object(ObjectKind::Subject)},
       // Mail
-      {"mail categories", ON(o.Message(n.mailId)), 0x60040000, Get, {}, Object(ObjectKind::CategoryCollection)},
-      {"mail deferred", ON(o.Message(n.mailId)), 0x60040007, Get, {}, Date(45002.0)},
-      {"mail delivered", ON(o.Message(n.mailId)), 0x60050000, Get, {}, Date(45000.5)},
-      {"mail modified", ON(o.Message(n.mailId)), 0x60080007, Get, {}, Date(45001.0)},
-      {"mail has no document", ON(o.Message(n.mailId)), 0x60030000, Get, {}, NotFound()},
-      {"date the item lacks", ON(o.Message(n.trashId)), 0x60040007, Get, {}, Raises()},
-      {"subject text", ON(o.Part(n.mailId, 0x6001002A)), 0x60020000, Get, {}, Text(QStringLiteral(" Quarterly plan "))},
-      {"sender address", ON(o.Part(n.mailId, 0x60010029)), 0, Get, {}, Text(QStringLiteral("ben@test.example"))},
-      {"sender name", ON(o.Part(n.mailId, 0x60010029)), 0x60010000, Get, {}, Text(QStringLiteral("Ben Bell"))},
-      {"sender type", ON(o.Part(n.mailId, 0x60010029)), 0x60010004, Get, {}, Text(QStringLiteral("NGW"))},
-      {"body RTF", ON(o.Part(n.mailId, 0x60010002)), 0x60010004, Get, {}, Text(QStringLiteral("{\\rtf1 rtf body}"))},
-      {"body plain", ON(o.Part(n.mailId, 0x60010002)), 0x60020000, Get, {}, Text(QStringLiteral("plain body"))},
-      {"body default", ON(o.Part(n.mailId, 0x60010002)), 0, Get, {}, Text(QStringLiteral("plain body"))},
-      {"recipient count", ON(o.Part(n.mailId, 0x6001001E)), 0x60010005, Get, {}, Long(3)},
-      {"recipient name", ON(o.Element(n.mailId, 0x6001001E, 3)), 0x60010004, Get, {}, Text(QStringLiteral("Dora"))},
-      {"recipient address type", ON(o.Element(n.mailId, 0x6001001E, 3)), 0x60010008, Get, {}, Text(QStringLiteral("SMTP"))},
-      {"recipient address", ON(o.Element(n.mailId, 0x6001001E, 3)), 0, Get, {}, Text(QStringLiteral("dora@test.example"))},
-      {"recipient type", ON(o.Element(n.mailId, 0x6001001E, 3)), 0x6001000D, Get, {}, Long(2)},
-      {"recipient item 4", ON(o.Part(n.mailId, 0x6001001E)), 0, Call, {I4(4)}, Raises()},
-      {"attachment count", ON(o.Part(n.mailId, 0x60010001)), 0x60010003, Get, {}, Long(5)},
-      {"attachment name", ON(o.Element(n.mailId, 0x60010001, 2)), 0x60010004, Get, {}, Text(QStringLiteral("pic.png"))},
-      {"attachment size", ON(o.Element(n.mailId, 0x60010001, 2)), 0x60020000, Get, {}, Long(9)},
-      {"attachment type", ON(o.Element(n.mailId, 0x60010001, 2)), 0x60010003, Get, {}, Long(1)},
-      {"attachment MIME type", ON(o.Element(n.mailId, 0x60010001, 2)), 0x60030000, Get, {}, Text(QStringLiteral("image/png"))},
-      {"attachment content ID", ON(o.Element(n.mailId, 0x60010001, 2)), 0x60030001, Get, {}, Text(QStringLiteral("pic1"))},
-      {"file has no embedded message", ON(o.Element(n.mailId, 0x60010001, 2)), 0x60010006, Get, {}, NoObject()},
-      {"embedded attachment type", ON(o.Element(n.mailId, 0x60010001, 4)), 0x60010003, Get, {}, Long(2)},
-      {"embedded message", ON(o.Element(n.mailId, 0x60010001, 4)), 0x60010006, Get, {}, Object(ObjectKind::Message)},
-      {"category count", ON(o.Part(n.mailId, 0x60040000)), 0x60010002, Get, {}, Long(2)},
-      {"category name", ON(o.Element(n.mailId, 0x60040000, 2)), 0x60010001, Get, {}, Text(QStringLiteral("Blue"))},
+      {"mail categories", ON(o.Message(n.mailId)), member::mail::kCategories, Get, {}, Object(ObjectKind::CategoryCollection)},
+      {"mail deferred", ON(o.Message(n.mailId)), member::mail::kDeferredDelivery, Get, {}, Date(45002.0)},
+      {"mail delivered", ON(o.Message(n.mailId)), member::mail::kDelivered, Get, {}, Date(45000.5)},
+      {"mail modified", ON(o.Message(n.mailId)), member::mail::kModified, Get, {}, Date(45001.0)},
+      {"mail has no document", ON(o.Message(n.mailId)), member::document_reference::kDocument, Get, {}, NotFound()},
+      {"date the item lacks", ON(o.Message(n.trashId)), member::mail::kDeferredDelivery, Get, {}, Raises()},
+      {"subject text", ON(o.Part(n.mailId, member::message::kSubject)), member::subject::kText, Get, {}, Text(QStringLiteral(" Quarterly plan "))},
+      {"sender address", ON(o.Part(n.mailId, member::message::kSender)), member::sender::kAddress, Get, {}, Text(QStringLiteral("ben@test.example"))},
+      {"sender name", ON(o.Part(n.mailId, member::message::kSender)), member::sender::kDisplayName, Get, {}, Text(QStringLiteral("Ben Bell"))},
+      {"sender type", ON(o.Part(n.mailId, member::message::kSender)), member::sender::kAddressType, Get, {}, Text(QStringLiteral("NGW"))},
+      {"body RTF", ON(o.Part(n.mailId, member::message::kBody)), member::body::kRtfText, Get, {}, Text(QStringLiteral("{\\rtf1 rtf body}"))},
+      {"body plain", ON(o.Part(n.mailId, member::message::kBody)), member::body::kPlainText, Get, {}, Text(QStringLiteral("plain body"))},
+      {"body default", ON(o.Part(n.mailId, member::message::kBody)), member::body::kDefaultText, Get, {}, Text(QStringLiteral("plain body"))},
+      {"recipient count", ON(o.Part(n.mailId, member::message::kRecipients)), member::recipients::kCount, Get, {}, Long(3)},
+      {"recipient name", ON(o.Element(n.mailId, member::message::kRecipients, 3)), member::recipient::kName, Get, {}, Text(QStringLiteral("Dora"))},
+      {"recipient address type", ON(o.Element(n.mailId, member::message::kRecipients, 3)), member::recipient::kAddressType, Get, {}, Text(QStringLiteral("SMTP"))},
+      {"recipient address", ON(o.Element(n.mailId, member::message::kRecipients, 3)), member::recipient::kAddress, Get, {}, Text(QStringLiteral("dora@test.example"))},
+      {"recipient type", ON(o.Element(n.mailId, member::message::kRecipients, 3)), member::recipient::kType, Get, {}, Long(2)},
+      {"recipient item 4", ON(o.Part(n.mailId, member::message::kRecipients)), member::recipients::kItem, Call, {I4(4)}, Raises()},
+      {"attachment count", ON(o.Part(n.mailId, member::message::kAttachments)), member::attachments::kCount, Get, {}, Long(5)},
+      {"attachment name", ON(o.Element(n.mailId, member::message::kAttachments, 2)), member::attachment::kName, Get, {}, Text(QStringLiteral("pic.png"))},
+      {"attachment size", ON(o.Element(n.mailId, member::message::kAttachments, 2)), member::attachment::kSize, Get, {}, Long(9)},
+      {"attachment type", ON(o.Element(n.mailId, member::message::kAttachments, 2)), member::attachment::kType, Get, {}, Long(1)},
+      {"attachment MIME type", ON(o.Element(n.mailId, member::message::kAttachments, 2)), member::attachment::kMimeType, Get, {}, Text(QStringLiteral("image/png"))},
+      {"attachment content ID", ON(o.Element(n.mailId, member::message::kAttachments, 2)), member::attachment::kContentId, Get, {}, Text(QStringLiteral("pic1"))},
+      {"file has no embedded message", ON(o.Element(n.mailId, member::message::kAttachments, 2)), member::attachment::kEmbeddedMessage, Get, {}, NoObject()},
+      {"embedded attachment type", ON(o.Element(n.mailId, member::message::kAttachments, 4)), member::attachment::kType, Get, {}, Long(2)},
+      {"embedded message", ON(o.Element(n.mailId, member::message::kAttachments, 4)), member::attachment::kEmbeddedMessage, Get, {}, Object(ObjectKind::Message)},
+      {"category count", ON(o.Part(n.mailId, member::mail::kCategories)), member::categories::kCount, Get, {}, Long(2)},
+      {"category name", ON(o.Element(n.mailId, member::mail::kCategories, 2)), member::category::kName, Get, {}, Text(QStringLiteral("Blue"))},
       // Appointment
-      {"appointment modified", ON(o.Message(n.appointmentId)), 0x60020000, Get, {}, Date(45001.0)},
-      {"appointment end", ON(o.Message(n.appointmentId)), 0x60030007, Get, {}, Date(45010.5)},
-      {"appointment place", ON(o.Message(n.appointmentId)), 0x6003000C, Get, {}, Text(QStringLiteral("Room 1"))},
-      {"appointment start", ON(o.Message(n.appointmentId)), 0x6003000E, Get, {}, Date(45010.375)},
-      {"appointment alarm", ON(o.Message(n.appointmentId)), 0x60050000, Get, {}, Date(45010.36)},
-      {"appointment busy type", ON(o.Message(n.appointmentId)), 0x60050006, Get, {}, Long(2)},
-      {"appointment categories", ON(o.Message(n.appointmentId)), 0x60060000, Get, {}, Object(ObjectKind::CategoryCollection)},
-      {"appointment delivered (16)", ON(o.Message(n.appointmentId)), 0x60060008, Get, {}, Date(45000.5)},
-      {"appointment delivered (12)", ON(o.Message(n.appointmentId)), 0x60070000, Get, {}, Date(45000.5)},
-      {"appointment has no mail categories", ON(o.Message(n.appointmentId)), 0x60040000, Get, {}, NotFound()},
+      {"appointment modified", ON(o.Message(n.appointmentId)), member::appointment::kModified, Get, {}, Date(45001.0)},
+      {"appointment end", ON(o.Message(n.appointmentId)), member::appointment::kEnd, Get, {}, Date(45010.5)},
+      {"appointment place", ON(o.Message(n.appointmentId)), member::appointment::kPlace, Get, {}, Text(QStringLiteral("Room 1"))},
+      {"appointment start", ON(o.Message(n.appointmentId)), member::appointment::kStart, Get, {}, Date(45010.375)},
+      {"appointment alarm", ON(o.Message(n.appointmentId)), member::appointment::kAlarm, Get, {}, Date(45010.36)},
+      {"appointment busy type", ON(o.Message(n.appointmentId)), member::appointment::kBusyType, Get, {}, Long(2)},
+      {"appointment categories", ON(o.Message(n.appointmentId)), member::appointment::kCategories, Get, {}, Object(ObjectKind::CategoryCollection)},
+      {"appointment delivered (16)", ON(o.Message(n.appointmentId)), member::appointment::kSecondDeliveryDate, Get, {}, Date(45000.5)},
+      {"appointment delivered (12)", ON(o.Message(n.appointmentId)), member::appointment::kFirstDeliveryDate, Get, {}, Date(45000.5)},
+      {"appointment has no mail categories", ON(o.Message(n.appointmentId)), member::mail::kCategories, Get, {}, NotFound()},
       // Task
-      {"task box type", ON(o.Message(n.taskId)), 0x60010003, Get, {}, Long(4)},
-      {"task due", ON(o.Message(n.taskId)), 0x60030008, Get, {}, Date(45020.0)},
-      {"task start", ON(o.Message(n.taskId)), 0x6003000F, Get, {}, Date(45003.0)},
-      {"task categories", ON(o.Message(n.taskId)), 0x60050000, Get, {}, Object(ObjectKind::CategoryCollection)},
-      {"task deferred", ON(o.Message(n.taskId)), 0x60050008, Get, {}, Date(45002.5)},
-      {"task delivered", ON(o.Message(n.taskId)), 0x60060000, Get, {}, Date(45000.5)},
-      {"task completed", ON(o.Message(n.taskId)), 0x60090005, Get, {}, Date(45019.0)},
-      {"task percent", ON(o.Message(n.taskId)), 0x60090006, Get, {}, Long(40)},
+      {"task box type", ON(o.Message(n.taskId)), member::message::kBoxType, Get, {}, Long(4)},
+      {"task due", ON(o.Message(n.taskId)), member::task::kDue, Get, {}, Date(45020.0)},
+      {"task start", ON(o.Message(n.taskId)), member::task::kStart, Get, {}, Date(45003.0)},
+      {"task categories", ON(o.Message(n.taskId)), member::task::kCategories, Get, {}, Object(ObjectKind::CategoryCollection)},
+      {"task deferred", ON(o.Message(n.taskId)), member::task::kDeferredDelivery, Get, {}, Date(45002.5)},
+      {"task delivered", ON(o.Message(n.taskId)), member::task::kDelivered, Get, {}, Date(45000.5)},
+      {"task completed", ON(o.Message(n.taskId)), member::task::kCompleted, Get, {}, Date(45019.0)},
+      {"task percent", ON(o.Message(n.taskId)), member::task::kPercentComplete, Get, {}, Long(40)},
       // Note and discussion note
-      {"note start", ON(o.Message(n.noteId)), 0x6003000B, Get, {}, Date(45004.0)},
-      {"note categories", ON(o.Message(n.noteId)), 0x60050000, Get, {}, Object(ObjectKind::CategoryCollection)},
-      {"note delivered", ON(o.Message(n.noteId)), 0x60060000, Get, {}, Date(45000.5)},
-      {"note modified", ON(o.Message(n.noteId)), 0x60090007, Get, {}, Date(45001.0)},
-      {"discussion class as stored", ON(o.Message(n.discussionId)), 0x60010004, Get, {}, Text(QStringLiteral("gw.message.mail.ngw.discuss "))},
-      {"discussion start", ON(o.Message(n.discussionId)), 0x6003000B, Get, {}, Date(45005.0)},
-      {"discussion modified", ON(o.Message(n.discussionId)), 0x60090007, Get, {}, Date(45001.0)},
+      {"note start", ON(o.Message(n.noteId)), member::note::kStart, Get, {}, Date(45004.0)},
+      {"note categories", ON(o.Message(n.noteId)), member::note::kCategories, Get, {}, Object(ObjectKind::CategoryCollection)},
+      {"note delivered", ON(o.Message(n.noteId)), member::note::kDelivered, Get, {}, Date(45000.5)},
+      {"note modified", ON(o.Message(n.noteId)), member::note::kModified, Get, {}, Date(45001.0)},
+      {"discussion class as stored", ON(o.Message(n.discussionId)), member::message::kClassName, Get, {}, Text(QStringLiteral("gw.message.mail.ngw.discuss "))},
+      {"discussion start", ON(o.Message(n.discussionId)), member::note::kStart, Get, {}, Date(45005.0)},
+      {"discussion modified", ON(o.Message(n.discussionId)), member::note::kModified, Get, {}, Date(45001.0)},
       // Document reference
-      {"document", ON(o.Message(n.documentId)), 0x60030000, Get, {}, Object(ObjectKind::Document)},
-      {"document delivered", ON(o.Message(n.documentId)), 0x60050000, Get, {}, Date(45000.5)},
-      {"document file", ON(o.Part(n.documentId, 0x60030000)), 0x6001000B, Get, {}, Object(ObjectKind::DocumentFile)},
+      {"document", ON(o.Message(n.documentId)), member::document_reference::kDocument, Get, {}, Object(ObjectKind::Document)},
+      {"document delivered", ON(o.Message(n.documentId)), member::document_reference::kDelivered, Get, {}, Date(45000.5)},
+      {"document file", ON(o.Part(n.documentId, member::document_reference::kDocument)), member::document::kFile, Get, {}, Object(ObjectKind::DocumentFile)},
       // Address books
-      {"system entry count", ON(o.SystemEntries()), 0x60010003, Get, {}, Long(4)},
-      {"system entry item", ON(o.SystemEntries()), 0, Call, {I4(2)}, Object(ObjectKind::Entry)},
-      {"entry index 0", ON(o.SystemEntries()), 0, Call, {I4(0)}, Raises()},
-      {"entry index -1", ON(o.SystemEntries()), 0, Call, {I4(-1)}, Raises()},
-      {"system entry text", ON(o.SystemEntry(2)), 0, Get, {}, Text(QStringLiteral("Ben Bell"))},
-      {"entry display text", ON(o.ContactEntry(1)), 0, Get, {}, Text(QStringLiteral("Erin Evans"))},
-      {"entry name", ON(o.ContactEntry(1)), 0x60010000, Get, {}, Text(QStringLiteral("Erin"))},
-      {"entry categories", ON(o.ContactEntry(1)), 0x60050000, Get, {}, Object(ObjectKind::CategoryCollection)},
-      {"entry has photo", ON(o.ContactEntry(1)), 0x60070002, Get, {}, Is(Variant::Bool(true))},
-      {"entry without photo", ON(o.ContactEntry(2)), 0x60070002, Get, {}, Is(Variant::Bool(false))},
-      {"entry empty display text", ON(o.ContactEntry(2)), 0, Get, {}, Text(QString())},
-      {"entry fields", ON(o.ContactEntry(1)), 0x60020001, Get, {}, Object(ObjectKind::FieldCollection)},
-      {"field count", ON(o.Fields()), 0x60010002, Get, {}, Long(2)},
-      {"field by index", ON(o.Fields()), 0, Call, {I4(2), I4(1)}, Object(ObjectKind::Field)},
-      {"field by name", ON(o.Fields()), 0, Call, {S("Birthday"), I4(1)}, Object(ObjectKind::Field)},
-      {"field the entry lacks", ON(o.Fields()), 0, Call, {S("Spouse"), I4(1)}, Raises()},
-      {"field name", ON(o.Field(2)), 0x60010000, Get, {}, Text(QStringLiteral("Birthday"))},
-      {"field value", ON(o.Field(2)), 0, Get, {}, Text(QStringLiteral("5/12/1970 10:30:15 PM"))},
+      {"system entry count", ON(o.SystemEntries()), member::entries::kCount, Get, {}, Long(4)},
+      {"system entry item", ON(o.SystemEntries()), member::entries::kItem, Call, {I4(2)}, Object(ObjectKind::Entry)},
+      {"entry index 0", ON(o.SystemEntries()), member::entries::kItem, Call, {I4(0)}, Raises()},
+      {"entry index -1", ON(o.SystemEntries()), member::entries::kItem, Call, {I4(-1)}, Raises()},
+      {"system entry text", ON(o.SystemEntry(2)), member::entry::kDisplayText, Get, {}, Text(QStringLiteral("Ben Bell"))},
+      {"entry display text", ON(o.ContactEntry(1)), member::entry::kDisplayText, Get, {}, Text(QStringLiteral("Erin Evans"))},
+      {"entry name", ON(o.ContactEntry(1)), member::entry::kName, Get, {}, Text(QStringLiteral("Erin"))},
+      {"entry categories", ON(o.ContactEntry(1)), member::entry::kCategories, Get, {}, Object(ObjectKind::CategoryCollection)},
+      {"entry has photo", ON(o.ContactEntry(1)), member::entry::kHasPhoto, Get, {}, Is(Variant::Bool(true))},
+      {"entry without photo", ON(o.ContactEntry(2)), member::entry::kHasPhoto, Get, {}, Is(Variant::Bool(false))},
+      {"entry empty display text", ON(o.ContactEntry(2)), member::entry::kDisplayText, Get, {}, Text(QString())},
+      {"entry fields", ON(o.ContactEntry(1)), member::entry::kFields, Get, {}, Object(ObjectKind::FieldCollection)},
+      {"field count", ON(o.Fields()), member::fields::kCount, Get, {}, Long(2)},
+      {"field by index", ON(o.Fields()), member::fields::kItem, Call, {I4(2), I4(1)}, Object(ObjectKind::Field)},
+      {"field by name", ON(o.Fields()), member::fields::kItem, Call, {S("Birthday"), I4(1)}, Object(ObjectKind::Field)},
+      {"field the entry lacks", ON(o.Fields()), member::fields::kItem, Call, {S("Spouse"), I4(1)}, Raises()},
+      {"field name", ON(o.Field(2)), member::field::kName, Get, {}, Text(QStringLiteral("Birthday"))},
+      {"field value", ON(o.Field(2)), member::field::kValue, Get, {}, Text(QStringLiteral("5/12/1970 10:30:15 PM"))},
   };
 }
 

@@ -8,6 +8,7 @@
 #include "platform/com/prog_id_registry.h"
 #include "platform/groupwise/testing.h"
 #include "platform/groupwise/tests/fixture.h"
+#include "platform/members/groupwise.h"
 
 namespace groupwise {
 namespace {
@@ -51,59 +52,59 @@ TEST_F(FaultInjection, EachTypeOnAKindAndMember) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    testing::InjectFault(ObjectKind::Message, 0x6001002A, c.fault);
+    testing::InjectFault(ObjectKind::Message, member::message::kSubject, c.fault);
     com::DispatchDriver message = fixture::AnnMessage(names_->mailId);
-    EXPECT_EQ(Outcome([&] { return message.GetProperty(0x6001002A); }), c.outcome);
+    EXPECT_EQ(Outcome([&] { return message.GetProperty(member::message::kSubject); }), c.outcome);
     // The other members of the object, and the same ID on another kind, still answer.
-    EXPECT_EQ(Outcome([&] { return message.GetProperty(0x60010029); }), "value");
-    com::DispatchDriver attachments = fixture::GetObject(message, 0x60010001);
-    EXPECT_EQ(Outcome([&] { return attachments.Method(0, com::VarType::Dispatch, {Variant::I4(1)}); }), "value");
+    EXPECT_EQ(Outcome([&] { return message.GetProperty(member::message::kSender); }), "value");
+    com::DispatchDriver attachments = fixture::GetObject(message, member::message::kAttachments);
+    EXPECT_EQ(Outcome([&] { return attachments.Method(member::attachments::kItem, com::VarType::Dispatch, {Variant::I4(1)}); }), "value");
     testing::ClearFaults();
-    EXPECT_EQ(Outcome([&] { return message.GetProperty(0x6001002A); }), "value");
+    EXPECT_EQ(Outcome([&] { return message.GetProperty(member::message::kSubject); }), "value");
   }
 }
 
 TEST_F(FaultInjection, AimedAtOneIdentity) {
-  testing::InjectFault(ObjectKind::Message, 0x60010004, {FaultType::DispatchError, QStringLiteral("bad class")}, names_->mailId);
+  testing::InjectFault(ObjectKind::Message, member::message::kClassName, {FaultType::DispatchError, QStringLiteral("bad class")}, names_->mailId);
   com::DispatchDriver mail = fixture::AnnMessage(names_->mailId);
   com::DispatchDriver task = fixture::AnnMessage(names_->taskId);
-  EXPECT_EQ(Outcome([&] { return mail.GetProperty(0x60010004); }), "dispatch:bad class");
-  EXPECT_EQ(Outcome([&] { return task.GetProperty(0x60010004); }), "value");
+  EXPECT_EQ(Outcome([&] { return mail.GetProperty(member::message::kClassName); }), "dispatch:bad class");
+  EXPECT_EQ(Outcome([&] { return task.GetProperty(member::message::kClassName); }), "value");
 
   // Parts of a message carry its item ID, so its subject alone can be made to fail.
-  testing::InjectFault(ObjectKind::Subject, 0x60020000, {FaultType::OleError, {}, com::status::kFail}, names_->taskId);
-  com::DispatchDriver mailSubject = fixture::GetObject(mail, 0x6001002A);
-  com::DispatchDriver taskSubject = fixture::GetObject(task, 0x6001002A);
-  EXPECT_EQ(Outcome([&] { return mailSubject.GetProperty(0x60020000); }), "value");
-  EXPECT_EQ(Outcome([&] { return taskSubject.GetProperty(0x60020000); }), "ole:" + std::to_string(com::status::kFail));
+  testing::InjectFault(ObjectKind::Subject, member::subject::kText, {FaultType::OleError, {}, com::status::kFail}, names_->taskId);
+  com::DispatchDriver mailSubject = fixture::GetObject(mail, member::message::kSubject);
+  com::DispatchDriver taskSubject = fixture::GetObject(task, member::message::kSubject);
+  EXPECT_EQ(Outcome([&] { return mailSubject.GetProperty(member::subject::kText); }), "value");
+  EXPECT_EQ(Outcome([&] { return taskSubject.GetProperty(member::subject::kText); }), "ole:" + std::to_string(com::status::kFail));
 }
 
 TEST_F(FaultInjection, AimedAtOneObject) {
   com::DispatchDriver first(com::CreateObject(QStringLiteral("NovellGroupwareSession")));
   com::DispatchDriver second(com::CreateObject(QStringLiteral("NovellGroupwareSession")));
-  testing::InjectFault(first.object().get(), 0x6001000A, {FaultType::DispatchError, {}});
+  testing::InjectFault(first.object().get(), member::session::kLogin, {FaultType::DispatchError, {}});
   std::vector<Variant> defaultLogin{Variant::BStr({}), Variant::BStr({}), Variant::BStr({}), Variant::I4(0), Variant::I4(0)};
-  EXPECT_EQ(Outcome([&] { return first.Method(0x6001000A, com::VarType::Dispatch, defaultLogin); }), "dispatch:");
-  EXPECT_EQ(Outcome([&] { return second.Method(0x6001000A, com::VarType::Dispatch, defaultLogin); }), "value");
+  EXPECT_EQ(Outcome([&] { return first.Method(member::session::kLogin, com::VarType::Dispatch, defaultLogin); }), "dispatch:");
+  EXPECT_EQ(Outcome([&] { return second.Method(member::session::kLogin, com::VarType::Dispatch, defaultLogin); }), "value");
 }
 
 TEST_F(FaultInjection, SaveWithoutFileReturnsAndWritesNothing) {
   QTemporaryDir out;
   QString path = out.filePath(QStringLiteral("message.eml"));
-  testing::InjectFault(ObjectKind::Message, 0x60080005, {FaultType::SaveWithoutFile});
+  testing::InjectFault(ObjectKind::Message, member::message::kSaveMime, {FaultType::SaveWithoutFile});
   com::DispatchDriver message = fixture::AnnMessage(names_->mailId);
-  EXPECT_EQ(Outcome([&] { return message.Method(0x60080005, com::VarType::Empty, {Variant::BStr(path)}); }), "no object");
+  EXPECT_EQ(Outcome([&] { return message.Method(member::message::kSaveMime, com::VarType::Empty, {Variant::BStr(path)}); }), "no object");
   EXPECT_FALSE(QFile::exists(path));
 
   // The document's first save can be made to leave no file while the second still writes.
-  testing::InjectFault(ObjectKind::DocumentFile, 0x60010001, {FaultType::SaveWithoutFile});
+  testing::InjectFault(ObjectKind::DocumentFile, member::document_file::kSave, {FaultType::SaveWithoutFile});
   com::DispatchDriver reference = fixture::AnnMessage(names_->documentId);
-  com::DispatchDriver document = fixture::GetObject(reference, 0x60030000);
-  com::DispatchDriver file = fixture::GetObject(document, 0x6001000B);
+  com::DispatchDriver document = fixture::GetObject(reference, member::document_reference::kDocument);
+  com::DispatchDriver file = fixture::GetObject(document, member::document::kFile);
   QString target = out.filePath(QStringLiteral("Budget.txt"));
-  file.Method(0x60010001, com::VarType::Empty, {Variant::BStr(target)});
+  file.Method(member::document_file::kSave, com::VarType::Empty, {Variant::BStr(target)});
   EXPECT_FALSE(QFile::exists(target));
-  file.Method(0x60010002, com::VarType::Empty, {Variant::BStr(target)});
+  file.Method(member::document_file::kSaveAlternate, com::VarType::Empty, {Variant::BStr(target)});
   EXPECT_TRUE(QFile::exists(target));
 }
 
@@ -113,7 +114,7 @@ TEST_F(FaultInjection, LiveObjectCountFollowsHeldReferences) {
     com::DispatchDriver message = fixture::AnnMessage(names_->mailId);
     // The session and account of the login are gone; the message is held.
     EXPECT_EQ(testing::LiveObjectCount(), before + 1);
-    com::DispatchDriver attachments = fixture::GetObject(message, 0x60010001);
+    com::DispatchDriver attachments = fixture::GetObject(message, member::message::kAttachments);
     com::DispatchDriver first = fixture::ItemOf(attachments, 1);
     EXPECT_EQ(testing::LiveObjectCount(), before + 3);
     attachments.ReleaseDispatch();

@@ -5,6 +5,7 @@
 
 #include "platform/groupwise/client_config.h"
 #include "platform/groupwise/register.h"
+#include "platform/members/groupwise.h"
 #include "tools/postoffice/post_office_builder.h"
 
 namespace groupwise::fixture {
@@ -156,7 +157,7 @@ com::DispatchDriver OnlineLogin(const QString& userId, const QString& password) 
   com::DispatchDriver session;
   EXPECT_TRUE(session.CreateDispatch(QStringLiteral("NovellGroupwareSession")));
   com::Variant account = session.Method(
-      0x60020000, com::VarType::Dispatch,
+      member::session::kOnlineLogin, com::VarType::Dispatch,
       {com::Variant::BStr(userId), com::Variant::BStr(QStringLiteral("/ipa-%1/ipp-%2").arg(QLatin1String(kAddress)).arg(kPort)),
        com::Variant::BStr(password), com::Variant::I4(0), com::Variant::I4(0)});
   return com::DispatchDriver(account.ToDispatch());
@@ -169,14 +170,14 @@ com::DispatchDriver GetObject(com::DispatchDriver& from, com::DispId id) {
 }
 
 com::DispatchDriver ItemOf(com::DispatchDriver& collection, int index) {
-  com::DispatchPtr object = collection.Method(0, com::VarType::Dispatch, {com::Variant::I4(index)}).ToDispatch();
+  com::DispatchPtr object = collection.Method(member::kCollectionItem, com::VarType::Dispatch, {com::Variant::I4(index)}).ToDispatch();
   EXPECT_TRUE(object) << index;
   return com::DispatchDriver(object);
 }
 
 com::DispatchDriver AnnMessage(const QString& itemId) {
   com::DispatchDriver account = OnlineLogin(QStringLiteral("ann"), QString::fromLatin1(kAnnPassword));
-  return com::DispatchDriver(account.Method(0x60010020, com::VarType::Dispatch, {com::Variant::BStr(itemId)}).ToDispatch());
+  return com::DispatchDriver(account.Method(member::account::kMessageById, com::VarType::Dispatch, {com::Variant::BStr(itemId)}).ToDispatch());
 }
 
 }  // namespace groupwise::fixture

@@ -28,7 +28,7 @@ inline constexpr int kPort = 1677;
 // Ben's message keeps the MIME form it arrived in.
 inline constexpr const char* kBenRawMime = "From: <x@example.org>\r\nSubject: For Ben\r\n\r\nas it arrived\r\n";
 
-// Logs in through the ProgID as the Parts' online login does.
+// Logs in through the ProgID as Wellhead's online login does.
 com::DispatchDriver OnlineLogin(const QString& userId, const QString& password);
 // Convenience for walking: a get of an object member, failing the test when nothing comes back.
 com::DispatchDriver GetObject(com::DispatchDriver& from, com::DispId id);

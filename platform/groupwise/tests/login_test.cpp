@@ -14,14 +14,13 @@
 #include "platform/groupwise/login_switch.h"
 #include "platform/groupwise/testing.h"
 #include "platform/groupwise/tests/fixture.h"
+#include "platform/members/groupwise.h"
 
 namespace groupwise {
 namespace {
 
 using com::Variant;
 
-constexpr com::DispId kLogin = 0x6001000A;
-constexpr com::DispId kOnlineLogin = 0x60020000;
 
 struct SwitchCase {
   const char* text;
@@ -64,17 +63,17 @@ TEST(LoginSwitch, ParsesTheFormsTheLoginsBuild) {
 }
 
 // The account's user ID, or the raise's text prefixed with "raised: ".
-QString Login(com::DispId member, const QString& userId, const QString& switchText, const QString& password) {
+QString Login(com::DispId login, const QString& userId, const QString& switchText, const QString& password) {
   com::DispatchDriver session;
   if (!session.CreateDispatch(QStringLiteral("NovellGroupwareSession"))) return QStringLiteral("not created");
   try {
     com::DispatchDriver account(session
-                                    .Method(member, com::VarType::Dispatch,
+                                    .Method(login, com::VarType::Dispatch,
                                             {Variant::BStr(userId), Variant::BStr(switchText), Variant::BStr(password),
                                              Variant::I4(0), Variant::I4(0)})
                                     .ToDispatch());
-    com::DispatchDriver root(account.GetProperty(0x60010016, com::VarType::Dispatch).ToDispatch());
-    return root.GetProperty(0x6001000B, com::VarType::BStr).ToString();
+    com::DispatchDriver root(account.GetProperty(member::account::kRootFolder, com::VarType::Dispatch).ToDispatch());
+    return root.GetProperty(member::folder::kName, com::VarType::BStr).ToString();
   } catch (const com::DispatchException& e) {
     return QStringLiteral("raised: ") + e.ErrorMessage();
   }
@@ -95,21 +94,21 @@ TEST(Login, EveryModeWithRightAndWrongCredentials) {
   const QString caching = QStringLiteral("/pc-\"%1\"").arg(n.cachingFolder);
   const QString remote = QStringLiteral("/pr-\"%1\"").arg(n.remoteFolder);
   const LoginCase cases[] = {
-      {"default", kLogin, "", "", "", "Ann Ames"},
-      {"online", kOnlineLogin, "ann", online, ann, "Ann Ames"},
-      {"online, user ID in other case", kOnlineLogin, "BEN", online, ben, "Ben Bell"},
-      {"online, address in other case", kOnlineLogin, "ann", "/ipa-PO.Test/ipp-1677", ann, "Ann Ames"},
-      {"online, wrong password", kOnlineLogin, "ann", online, ben, "raised: The password for the user ID \"ann\" is not correct."},
-      {"online, empty password", kOnlineLogin, "ann", online, "", "raised: The password for the user ID \"ann\" is not correct."},
-      {"online, unknown user", kOnlineLogin, "zed", online, ann, "raised: The user ID \"zed\" is not known"},
-      {"online, unknown address", kOnlineLogin, "ann", "/ipa-other.test/ipp-1677", ann, "raised: No post office answers at other.test:1677."},
-      {"online, wrong port", kOnlineLogin, "ann", "/ipa-po.test/ipp-1678", ann, "raised: No post office answers at po.test:1678."},
-      {"caching", kLogin, "ann", caching, ann, "Ann Ames"},
-      {"caching, wrong password", kLogin, "ann", caching, ben, "raised: The password for the user ID \"ann\" is not correct."},
-      {"caching, another user", kLogin, "ben", caching, ben, "raised: The user ID \"ben\" is not known"},
-      {"remote", kLogin, "", remote, ben, "Ben Bell"},
-      {"remote, wrong password", kLogin, "", remote, ann, "raised: The password for the user ID \"ben\" is not correct."},
-      {"malformed switch", kLogin, "ann", "/pc-" + n.cachingFolder, ann, "raised: The login switch is not valid."},
+      {"default", member::session::kLogin, "", "", "", "Ann Ames"},
+      {"online", member::session::kOnlineLogin, "ann", online, ann, "Ann Ames"},
+      {"online, user ID in other case", member::session::kOnlineLogin, "BEN", online, ben, "Ben Bell"},
+      {"online, address in other case", member::session::kOnlineLogin, "ann", "/ipa-PO.Test/ipp-1677", ann, "Ann Ames"},
+      {"online, wrong password", member::session::kOnlineLogin, "ann", online, ben, "raised: The password for the user ID \"ann\" is not correct."},
+      {"online, empty password", member::session::kOnlineLogin, "ann", online, "", "raised: The password for the user ID \"ann\" is not correct."},
+      {"online, unknown user", member::session::kOnlineLogin, "zed", online, ann, "raised: The user ID \"zed\" is not known"},
+      {"online, unknown address", member::session::kOnlineLogin, "ann", "/ipa-other.test/ipp-1677", ann, "raised: No post office answers at other.test:1677."},
+      {"online, wrong port", member::session::kOnlineLogin, "ann", "/ipa-po.test/ipp-1678", ann, "raised: No post office answers at po.test:1678."},
+      {"caching", member::session::kLogin, "ann", caching, ann, "Ann Ames"},
+      {"caching, wrong password", member::session::kLogin, "ann", caching, ben, "raised: The password for the user ID \"ann\" is not correct."},
+      {"caching, another user", member::session::kLogin, "ben", caching, ben, "raised: The user ID \"ben\" is not known"},
+      {"remote", member::session::kLogin, "", remote, ben, "Ben Bell"},
+      {"remote, wrong password", member::session::kLogin, "", remote, ann, "raised: The password for the user ID \"ben\" is not correct."},
+      {"malformed switch", member::session::kLogin, "ann", "/pc-" + n.cachingFolder, ann, "raised: The login switch is not valid."},
   };
   for (const LoginCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -125,13 +124,13 @@ TEST(Login, CallLogRecordsArgumentTypesWithThePasswordMasked) {
   fixture::Build();
   testing::ClearCallLog();
   testing::SetCallLogEnabled(true);
-  Login(kOnlineLogin, QStringLiteral("ann"), QStringLiteral("/ipa-po.test/ipp-1677"), QString::fromLatin1(fixture::kAnnPassword));
+  Login(member::session::kOnlineLogin, QStringLiteral("ann"), QStringLiteral("/ipa-po.test/ipp-1677"), QString::fromLatin1(fixture::kAnnPassword));
   testing::SetCallLogEnabled(false);
   std::vector<testing::CallRecord> log = testing::CallLog();
   testing::ClearCallLog();
   ASSERT_EQ(log.size(), 3u);  // login, root folder, its name
   EXPECT_EQ(log[0].kind, ObjectKind::Session);
-  EXPECT_EQ(log[0].member, kOnlineLogin);
+  EXPECT_EQ(log[0].member, member::session::kOnlineLogin);
   EXPECT_EQ(log[0].callKind, com::CallKind::Method);
   using T = com::VarType;
   EXPECT_EQ(log[0].argumentTypes, (std::vector<T>{T::BStr, T::BStr, T::BStr, T::I4, T::I4}));
@@ -201,7 +200,7 @@ TEST(Login, UnusableStoresFailWithTheFileAndTheReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    QString result = Login(kOnlineLogin, QStringLiteral("ann"), c.switchText, password);
+    QString result = Login(member::session::kOnlineLogin, QStringLiteral("ann"), c.switchText, password);
     EXPECT_TRUE(result.startsWith(QStringLiteral("raised: "))) << result.toStdString();
     EXPECT_TRUE(result.contains(c.file)) << result.toStdString();
     EXPECT_TRUE(result.contains(QLatin1String(c.reason))) << result.toStdString();
@@ -250,7 +249,7 @@ TEST(Login, HostileLayoutsFailWithTheFileAndTheReason) {
     ClientConfig config;
     config.postOffices = {{"hostile.test", 1, file}};
     ConfigSwap swap(config);
-    QString result = Login(kOnlineLogin, QStringLiteral("ann"), QStringLiteral("/ipa-hostile.test/ipp-1"),
+    QString result = Login(member::session::kOnlineLogin, QStringLiteral("ann"), QStringLiteral("/ipa-hostile.test/ipp-1"),
                            QString::fromLatin1(fixture::kAnnPassword));
     if (*c.reason == '\0') {
       EXPECT_EQ(result, QStringLiteral("Ann Ames"));
@@ -276,13 +275,13 @@ TEST(Login, DamagedRowsRaiseWithTheFileInsteadOfAnswering) {
   com::DispatchDriver session;
   ASSERT_TRUE(session.CreateDispatch(QStringLiteral("NovellGroupwareSession")));
   com::DispatchDriver account(session
-                                  .Method(kOnlineLogin, com::VarType::Dispatch,
+                                  .Method(member::session::kOnlineLogin, com::VarType::Dispatch,
                                           {Variant::BStr(QStringLiteral("ann")), Variant::BStr(QStringLiteral("/ipa-damaged.test/ipp-1")),
                                            Variant::BStr(QString::fromLatin1(fixture::kAnnPassword)), Variant::I4(0), Variant::I4(0)})
                                   .ToDispatch());
-  com::DispatchDriver reference(account.Method(0x60010020, com::VarType::Dispatch, {Variant::BStr(n.documentId)}).ToDispatch());
+  com::DispatchDriver reference(account.Method(member::account::kMessageById, com::VarType::Dispatch, {Variant::BStr(n.documentId)}).ToDispatch());
   try {
-    reference.GetProperty(0x60030000, com::VarType::Dispatch);
+    reference.GetProperty(member::document_reference::kDocument, com::VarType::Dispatch);
     ADD_FAILURE() << "no raise";
   } catch (const com::DispatchException& e) {
     EXPECT_TRUE(e.ErrorMessage().contains(damaged)) << e.ErrorMessage().toStdString();
@@ -294,7 +293,7 @@ TEST(Login, DefaultLoginWithoutConfiguredMailboxSaysWhere) {
   fixture::Build();
   ClientConfig empty;
   ConfigSwap swap(empty);
-  QString result = Login(kLogin, {}, {}, {});
+  QString result = Login(member::session::kLogin, {}, {}, {});
   EXPECT_TRUE(result.startsWith(QStringLiteral("raised: No default mailbox is configured in "))) << result.toStdString();
 }
 
@@ -311,11 +310,11 @@ TEST(Login, ReadingAStoreLeavesItAsItWas) {
   {
     com::DispatchDriver message = fixture::AnnMessage(n.mailId);
     QTemporaryDir out;
-    message.Method(0x60080005, com::VarType::Empty, {Variant::BStr(out.filePath(QStringLiteral("m.eml")))});
-    com::DispatchDriver attachments = fixture::GetObject(message, 0x60010001);
-    for (int i = 1; i <= attachments.GetProperty(0x60010003, com::VarType::I4).ToI4(); ++i) {
+    message.Method(member::message::kSaveMime, com::VarType::Empty, {Variant::BStr(out.filePath(QStringLiteral("m.eml")))});
+    com::DispatchDriver attachments = fixture::GetObject(message, member::message::kAttachments);
+    for (int i = 1; i <= attachments.GetProperty(member::attachments::kCount, com::VarType::I4).ToI4(); ++i) {
       com::DispatchDriver attachment = fixture::ItemOf(attachments, i);
-      attachment.Method(0x60010001, com::VarType::Empty, {Variant::BStr(out.filePath(QString::number(i)))});
+      attachment.Method(member::attachment::kSave, com::VarType::Empty, {Variant::BStr(out.filePath(QString::number(i)))});
     }
   }
   EXPECT_EQ(Digest(n.postOffice), before);

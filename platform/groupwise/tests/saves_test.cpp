@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/groupwise/tests/fixture.h"
+#include "platform/members/groupwise.h"
 
 namespace groupwise {
 namespace {
@@ -27,7 +28,7 @@ TEST(Saves, MessageIsWrittenAsAnRfc5322File) {
   QTemporaryDir out;
   QString path = out.filePath(QStringLiteral("mail.eml"));
   com::DispatchDriver message = fixture::AnnMessage(n.mailId);
-  Save(message, 0x60080005, path);
+  Save(message, member::message::kSaveMime, path);
   QByteArray bytes = Read(path);
   ASSERT_FALSE(bytes.isEmpty());
   EXPECT_FALSE(bytes.contains("\n") && bytes.count("\n") != bytes.count("\r\n")) << "lines end in CR LF";
@@ -58,13 +59,13 @@ TEST(Saves, MessagesThatKeptTheirMimeFormAreWrittenAsTheyArrived) {
   const fixture::Names& n = fixture::Build();
   QTemporaryDir out;
   com::DispatchDriver ben = fixture::OnlineLogin(QStringLiteral("ben"), QString::fromLatin1(fixture::kBenPassword));
-  com::DispatchDriver message(ben.Method(0x60010020, com::VarType::Dispatch, {Variant::BStr(n.benMailId)}).ToDispatch());
-  Save(message, 0x60080005, out.filePath(QStringLiteral("ben.eml")));
+  com::DispatchDriver message(ben.Method(member::account::kMessageById, com::VarType::Dispatch, {Variant::BStr(n.benMailId)}).ToDispatch());
+  Save(message, member::message::kSaveMime, out.filePath(QStringLiteral("ben.eml")));
   EXPECT_EQ(Read(out.filePath(QStringLiteral("ben.eml"))), QByteArray(fixture::kBenRawMime));
 
   // Attached to a composed message, such a message is carried in its own form.
   com::DispatchDriver deleted = fixture::AnnMessage(n.trashId);
-  Save(deleted, 0x60080005, out.filePath(QStringLiteral("deleted.eml")));
+  Save(deleted, member::message::kSaveMime, out.filePath(QStringLiteral("deleted.eml")));
   QByteArray composed = Read(out.filePath(QStringLiteral("deleted.eml")));
   EXPECT_TRUE(composed.contains("Content-Type: message/rfc822"));
   EXPECT_TRUE(composed.contains("X-Kept: yes"));
@@ -90,34 +91,34 @@ TEST(Saves, AttachmentsDocumentsAndPhotosWriteTheirContent) {
   const fixture::Names& n = fixture::Build();
   QTemporaryDir out;
   com::DispatchDriver message = fixture::AnnMessage(n.mailId);
-  com::DispatchDriver attachments = fixture::GetObject(message, 0x60010001);
+  com::DispatchDriver attachments = fixture::GetObject(message, member::message::kAttachments);
   com::DispatchDriver report = fixture::ItemOf(attachments, 3);
-  Save(report, 0x60010001, out.filePath(QStringLiteral("report.txt")));
+  Save(report, member::attachment::kSave, out.filePath(QStringLiteral("report.txt")));
   EXPECT_EQ(Read(out.filePath(QStringLiteral("report.txt"))), QByteArray("report\n"));
   com::DispatchDriver embedded = fixture::ItemOf(attachments, 4);
-  Save(embedded, 0x60010001, out.filePath(QStringLiteral("inner.eml")));
+  Save(embedded, member::attachment::kSave, out.filePath(QStringLiteral("inner.eml")));
   EXPECT_TRUE(Read(out.filePath(QStringLiteral("inner.eml"))).contains("Subject: Inner"));
 
   com::DispatchDriver reference = fixture::AnnMessage(n.documentId);
-  com::DispatchDriver document = fixture::GetObject(reference, 0x60030000);
-  com::DispatchDriver file = fixture::GetObject(document, 0x6001000B);
-  for (com::DispId member : {0x60010001, 0x60010002}) {
+  com::DispatchDriver document = fixture::GetObject(reference, member::document_reference::kDocument);
+  com::DispatchDriver file = fixture::GetObject(document, member::document::kFile);
+  for (com::DispId member : {member::document_file::kSave, member::document_file::kSaveAlternate}) {
     QString path = out.filePath(QStringLiteral("doc-%1").arg(member));
     Save(file, member, path);
     EXPECT_EQ(Read(path), QByteArray("budget lines\n"));
   }
 
   com::DispatchDriver account = fixture::OnlineLogin(QStringLiteral("ann"), QString::fromLatin1(fixture::kAnnPassword));
-  com::DispatchDriver root = fixture::GetObject(account, 0x60010016);
-  com::DispatchDriver folders = fixture::GetObject(root, 0x60010009);
+  com::DispatchDriver root = fixture::GetObject(account, member::account::kRootFolder);
+  com::DispatchDriver folders = fixture::GetObject(root, member::folder::kChildFolders);
   com::DispatchDriver contacts = fixture::ItemOf(folders, 2);
-  com::DispatchDriver book = fixture::GetObject(contacts, 0x60030000);
-  com::DispatchDriver entries = fixture::GetObject(book, 0x60010005);
+  com::DispatchDriver book = fixture::GetObject(contacts, member::folder::kAddressBook);
+  com::DispatchDriver entries = fixture::GetObject(book, member::address_book::kEntries);
   com::DispatchDriver withPhoto = fixture::ItemOf(entries, 1);
-  Save(withPhoto, 0x60070004, out.filePath(QStringLiteral("photo.jpg")));
+  Save(withPhoto, member::entry::kSavePhoto, out.filePath(QStringLiteral("photo.jpg")));
   EXPECT_EQ(Read(out.filePath(QStringLiteral("photo.jpg"))), QByteArray("\xFF\xD8 jpeg"));
   com::DispatchDriver withoutPhoto = fixture::ItemOf(entries, 2);
-  EXPECT_THROW(Save(withoutPhoto, 0x60070004, out.filePath(QStringLiteral("none.jpg"))), com::DispatchException);
+  EXPECT_THROW(Save(withoutPhoto, member::entry::kSavePhoto, out.filePath(QStringLiteral("none.jpg"))), com::DispatchException);
   EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("none.jpg"))));
 }
 
@@ -131,7 +132,7 @@ TEST(Saves, AnUnwritablePathRaisesWithThePath) {
   for (const QString& path : {missingFolder, link, QString()}) {
     SCOPED_TRACE(path.toStdString());
     try {
-      Save(message, 0x60080005, path);
+      Save(message, member::message::kSaveMime, path);
       ADD_FAILURE() << "no raise";
     } catch (const com::DispatchException& e) {
       EXPECT_FALSE(e.ErrorMessage().isEmpty());

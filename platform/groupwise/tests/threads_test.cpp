@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/groupwise/tests/fixture.h"
+#include "platform/members/groupwise.h"
 
 namespace groupwise {
 namespace {
@@ -20,8 +21,8 @@ TEST(Threads, AnAccountServesSeveralThreads) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < 10; ++round) {
         for (const QString& id : ids) {
-          com::DispatchDriver message(account.object()->Invoke(0x60010020, com::CallKind::Method, {Variant::BStr(id)}).ToDispatch());
-          if (message.GetProperty(0x60010012, com::VarType::BStr).ToString() != id) ++mismatches[t];
+          com::DispatchDriver message(account.object()->Invoke(member::account::kMessageById, com::CallKind::Method, {Variant::BStr(id)}).ToDispatch());
+          if (message.GetProperty(member::message::kItemId, com::VarType::BStr).ToString() != id) ++mismatches[t];
         }
       }
     });

@@ -13,6 +13,9 @@ namespace outlook::testing {
 namespace {
 
 namespace id = mapi::id;
+using T = mapi::PropType;
+
+uint32_t Tag(uint16_t propertyId, mapi::PropType type) { return mapi::PropTag{propertyId, type}.Raw(); }
 
 class ObjectsTest : public OutlookTest {
  protected:
@@ -24,7 +27,7 @@ class ObjectsTest : public OutlookTest {
 
   // The messages of the Inbox as the file holds them, after the session committed.
   std::vector<mapi::Message> SavedInbox() {
-    Call(session_, 18);
+    Call(session_, member::session::kLogoff);
     auto store = pst::messaging::Store::Open(path_, false);
     std::vector<mapi::Message> messages;
     for (const auto nid : store->Messages(*store->FindSubFolder(store->IpmSubtree(), u"Inbox"))) {
@@ -46,63 +49,63 @@ class ObjectsTest : public OutlookTest {
 };
 
 TEST_F(ObjectsTest, StoreMembers) {
-  EXPECT_EQ(Get(store_, 10).ToString(), "Temp PST");
-  EXPECT_EQ(Get(store_, 101).ToI4(), 1);
-  DispatchDriver root = Obj(Get(store_, 103));
-  DispatchDriver ipm = Obj(Get(store_, 104));
-  EXPECT_EQ(Get(ipm, 0).ToString(), "Top of Personal Folders");
-  DispatchDriver ipmFolders = Obj(Get(ipm, 18));
-  EXPECT_EQ(Get(Obj(Get(root, 18)), 1).ToI4() > 0, true);
+  EXPECT_EQ(Get(store_, member::store::kDisplayName).ToString(), "Temp PST");
+  EXPECT_EQ(Get(store_, member::store::kKind).ToI4(), 1);
+  DispatchDriver root = Obj(Get(store_, member::store::kRootFolder));
+  DispatchDriver ipm = Obj(Get(store_, member::store::kIpmRootFolder));
+  EXPECT_EQ(Get(ipm, member::folder::kName).ToString(), "Top of Personal Folders");
+  DispatchDriver ipmFolders = Obj(Get(ipm, member::folder::kFolders));
+  EXPECT_EQ(Get(Obj(Get(root, member::folder::kFolders)), member::folders::kCount).ToI4() > 0, true);
 
   // The Inbox is made once and found after that.
-  EXPECT_EQ(Get(inbox_, 0).ToString(), "Inbox");
+  EXPECT_EQ(Get(inbox_, member::folder::kName).ToString(), "Inbox");
   DispatchDriver again = Inbox(store_);
-  Call(NewItem(again, "IPM.Note"), 6);
-  EXPECT_EQ(Get(ipmFolders, 1).ToI4(), 2);  // Deleted Items and the Inbox
-  EXPECT_THROW(Call(store_, 105, {I(3)}), com::DispatchException);
+  Call(NewItem(again, "IPM.Note"), member::item::kSave);
+  EXPECT_EQ(Get(ipmFolders, member::folders::kCount).ToI4(), 2);  // Deleted Items and the Inbox
+  EXPECT_THROW(Call(store_, member::store::kDefaultFolder, {I(3)}), com::DispatchException);
   EXPECT_EQ(SavedInbox().size(), 1u);
 }
 
 TEST_F(ObjectsTest, StoresCollectionCountsAndAddsPersonalFolders) {
-  DispatchDriver stores = Obj(Get(session_, 6));
-  EXPECT_EQ(Get(Obj(Get(stores, 4)), 10).ToString(), "Temp PST");
-  EXPECT_EQ(Get(stores, 2).ToI4(), 1);
-  EXPECT_EQ(Get(Obj(Call(stores, 3, {I(1), I(272)})), 10).ToString(), "Temp PST");
-  EXPECT_THROW(Call(stores, 3, {I(2), I(272)}), com::DispatchException);
+  DispatchDriver stores = Obj(Get(session_, member::session::kStores));
+  EXPECT_EQ(Get(Obj(Get(stores, member::stores::kDefaultStore)), member::store::kDisplayName).ToString(), "Temp PST");
+  EXPECT_EQ(Get(stores, member::stores::kCount).ToI4(), 1);
+  EXPECT_EQ(Get(Obj(Call(stores, member::stores::kItem, {I(1), I(272)})), member::store::kDisplayName).ToString(), "Temp PST");
+  EXPECT_THROW(Call(stores, member::stores::kItem, {I(2), I(272)}), com::DispatchException);
 
   const QString second = File("second.pst");
-  DispatchDriver added = Obj(Call(stores, 5, {S(second), I(1), S("Archive")}));
-  EXPECT_EQ(Get(added, 10).ToString(), "Archive");
-  Call(stores, 0x6002000E, {S(second), I(1), S("Archive"), S(""), I(1), I(2)});
-  EXPECT_EQ(Get(stores, 2).ToI4(), 2);
+  DispatchDriver added = Obj(Call(stores, member::stores::kAddPstStore, {S(second), I(1), S("Archive")}));
+  EXPECT_EQ(Get(added, member::store::kDisplayName).ToString(), "Archive");
+  Call(stores, member::stores::kAddPasswordPstStore, {S(second), I(1), S("Archive"), S(""), I(1), I(2)});
+  EXPECT_EQ(Get(stores, member::stores::kCount).ToI4(), 2);
   const QString locked = File("locked.pst");
-  Call(stores, 0x6002000E, {S(locked), I(1), S("Locked"), S("pw"), I(1), I(2)});
-  Call(session_, 18);
+  Call(stores, member::stores::kAddPasswordPstStore, {S(locked), I(1), S("Locked"), S("pw"), I(1), I(2)});
+  Call(session_, member::session::kLogoff);
   EXPECT_THROW(pst::messaging::Store::Open(locked.toStdString(), false, u"other"), std::exception);
   EXPECT_NO_THROW(pst::messaging::Store::Open(locked.toStdString(), false, u"pw"));
 }
 
 TEST_F(ObjectsTest, SubFoldersAddCountWalkAndIndex) {
-  DispatchDriver folders = Obj(Get(inbox_, 18));
-  EXPECT_EQ(Get(folders, 1).ToI4(), 0);
-  EXPECT_TRUE(Call(folders, 5).IsNoObject());
+  DispatchDriver folders = Obj(Get(inbox_, member::folder::kFolders));
+  EXPECT_EQ(Get(folders, member::folders::kCount).ToI4(), 0);
+  EXPECT_TRUE(Call(folders, member::folders::kFirst).IsNoObject());
   for (const char* name : {"Alpha", "Beta", "Gamma"}) {
-    DispatchDriver added = Obj(Call(folders, 4, {S(name), S("IPF.Contact")}));
-    EXPECT_EQ(Get(added, 0).ToString(), name);
+    DispatchDriver added = Obj(Call(folders, member::folders::kAdd, {S(name), S("IPF.Contact")}));
+    EXPECT_EQ(Get(added, member::folder::kName).ToString(), name);
   }
-  Call(inbox_, 6);
-  EXPECT_THROW(Call(folders, 4, {S("Beta"), S("IPF.Note")}), com::DispatchException);
-  EXPECT_EQ(Get(folders, 1).ToI4(), 3);
+  Call(inbox_, member::folder::kSave);
+  EXPECT_THROW(Call(folders, member::folders::kAdd, {S("Beta"), S("IPF.Note")}), com::DispatchException);
+  EXPECT_EQ(Get(folders, member::folders::kCount).ToI4(), 3);
 
   QStringList walked;
-  for (Variant f = Call(folders, 5); !f.IsNoObject(); f = Call(folders, 7)) walked << Get(Obj(f), 0).ToString();
+  for (Variant f = Call(folders, member::folders::kFirst); !f.IsNoObject(); f = Call(folders, member::folders::kNext)) walked << Get(Obj(f), member::folder::kName).ToString();
   EXPECT_EQ(walked.size(), 3);
-  EXPECT_EQ(Get(Obj(Call(folders, 9, {I(2)})), 0).ToString(), walked[1]);
-  EXPECT_THROW(Call(folders, 9, {I(0)}), com::DispatchException);
-  EXPECT_THROW(Call(folders, 9, {I(4)}), com::DispatchException);
-  EXPECT_TRUE(Get(Obj(Get(inbox_, 1007)), 2).ToBool());
+  EXPECT_EQ(Get(Obj(Call(folders, member::folders::kItem, {I(2)})), member::folder::kName).ToString(), walked[1]);
+  EXPECT_THROW(Call(folders, member::folders::kItem, {I(0)}), com::DispatchException);
+  EXPECT_THROW(Call(folders, member::folders::kItem, {I(4)}), com::DispatchException);
+  EXPECT_TRUE(Get(Obj(Get(inbox_, member::folder::kSession)), member::session::kLoggedOn).ToBool());
 
-  Call(session_, 18);
+  Call(session_, member::session::kLogoff);
   auto store = pst::messaging::Store::Open(path_, false);
   const auto inbox = *store->FindSubFolder(store->IpmSubtree(), u"Inbox");
   const auto beta = store->FindSubFolder(inbox, u"Beta");
@@ -120,33 +123,33 @@ TEST_F(ObjectsTest, PropertiesOfEveryTypeArePutAndStored) {
     mapi::PropValue expected;
   };
   const std::vector<Case> cases{
-      {0x001A001F, S("IPM.Appointment"), mapi::PropValue::Unicode(u"IPM.Appointment")},
-      {0x00170003, I(2), mapi::PropValue::Int32(2)},
-      {0x66000002, Variant::I2(7), mapi::PropValue::Int16(7)},
-      {0x66010004, I(3), mapi::PropValue::Float(3.0f)},
-      {0x66020005, Variant::R8(2.5), mapi::PropValue::Double(2.5)},
-      {0x66030006, Variant::Date(1.5), mapi::PropValue::Currency(15000)},
-      {0x0E060040, Variant::Date(date), mapi::PropValue::SysTime(*mapi::OleDateToFiletime(date))},
-      {0x6609000B, I(1), mapi::PropValue::Boolean(true)},
-      {0x66040014, Variant::I8(1LL << 40), mapi::PropValue::Int64(1LL << 40)},
-      {0x0070001E, S("Topic ü"), mapi::PropValue::Unicode(u"Topic ü")},
-      {0x66050102, Variant::Bytes(blob), mapi::PropValue::Binary({1, 2, 0, 3})},
-      {0x6606101F, Variant::Array({S("a"), S("b")}), mapi::PropValue::MultiUnicode({u"a", u"b"})},
+      {Tag(id::kMessageClass, T::Unicode), S("IPM.Appointment"), mapi::PropValue::Unicode(u"IPM.Appointment")},
+      {Tag(id::kImportance, T::Int32), I(2), mapi::PropValue::Int32(2)},
+      {Tag(0x6600, T::Int16), Variant::I2(7), mapi::PropValue::Int16(7)},
+      {Tag(0x6601, T::Float), I(3), mapi::PropValue::Float(3.0f)},
+      {Tag(0x6602, T::Double), Variant::R8(2.5), mapi::PropValue::Double(2.5)},
+      {Tag(0x6603, T::Currency), Variant::Date(1.5), mapi::PropValue::Currency(15000)},
+      {Tag(id::kMessageDeliveryTime, T::SysTime), Variant::Date(date), mapi::PropValue::SysTime(*mapi::OleDateToFiletime(date))},
+      {Tag(0x6609, T::Boolean), I(1), mapi::PropValue::Boolean(true)},
+      {Tag(0x6604, T::Int64), Variant::I8(1LL << 40), mapi::PropValue::Int64(1LL << 40)},
+      {Tag(id::kConversationTopic, T::String8), S("Topic ü"), mapi::PropValue::Unicode(u"Topic ü")},
+      {Tag(0x6605, T::Binary), Variant::Bytes(blob), mapi::PropValue::Binary({1, 2, 0, 3})},
+      {Tag(0x6606, T::MultiUnicode), Variant::Array({S("a"), S("b")}), mapi::PropValue::MultiUnicode({u"a", u"b"})},
   };
-  for (const Case& c : cases) Put(item, 3, {I(static_cast<int32_t>(c.tag)), c.value});
-  EXPECT_THROW(Put(item, 3, {I(0x6607000D), I(1)}), com::DispatchException);
-  EXPECT_THROW(Put(item, 3, {I(static_cast<int32_t>(0x9FFF001F)), S("x")}), com::DispatchException);
-  EXPECT_THROW(Put(item, 3, {I(0x66080040), Variant::Date(-1e7)}), com::DispatchException);
-  Put(item, 0, {S("Subject line")});
+  for (const Case& c : cases) Put(item, member::item::kProperty, {I(static_cast<int32_t>(c.tag)), c.value});
+  EXPECT_THROW(Put(item, member::item::kProperty, {I(Tag(0x6607, T::Object)), I(1)}), com::DispatchException);
+  EXPECT_THROW(Put(item, member::item::kProperty, {I(static_cast<int32_t>(Tag(0x9FFF, T::Unicode))), S("x")}), com::DispatchException);
+  EXPECT_THROW(Put(item, member::item::kProperty, {I(Tag(0x6608, T::SysTime)), Variant::Date(-1e7)}), com::DispatchException);
+  Put(item, member::item::kSubject, {S("Subject line")});
   // Values read back through the same member in the type the tag names; others read as empty.
   const std::pair<uint32_t, Variant> reads[] = {
-      {0x00170003, I(2)},          {0x0E060040, Variant::Date(date)},
-      {0x6609000B, Variant::Bool(true)}, {0x66050102, Variant::Bytes(blob)},
-      {0x001A001F, S("IPM.Appointment")}, {0x00170102, Variant()},
-      {0x00390040, Variant()},
+      {Tag(id::kImportance, T::Int32), I(2)},          {Tag(id::kMessageDeliveryTime, T::SysTime), Variant::Date(date)},
+      {Tag(0x6609, T::Boolean), Variant::Bool(true)}, {Tag(0x6605, T::Binary), Variant::Bytes(blob)},
+      {Tag(id::kMessageClass, T::Unicode), S("IPM.Appointment")}, {Tag(id::kImportance, T::Binary), Variant()},
+      {Tag(id::kClientSubmitTime, T::SysTime), Variant()},
   };
-  for (const auto& [tag, expected] : reads) EXPECT_TRUE(Get(item, 3, {I(static_cast<int32_t>(tag))}) == expected) << tag;
-  Call(item, 6);
+  for (const auto& [tag, expected] : reads) EXPECT_TRUE(Get(item, member::item::kProperty, {I(static_cast<int32_t>(tag))}) == expected) << tag;
+  Call(item, member::item::kSave);
 
   const auto saved = SavedInbox();
   ASSERT_EQ(saved.size(), 1u);
@@ -162,17 +165,17 @@ TEST_F(ObjectsTest, PropertiesOfEveryTypeArePutAndStored) {
 TEST_F(ObjectsTest, NamedPropertiesGetTheStoresIdsAndKeepTheirNames) {
   DispatchDriver item = NewItem(inbox_, "IPM.Note");
   const Variant publicStrings = S("{00020329-0000-0000-C000-000000000046}");
-  const int32_t keywords = Call(item, 2, {publicStrings, S("Keywords")}).ToI4();
-  EXPECT_EQ(Call(item, 2, {publicStrings, S("Keywords")}).ToI4(), keywords);
+  const int32_t keywords = Call(item, member::item::kNamedPropertyTag, {publicStrings, S("Keywords")}).ToI4();
+  EXPECT_EQ(Call(item, member::item::kNamedPropertyTag, {publicStrings, S("Keywords")}).ToI4(), keywords);
   EXPECT_GE(static_cast<uint32_t>(keywords) >> 16, 0x8000u);
   EXPECT_EQ(keywords & 0xFFFF, 0);
-  const int32_t start = Call(item, 2, {S("{00062002-0000-0000-C000-000000000046}"), I(0x820D)}).ToI4();
+  const int32_t start = Call(item, member::item::kNamedPropertyTag, {S("{00062002-0000-0000-C000-000000000046}"), I(0x820D)}).ToI4();
   EXPECT_NE(start, keywords);
-  EXPECT_THROW(Call(item, 2, {S("not a guid"), S("x")}), com::DispatchException);
+  EXPECT_THROW(Call(item, member::item::kNamedPropertyTag, {S("not a guid"), S("x")}), com::DispatchException);
 
-  Put(item, 3, {I(keywords | 0x101E), Variant::Array({S("Red"), S("Blue")})});
-  Put(item, 3, {I(start | 0x0040), Variant::Date(45000.25)});
-  Call(item, 6);
+  Put(item, member::item::kProperty, {I(keywords | 0x101E), Variant::Array({S("Red"), S("Blue")})});
+  Put(item, member::item::kProperty, {I(start | 0x0040), Variant::Date(45000.25)});
+  Call(item, member::item::kSave);
   const auto saved = SavedInbox();
   ASSERT_EQ(saved.size(), 1u);
   const mapi::PropValue* categories =
@@ -187,14 +190,14 @@ TEST_F(ObjectsTest, BodiesGoInAndComeOutAsText) {
   const QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0 Arial;}} Hello \\'e9t\\'e9\\par}");
   const QString html = QStringLiteral("<html><body><p>Grüße</p></body></html>");
   // An RTF body brings the plain body into step with it; a plain body put later stands.
-  Put(item, 69, {S(rtf)});
-  EXPECT_EQ(Get(item, 11).ToString(), " Hello \u00e9t\u00e9\r\n");
-  Put(item, 11, {S("plain ü")});
-  Put(item, 26, {S(html)});
-  EXPECT_EQ(Get(item, 11).ToString(), "plain ü");
-  EXPECT_EQ(Get(item, 26).ToString(), html);
-  EXPECT_EQ(Get(item, 69).ToString(), rtf);
-  Call(item, 6);
+  Put(item, member::item::kRtfBody, {S(rtf)});
+  EXPECT_EQ(Get(item, member::item::kBody).ToString(), " Hello \u00e9t\u00e9\r\n");
+  Put(item, member::item::kBody, {S("plain ü")});
+  Put(item, member::item::kHtmlBody, {S(html)});
+  EXPECT_EQ(Get(item, member::item::kBody).ToString(), "plain ü");
+  EXPECT_EQ(Get(item, member::item::kHtmlBody).ToString(), html);
+  EXPECT_EQ(Get(item, member::item::kRtfBody).ToString(), rtf);
+  Call(item, member::item::kSave);
   const auto saved = SavedInbox();
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].props.GetString(id::kBody), u"plain ü");
@@ -204,10 +207,10 @@ TEST_F(ObjectsTest, BodiesGoInAndComeOutAsText) {
 
 TEST_F(ObjectsTest, SavingTwiceUpdatesTheSameItem) {
   DispatchDriver item = NewItem(inbox_, "IPM.Note");
-  Put(item, 0, {S("first")});
-  Call(item, 6);
-  Put(item, 0, {S("second")});
-  Call(item, 6);
+  Put(item, member::item::kSubject, {S("first")});
+  Call(item, member::item::kSave);
+  Put(item, member::item::kSubject, {S("second")});
+  Call(item, member::item::kSave);
   const auto saved = SavedInbox();
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].props.GetString(id::kSubject), u"second");
@@ -215,34 +218,34 @@ TEST_F(ObjectsTest, SavingTwiceUpdatesTheSameItem) {
 
 TEST_F(ObjectsTest, AttachmentsAddCountRemoveAndSaveToFile) {
   DispatchDriver item = NewItem(inbox_, "IPM.Note");
-  DispatchDriver attachments = Obj(Get(item, 73));
+  DispatchDriver attachments = Obj(Get(item, member::item::kAttachments));
   const QByteArray bytes("attachment \x00 bytes", 18);
   const QString source = WriteFile("source.bin", bytes);
   for (const char* name : {"ATT00001.htm", "report.pdf", "notes.txt"}) {
-    DispatchDriver attachment = Obj(Call(attachments, 101, {S(source), I(1), I(0), S(name)}));
-    EXPECT_EQ(Get(attachments, 80).ToI4() < 3, true);
-    Put(attachment, 3, {I(0x3712001F), S(QStringLiteral("cid-%1").arg(QString::fromUtf8(name)))});
-    Call(attachment, 6);
+    DispatchDriver attachment = Obj(Call(attachments, member::attachments::kAdd, {S(source), I(1), I(0), S(name)}));
+    EXPECT_EQ(Get(attachments, member::attachments::kCount).ToI4() < 3, true);
+    Put(attachment, member::attachment::kProperty, {I(Tag(id::kAttachContentId, T::Unicode)), S(QStringLiteral("cid-%1").arg(QString::fromUtf8(name)))});
+    Call(attachment, member::attachment::kSave);
   }
-  EXPECT_EQ(Get(attachments, 80).ToI4(), 3);
+  EXPECT_EQ(Get(attachments, member::attachments::kCount).ToI4(), 3);
   // A new attachment joins the item only when saved.
-  DispatchDriver pending = Obj(Call(attachments, 101, {S(source), I(1), I(-1), S("pending.bin")}));
-  EXPECT_EQ(Get(attachments, 80).ToI4(), 3);
-  EXPECT_THROW(Call(attachments, 101, {S(File("missing.bin")), I(1), I(0), S("x")}), com::DispatchException);
+  DispatchDriver pending = Obj(Call(attachments, member::attachments::kAdd, {S(source), I(1), I(-1), S("pending.bin")}));
+  EXPECT_EQ(Get(attachments, member::attachments::kCount).ToI4(), 3);
+  EXPECT_THROW(Call(attachments, member::attachments::kAdd, {S(File("missing.bin")), I(1), I(0), S("x")}), com::DispatchException);
 
-  DispatchDriver first = Obj(Get(attachments, 0, {I(1)}));
-  EXPECT_EQ(Get(first, 103).ToString(), "ATT00001.htm");
-  Call(attachments, 84, {I(1)});
-  EXPECT_EQ(Get(Obj(Get(attachments, 0, {I(1)})), 103).ToString(), "report.pdf");
-  EXPECT_THROW(Call(attachments, 84, {I(3)}), com::DispatchException);
-  EXPECT_THROW(Get(attachments, 0, {I(0)}), com::DispatchException);
+  DispatchDriver first = Obj(Get(attachments, member::attachments::kItem, {I(1)}));
+  EXPECT_EQ(Get(first, member::attachment::kFileName).ToString(), "ATT00001.htm");
+  Call(attachments, member::attachments::kRemove, {I(1)});
+  EXPECT_EQ(Get(Obj(Get(attachments, member::attachments::kItem, {I(1)})), member::attachment::kFileName).ToString(), "report.pdf");
+  EXPECT_THROW(Call(attachments, member::attachments::kRemove, {I(3)}), com::DispatchException);
+  EXPECT_THROW(Get(attachments, member::attachments::kItem, {I(0)}), com::DispatchException);
 
   const QString copy = File("copy.bin");
-  Call(Obj(Get(attachments, 0, {I(2)})), 11, {S(copy)});
+  Call(Obj(Get(attachments, member::attachments::kItem, {I(2)})), member::attachment::kSaveToFile, {S(copy)});
   QFile written(copy);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll(), bytes);
-  Call(item, 6);
+  Call(item, member::item::kSave);
 
   const auto saved = SavedInbox();
   ASSERT_EQ(saved.size(), 1u);
@@ -255,19 +258,19 @@ TEST_F(ObjectsTest, AttachmentsAddCountRemoveAndSaveToFile) {
 
 TEST_F(ObjectsTest, RecipientsAndSenderEntryIds) {
   DispatchDriver item = NewItem(inbox_, "IPM.Note");
-  DispatchDriver recipients = Obj(Get(item, 77));
-  DispatchDriver to = Obj(Call(recipients, 3, {S("Ann"), S("SMTP"), S("ann@example.com"), I(0)}));
-  DispatchDriver cc = Obj(Call(recipients, 3, {S("Bob"), S("SMTP"), S("bob@example.com"), I(0)}));
-  Put(cc, 0x0C15, {I(2)});
-  EXPECT_THROW(Put(cc, 0x0C15, {I(9)}), com::DispatchException);
-  EXPECT_EQ(Get(to, 0x0C15).ToI4(), 1);
+  DispatchDriver recipients = Obj(Get(item, member::item::kRecipients));
+  DispatchDriver to = Obj(Call(recipients, member::recipients::kAdd, {S("Ann"), S("SMTP"), S("ann@example.com"), I(0)}));
+  DispatchDriver cc = Obj(Call(recipients, member::recipients::kAdd, {S("Bob"), S("SMTP"), S("bob@example.com"), I(0)}));
+  Put(cc, member::recipient::kType, {I(2)});
+  EXPECT_THROW(Put(cc, member::recipient::kType, {I(9)}), com::DispatchException);
+  EXPECT_EQ(Get(to, member::recipient::kType).ToI4(), 1);
 
-  DispatchDriver book = Obj(Get(Obj(Get(item, 1007)), 8));
-  const QString entryId = Call(book, 0x6003000D, {S("carol@example.com"), S("SMTP")}).ToString();
-  Put(item, 53, {S(entryId)});
-  Put(item, 61, {S(entryId.toLower())});
-  EXPECT_THROW(Put(item, 53, {S("xyz")}), com::DispatchException);
-  Call(item, 6);
+  DispatchDriver book = Obj(Get(Obj(Get(item, member::item::kSession)), member::session::kAddressBook));
+  const QString entryId = Call(book, member::address_book::kEntryIdForAddress, {S("carol@example.com"), S("SMTP")}).ToString();
+  Put(item, member::item::kSenderEntryId, {S(entryId)});
+  Put(item, member::item::kSentRepresentingEntryId, {S(entryId.toLower())});
+  EXPECT_THROW(Put(item, member::item::kSenderEntryId, {S("xyz")}), com::DispatchException);
+  Call(item, member::item::kSave);
 
   const auto saved = SavedInbox();
   ASSERT_EQ(saved.size(), 1u);
@@ -285,18 +288,18 @@ TEST_F(ObjectsTest, RecipientsAndSenderEntryIds) {
 TEST_F(ObjectsTest, DocumentItemsAndContactPictures) {
   const QString document = WriteFile("Budget 2024.xlsx", "PK spreadsheet");
   DispatchDriver doc = NewItem(inbox_, "IPM.Document");
-  EXPECT_THROW(Call(doc, 0x60040000, {S(File("missing.doc"))}), com::DispatchException);
-  Call(doc, 0x60040000, {S(document)});
-  EXPECT_EQ(Get(doc, 30).ToString(), "Budget 2024.xlsx");
-  Put(doc, 30, {S("Budget.xlsx")});
-  Call(doc, 6);
+  EXPECT_THROW(Call(doc, member::item::kImportDocument, {S(File("missing.doc"))}), com::DispatchException);
+  Call(doc, member::item::kImportDocument, {S(document)});
+  EXPECT_EQ(Get(doc, member::item::kDocumentText).ToString(), "Budget 2024.xlsx");
+  Put(doc, member::item::kDocumentText, {S("Budget.xlsx")});
+  Call(doc, member::item::kSave);
 
   const QString photo = WriteFile("photo.jpg", "\xFF\xD8\xFF jpeg");
   DispatchDriver contact = NewItem(inbox_, "IPM.CONTACT");
-  Call(contact, 0x600400E0, {S(photo)});
-  Call(contact, 0x600400E0, {S(photo)});
-  EXPECT_EQ(Get(Obj(Get(contact, 73)), 80).ToI4(), 1);
-  Call(contact, 6);
+  Call(contact, member::item::kSetContactPicture, {S(photo)});
+  Call(contact, member::item::kSetContactPicture, {S(photo)});
+  EXPECT_EQ(Get(Obj(Get(contact, member::item::kAttachments)), member::attachments::kCount).ToI4(), 1);
+  Call(contact, member::item::kSave);
 
   const auto saved = SavedInbox();
   ASSERT_EQ(saved.size(), 2u);
@@ -309,8 +312,8 @@ TEST_F(ObjectsTest, DocumentItemsAndContactPictures) {
 }
 
 TEST_F(ObjectsTest, AddressBookGivesOneOffAndX500EntryIds) {
-  DispatchDriver book = Obj(Get(session_, 8));
-  const QByteArray oneOff = QByteArray::fromHex(Call(book, 0x6003000D, {S("a@b.c"), S("SMTP")}).ToString().toLatin1());
+  DispatchDriver book = Obj(Get(session_, member::session::kAddressBook));
+  const QByteArray oneOff = QByteArray::fromHex(Call(book, member::address_book::kEntryIdForAddress, {S("a@b.c"), S("SMTP")}).ToString().toLatin1());
   const QByteArray oneOffProvider = QByteArray::fromHex("812B1FA4BEA310199D6E00DD010F5402");
   EXPECT_EQ(oneOff.mid(0, 4), QByteArray(4, '\0'));
   EXPECT_EQ(oneOff.mid(4, 16), oneOffProvider);
@@ -319,11 +322,11 @@ TEST_F(ObjectsTest, AddressBookGivesOneOffAndX500EntryIds) {
   EXPECT_TRUE(oneOff.endsWith(QByteArray("S\0M\0T\0P\0\0\0", 10) + utf16Address));
 
   const QString dn = QStringLiteral("/o=Org/ou=Site/cn=Recipients/cn=ann");
-  const QByteArray x500 = QByteArray::fromHex(Call(book, 0x6003000D, {S(dn), S("EX")}).ToString().toLatin1());
+  const QByteArray x500 = QByteArray::fromHex(Call(book, member::address_book::kEntryIdForAddress, {S(dn), S("EX")}).ToString().toLatin1());
   EXPECT_EQ(x500.mid(4, 16), QByteArray::fromHex("DCA740C8C042101AB4B908002B2FE182"));
   EXPECT_EQ(x500.mid(20, 8), QByteArray::fromHex("0100000000000000"));
   EXPECT_EQ(x500.mid(28), dn.toLatin1() + QByteArray(1, '\0'));
-  EXPECT_THROW(Call(book, 0x6003000D, {S("  "), S("SMTP")}), com::DispatchException);
+  EXPECT_THROW(Call(book, member::address_book::kEntryIdForAddress, {S("  "), S("SMTP")}), com::DispatchException);
 }
 
 TEST_F(ObjectsTest, DateConversionTurnsLocalTimeIntoUtc) {
@@ -331,15 +334,15 @@ TEST_F(ObjectsTest, DateConversionTurnsLocalTimeIntoUtc) {
   const std::string saved = old ? old : "";
   setenv("TZ", "XST-2", 1);  // two hours east of UTC all year
   tzset();
-  DispatchDriver dates = Obj(Get(session_, 0x60020017));
+  DispatchDriver dates = Obj(Get(session_, member::session::kDateConverter));
   struct Case {
     double local, utc;
   };
   for (const Case c : {Case{45000.5, 45000.5 - 2.0 / 24}, Case{45000.0, 44999.0 + 22.0 / 24},
                        Case{-1.25, -1.0 - 4.0 / 24}}) {
-    EXPECT_NEAR(Call(dates, 0x60020004, {Variant::Date(c.local)}).ToDate(), c.utc, 1e-8) << c.local;
+    EXPECT_NEAR(Call(dates, member::date_converter::kConvert, {Variant::Date(c.local)}).ToDate(), c.utc, 1e-8) << c.local;
   }
-  EXPECT_THROW(Call(dates, 0x60020004, {Variant::Date(1e9)}), com::DispatchException);
+  EXPECT_THROW(Call(dates, member::date_converter::kConvert, {Variant::Date(1e9)}), com::DispatchException);
   if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
   tzset();
 }

@@ -9,6 +9,7 @@
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/prog_id_registry.h"
 #include "platform/com/testing/late_bound_calls.h"
+#include "platform/members/outlook.h"
 #include "platform/outlook/register.h"
 #include "platform/ui/scripted_dialog_service.h"
 
@@ -25,8 +26,6 @@ using com::testing::Obj;
 using com::testing::Put;
 using com::testing::S;
 
-constexpr com::DispId kLogonPst = 0x6002001F;
-
 class OutlookTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { outlook::Register(); }
@@ -40,14 +39,14 @@ class OutlookTest : public ::testing::Test {
   // A session logged on to the file; returns the store the logon gives.
   static DispatchDriver Logon(DispatchDriver& session, const std::string& path, int32_t format,
                               const char* displayName = "Temp PST", const char* password = "") {
-    Put(session, 0x60020030, {Variant::Bool(true)});
-    return Obj(Call(session, kLogonPst, {S(QString::fromStdString(path)), I(format), S(displayName), S(password), I(0)}));
+    Put(session, member::session::kBeforeLogonOption, {Variant::Bool(true)});
+    return Obj(Call(session, member::session::kLogonPstStore, {S(QString::fromStdString(path)), I(format), S(displayName), S(password), I(0)}));
   }
 
-  static DispatchDriver Inbox(DispatchDriver& store) { return Obj(Call(store, 105, {I(6)})); }
+  static DispatchDriver Inbox(DispatchDriver& store) { return Obj(Call(store, member::store::kDefaultFolder, {I(6)})); }
   static DispatchDriver NewItem(DispatchDriver& folder, const char* messageClass) {
-    DispatchDriver items = Obj(Get(folder, 17));
-    return Obj(Call(items, 4, {S(messageClass)}));
+    DispatchDriver items = Obj(Get(folder, member::folder::kItems));
+    return Obj(Call(items, member::items::kAdd, {S(messageClass)}));
   }
 
   QString File(const char* name) const { return QString::fromStdString(dir_.File(name)); }

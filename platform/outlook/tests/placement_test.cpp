@@ -63,16 +63,16 @@ class PlacementTest : public OutlookTest {
   // attachment, categories, and what its class adds.
   DispatchDriver Build(const ItemKind& kind, const QString& subject) {
     DispatchDriver item = NewItem(scratchInbox_, kind.created);
-    if (QString::fromUtf8(kind.created) == "IPM.Document") Call(item, 0x60040000, {S(attachment_)});
-    if (QString::fromUtf8(kind.created) == "IPM.CONTACT") Call(item, 0x600400E0, {S(attachment_)});
-    Put(item, 3, {I(0x001A001F), S(kind.stored)});
-    Put(item, 0, {S(subject)});
-    Put(item, 11, {S("Body of " + subject)});
-    const int32_t keywords = Call(item, 2, {kPublicStrings, S("Keywords")}).ToI4();
-    Put(item, 3, {I(keywords | 0x101F), Variant::Array({S("Blue")})});
-    Call(Obj(Get(item, 77)), 3, {S("Ann Lee"), S("SMTP"), S("ann@example.com"), I(0)});
-    DispatchDriver attachment = Obj(Call(Obj(Get(item, 73)), 101, {S(attachment_), I(1), I(0), S("figures.bin")}));
-    Call(attachment, 6);
+    if (QString::fromUtf8(kind.created) == "IPM.Document") Call(item, member::item::kImportDocument, {S(attachment_)});
+    if (QString::fromUtf8(kind.created) == "IPM.CONTACT") Call(item, member::item::kSetContactPicture, {S(attachment_)});
+    Put(item, member::item::kProperty, {I(PropertyTag(mapi::id::kMessageClass, mapi::PropType::Unicode)), S(kind.stored)});
+    Put(item, member::item::kSubject, {S(subject)});
+    Put(item, member::item::kBody, {S("Body of " + subject)});
+    const int32_t keywords = Call(item, member::item::kNamedPropertyTag, {kPublicStrings, S("Keywords")}).ToI4();
+    Put(item, member::item::kProperty, {I(keywords | 0x101F), Variant::Array({S("Blue")})});
+    Call(Obj(Get(item, member::item::kRecipients)), member::recipients::kAdd, {S("Ann Lee"), S("SMTP"), S("ann@example.com"), I(0)});
+    DispatchDriver attachment = Obj(Call(Obj(Get(item, member::item::kAttachments)), member::attachments::kAdd, {S(attachment_), I(1), I(0), S("figures.bin")}));
+    Call(attachment, member::attachment::kSave);
     return item;
   }
 
@@ -92,9 +92,9 @@ TEST_P(PlacementRoutesTest, EveryClassByEveryRouteReachesTheTargetFile) {
   const std::string targetPath = dir_.File("target.pst");
   DispatchDriver target = NewSession();
   DispatchDriver targetStore = Logon(target, targetPath, GetParam(), "Target");
-  DispatchDriver folders = Obj(Get(Obj(Get(targetStore, 104)), 18));
-  DispatchDriver folder = Obj(Call(folders, 4, {S("Moved"), S("IPF.Note")}));
-  Call(Obj(Get(targetStore, 104)), 6);
+  DispatchDriver folders = Obj(Get(Obj(Get(targetStore, member::store::kIpmRootFolder)), member::folder::kFolders));
+  DispatchDriver folder = Obj(Call(folders, member::folders::kAdd, {S("Moved"), S("IPF.Note")}));
+  Call(Obj(Get(targetStore, member::store::kIpmRootFolder)), member::folder::kSave);
 
   const Route routes[] = {{"copy", 0, false},       {"post", 0, false},          {"unicode-msg", 9, false},
                           {"ansi-msg", 3, false},   {"eml", 1024, false},        {"import-unicode-msg", 9, true},
@@ -105,30 +105,30 @@ TEST_P(PlacementRoutesTest, EveryClassByEveryRouteReachesTheTargetFile) {
       const QString subject = QStringLiteral("%1 by %2").arg(QString::fromUtf8(kind.stored), QString::fromUtf8(route.name));
       DispatchDriver item = Build(kind, subject);
       if (route.fileFormat == 0 && QString::fromUtf8(route.name) == "copy") {
-        Call(item, 5, {Variant::Dispatch(folder.object())});
+        Call(item, member::item::kCopyTo, {Variant::Dispatch(folder.object())});
       } else if (route.fileFormat == 0) {
-        DispatchDriver post = Obj(Call(Obj(Get(folder, 17)), 4, {S("IPM.Post")}));
-        Call(item, 5, {Variant::Dispatch(post.object())});
-        Call(post, 6);
+        DispatchDriver post = Obj(Call(Obj(Get(folder, member::folder::kItems)), member::items::kAdd, {S("IPM.Post")}));
+        Call(item, member::item::kCopyTo, {Variant::Dispatch(post.object())});
+        Call(post, member::item::kSave);
       } else {
         QString path = File("temp.msg");
         if (route.fileFormat == 1024) path += ".eml";
-        Call(item, 72, {S(path), I(route.fileFormat)});
+        Call(item, member::item::kSaveAs, {S(path), I(route.fileFormat)});
         if (route.importIntoNewItem) {
-          DispatchDriver fresh = Obj(Call(Obj(Get(folder, 17)), 4, {S("")}));
-          Call(fresh, 71, {S(path), I(route.fileFormat)});
-          Call(fresh, 6);
+          DispatchDriver fresh = Obj(Call(Obj(Get(folder, member::folder::kItems)), member::items::kAdd, {S("")}));
+          Call(fresh, member::item::kImport, {S(path), I(route.fileFormat)});
+          Call(fresh, member::item::kSave);
         } else {
-          DispatchDriver opened = Obj(Call(target, 20, {S(path), Variant::Bool(false)}));
-          Call(opened, 5, {Variant::Dispatch(folder.object())});
-          EXPECT_THROW(Call(opened, 6), com::DispatchException);  // a file's item has no folder of its own
+          DispatchDriver opened = Obj(Call(target, member::session::kOpenMessageFile, {S(path), Variant::Bool(false)}));
+          Call(opened, member::item::kCopyTo, {Variant::Dispatch(folder.object())});
+          EXPECT_THROW(Call(opened, member::item::kSave), com::DispatchException);  // a file's item has no folder of its own
         }
         ASSERT_TRUE(QFile::remove(path));
       }
       placed[subject.toStdU16String()] = {&kind, &route};
     }
   }
-  Call(target, 18);
+  Call(target, member::session::kLogoff);
 
   auto store = pst::messaging::Store::Open(targetPath, false);
   const auto moved = store->FindSubFolder(store->IpmSubtree(), u"Moved");
@@ -193,6 +193,45 @@ TEST_P(PlacementRoutesTest, EveryClassByEveryRouteReachesTheTargetFile) {
 INSTANTIATE_TEST_SUITE_P(TargetFormats, PlacementRoutesTest, ::testing::Values(2, 3),
                          [](const auto& info) { return info.param == 2 ? "Unicode" : "Ansi"; });
 
+// Copying and saving hand the item's content to the file without copying it first: the item
+// holds all of it afterwards, also after a copy that failed, so every copy equals the first.
+TEST_F(PlacementTest, ItemKeepsItsContentThroughCopiesAndSaves) {
+  const std::string targetPath = dir_.File("target.pst");
+  DispatchDriver target = NewSession();
+  DispatchDriver targetStore = Logon(target, targetPath, 2, "Target");
+  DispatchDriver folders = Obj(Get(Obj(Get(targetStore, 104)), 18));
+  DispatchDriver folder = Obj(Call(folders, 4, {S("Copies"), S("IPF.Note")}));
+  DispatchDriver item = Build(kKinds[0], QStringLiteral("Copied often"));
+  const Variant destination = Variant::Dispatch(folder.object());
+
+  Call(item, 5, {destination});
+  Call(item, 6);
+  Call(item, 5, {destination});
+  Call(target, 18);
+  EXPECT_THROW(Call(item, 5, {destination}), com::DispatchException);
+
+  EXPECT_EQ(Get(item, 0).ToString(), QStringLiteral("Copied often"));
+  DispatchDriver attachment = Obj(Call(Obj(Get(item, 73)), 0, {I(1)}));
+  EXPECT_EQ(Call(attachment, 3, {I(0x37010102)}).ToBytes(), kAttachmentBytes);
+
+  auto store = pst::messaging::Store::Open(targetPath, false);
+  const auto copies = store->FindSubFolder(store->IpmSubtree(), u"Copies");
+  ASSERT_TRUE(copies);
+  const auto messages = store->Messages(*copies);
+  ASSERT_EQ(messages.size(), 2u);
+  for (const auto nid : messages) {
+    const mapi::Message copy = store->ReadMessage(nid);
+    EXPECT_EQ(copy.props.GetString(id::kSubject), u"Copied often");
+    EXPECT_EQ(QString::fromStdU16String(copy.props.GetString(id::kBody)).trimmed(), QStringLiteral("Body of Copied often"));
+    ASSERT_EQ(copy.recipients.size(), 1u);
+    EXPECT_EQ(copy.recipients[0].props.GetString(id::kEmailAddress), u"ann@example.com");
+    ASSERT_EQ(copy.attachments.size(), 1u);
+    const mapi::PropValue* data = copy.attachments[0].props.Get(id::kAttachDataBin);
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(*data == mapi::PropValue::Binary(mapi::Bytes(kAttachmentBytes.begin(), kAttachmentBytes.end())));
+  }
+}
+
 TEST_F(PlacementTest, SaveAsInEachFormatAndImportBack) {
   struct Case {
     int32_t format;
@@ -203,9 +242,9 @@ TEST_F(PlacementTest, SaveAsInEachFormatAndImportBack) {
                        Case{1024, "item.msg.eml", nullptr}}) {
     SCOPED_TRACE(c.format);
     DispatchDriver item = Build(kKinds[0], QStringLiteral("Saved as %1").arg(c.format));
-    Put(item, 26, {S("<p>Hello <b>there</b></p>")});
+    Put(item, member::item::kHtmlBody, {S("<p>Hello <b>there</b></p>")});
     const QString path = File(c.file);
-    Call(item, 72, {S(path), I(c.format)});
+    Call(item, member::item::kSaveAs, {S(path), I(c.format)});
     if (c.subjectStream) {
       const std::string check = "/usr/bin/python3 -c \"import olefile,sys; sys.exit(0 if olefile.OleFileIO(sys.argv[1]).exists(sys.argv[2]) else 1)\" '" +
                                 path.toStdString() + "' '" + c.subjectStream + "'";
@@ -217,19 +256,19 @@ TEST_F(PlacementTest, SaveAsInEachFormatAndImportBack) {
     }
 
     DispatchDriver imported = NewItem(scratchInbox_, "");
-    Call(imported, 71, {S(path), I(c.format)});
-    EXPECT_EQ(Get(imported, 0).ToString(), QStringLiteral("Saved as %1").arg(c.format));
-    EXPECT_EQ(Get(imported, 11).ToString().trimmed(), QStringLiteral("Body of Saved as %1").arg(c.format));
-    EXPECT_TRUE(Get(imported, 26).ToString().contains("<b>there</b>"));
-    EXPECT_EQ(Get(Obj(Get(imported, 73)), 80).ToI4(), 1);
+    Call(imported, member::item::kImport, {S(path), I(c.format)});
+    EXPECT_EQ(Get(imported, member::item::kSubject).ToString(), QStringLiteral("Saved as %1").arg(c.format));
+    EXPECT_EQ(Get(imported, member::item::kBody).ToString().trimmed(), QStringLiteral("Body of Saved as %1").arg(c.format));
+    EXPECT_TRUE(Get(imported, member::item::kHtmlBody).ToString().contains("<b>there</b>"));
+    EXPECT_EQ(Get(Obj(Get(imported, member::item::kAttachments)), member::attachments::kCount).ToI4(), 1);
 
-    DispatchDriver opened = Obj(Call(scratch_, 20, {S(path), Variant::Bool(false)}));
-    EXPECT_EQ(Get(opened, 0).ToString(), QStringLiteral("Saved as %1").arg(c.format));
+    DispatchDriver opened = Obj(Call(scratch_, member::session::kOpenMessageFile, {S(path), Variant::Bool(false)}));
+    EXPECT_EQ(Get(opened, member::item::kSubject).ToString(), QStringLiteral("Saved as %1").arg(c.format));
   }
   DispatchDriver item = Build(kKinds[0], "x");
-  EXPECT_THROW(Call(item, 72, {S(File("x.txt")), I(5)}), com::DispatchException);
-  EXPECT_THROW(Call(item, 71, {S(File("missing.msg")), I(9)}), com::DispatchException);
-  EXPECT_THROW(Call(scratch_, 20, {S(File("missing.msg")), Variant::Bool(false)}), com::DispatchException);
+  EXPECT_THROW(Call(item, member::item::kSaveAs, {S(File("x.txt")), I(5)}), com::DispatchException);
+  EXPECT_THROW(Call(item, member::item::kImport, {S(File("missing.msg")), I(9)}), com::DispatchException);
+  EXPECT_THROW(Call(scratch_, member::session::kOpenMessageFile, {S(File("missing.msg")), Variant::Bool(false)}), com::DispatchException);
 }
 
 TEST_F(PlacementTest, CopiesInARunShareACommitAndLogOffCommitsTheRest) {
@@ -245,18 +284,18 @@ TEST_F(PlacementTest, CopiesInARunShareACommitAndLogOffCommitsTheRest) {
   };
   // The first copy of a run is committed at once, the ones right after it with a later one
   // (a stalled machine may let a second commit in between).
-  for (DispatchDriver& item : items) Call(item, 5, {Variant::Dispatch(folder.object())});
+  for (DispatchDriver& item : items) Call(item, member::item::kCopyTo, {Variant::Dispatch(folder.object())});
   const size_t committedInTheRun = committed();
   EXPECT_GE(committedInTheRun, 1u);
   EXPECT_LT(committedInTheRun, items.size());
-  Call(target, 18);
+  Call(target, member::session::kLogoff);
   EXPECT_EQ(committed(), items.size());
 }
 
 TEST_F(PlacementTest, CopyRefusesWhatIsNeitherFolderNorItem) {
   DispatchDriver item = Build(kKinds[0], "nowhere");
-  EXPECT_THROW(Call(item, 5, {Variant()}), com::DispatchException);
-  EXPECT_THROW(Call(item, 5, {Variant::Dispatch(scratch_.object())}), com::DispatchException);
+  EXPECT_THROW(Call(item, member::item::kCopyTo, {Variant()}), com::DispatchException);
+  EXPECT_THROW(Call(item, member::item::kCopyTo, {Variant::Dispatch(scratch_.object())}), com::DispatchException);
 }
 
 }  // namespace

@@ -23,17 +23,17 @@ TEST_F(SessionTest, NewFilesAreUnicodeOrAnsiAndReopenWithFormatOne) {
     const std::string path = dir_.File("new" + std::to_string(c.format) + ".pst");
     {
       DispatchDriver session = NewSession();
-      EXPECT_FALSE(Get(session, 2).ToBool());
+      EXPECT_FALSE(Get(session, member::session::kLoggedOn).ToBool());
       DispatchDriver store = Logon(session, path, c.format, "My Folders", "secret");
       ASSERT_FALSE(store.IsEmpty());
-      EXPECT_TRUE(Get(session, 2).ToBool());
-      EXPECT_EQ(Get(store, 10).ToString(), "My Folders");
+      EXPECT_TRUE(Get(session, member::session::kLoggedOn).ToBool());
+      EXPECT_EQ(Get(store, member::store::kDisplayName).ToString(), "My Folders");
       DispatchDriver inbox = Inbox(store);
       DispatchDriver item = NewItem(inbox, "IPM.Note");
-      Put(item, 0, {S("kept")});
-      Call(item, 6);
-      Call(session, 18);
-      EXPECT_FALSE(Get(session, 2).ToBool());
+      Put(item, member::item::kSubject, {S("kept")});
+      Call(item, member::item::kSave);
+      Call(session, member::session::kLogoff);
+      EXPECT_FALSE(Get(session, member::session::kLoggedOn).ToBool());
     }
     auto reopened = pst::messaging::Store::Open(path, false, u"secret");
     EXPECT_EQ(reopened->format(), c.expected);
@@ -41,7 +41,7 @@ TEST_F(SessionTest, NewFilesAreUnicodeOrAnsiAndReopenWithFormatOne) {
     DispatchDriver again = NewSession();
     EXPECT_THROW(Logon(again, path, 1, "", "wrong"), com::DispatchException);
     DispatchDriver store = Logon(again, path, 1, "", "secret");
-    EXPECT_EQ(Get(store, 10).ToString(), "My Folders");
+    EXPECT_EQ(Get(store, member::store::kDisplayName).ToString(), "My Folders");
     EXPECT_EQ(reopened->Messages(*reopened->FindSubFolder(reopened->IpmSubtree(), u"Inbox")).size(), 1u);
   }
 }
@@ -53,13 +53,13 @@ TEST_F(SessionTest, LogonNeverReplacesAFileThatIsThere) {
     DispatchDriver store = Logon(session, path, 2, "First");
     DispatchDriver inbox = Inbox(store);
     DispatchDriver item = NewItem(inbox, "IPM.Note");
-    Call(item, 6);
+    Call(item, member::item::kSave);
   }
   DispatchDriver session = NewSession();
   DispatchDriver store = Logon(session, path, 3, "Second");
-  EXPECT_EQ(Get(store, 10).ToString(), "First");
+  EXPECT_EQ(Get(store, member::store::kDisplayName).ToString(), "First");
   EXPECT_TRUE(dialogs_.passwordRequests().empty()) << "a file without a password asks for none";
-  Call(session, 18);
+  Call(session, member::session::kLogoff);
   auto reopened = pst::messaging::Store::Open(path, false);
   EXPECT_EQ(reopened->Messages(*reopened->FindSubFolder(reopened->IpmSubtree(), u"Inbox")).size(), 1u);
 }
@@ -89,21 +89,21 @@ TEST_F(SessionTest, AProtectedFileAsksForItsPasswordUntilItIsRightOrCancelled) {
     ui::ScopedDialogService useDialogs(dialogs);
     for (const std::optional<QString>& answer : c.answers) dialogs.AnswerPassword(answer);
     DispatchDriver session = NewSession();
-    Put(session, 0x6002002B, {I(0x2A)});
+    Put(session, member::session::kParentWindow, {I(0x2A)});
     try {
       DispatchDriver store = Logon(session, path, 1, "", "");
       EXPECT_TRUE(c.opens);
-      EXPECT_EQ(Get(store, 10).ToString(), "Locked");
-      Call(session, 18);
+      EXPECT_EQ(Get(store, member::store::kDisplayName).ToString(), "Locked");
+      Call(session, member::session::kLogoff);
     } catch (const com::DispatchException& e) {
       EXPECT_FALSE(c.opens);
       const QString reason = "The password of the personal folders file \"" + QString::fromStdString(path) +
                              "\" was not given: the file was not opened.";
       EXPECT_EQ(e.ErrorMessage(), reason);
-      EXPECT_FALSE(Get(session, 2).ToBool());
+      EXPECT_FALSE(Get(session, member::session::kLoggedOn).ToBool());
       // Callers go on to the stores after a failed logon; they learn why it failed.
       try {
-        Get(session, 6);
+        Get(session, member::session::kStores);
         ADD_FAILURE() << "stores without a logon";
       } catch (const com::DispatchException& notLoggedOn) {
         EXPECT_EQ(notLoggedOn.ErrorMessage(), "The session is not logged on. " + reason);
@@ -131,59 +131,54 @@ TEST_F(SessionTest, LogonFailuresRaiseWithAText) {
            {File("missing.pst"), 1}, {garbage, 1}, {QString(), 2}, {File("x.pst"), 7}}) {
     SCOPED_TRACE(path.toStdString());
     try {
-      Call(session, kLogonPst, {S(path), I(format), S("n"), S(""), I(0)});
+      Call(session, member::session::kLogonPstStore, {S(path), I(format), S("n"), S(""), I(0)});
       ADD_FAILURE() << "logon succeeded";
     } catch (const com::DispatchException& e) {
       EXPECT_FALSE(e.ErrorMessage().isEmpty());
     }
-    EXPECT_FALSE(Get(session, 2).ToBool());
+    EXPECT_FALSE(Get(session, member::session::kLoggedOn).ToBool());
   }
   EXPECT_EQ(file.size(), 4096);
 }
 
 TEST_F(SessionTest, VersionTextCanBeChangedForTests) {
   DispatchDriver session = NewSession();
-  EXPECT_EQ(Get(session, 0x6002001D).ToString(), "16.0.0");
+  EXPECT_EQ(Get(session, member::session::kVersion).ToString(), "16.0.0");
   SetVersionText(QStringLiteral("10.0.1"));
-  EXPECT_EQ(Get(session, 0x6002001D).ToString(), "10.0.1");
+  EXPECT_EQ(Get(session, member::session::kVersion).ToString(), "10.0.1");
   SetVersionText({});
-  EXPECT_EQ(Get(session, 0x6002001D).ToString(), "16.0.0");
+  EXPECT_EQ(Get(session, member::session::kVersion).ToString(), "16.0.0");
 }
 
 TEST_F(SessionTest, OptionsAreAcceptedBeforeAndAfterLogon) {
   DispatchDriver session = NewSession();
-  Put(session, 0x6002002B, {I(0)});
-  Put(session, 0x60020044, {Variant::Bool(false)});
+  Put(session, member::session::kParentWindow, {I(0)});
+  Put(session, member::session::kBeforeHostedLogonOption, {Variant::Bool(false)});
   Logon(session, dir_.File("options.pst"), 2);
-  for (const com::DispId id : {0x6002002D, 0x60020029}) Put(session, id, {Variant::Bool(true)});
-  Put(session, 0x6002002B, {Variant()});
+  for (const com::DispId id : {member::session::kAfterLogonOptionA, member::session::kAfterLogonOptionB}) Put(session, id, {Variant::Bool(true)});
+  Put(session, member::session::kParentWindow, {Variant()});
 }
 
 TEST_F(SessionTest, ExchangeProfileAndDirectoryMembersRaiseNotAvailable) {
   DispatchDriver session = NewSession();
   DispatchDriver store = Logon(session, dir_.File("exchange.pst"), 2);
-  DispatchDriver stores = Obj(Get(session, 6));
-  DispatchDriver book = Obj(Get(session, 8));
+  DispatchDriver stores = Obj(Get(session, member::session::kStores));
+  DispatchDriver book = Obj(Get(session, member::session::kAddressBook));
   struct Case {
     DispatchDriver* object;
     com::DispId id;
     CallKind kind;
   };
-  for (const Case& c : std::vector<Case>{{&session, 4, CallKind::Method},
-                                         {&session, 5, CallKind::Method},
-                                         {&session, 0x6002003E, CallKind::Method},
-                                         {&session, 13, CallKind::PropertyGet},
-                                         {&session, 0x6002002F, CallKind::Method},
-                                         {&session, 0x6002001B, CallKind::PropertyGet},
-                                         {&session, 0x60020018, CallKind::PropertyGet},
-                                         {&session, 19, CallKind::PropertyGet},
-                                         {&stores, 6, CallKind::Method},
-                                         {&stores, 8, CallKind::Method},
-                                         {&store, 7, CallKind::Method},
-                                         {&store, 0x60020011, CallKind::Method},
-                                         {&store, 0x6005000C, CallKind::PropertyGet},
-                                         {&book, 107, CallKind::PropertyGet},
-                                         {&book, 103, CallKind::PropertyGet}}) {
+  for (const Case& c : std::vector<Case>{{&session, member::session::kExchangeConnection, CallKind::PropertyGet},
+                                         {&session, member::session::kPublicFolderStore, CallKind::Method},
+                                         {&session, member::session::kExchangeServerName, CallKind::PropertyGet},
+                                         {&stores, member::stores::kOpenMailbox, CallKind::Method},
+                                         {&stores, member::stores::kOpenByEntryId, CallKind::Method},
+                                         {&store, member::store::kPublicFolderStore, CallKind::Method},
+                                         {&store, member::store::kArchiveStore, CallKind::Method},
+                                         {&store, member::store::kExchangeHelper, CallKind::PropertyGet},
+                                         {&book, member::address_book::kGlobalAddressList, CallKind::PropertyGet},
+                                         {&book, member::address_book::kSecondAddressList, CallKind::PropertyGet}}) {
     SCOPED_TRACE(c.id);
     try {
       c.object->InvokeHelper(c.id, c.kind, com::VarType::Variant, {S("x"), I(1)});
@@ -197,42 +192,42 @@ TEST_F(SessionTest, ExchangeProfileAndDirectoryMembersRaiseNotAvailable) {
 TEST_F(SessionTest, EveryObjectRaisesAfterItsSessionClosed) {
   DispatchDriver session = NewSession();
   DispatchDriver store = Logon(session, dir_.File("closed.pst"), 2);
-  DispatchDriver stores = Obj(Get(session, 6));
+  DispatchDriver stores = Obj(Get(session, member::session::kStores));
   DispatchDriver inbox = Inbox(store);
-  DispatchDriver folders = Obj(Get(inbox, 18));
-  DispatchDriver items = Obj(Get(inbox, 17));
-  DispatchDriver item = Obj(Call(items, 4, {S("IPM.Note")}));
-  DispatchDriver attachments = Obj(Get(item, 73));
-  DispatchDriver recipients = Obj(Get(item, 77));
-  DispatchDriver recipient = Obj(Call(recipients, 3, {S("Ann"), S("SMTP"), S("ann@example.com"), I(0)}));
+  DispatchDriver folders = Obj(Get(inbox, member::folder::kFolders));
+  DispatchDriver items = Obj(Get(inbox, member::folder::kItems));
+  DispatchDriver item = Obj(Call(items, member::items::kAdd, {S("IPM.Note")}));
+  DispatchDriver attachments = Obj(Get(item, member::item::kAttachments));
+  DispatchDriver recipients = Obj(Get(item, member::item::kRecipients));
+  DispatchDriver recipient = Obj(Call(recipients, member::recipients::kAdd, {S("Ann"), S("SMTP"), S("ann@example.com"), I(0)}));
   const QString file = File("a.txt");
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("abc");
   f.close();
-  DispatchDriver attachment = Obj(Call(attachments, 101, {S(file), I(1), I(0), S("a.txt")}));
-  DispatchDriver book = Obj(Get(session, 8));
-  DispatchDriver dates = Obj(Get(session, 0x60020017));
-  Call(session, 18);
+  DispatchDriver attachment = Obj(Call(attachments, member::attachments::kAdd, {S(file), I(1), I(0), S("a.txt")}));
+  DispatchDriver book = Obj(Get(session, member::session::kAddressBook));
+  DispatchDriver dates = Obj(Get(session, member::session::kDateConverter));
+  Call(session, member::session::kLogoff);
 
   struct Case {
     const char* kind;
     DispatchDriver* object;
     com::DispId id;
   };
-  for (const Case& c : std::vector<Case>{{"stores", &stores, 4},
-                                         {"store", &store, 10},
-                                         {"folder", &inbox, 0},
-                                         {"folders", &folders, 1},
-                                         {"items", &items, 4},
-                                         {"item", &item, 0},
-                                         {"attachments", &attachments, 80},
-                                         {"attachment", &attachment, 103},
-                                         {"recipients", &recipients, 3},
-                                         {"recipient", &recipient, 0x0C15},
-                                         {"address book", &book, 0x6003000D},
-                                         {"dates", &dates, 0x60020004},
-                                         {"session", &session, 6}}) {
+  for (const Case& c : std::vector<Case>{{"stores", &stores, member::stores::kDefaultStore},
+                                         {"store", &store, member::store::kDisplayName},
+                                         {"folder", &inbox, member::folder::kName},
+                                         {"folders", &folders, member::folders::kCount},
+                                         {"items", &items, member::items::kAdd},
+                                         {"item", &item, member::item::kSubject},
+                                         {"attachments", &attachments, member::attachments::kCount},
+                                         {"attachment", &attachment, member::attachment::kFileName},
+                                         {"recipients", &recipients, member::recipients::kAdd},
+                                         {"recipient", &recipient, member::recipient::kType},
+                                         {"address book", &book, member::address_book::kEntryIdForAddress},
+                                         {"dates", &dates, member::date_converter::kConvert},
+                                         {"session", &session, member::session::kStores}}) {
     SCOPED_TRACE(c.kind);
     try {
       c.object->InvokeHelper(c.id, CallKind::PropertyGet, com::VarType::Variant, {S("x")});
@@ -241,7 +236,7 @@ TEST_F(SessionTest, EveryObjectRaisesAfterItsSessionClosed) {
       EXPECT_TRUE(e.ErrorMessage().contains("logged off")) << e.ErrorMessage().toStdString();
     }
   }
-  EXPECT_FALSE(Get(session, 2).ToBool());
+  EXPECT_FALSE(Get(session, member::session::kLoggedOn).ToBool());
 }
 
 TEST_F(SessionTest, ReleasingTheSessionWithoutLogOffKeepsSavedItems) {
@@ -250,10 +245,10 @@ TEST_F(SessionTest, ReleasingTheSessionWithoutLogOffKeepsSavedItems) {
     DispatchDriver session = NewSession();
     DispatchDriver store = Logon(session, path, 2);
     DispatchDriver inbox = Inbox(store);
-    DispatchDriver folders = Obj(Get(inbox, 18));
-    Call(folders, 4, {S("Sub"), S("IPF.Note")});
+    DispatchDriver folders = Obj(Get(inbox, member::folder::kFolders));
+    Call(folders, member::folders::kAdd, {S("Sub"), S("IPF.Note")});
     DispatchDriver item = NewItem(inbox, "IPM.Note");
-    Call(item, 6);
+    Call(item, member::item::kSave);
   }
   auto reopened = pst::messaging::Store::Open(path, false);
   const auto inbox = reopened->FindSubFolder(reopened->IpmSubtree(), u"Inbox");

@@ -265,6 +265,11 @@ bool ThreadContext::queuePost(PostedMessage posted) {
   return true;
 }
 
+size_t ThreadContext::queuedSends() {
+  std::lock_guard lock(mutex_);
+  return sends_.size();
+}
+
 void ThreadContext::wake() {
   quint64 one = 1;
   ssize_t ignored = ::write(wakeFd_.get(), &one, sizeof one);

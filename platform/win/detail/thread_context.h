@@ -70,6 +70,8 @@ class ThreadContext : public std::enable_shared_from_this<ThreadContext> {
 
   // Any thread. False when the owner thread has ended.
   bool queueSend(const std::shared_ptr<PendingSend>& send);
+  // Any thread: the sends from threads of this process that wait in the queue, not yet served.
+  size_t queuedSends();
   bool queuePost(PostedMessage posted);
   void wake();
 

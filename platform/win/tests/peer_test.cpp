@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <thread>
@@ -22,6 +23,45 @@ namespace {
 class PeerTest : public ::testing::Test {
  protected:
   void SetUp() override { EnsureApplication(); }
+};
+
+// The test's window that a peer tells when it starts to hang, and the killer that waits for that:
+// the peer it kills is serving the test's send, not yet or no longer.
+class KillWhenHanging {
+ public:
+  KillWhenHanging() : window_(UniqueTitle("watch")) {
+    window_.setCopyDataHandler([this](quintptr, const CopyDataStruct& data) -> qintptr {
+      if (data.dwData == kPeerHanging) hanging_.set_value();
+      return 0;
+    });
+  }
+  ~KillWhenHanging() {
+    if (killer_.joinable()) killer_.join();
+  }
+  QString title() const { return window_.title(); }
+  void Arm(qint64 pid) {
+    killer_ = std::thread([this, pid, told = hanging_.get_future()] {
+      QElapsedTimer clock;
+      clock.start();
+      // Killed in any case, so that the send ends; a peer that never told fails the test.
+      EXPECT_EQ(told.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+          << "the peer did not say it hangs within " << clock.elapsed() << " ms";
+      killedAt_ = std::chrono::steady_clock::now();
+      ::kill(static_cast<pid_t>(pid), SIGKILL);
+    });
+  }
+  // Once the send has ended: how long after the kill it did.
+  qint64 MillisecondsSinceKill() {
+    const auto now = std::chrono::steady_clock::now();
+    if (killer_.joinable()) killer_.join();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now - killedAt_).count();
+  }
+
+ private:
+  Window window_;
+  std::promise<void> hanging_;
+  std::chrono::steady_clock::time_point killedAt_;
+  std::thread killer_;
 };
 
 // Runs the work on a thread without an event loop while this (the user-interface) thread serves
@@ -191,19 +231,14 @@ TEST_F(PeerTest, PostedMessagesWaitOutASendAndKeepTheirOrder) {
 }
 
 TEST_F(PeerTest, PeerKilledMidSendEndsTheSendAtOnce) {
-  Peer peer(QString{});
+  KillWhenHanging killer;
+  Peer peer(killer.title());
   ASSERT_TRUE(peer.window());
   qint64 pid = SendText(peer.window(), kPeerPid, QByteArray());
   ASSERT_GT(pid, 0);
-  std::thread killer([pid] {
-    QThread::msleep(300);
-    ::kill(static_cast<pid_t>(pid), SIGKILL);
-  });
-  QElapsedTimer clock;
-  clock.start();
+  killer.Arm(pid);
   EXPECT_EQ(SendText(peer.window(), kPeerHang, QByteArray()), 0);
-  EXPECT_LT(clock.elapsed(), 5000);
-  killer.join();
+  EXPECT_LT(killer.MillisecondsSinceKill(), 5000);
   peer.process().waitForFinished(10000);
 
   EXPECT_FALSE(FindWindow(peer.title())) << "a dead process's window is not found";
@@ -212,7 +247,8 @@ TEST_F(PeerTest, PeerKilledMidSendEndsTheSendAtOnce) {
 }
 
 TEST_F(PeerTest, AnAnswerIsToldFromNoAnswer) {
-  Peer peer(QString{});
+  KillWhenHanging killer;
+  Peer peer(killer.title());
   ASSERT_TRUE(peer.window());
   const QByteArray four(4, 'x');
   struct Case {
@@ -227,14 +263,10 @@ TEST_F(PeerTest, AnAnswerIsToldFromNoAnswer) {
   }
   qint64 pid = SendText(peer.window(), kPeerPid, QByteArray());
   ASSERT_GT(pid, 0);
-  std::thread killer([pid] {
-    QThread::msleep(300);
-    ::kill(static_cast<pid_t>(pid), SIGKILL);
-  });
+  killer.Arm(pid);
   qintptr result = -7;
   EXPECT_FALSE(SendCopyDataAnswered(peer.window(), kPeerHang, {kPeerHang, 4, four.constData()}, &result));
   EXPECT_EQ(result, 0);
-  killer.join();
   peer.process().waitForFinished(10000);
 }
 

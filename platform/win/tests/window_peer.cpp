@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
       case kPeerEcho:
         return data.lpData ? static_cast<qintptr>(data.cbData) : -1;
       case kPeerHang:
+        if (!partner.isEmpty()) SendTo(partner, kPeerHanging, QByteArray());
         for (;;) ::pause();
       case kPeerPid:
         return ::getpid();

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/win/detail/rendezvous.h"
+#include "platform/win/detail/thread_context.h"
 #include "platform/win/detail/window_core.h"
 #include "platform/win/detail/wire.h"
 #include "platform/win/program_start.h"
@@ -205,7 +206,6 @@ TEST_F(WindowTest, PostedMessageHandlerRunningAModalLoopLetsTheRestThrough) {
 
 TEST_F(WindowTest, SendsToAWindowThatGoesAwayGetZero) {
   // The owner thread has no event loop and never serves; its window ends while a send waits.
-  std::atomic<bool> queued{false};
   std::promise<WindowHandle> handlePromise;
   std::promise<void> release;
   std::thread owner([&] {
@@ -216,13 +216,14 @@ TEST_F(WindowTest, SendsToAWindowThatGoesAwayGetZero) {
     window.reset();
   });
   WindowHandle handle = handlePromise.get_future().get();
+  const std::shared_ptr<detail::ThreadContext> ownerContext = HandleAccess::LocalOf(handle)->owner;
   qintptr result = -1;
-  std::thread sender([&] {
-    queued = true;
-    result = SendMessage(handle, 1, 0, 0);
-  });
-  while (!queued) QThread::msleep(1);
-  QThread::msleep(50);
+  std::thread sender([&] { result = SendMessage(handle, 1, 0, 0); });
+  // The window goes only once the send waits in its owner's queue.
+  QElapsedTimer clock;
+  clock.start();
+  while (ownerContext->queuedSends() == 0 && clock.elapsed() < 30000) QThread::msleep(1);
+  EXPECT_EQ(ownerContext->queuedSends(), 1u) << "the send was not queued after " << clock.elapsed() << " ms";
   release.set_value();
   owner.join();
   sender.join();

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "platform/members/groupwise.h"
 #include "reader/extract/contact_filler.h"
 #include "reader/extract/date_text_parser.h"
 #include "reader/extract/message_dispatch.h"
@@ -9,6 +10,8 @@
 
 namespace reader::testing {
 namespace {
+
+namespace member = groupwise::member;
 
 using groupwise::ObjectKind;
 using groupwise::testing::FaultType;
@@ -280,7 +283,7 @@ TEST(ContactRequests, IndexOutsideTheBookAndConsumedCurrentEntry) {
     EXPECT_TRUE(errorText.isEmpty()) << index;
   }
   for (const auto& call : groupwise::testing::CallLog())
-    EXPECT_FALSE(call.kind == ObjectKind::EntryCollection && call.member == 0) << "no entry is asked for";
+    EXPECT_FALSE(call.kind == ObjectKind::EntryCollection && call.member == member::entries::kItem) << "no entry is asked for";
   groupwise::testing::SetCallLogEnabled(false);
 
   auto item = NewItem();
@@ -290,10 +293,10 @@ TEST(ContactRequests, IndexOutsideTheBookAndConsumedCurrentEntry) {
   EXPECT_TRUE(session.saveAllAttachments);
 
   com::DispatchDriver book = com::DispatchDriver(
-      session.currentFolder.GetProperty(0x60030000, com::VarType::Dispatch).ToDispatch());
-  com::DispatchDriver entries(book.GetProperty(0x60010005, com::VarType::Dispatch).ToDispatch());
+      session.currentFolder.GetProperty(member::folder::kAddressBook, com::VarType::Dispatch).ToDispatch());
+  com::DispatchDriver entries(book.GetProperty(member::address_book::kEntries, com::VarType::Dispatch).ToDispatch());
   session.currentAddressBookEntry =
-      com::DispatchDriver(entries.Method(0, com::VarType::Dispatch, {com::Variant::I4(1)}).ToDispatch());
+      com::DispatchDriver(entries.Method(member::entries::kItem, com::VarType::Dispatch, {com::Variant::I4(1)}).ToDispatch());
   for (int request = 1; request <= 2; ++request) {
     auto current = NewItem();
     EXPECT_EQ(FillCurrentContactProperty(session, current.get(), errorText), request == 1);
@@ -309,7 +312,7 @@ TEST(ContactRequests, FailuresCostTheirStepAndAStopFailsTheItem) {
                                       {QStringLiteral("Work")}, QByteArrayLiteral("jpeg")});
   CQvGWSession session;
   mailbox.Open(session);
-  Inject(ObjectKind::Entry, 0x60070004, FaultType::DispatchError);
+  Inject(ObjectKind::Entry, member::entry::kSavePhoto, FaultType::DispatchError);
   auto item = NewItem();
   QString errorText;
   ASSERT_TRUE(FillContactProperty2(session, QString::number(index), item.get(), errorText));

@@ -19,17 +19,17 @@ class DemoWalk {
   DemoWalk(CQvGWSession& session, const QString& transferFolder) : session_(session), folder_(transferFolder) {}
 
   void Folder(com::DispatchDriver& folder) {
-    const int type = gw::GetLong(folder, 0x6001000D);
+    const int type = gw::GetLong(folder, member::folder::kType);
     if (type == 14 || type == 16) Contacts(folder);
-    com::DispatchDriver messages = gw::GetObject(folder, 0x6001000A);
-    const int messageCount = messages.IsEmpty() ? 0 : gw::GetLong(messages, 0x60010001);
+    com::DispatchDriver messages = gw::GetObject(folder, member::folder::kMessages);
+    const int messageCount = messages.IsEmpty() ? 0 : gw::GetLong(messages, member::messages::kCount);
     for (int i = 1; i <= messageCount; ++i) {
       com::DispatchDriver message = gw::ItemAt(messages, i);
-      const QString itemId = gw::GetText(message, 0x60010012);
+      const QString itemId = gw::GetText(message, member::message::kItemId);
       Transfer([&](CQvGWItem* item, QString& e) { return FillMessageProperty2(session_, itemId, item, e); }, true);
     }
-    com::DispatchDriver children = gw::GetObject(folder, 0x60010009);
-    const int childCount = children.IsEmpty() ? 0 : gw::GetLong(children, 0x60010004);
+    com::DispatchDriver children = gw::GetObject(folder, member::folder::kChildFolders);
+    const int childCount = children.IsEmpty() ? 0 : gw::GetLong(children, member::folders::kCount);
     for (int i = 1; i <= childCount; ++i) {
       com::DispatchDriver child = gw::ItemAt(children, i);
       Folder(child);
@@ -43,9 +43,9 @@ class DemoWalk {
   void Contacts(com::DispatchDriver& folder) {
     session_.currentFolder = folder;
     session_.listedFolder = folder;
-    com::DispatchDriver book = gw::GetObject(folder, 0x60030000);
-    com::DispatchDriver entries = gw::GetObject(book, 0x60010005);
-    const int count = gw::GetLong(entries, 0x60010003);
+    com::DispatchDriver book = gw::GetObject(folder, member::folder::kAddressBook);
+    com::DispatchDriver entries = gw::GetObject(book, member::address_book::kEntries);
+    const int count = gw::GetLong(entries, member::entries::kCount);
     for (int i = 1; i <= count; ++i)
       Transfer([&](CQvGWItem* item, QString& e) { return FillContactProperty2(session_, QString::number(i), item, e); },
                false);

@@ -33,11 +33,11 @@ void PrepareProcess() {
 namespace {
 
 com::DispatchDriver ChildFolder(com::DispatchDriver& parent, const QString& name) {
-  com::DispatchDriver children = gw::GetObject(parent, 0x60010009);
-  int count = gw::GetLong(children, 0x60010004);
+  com::DispatchDriver children = gw::GetObject(parent, member::folder::kChildFolders);
+  int count = gw::GetLong(children, member::folders::kCount);
   for (int i = 1; i <= count; ++i) {
     com::DispatchDriver folder = gw::ItemAt(children, i);
-    if (gw::GetText(folder, 0x6001000B) == name) return folder;
+    if (gw::GetText(folder, member::folder::kName) == name) return folder;
   }
   ADD_FAILURE() << "no folder " << name.toStdString();
   return {};
@@ -77,7 +77,7 @@ void Mailbox::Open(CQvGWSession& session) {
   com::DispatchDriver gw;
   ASSERT_TRUE(gw.CreateDispatch(QString::fromLatin1(groupwise::kProgId)));
   com::Variant account = gw.Method(
-      0x60020000, com::VarType::Dispatch,
+      member::session::kOnlineLogin, com::VarType::Dispatch,
       {com::Variant::BStr(QString::fromLatin1(kUserId)),
        com::Variant::BStr(QStringLiteral("/ipa-%1/ipp-%2").arg(QLatin1String(kAddress)).arg(kPort)),
        com::Variant::BStr(QString::fromLatin1(kPassword)), com::Variant::I4(0), com::Variant::I4(0)});
@@ -85,7 +85,7 @@ void Mailbox::Open(CQvGWSession& session) {
   session.account = com::DispatchDriver(account.ToDispatch());
   ASSERT_FALSE(session.account.IsEmpty());
   session.loginMode = 1;
-  session.rootFolder = gw::GetObject(session.account, 0x60010016);
+  session.rootFolder = gw::GetObject(session.account, member::account::kRootFolder);
   // As a listing of the address book leaves the session.
   session.currentFolder = ChildFolder(session.rootFolder, QStringLiteral("Contacts"));
   session.listedFolder = session.currentFolder;
@@ -98,7 +98,7 @@ void OpenDemo(CQvGWSession& session, const QString& folder) {
   ASSERT_TRUE(session.groupWiseSession.CreateDispatch(QString::fromLatin1(groupwise::kProgId)));
   session.account = com::DispatchDriver(
       session.groupWiseSession
-          .Method(0x60020000, com::VarType::Dispatch,
+          .Method(member::session::kOnlineLogin, com::VarType::Dispatch,
                   {com::Variant::BStr(QStringLiteral("alice")),
                    com::Variant::BStr(QStringLiteral("/ipa-%1/ipp-%2")
                                           .arg(QLatin1String(postoffice::kDemoAddress))
@@ -108,7 +108,7 @@ void OpenDemo(CQvGWSession& session, const QString& folder) {
           .ToDispatch());
   ASSERT_FALSE(session.account.IsEmpty());
   session.loginMode = 1;
-  session.rootFolder = gw::GetObject(session.account, 0x60010016);
+  session.rootFolder = gw::GetObject(session.account, member::account::kRootFolder);
 }
 
 std::unique_ptr<CQvGWItem> NewItem() {

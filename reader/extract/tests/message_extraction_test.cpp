@@ -7,12 +7,15 @@
 #include "model/transfer/item_file_reader.h"
 #include "platform/com/error_text.h"
 #include "model/transfer/item_file_writer.h"
+#include "platform/members/groupwise.h"
 #include "reader/extract/attachments.h"
 #include "reader/extract/message_dispatch.h"
 #include "reader/extract/tests/extract_fixture.h"
 
 namespace reader::testing {
 namespace {
+
+namespace member = groupwise::member;
 
 using groupwise::ObjectKind;
 using groupwise::testing::FaultType;
@@ -118,7 +121,7 @@ TEST(ClassRouting, EveryClassGetsItsOutlookClass) {
     EXPECT_TRUE(filled.result);
     EXPECT_EQ(Text(*filled.item, 0x001A), QString::fromLatin1(cases[i].outlookClass)) << cases[i].className;
   }
-  Inject(ObjectKind::Message, 0x60010004, FaultType::DispatchError, unreadable);
+  Inject(ObjectKind::Message, member::message::kClassName, FaultType::DispatchError, unreadable);
   Filled filled = Fill(session, unreadable);
   EXPECT_TRUE(filled.result);
   EXPECT_EQ(Text(*filled.item, 0x001A), QStringLiteral("IPM.Note"));
@@ -201,15 +204,15 @@ TEST(HasBody, OnlyOneBodyAndNoFileLeftBehind) {
     }
   }
 
-  Inject(ObjectKind::Body, 0x60020000, FaultType::DispatchError, defaultText);
+  Inject(ObjectKind::Body, member::body::kPlainText, FaultType::DispatchError, defaultText);
   Filled fallback = check(defaultText, Default, "default text");
   EXPECT_EQ(Text(*fallback.item, 0x1000), QStringLiteral("plain body"));
 
-  Inject(ObjectKind::Message, 0x60080005, FaultType::SaveWithoutFile, unsavedMime);
+  Inject(ObjectKind::Message, member::message::kSaveMime, FaultType::SaveWithoutFile, unsavedMime);
   check(unsavedMime, Plain, "mime save that writes nothing");
 
   // A mime.822 that could not be saved gives no body, so the text body still comes.
-  Inject(ObjectKind::Attachment, 0x60010001, FaultType::DispatchError, QStringLiteral("MIME.822"));
+  Inject(ObjectKind::Attachment, member::attachment::kSave, FaultType::DispatchError, QStringLiteral("MIME.822"));
   check(failedMime822, Plain, "mime.822 not saved");
 }
 
@@ -261,7 +264,7 @@ TEST(Attachments, NamesThatAreNoFileNamesGetSafeOnesOnDisk) {
   const QString id = mailbox.Add(m);
   CQvGWSession session;
   mailbox.Open(session);
-  Inject(ObjectKind::Attachment, 0x60010001, FaultType::DispatchError, QStringLiteral("broken.bin"));
+  Inject(ObjectKind::Attachment, member::attachment::kSave, FaultType::DispatchError, QStringLiteral("broken.bin"));
   Filled filled = Fill(session, id);
   const auto& list = filled.item->attachments->list;
   ASSERT_EQ(list.size(), 3u);  // the attachment whose save failed has no record
@@ -294,7 +297,7 @@ TEST(Attachments, SaveSelectedCountsWithoutTheBodyCarriers) {
   EXPECT_TRUE(SaveSelectedAttachment(session, QStringLiteral("notes.txt"), 2, target.path(), errorText).isEmpty())
       << "no current message";
   session.currentMessage =
-      com::DispatchDriver(session.account.Method(0x60010020, com::VarType::Dispatch, {com::Variant::BStr(id)}).ToDispatch());
+      com::DispatchDriver(session.account.Method(member::account::kMessageById, com::VarType::Dispatch, {com::Variant::BStr(id)}).ToDispatch());
   const QString first = SaveSelectedAttachment(session, QStringLiteral(" NOTES.txt"), 2, target.path(), errorText);
   EXPECT_EQ(first, target.filePath(QStringLiteral("notes.txt")));
   EXPECT_EQ(FileBytes(first), QByteArrayLiteral("second"));
@@ -314,17 +317,17 @@ TEST(Guards, AFailedMemberLosesOnlyItsOwnProperty) {
     std::vector<int32_t> lost;
   } cases[] = {
       {"none", ObjectKind::Message, 0, {}},
-      {"box type", ObjectKind::Message, 0x60010003, {}},
-      {"subject", ObjectKind::Message, 0x6001002A, {0x0037}},
-      {"subject text", ObjectKind::Subject, 0x60020000, {0x0037}},
-      {"created", ObjectKind::Message, 0x60010008, {0x3007}},
-      {"delivered", ObjectKind::Message, 0x60050000, {0x0E06, 0x0039}},
-      {"deferred", ObjectKind::Message, 0x60040007, {0x000F}},
-      {"sender", ObjectKind::Message, 0x60010029, {0x0065, 0x0C1A, 0x0C1E}},
-      {"sender address", ObjectKind::Sender, 0, {0x0065}},
-      {"priority", ObjectKind::Message, 0x6001001A, {0x0017}},
-      {"display text", ObjectKind::Message, 0x6001000E, {0x0042}},
-      {"modified", ObjectKind::Message, 0x60080007, {0x3008}},
+      {"box type", ObjectKind::Message, member::message::kBoxType, {}},
+      {"subject", ObjectKind::Message, member::message::kSubject, {0x0037}},
+      {"subject text", ObjectKind::Subject, member::subject::kText, {0x0037}},
+      {"created", ObjectKind::Message, member::message::kCreated, {0x3007}},
+      {"delivered", ObjectKind::Message, member::mail::kDelivered, {0x0E06, 0x0039}},
+      {"deferred", ObjectKind::Message, member::mail::kDeferredDelivery, {0x000F}},
+      {"sender", ObjectKind::Message, member::message::kSender, {0x0065, 0x0C1A, 0x0C1E}},
+      {"sender address", ObjectKind::Sender, member::sender::kAddress, {0x0065}},
+      {"priority", ObjectKind::Message, member::message::kPriority, {0x0017}},
+      {"display text", ObjectKind::Message, member::message::kSenderDisplayText, {0x0042}},
+      {"modified", ObjectKind::Message, member::mail::kModified, {0x3008}},
   };
   const std::vector<int32_t> all{0x001A, 0x0E07, 0x0037, 0x3007, 0x0E06, 0x0039, 0x000F,
                                  0x0065, 0x0C1A, 0x0C1E, 0x0017, 0x0042, 0x3008};
@@ -350,7 +353,7 @@ TEST(Guards, AFailedMemberLosesOnlyItsOwnProperty) {
     }
     EXPECT_NE(Keywords(*filled.item), nullptr) << c.name;
     // A draft is told by its box type; without one the mail counts as sent.
-    EXPECT_EQ(Property(*filled.item, 0x0E07)->longValue, c.member == 0x60010003 ? 3 : 0x2B) << c.name;
+    EXPECT_EQ(Property(*filled.item, 0x0E07)->longValue, c.member == member::message::kBoxType ? 3 : 0x2B) << c.name;
   }
 }
 
@@ -404,7 +407,7 @@ TEST(Recipients, MissingTextsFilledInAndTypesCountedFromTo) {
   const QString unreadableId = mailbox.Add(unreadable);
   CQvGWSession session;
   mailbox.Open(session);
-  Inject(ObjectKind::Recipient, 0x6001000D, FaultType::DispatchError, unreadableId);
+  Inject(ObjectKind::Recipient, member::recipient::kType, FaultType::DispatchError, unreadableId);
   Filled filled = Fill(session, id);
   Filled unreadableItem = Fill(session, unreadableId);
   auto& list = filled.item->recipients->list;
@@ -572,15 +575,15 @@ TEST(DocumentReference, EachFileInAFolderOfItsOwn) {
 
   // The second save method is tried when the first raised or wrote nothing.
   auto documentName = [](const char* subject) { return QString::fromLatin1(subject) + QStringLiteral(" doc"); };
-  Inject(ObjectKind::DocumentFile, 0x60010001, FaultType::DispatchError, documentName("first raises"));
-  Inject(ObjectKind::DocumentFile, 0x60010001, FaultType::SaveWithoutFile, documentName("first writes nothing"));
+  Inject(ObjectKind::DocumentFile, member::document_file::kSave, FaultType::DispatchError, documentName("first raises"));
+  Inject(ObjectKind::DocumentFile, member::document_file::kSave, FaultType::SaveWithoutFile, documentName("first writes nothing"));
   for (const QString& id : {firstRaises, firstWritesNothing}) {
     Filled filled = Fill(session, id);
     ASSERT_EQ(filled.item->attachments->list.size(), 1u);
     EXPECT_TRUE(QFileInfo::exists(filled.item->attachments->list[0]->savedFilePath));
   }
-  Inject(ObjectKind::DocumentFile, 0x60010001, FaultType::DispatchError, documentName("both fail"));
-  Inject(ObjectKind::DocumentFile, 0x60010002, FaultType::DispatchError, documentName("both fail"));
+  Inject(ObjectKind::DocumentFile, member::document_file::kSave, FaultType::DispatchError, documentName("both fail"));
+  Inject(ObjectKind::DocumentFile, member::document_file::kSaveAlternate, FaultType::DispatchError, documentName("both fail"));
   Filled failed = Fill(session, bothFail);
   EXPECT_TRUE(failed.result);
   EXPECT_TRUE(failed.item->attachments->list.empty());
@@ -592,7 +595,7 @@ TEST(Requests, ConsumedCurrentMessageAnswersWithTheErrorForm) {
   CQvGWSession session;
   mailbox.Open(session);
   session.currentMessage =
-      com::DispatchDriver(session.account.Method(0x60010020, com::VarType::Dispatch, {com::Variant::BStr(id)}).ToDispatch());
+      com::DispatchDriver(session.account.Method(member::account::kMessageById, com::VarType::Dispatch, {com::Variant::BStr(id)}).ToDispatch());
   QTemporaryDir dir;
   for (int request = 1; request <= 2; ++request) {
     auto item = NewItem();
@@ -652,7 +655,7 @@ TEST(Requests, AMessageTooLargeToWriteFailsTheItemWithGroupWisesText) {
   const QString afterId = mailbox.Add(Mail(QStringLiteral("after")));
   CQvGWSession session;
   mailbox.Open(session);
-  Inject(ObjectKind::Message, 0x60080005, FaultType::DispatchError, failingId);
+  Inject(ObjectKind::Message, member::message::kSaveMime, FaultType::DispatchError, failingId);
 
   const QStringList emlBefore = FolderFiles(QStringLiteral(".eml"));
   Filled refused = Fill(session, fanId);
@@ -716,7 +719,7 @@ TEST(LogLines, StepLinesFollowTheStepsThatRan) {
   CQvGWSession session(logFolder.path());
   ASSERT_TRUE(session.logOn());
   mailbox.Open(session);
-  Inject(ObjectKind::Message, 0x6001002A, FaultType::NoObject, mail);
+  Inject(ObjectKind::Message, member::message::kSubject, FaultType::NoObject, mail);
   Fill(session, mail);
   QStringList expected{QStringLiteral("Start Fill Mail Property")};
   for (int line : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11}) expected << QStringLiteral("Start Fill Mail Property-%1").arg(line);

@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the readers of the reader messages' payloads: the first byte picks
 // the payload, the rest is the payload as it arrived. A payload is read only when it is whole,
-// and its texts never reach past their slots.
+// and its texts never reach past their slots, also as the codecs decode them.
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
+#include "reader/protocol/payload_codecs.h"
 #include "reader/protocol/reader_protocol.h"
 
 namespace {
@@ -27,6 +29,11 @@ void Read(const uint8_t* data, size_t size, Slots... textSlots) {
   if (PayloadBytes(*payload) != QByteArray(reinterpret_cast<const char*>(data), sizeof(Payload)))
     Fault("the record is not the payload's bytes");
   (CheckSlot((*payload).*textSlots), ...);
+}
+
+void CheckTexts(std::initializer_list<const QString*> texts) {
+  for (const QString* text : texts)
+    if (text->size() > kSlotUnits) Fault("a decoded text reaches past its slot");
 }
 
 }  // namespace
@@ -53,10 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 7:
       Read<ST_GW_LIST_ROW>(payload, left, &ST_GW_LIST_ROW::subject, &ST_GW_LIST_ROW::sender, &ST_GW_LIST_ROW::date,
                            &ST_GW_LIST_ROW::itemId);
+      if (auto row = ReadPayload<ST_GW_LIST_ROW>(payload, static_cast<quint32>(left))) {
+        const ListRowRecord record = DecodeListRow(*row);
+        CheckTexts({&record.subject, &record.sender, &record.date, &record.itemId});
+      }
       break;
     case 8:
       Read<ST_GW_ITEM_INFO_MSG>(payload, left, &ST_GW_ITEM_INFO_MSG::itemId, &ST_GW_ITEM_INFO_MSG::subject,
                                 &ST_GW_ITEM_INFO_MSG::className, &ST_GW_ITEM_INFO_MSG::sender);
+      if (auto message = ReadPayload<ST_GW_ITEM_INFO_MSG>(payload, static_cast<quint32>(left))) {
+        const ST_GW_ITEM_INFO info = DecodeItemInfo(*message);
+        CheckTexts({&info.itemId, &info.subject, &info.className, &info.sender});
+      }
       break;
   }
   return 0;

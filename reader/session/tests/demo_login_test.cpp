@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#include "model/helpers/folder_paths.h"
 #include "platform/groupwise/register.h"
 #include "reader/session/gw_session.h"
 #include "tools/postoffice/demo_mailbox.h"
@@ -35,7 +36,7 @@ QStringList TreePaths(const Capture& capture) {
     auto parent = byId.find({record.accountId, record.parentId == 11 ? record.accountId : record.parentId});
     EXPECT_NE(parent, byId.end()) << name.toStdString();
     if (parent == byId.end()) continue;
-    const QString path = parent->second + QString::fromUtf16(kFolderPathSeparator) + name;
+    const QString path = parent->second + kFolderPathSeparator + name;
     byId[{record.accountId, record.ownId}] = path;
     paths << path;
   }

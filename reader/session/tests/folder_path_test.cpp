@@ -1,12 +1,14 @@
 // Folder paths back to folders: letter case, blanks, "Unknown", separators at the end, the
 // trash, failures on the way, and proxy accounts chosen by the account segment.
 #include "platform/groupwise/testing.h"
+#include "platform/members/groupwise.h"
 #include "reader/session/tests/routines_fixture.h"
 
 namespace reader::testing {
 namespace {
 
 namespace gwt = groupwise::testing;
+namespace member = groupwise::member;
 
 class FolderPathTest : public RoutinesTest {};
 
@@ -43,7 +45,7 @@ TEST_F(FolderPathTest, SingleAccountPathsResolveByNameFromTheRoot) {
 
 TEST_F(FolderPathTest, AFolderThatCannotBeOpenedOnTheWayIsNotLeftCurrent) {
   LoginAs("ann");
-  gwt::InjectFault(groupwise::ObjectKind::Folder, 0x60010009, {gwt::FaultType::DispatchError, QStringLiteral("busy")},
+  gwt::InjectFault(groupwise::ObjectKind::Folder, member::folder::kChildFolders, {gwt::FaultType::DispatchError, QStringLiteral("busy")},
                    "Projects");
   QString error;
   EXPECT_FALSE(session.GetFolderHandle(Path({"Ann Ames", "Projects", "Deep"}), error));
@@ -70,7 +72,7 @@ TEST_F(FolderPathTest, ProxyPathsChooseTheAccountByItsRootName) {
   com::SafeReleaseDispatch(session.currentFolder);
   EXPECT_TRUE(session.GetFolderHandle(Path({"BEN BELL", "mailbox"}), error));
   gwt::SetCallLogEnabled(false);
-  for (const gwt::CallRecord& call : gwt::CallLog()) EXPECT_NE(call.member, 0x60010017);
+  for (const gwt::CallRecord& call : gwt::CallLog()) EXPECT_NE(call.member, member::account::kSystemAddressBook);
   EXPECT_EQ(CurrentFolderName(), QStringLiteral("Mailbox"));
 
   // An account path alone is resolved with no current folder.

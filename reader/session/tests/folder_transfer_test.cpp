@@ -31,7 +31,7 @@ class FolderTransferTest : public RoutinesTest {
       ST_GW_ITEM_INFO_MSG info = *ReadPayload<ST_GW_ITEM_INFO_MSG>(payload);
       const bool contact = info.type == 14 || info.type == 16;
       com::DispatchDriver& current = contact ? session.currentAddressBookEntry : session.currentMessage;
-      const com::DispId identity = contact ? 0 : 0x60010012;
+      const com::DispId identity = contact ? member::entry::kDisplayText : member::message::kItemId;
       consumed << ConsumeCurrent(current, identity);
       EXPECT_EQ(ConsumeCurrent(current, identity), QString());
     };
@@ -70,7 +70,7 @@ TEST_F(FolderTransferTest, AnUnrequestedItemStaysCurrentUntilTheNextReplacesIt) 
   const PostOffice& po = Build();
   EXPECT_TRUE(Transfer(Path({"Ann Ames", "Mailbox"})));
   EXPECT_EQ(sink.Infos().size(), 3u);
-  EXPECT_EQ(ConsumeCurrent(session.currentMessage, 0x60010012), po.unflaggedId);
+  EXPECT_EQ(ConsumeCurrent(session.currentMessage, member::message::kItemId), po.unflaggedId);
 }
 
 TEST_F(FolderTransferTest, AStopEndsTheFolderMidWay) {

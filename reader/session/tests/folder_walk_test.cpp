@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "platform/groupwise/testing.h"
+#include "platform/members/groupwise.h"
 #include "reader/session/tests/routines_fixture.h"
 #include "tools/postoffice/post_office_builder.h"
 
@@ -11,6 +12,7 @@ namespace reader::testing {
 namespace {
 
 namespace gwt = groupwise::testing;
+namespace member = groupwise::member;
 
 struct Expected {
   const char* name;
@@ -88,13 +90,13 @@ TEST_F(FolderWalkTest, AnAccountWithoutItsRootRecordSendsNoTrashRecord) {
     gwt::ClearFaults();
     sink.Clear();
     session.ReleaseAllPointers();
-    gwt::InjectFault(groupwise::ObjectKind::Account, 0x60010016, {fault, QStringLiteral("no root")}, "walker");
+    gwt::InjectFault(groupwise::ObjectKind::Account, member::account::kRootFolder, {fault, QStringLiteral("no root")}, "walker");
     ASSERT_TRUE(WalkWalker());
     EXPECT_TRUE(sink.Folders().empty());
   }
   gwt::ClearFaults();
   sink.Clear();
-  gwt::InjectFault(groupwise::ObjectKind::Folder, 0x6001000B, {gwt::FaultType::DispatchError, QStringLiteral("x")},
+  gwt::InjectFault(groupwise::ObjectKind::Folder, member::folder::kName, {gwt::FaultType::DispatchError, QStringLiteral("x")},
                    "Walker");
   QString error;
   EXPECT_TRUE(session.FillAllAccountFolder(session.account, 10, error));
@@ -113,9 +115,9 @@ TEST_F(FolderWalkTest, FoldersThatCannotBeReadAreNotedAndTheRecordsStayAsTheyWer
   } cases[] = {
       {"sound", 0, "", {"Walker 1795/10", "A 12/11", "A1 13/12", "A2 14/12", "B 15/11", "Trash 16/11"},
        {"Walker\\A: sub-folder 2"}},
-      {"sub-folders", 0x60010009, "A", {"Walker 1795/10", "A 12/11", "B 13/11", "Trash 14/11"},
+      {"sub-folders", member::folder::kChildFolders, "A", {"Walker 1795/10", "A 12/11", "B 13/11", "Trash 14/11"},
        {"Walker\\A: its sub-folders (damaged)"}},
-      {"name", 0x6001000B, "B", {"Walker 1795/10", "A 12/11", "A1 13/12", "A2 14/12", "Trash 15/11"},
+      {"name", member::folder::kName, "B", {"Walker 1795/10", "A 12/11", "A1 13/12", "A2 14/12", "Trash 15/11"},
        {"Walker\\A: sub-folder 2", "Walker: sub-folder 2 (damaged)"}},
   };
   for (const Case& c : cases) {

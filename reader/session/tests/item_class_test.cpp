@@ -55,7 +55,7 @@ TEST_F(AttachmentMarkerTest, BodyFilesAndSignaturesDoNotCountUpToThreeAttachment
     com::DispatchDriver message;
     ASSERT_TRUE(gw::Guarded([&] {
       message.AttachDispatch(
-          session.account.Method(0x60010020, com::VarType::Dispatch, {com::Variant::BStr(itemId)}).ToDispatch());
+          session.account.Method(member::account::kMessageById, com::VarType::Dispatch, {com::Variant::BStr(itemId)}).ToDispatch());
     }));
     EXPECT_EQ(session.IsMessageAttachment(message), marker) << itemId.toStdString();
   }

@@ -3,17 +3,15 @@
 
 #include "platform/com/prog_id_registry.h"
 #include "platform/groupwise/testing.h"
+#include "platform/members/groupwise.h"
 #include "reader/session/tests/routines_fixture.h"
 
 namespace reader::testing {
 namespace {
 
 namespace gwt = groupwise::testing;
+namespace member = groupwise::member;
 using com::VarType;
-
-constexpr com::DispId kLogin = 0x6001000A;
-constexpr com::DispId kOnlineLogin = 0x60020000;
-constexpr com::DispId kMultiLoginAddressBooks = 0x60040000;
 
 const QString kAlreadyLoggedIn =
     QStringLiteral("GroupWise account is already logged in into your system somewhere else. Please close that first.");
@@ -53,11 +51,11 @@ TEST_F(LoginsTest, EachModeCallsItsMemberWithTheExactArguments) {
     QStringList values;
     const char* rootName;
   } cases[] = {
-      {Mode::Default, 0, kLogin, {"", "", "********", "0", "0"}, "Ann Ames"},
-      {Mode::Main, 1, kOnlineLogin, {"ann", "/ipa-po.routines/ipp-1677", "********", "0", "0"}, "Ann Ames"},
-      {Mode::Offline, 2, kLogin, {"ann", "/pc-\"" + po.cachingFolder + "\"", "********", "0", "0"}, "Ann Offline"},
-      {Mode::Remote, 3, kLogin, {"", "/pr-\"" + po.remoteFolder + "\"", "********", "0", "0"}, "Ben Remote"},
-      {Mode::Proxy, 5, kOnlineLogin, {"ann", "/ipa-po.routines/ipp-1677", "********", "0", "0"}, "Ann Ames"},
+      {Mode::Default, 0, member::session::kLogin, {"", "", "********", "0", "0"}, "Ann Ames"},
+      {Mode::Main, 1, member::session::kOnlineLogin, {"ann", "/ipa-po.routines/ipp-1677", "********", "0", "0"}, "Ann Ames"},
+      {Mode::Offline, 2, member::session::kLogin, {"ann", "/pc-\"" + po.cachingFolder + "\"", "********", "0", "0"}, "Ann Offline"},
+      {Mode::Remote, 3, member::session::kLogin, {"", "/pr-\"" + po.remoteFolder + "\"", "********", "0", "0"}, "Ben Remote"},
+      {Mode::Proxy, 5, member::session::kOnlineLogin, {"ann", "/ipa-po.routines/ipp-1677", "********", "0", "0"}, "Ann Ames"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.loginMode);
@@ -80,7 +78,7 @@ TEST_F(LoginsTest, EachModeCallsItsMemberWithTheExactArguments) {
     EXPECT_EQ(calls[0].callKind, com::CallKind::Method);
     EXPECT_EQ(calls[0].argumentTypes, texts3ints2);
     EXPECT_EQ(calls[0].argumentValues, c.values);
-    EXPECT_EQ(calls[1].member, kMultiLoginAddressBooks);
+    EXPECT_EQ(calls[1].member, member::session::kMultiLoginAddressBooks);
     EXPECT_EQ(calls[1].callKind, com::CallKind::PropertyPut);
     EXPECT_EQ(calls[1].argumentTypes, std::vector<VarType>{VarType::Bool});
 
@@ -126,8 +124,8 @@ TEST_F(LoginsTest, FailuresReportTheirTexts) {
     sink.Clear();
     gwt::ClearFaults();
     if (c.loginFault) {
-      gwt::InjectFault(groupwise::ObjectKind::Session, kLogin, *c.loginFault);
-      gwt::InjectFault(groupwise::ObjectKind::Session, kOnlineLogin, *c.loginFault);
+      gwt::InjectFault(groupwise::ObjectKind::Session, member::session::kLogin, *c.loginFault);
+      gwt::InjectFault(groupwise::ObjectKind::Session, member::session::kOnlineLogin, *c.loginFault);
     }
     com::SetCreateFailure(QStringLiteral("NovellGroupwareSession"), c.createFailure);
     QString error;
@@ -156,7 +154,7 @@ TEST_F(LoginsTest, WithoutTheTreeNothingIsSentButTheLoginHolds) {
     EXPECT_FALSE(session.account.IsEmpty());
     std::vector<gwt::CallRecord> calls = SessionCalls();
     ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[1].member, kMultiLoginAddressBooks);
+    EXPECT_EQ(calls[1].member, member::session::kMultiLoginAddressBooks);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "reader/protocol/payload_codecs.h"
+
 namespace reader {
 namespace {
 
@@ -63,10 +65,8 @@ TEST(ReaderMessages, InitialisersGiveTheFreshRecords) {
   InitListRow(row);
   EXPECT_EQ(PayloadBytes(row), QByteArray(sizeof row, '\0'));
 
-  ST_GW_ITEM_INFO_MSG info;
-  std::memset(&info, 0x5A, sizeof info);
-  InitItemInfoPayload(info);
-  QByteArray bytes = PayloadBytes(info);
+  // A fresh summary announced as it is.
+  QByteArray bytes = PayloadBytes(EncodeItemInfo(ST_GW_ITEM_INFO{}, WriteSlot));
   EXPECT_EQ(bytes.left(8192), QByteArray(8192, '\0'));
   EXPECT_EQ(bytes.mid(8200), QByteArray("\xff\xff\xff\xff" "\0\0\0\0" "\1\0\0\0" "\0\0\0\0" "\0\0\0\0" "\0\0\0\0", 24));
 }

@@ -207,7 +207,7 @@ void RoutinesTest::LoginAs(const char* userId, bool proxies) {
 
 QString RoutinesTest::CurrentFolderName() {
   QString name;
-  gw::Guarded([&] { name = gw::GetText(session.currentFolder, 0x6001000B); });
+  gw::Guarded([&] { name = gw::GetText(session.currentFolder, member::folder::kName); });
   return name;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "model/helpers/folder_paths.h"
 #include "platform/com/error_text.h"
 #include "reader/session/gw_session.h"
 
@@ -31,7 +32,7 @@ inline constexpr int kPort = 1677;
 inline QString Path(std::initializer_list<const char*> segments) {
   QStringList parts;
   for (const char* s : segments) parts << QString::fromUtf8(s);
-  return parts.join(QString::fromUtf16(kFolderPathSeparator));
+  return parts.join(kFolderPathSeparator);
 }
 
 struct Notification {

@@ -4,7 +4,10 @@
 #include <QThread>
 #include <QUuid>
 
+#include <gtest/gtest.h>
+
 #include "platform/win/messages.h"
+#include "reader/testing/wellhead_start.h"
 
 namespace reader::testing {
 
@@ -15,7 +18,11 @@ win::WindowHandle WaitForWindow(const QString& title) {
   clock.start();
   for (;;) {
     win::WindowHandle found = win::FindWindow(title);
-    if (found || clock.elapsed() > 15000) return found;
+    if (found) return found;
+    if (clock.elapsed() > kWellheadStartBound.count()) {
+      ADD_FAILURE() << "no window \"" << title.toStdString() << "\" after " << clock.elapsed() << " ms";
+      return found;
+    }
     QThread::msleep(20);
   }
 }

@@ -16,7 +16,8 @@
 namespace reader::testing {
 
 QString NewTitle();
-// The window of that title, waited for up to fifteen seconds.
+// The window of that title, waited for up to the tests' bound of a Wellhead start; a failure of
+// the test, with the time waited, when there is none.
 win::WindowHandle WaitForWindow(const QString& title);
 
 qintptr Send(const win::WindowHandle& to, int code, const QByteArray& payload);

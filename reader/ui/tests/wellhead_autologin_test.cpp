@@ -7,6 +7,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include "model/helpers/folder_paths.h"
 #include "model/item/item.h"
 #include "model/item/property_set.h"
 #include "model/transfer/item_file_reader.h"
@@ -34,7 +35,7 @@ QStringList TreePaths(const QList<QByteArray>& records) {
       continue;
     }
     const int parentId = record->parentId == 11 ? record->accountId : record->parentId;
-    const QString path = byId.value({record->accountId, parentId}) + QString::fromUtf16(kFolderPathSeparator) + name;
+    const QString path = byId.value({record->accountId, parentId}) + kFolderPathSeparator + name;
     byId[{record->accountId, record->ownId}] = path;
     paths << path;
   }

@@ -8,8 +8,11 @@
 
 #include "platform/com/dispatch_driver.h"
 #include "platform/groupwise/register.h"
+#include "platform/members/groupwise.h"
 
 namespace {
+
+namespace member = groupwise::member;
 
 using com::DispatchDriver;
 using com::Variant;
@@ -26,7 +29,7 @@ DispatchDriver Get(DispatchDriver& from, com::DispId id) {
   return DispatchDriver(from.GetProperty(id, VarType::Dispatch).ToDispatch());
 }
 DispatchDriver Item(DispatchDriver& collection, int index) {
-  return DispatchDriver(collection.Method(0, VarType::Dispatch, {Variant::I4(index)}).ToDispatch());
+  return DispatchDriver(collection.Method(member::kCollectionItem, VarType::Dispatch, {Variant::I4(index)}).ToDispatch());
 }
 QString Text(DispatchDriver& from, com::DispId id) { return from.GetProperty(id, VarType::BStr).ToString(); }
 int Long(DispatchDriver& from, com::DispId id) { return from.GetProperty(id, VarType::I4).ToI4(); }
@@ -40,71 +43,71 @@ struct Seen {
 };
 
 void WalkMessage(DispatchDriver& message, Seen& seen) {
-  QString className = Text(message, 0x60010004);
+  QString className = Text(message, member::message::kClassName);
   seen.classes.insert(className);
-  DispatchDriver subject = Get(message, 0x6001002A);
-  seen.boxTypes.insert(Long(message, 0x60010003));
-  seen.priorities.insert(Long(message, 0x6001001A));
-  QString line = QStringLiteral("  %1 | %2 | %3").arg(className, Text(subject, 0x60020000), Text(message, 0x60010012));
-  DispatchDriver attachments = Get(message, 0x60010001);
-  for (int i = 1; i <= Long(attachments, 0x60010003); ++i) {
+  DispatchDriver subject = Get(message, member::message::kSubject);
+  seen.boxTypes.insert(Long(message, member::message::kBoxType));
+  seen.priorities.insert(Long(message, member::message::kPriority));
+  QString line = QStringLiteral("  %1 | %2 | %3").arg(className, Text(subject, member::subject::kText), Text(message, member::message::kItemId));
+  DispatchDriver attachments = Get(message, member::message::kAttachments);
+  for (int i = 1; i <= Long(attachments, member::attachments::kCount); ++i) {
     DispatchDriver attachment = Item(attachments, i);
-    QString name = Text(attachment, 0x60010004);
+    QString name = Text(attachment, member::attachment::kName);
     seen.attachments.insert(name.toLower());
-    if (!Text(attachment, 0x60030001).isEmpty()) ++seen.inlineImages;
-    if (Long(attachment, 0x60010003) == 2) ++seen.embedded;
-    line += QStringLiteral(" [%1 %2]").arg(name).arg(Long(attachment, 0x60020000));
+    if (!Text(attachment, member::attachment::kContentId).isEmpty()) ++seen.inlineImages;
+    if (Long(attachment, member::attachment::kType) == 2) ++seen.embedded;
+    line += QStringLiteral(" [%1 %2]").arg(name).arg(Long(attachment, member::attachment::kSize));
   }
   seen.dump.append(line);
 }
 
 void WalkFolder(DispatchDriver& folder, Seen& seen, int depth) {
-  int type = Long(folder, 0x6001000D);
+  int type = Long(folder, member::folder::kType);
   seen.folderTypes.insert(type);
-  seen.dump.append(QString(depth, u' ') + Text(folder, 0x6001000B) + QStringLiteral(" (%1)").arg(type));
-  DispatchDriver messages = Get(folder, 0x6001000A);
-  for (int i = 1; i <= Long(messages, 0x60010001); ++i) {
+  seen.dump.append(QString(depth, u' ') + Text(folder, member::folder::kName) + QStringLiteral(" (%1)").arg(type));
+  DispatchDriver messages = Get(folder, member::folder::kMessages);
+  for (int i = 1; i <= Long(messages, member::messages::kCount); ++i) {
     DispatchDriver message = Item(messages, i);
     WalkMessage(message, seen);
   }
-  DispatchDriver book = Get(folder, 0x60030000);
+  DispatchDriver book = Get(folder, member::folder::kAddressBook);
   if (book) {
-    DispatchDriver entries = Get(book, 0x60010005);
-    for (int i = 1; i <= Long(entries, 0x60010003); ++i) {
+    DispatchDriver entries = Get(book, member::address_book::kEntries);
+    for (int i = 1; i <= Long(entries, member::entries::kCount); ++i) {
       DispatchDriver entry = Item(entries, i);
-      if (entry.GetProperty(0x60070002, VarType::Bool).ToBool()) ++seen.photos;
-      DispatchDriver fields = Get(entry, 0x60020001);
-      seen.fields += Long(fields, 0x60010002);
-      DispatchDriver categories = Get(entry, 0x60050000);
-      seen.categories += Long(categories, 0x60010002);
-      seen.dump.append(QStringLiteral("  entry %1").arg(Text(entry, 0)));
+      if (entry.GetProperty(member::entry::kHasPhoto, VarType::Bool).ToBool()) ++seen.photos;
+      DispatchDriver fields = Get(entry, member::entry::kFields);
+      seen.fields += Long(fields, member::fields::kCount);
+      DispatchDriver categories = Get(entry, member::entry::kCategories);
+      seen.categories += Long(categories, member::categories::kCount);
+      seen.dump.append(QStringLiteral("  entry %1").arg(Text(entry, member::entry::kDisplayText)));
     }
   }
-  DispatchDriver children = Get(folder, 0x60010009);
-  for (int i = 1; i <= Long(children, 0x60010004); ++i) {
+  DispatchDriver children = Get(folder, member::folder::kChildFolders);
+  for (int i = 1; i <= Long(children, member::folders::kCount); ++i) {
     DispatchDriver child = Item(children, i);
     WalkFolder(child, seen, depth + 1);
   }
 }
 
-DispatchDriver Login(com::DispId member, const QString& userId, const QString& switchText, const QString& password) {
+DispatchDriver Login(com::DispId login, const QString& userId, const QString& switchText, const QString& password) {
   DispatchDriver session;
   EXPECT_TRUE(session.CreateDispatch(QStringLiteral("NovellGroupwareSession")));
   return DispatchDriver(session
-                            .Method(member, VarType::Dispatch,
+                            .Method(login, VarType::Dispatch,
                                     {Variant::BStr(userId), Variant::BStr(switchText), Variant::BStr(password), Variant::I4(0), Variant::I4(0)})
                             .ToDispatch());
 }
 
 Seen WalkDemo(const QString& folder) {
   setenv("KELVARA_GW_CONFIG", (folder + QStringLiteral("/client.conf")).toLocal8Bit().constData(), 1);
-  DispatchDriver account = Login(0x6001000A, {}, {}, {});
+  DispatchDriver account = Login(member::session::kLogin, {}, {}, {});
   Seen seen;
-  DispatchDriver root = Get(account, 0x60010016);
+  DispatchDriver root = Get(account, member::account::kRootFolder);
   WalkFolder(root, seen, 0);
-  DispatchDriver trash = Get(account, 0x6001001A);
-  DispatchDriver entries = Get(trash, 0x60010003);
-  seen.trash = Long(entries, 0x60010001);
+  DispatchDriver trash = Get(account, member::account::kTrash);
+  DispatchDriver entries = Get(trash, member::trash::kEntries);
+  seen.trash = Long(entries, member::trash_entries::kCount);
   return seen;
 }
 
@@ -144,20 +147,20 @@ TEST(DemoMailbox, EveryLoginModeAndTheProxyRightWork) {
     com::DispId member;
     QString userId, switchText, rootName;
   } cases[] = {
-      {0x60020000, "alice", "/ipa-127.0.0.1/ipp-1677", "Alice Archer"},
-      {0x6001000A, "alice", "/pc-\"" + demo.filePath("caching") + "\"", "Alice Archer"},
-      {0x6001000A, "", "/pr-\"" + demo.filePath("remote") + "\"", "Bob Baker"},
+      {member::session::kOnlineLogin, "alice", "/ipa-127.0.0.1/ipp-1677", "Alice Archer"},
+      {member::session::kLogin, "alice", "/pc-\"" + demo.filePath("caching") + "\"", "Alice Archer"},
+      {member::session::kLogin, "", "/pr-\"" + demo.filePath("remote") + "\"", "Bob Baker"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.switchText.toStdString());
     DispatchDriver account = Login(c.member, c.userId, c.switchText, password);
-    DispatchDriver root = Get(account, 0x60010016);
-    EXPECT_EQ(Text(root, 0x6001000B), c.rootName);
+    DispatchDriver root = Get(account, member::account::kRootFolder);
+    EXPECT_EQ(Text(root, member::folder::kName), c.rootName);
   }
-  DispatchDriver alice = Login(0x60020000, QStringLiteral("alice"), QStringLiteral("/ipa-127.0.0.1/ipp-1677"), password);
-  DispatchDriver bob(alice.Method(0x60020001, VarType::Dispatch, {Variant::BStr(QStringLiteral("Bob Baker"))}).ToDispatch());
+  DispatchDriver alice = Login(member::session::kOnlineLogin, QStringLiteral("alice"), QStringLiteral("/ipa-127.0.0.1/ipp-1677"), password);
+  DispatchDriver bob(alice.Method(member::account::kOpenProxy, VarType::Dispatch, {Variant::BStr(QStringLiteral("Bob Baker"))}).ToDispatch());
   ASSERT_TRUE(bob);
-  EXPECT_THROW(alice.Method(0x60020001, VarType::Dispatch, {Variant::BStr(QStringLiteral("Carol Chen"))}), com::DispatchException);
+  EXPECT_THROW(alice.Method(member::account::kOpenProxy, VarType::Dispatch, {Variant::BStr(QStringLiteral("Carol Chen"))}), com::DispatchException);
 }
 
 TEST(DemoMailbox, CommandRefusesOtherArguments) {

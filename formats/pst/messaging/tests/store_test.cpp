@@ -39,6 +39,24 @@ TEST_P(StoreTest, NewStoreHasTheMandatoryFolders) {
   EXPECT_EQ(store->Check(), std::vector<std::string>{});
 }
 
+// A renamed folder keeps its place; the new name is in its own properties and in its parent's
+// hierarchy table, which is where the folder lists are read from.
+TEST_P(StoreTest, RenamedFolderKeepsItsPlaceUnderItsNewName) {
+  {
+    auto store = Store::Create(path_, GetParam(), u"Mailbox");
+    store->RenameFolder(store->IpmSubtree(), u"Top of Information Store");
+    store->Commit();
+  }
+  auto store = Store::Open(path_, false);
+  const auto top = store->SubFolders(store->RootFolder());
+  ASSERT_FALSE(top.empty());
+  EXPECT_EQ(top[0].name, u"Top of Information Store");
+  EXPECT_EQ(top[0].id, store->IpmSubtree());
+  EXPECT_EQ(store->Folder(store->IpmSubtree()).name, u"Top of Information Store");
+  EXPECT_EQ(store->FindSubFolder(store->IpmSubtree(), u"Deleted Items"), store->DeletedItems());
+  EXPECT_EQ(store->Check(), std::vector<std::string>{});
+}
+
 TEST_P(StoreTest, FoldersAndMessagesRoundTrip) {
   const auto samples = SampleMessages();
   std::vector<ndb::Nid> ids;
@@ -66,6 +84,26 @@ TEST_P(StoreTest, FoldersAndMessagesRoundTrip) {
     ExpectSameMessage(samples[i], back, GetParam());
   }
   EXPECT_EQ(store->Check(), std::vector<std::string>{});
+}
+
+// The sub-folder IDs are kept between calls: a folder created after they were read, in a store
+// opened from its file, joins them at the end.
+TEST_P(StoreTest, SubFoldersListedBeforeAFolderIsCreatedIncludeItAfter) {
+  {
+    auto store = Store::Create(path_, GetParam(), u"Mail");
+    store->CreateFolder(store->IpmSubtree(), u"Inbox", u"IPF.Note");
+    store->Commit();
+  }
+  auto store = Store::Open(path_, true);
+  const ndb::Nid top = store->IpmSubtree();
+  ASSERT_EQ(store->SubFolderIds(top).size(), 2u);  // Deleted Items and the Inbox
+  EXPECT_FALSE(store->FindSubFolder(top, u"Archive"));
+  const ndb::Nid archive = store->CreateFolder(top, u"Archive", u"IPF.Note");
+  EXPECT_EQ(store->FindSubFolder(top, u"Archive"), archive);
+  const std::vector<FolderInfo> listed = store->SubFolders(top);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed.back().id, archive);
+  EXPECT_EQ(store->SubFolderIds(top).back(), archive);
 }
 
 TEST_P(StoreTest, UpdatesAndDeletesKeepTablesAndCounts) {

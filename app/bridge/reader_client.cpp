@@ -1,0 +1,249 @@
+#include "app/bridge/reader_client.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <algorithm>
+
+#include "app/bridge/bridge_messages.h"
+#include "model/helpers/folder_paths.h"
+#include "model/helpers/folders.h"
+#include "model/helpers/guid_text.h"
+#include "model/item/item_info.h"
+#include "model/transfer/item_file_reader.h"
+#include "platform/win/program_start.h"
+
+namespace {
+
+constexpr char kReaderExeName[] = "Wellhead.exe";
+constexpr std::chrono::milliseconds kStartSearchPause{100};
+
+QString NotRunningText() {
+  return QStringLiteral("\"%1\" is not running. Please again Add GroupWise Mailbox.")
+      .arg(QLatin1String(kReaderExeName));
+}
+
+QString NotFoundAfterStartText() {
+  return QStringLiteral("Can not find \"%1\". Please reinstall the software").arg(QLatin1String(kReaderExeName));
+}
+
+// A new transfer file path in the preview folder; empty when there is no private temporary
+// folder, so that Wellhead writes nothing.
+QString MakeItemFilePath() {
+  const QString temp = GetTempFolder();
+  if (temp.isEmpty()) return {};
+  const QString folder = CreateFolderForPath(temp + "/GWPreview");
+  return folder + "/" + NewGuidString() + ".dat";
+}
+
+// answered: Wellhead answered the request; a file it left unanswered is not read.
+bool ReadAndDeleteItemFile(CQvGWItem* item, const QString& path, QString& errorText, bool answered) {
+  const bool result = answered && !path.isEmpty() && ReadItemFile(item, path, errorText);
+  if (!path.isEmpty() && QFile::exists(path)) QFile::remove(path);
+  if (!answered) errorText = ReaderClient::ReaderGoneText();
+  return result;
+}
+
+bool OnUserInterfaceThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+ReaderClient::ReaderClient(QString readerProgram, Listener& listener, UiWait uiWait)
+    : readerProgram_(std::move(readerProgram)),
+      listener_(listener),
+      uiWait_(std::move(uiWait)),
+      window_(NewGuidString()) {
+  window_.setCopyDataHandler([this](quintptr, const win::CopyDataStruct& data) { return OnCopyData(data); });
+}
+
+void ReaderClient::SetStartLimit(std::chrono::milliseconds limit) {
+  std::lock_guard lock(mutex_);
+  startLimit_ = limit;
+}
+
+QString ReaderClient::readerTitle() const {
+  std::lock_guard lock(mutex_);
+  return readerTitle_;
+}
+
+QString ReaderClient::ReaderGoneText() {
+  return QStringLiteral("\"%1\" stopped answering before the request was finished. Please again Add GroupWise Mailbox.")
+      .arg(QLatin1String(kReaderExeName));
+}
+
+QString ReaderClient::FolderNotFoundText(const QString& path) {
+  return QStringLiteral("The GroupWise folder \"%1\" was not found.").arg(ShownFolderPath(path));
+}
+
+template <typename Payload>
+bool ReaderClient::Send(const win::WindowHandle& reader, int code, const Payload& payload) {
+  const win::CopyDataStruct data{static_cast<quint64>(code), sizeof(Payload), &payload};
+  qintptr result = 0;
+  if (!uiWait_ || !OnUserInterfaceThread())
+    return win::SendCopyDataAnswered(reader, static_cast<quintptr>(code), data, &result);
+  // The user-interface thread must not hang with Wellhead: the watch keeps the windows painting
+  // and may give Wellhead up, which ends every request that waits for it.
+  bool givenUp = false;
+  const win::SendWaitWatch watch = uiWait_(&givenUp);
+  const bool answered = win::SendCopyDataAnswered(reader, static_cast<quintptr>(code), data, &result, &watch);
+  if (givenUp) win::AbandonSendsTo(reader);
+  return answered;
+}
+
+win::WindowHandle ReaderClient::FindReaderWindow(QString* errorText) {
+  QString title = readerTitle();
+  if (title.isEmpty()) title = QString::fromUtf16(reader::kRendezvousTitle);
+  win::WindowHandle found = win::FindWindow(title);
+  if (!found && errorText) *errorText = NotRunningText();
+  return found;
+}
+
+win::WindowHandle ReaderClient::StartReader(bool startAllowed, QString* errorText) {
+  win::WindowHandle found = FindReaderWindow(errorText);
+  if (found || !startAllowed) return found;
+  std::chrono::milliseconds limit;
+  {
+    // A new Wellhead carries the start title until the next login request renames it.
+    std::lock_guard lock(mutex_);
+    readerTitle_.clear();
+    limit = startLimit_;
+  }
+  win::OpenProgram(readerProgram_);
+  // Looked for after each pause; the first pause and the searches together last the limit.
+  const qint64 searches = std::max<qint64>(1, limit / kStartSearchPause - 1);
+  QThread::msleep(kStartSearchPause.count());
+  for (qint64 search = 0; search < searches; ++search) {
+    found = FindReaderWindow(nullptr);
+    if (found) return found;
+    QThread::msleep(kStartSearchPause.count());
+  }
+  if (errorText) *errorText = NotFoundAfterStartText();
+  return {};
+}
+
+ReaderClient::Outcome ReaderClient::Login(const QString& caption) {
+  const win::WindowHandle reader = StartReader(true, nullptr);
+  if (!reader) return Outcome::NotRunning;
+  auto login = ZeroedPayload<ST_GW_LOGIN_MSG>();
+  {
+    std::lock_guard lock(mutex_);
+    if (readerTitle_.isEmpty()) readerTitle_ = NewGuidString();
+    CopyToSlot(login.readerTitle, readerTitle_);
+  }
+  CopyToSlot(login.guiCaption, caption);
+  CopyToSlot(login.bridgeTitle, ownTitle());
+  return Send(reader, RDM_LOGIN, login) ? Outcome::Answered : Outcome::Unanswered;
+}
+
+ReaderClient::Outcome ReaderClient::ListFolder(const QString& path) {
+  auto request = ZeroedPayload<ST_GW_LISTFOLDER_MSG>();
+  CopyToSlot(request.folderPath, path);
+  folderNotFound_ = false;
+  const win::WindowHandle reader = FindReaderWindow(nullptr);
+  if (!reader) return Outcome::NotRunning;
+  return Send(reader, RDM_LISTFOLDER, request) ? Outcome::Answered : Outcome::Unanswered;
+}
+
+bool ReaderClient::FetchItem(int request, const QString& key, CQvGWItem* item, QString& errorText, bool* readerGone) {
+  const QString path = MakeItemFilePath();
+  auto payload = ZeroedPayload<ST_GW_ITEM_REQUEST_MSG>();
+  CopyToSlot(payload.key, key);
+  CopyToSlot(payload.path, path);
+  const win::WindowHandle reader = FindReaderWindow(&errorText);
+  if (!reader) {
+    if (readerGone) *readerGone = true;
+    return false;
+  }
+  const bool answered = Send(reader, request, payload);
+  if (readerGone) *readerGone = !answered;
+  return ReadAndDeleteItemFile(item, path, errorText, answered);
+}
+
+bool ReaderClient::FetchCurrent(int request, CQvGWItem* item, QString& errorText) {
+  const QString path = MakeItemFilePath();
+  auto payload = ZeroedPayload<ST_GW_PATH_MSG>();
+  CopyToSlot(payload.path, path);
+  const win::WindowHandle reader = FindReaderWindow(&errorText);
+  if (!reader) return false;
+  const bool answered = Send(reader, request, payload);
+  return ReadAndDeleteItemFile(item, path, errorText, answered);
+}
+
+bool ReaderClient::TransferFolder(const QString& path, QString& errorText, bool* readerGone) {
+  auto payload = ZeroedPayload<ST_GW_PATH_MSG>();
+  CopyToSlot(payload.path, path);
+  bool transferred = false;
+  bool answered = false;
+  if (const win::WindowHandle reader = FindReaderWindow(&errorText)) {
+    folderNotFound_ = false;
+    answered = Send(reader, RDM_SENDFOLDER, payload);
+    transferred = answered && !folderNotFound_;
+    if (!answered)
+      errorText = ReaderGoneText();
+    else if (!transferred)
+      errorText = FolderNotFoundText(path);
+  }
+  if (readerGone) *readerGone = !answered;
+  return transferred;
+}
+
+void ReaderClient::SendRunState(int runState) {
+  const ST_GW_INT_MSG payload{runState};
+  if (const win::WindowHandle reader = FindReaderWindow(nullptr)) Send(reader, RDM_SETRUNSTATE, payload);
+}
+
+void ReaderClient::Quit() {
+  if (const win::WindowHandle reader = FindReaderWindow(nullptr)) Send(reader, RDM_QUIT, ST_GW_INT_MSG{0});
+}
+
+void ReaderClient::SetStatusWindow(const win::WindowHandle& statusWindow) {
+  std::lock_guard lock(mutex_);
+  statusWindow_ = statusWindow;
+}
+
+win::WindowHandle ReaderClient::StatusWindow() const {
+  std::lock_guard lock(mutex_);
+  return statusWindow_;
+}
+
+qintptr ReaderClient::OnCopyData(const win::CopyDataStruct& data) {
+  const win::WindowHandle status = StatusWindow();
+  switch (data.dwData) {
+    case RDN_TREERESET:
+      if (data.lpData) listener_.OnTreeReset();
+      break;
+    case RDN_ADDFOLDER:
+      if (auto record = ReadPayload<ST_GW_FOLDER_MSG>(data.lpData, data.cbData)) listener_.OnAddFolder(*record);
+      break;
+    case RDN_ITEMCOUNT:
+      if (auto count = ReadPayload<ST_GW_INT_MSG>(data.lpData, data.cbData)) {
+        // Not a count: the request's path named no folder.
+        if (count->value == reader::kItemCountFolderNotFound)
+          folderNotFound_ = true;
+        else if (status)
+          win::SendMessage(status, UM_RUNCOUNTER, RUN_ITEM_COUNT, count->value);
+      }
+      break;
+    case RDN_LISTROW:
+      if (auto row = ReadPayload<ST_GW_LIST_ROW>(data.lpData, data.cbData))
+        listener_.OnListRow(reader::DecodeListRow(*row));
+      break;
+    case RDN_ITEMINFO:
+      if (auto info = ReadPayload<ST_GW_ITEM_INFO_MSG>(data.lpData, data.cbData)) OnItemInfo(*info);
+      break;
+    case RDN_PING:
+      if (data.lpData && status) win::SendMessage(status, UM_READERNOTIFY, RNC_PING, 0);
+      break;
+  }
+  return 0;
+}
+
+void ReaderClient::OnItemInfo(const reader::ST_GW_ITEM_INFO_MSG& payload) {
+  const win::WindowHandle status = StatusWindow();
+  if (!status) return;
+  const ST_GW_ITEM_INFO info = reader::DecodeItemInfo(payload);
+  win::SendMessage(status, UM_READERNOTIFY, RNC_ITEMINFO, reinterpret_cast<qintptr>(&info));
+}

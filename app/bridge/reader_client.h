@@ -1,0 +1,113 @@
+// Tidemark's side of the reader messages, without widgets: finds or starts Wellhead, sends each
+// request and tells Wellhead's answer from a Wellhead that ended or was given up, and receives
+// Wellhead's notifications on a window of its own. Folder records and list rows go to its
+// listener; item announcements, pings and item counts to the status window of the running
+// wizard page.
+//
+// Threads: the client belongs to the thread that makes it (the user-interface thread): the
+// notifications and the listener run there. Requests come from any thread; one from the
+// user-interface thread waits for Wellhead as the UI wait given at construction says.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+
+#include "app/bridge/reader_payloads.h"
+#include "platform/win/messages.h"
+#include "platform/win/window.h"
+#include "reader/protocol/payload_codecs.h"
+
+class CQvGWItem;
+
+class ReaderClient {
+ public:
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    // A login was confirmed: the folder records of a new tree follow.
+    virtual void OnTreeReset() = 0;
+    virtual void OnAddFolder(const reader::ST_GW_FOLDER_MSG& record) = 0;
+    virtual void OnListRow(const reader::ListRowRecord& row) = 0;
+  };
+
+  // The watch of a send from the user-interface thread; it sets *givenUp when it ended the wait
+  // for good, and the client then gives up every send to that Wellhead.
+  using UiWait = std::function<win::SendWaitWatch(bool* givenUp)>;
+
+  // How a request that needs Wellhead's answer ended.
+  enum class Outcome {
+    Answered,
+    NotRunning,  // no Wellhead to send it to
+    Unanswered,  // Wellhead ended, or was given up, before it answered
+  };
+
+  // How long Wellhead has to show its window after it was started.
+  static constexpr std::chrono::milliseconds kDefaultStartLimit{2000};
+
+  // readerProgram: the Wellhead executable to start when none runs; uiWait: none lets a send
+  // from the user-interface thread block until Wellhead answers or ends.
+  ReaderClient(QString readerProgram, Listener& listener, UiWait uiWait = {});
+  ReaderClient(const ReaderClient&) = delete;
+  ReaderClient& operator=(const ReaderClient&) = delete;
+
+  void SetStartLimit(std::chrono::milliseconds limit);
+
+  // The window Wellhead sends its notifications to, titled with the own title.
+  win::WindowHandle handle() const { return window_.handle(); }
+  QString ownTitle() const { return window_.title(); }
+  QString readerTitle() const;
+
+  // Wellhead's window by the reader title, or by the start title before the first login; none,
+  // with the "is not running" text, when there is none.
+  win::WindowHandle FindReaderWindow(QString* errorText);
+  // As FindReaderWindow; when there is none and starting is allowed, starts Wellhead and looks
+  // for its window until the start limit has passed (none then, with the "Can not find" text).
+  win::WindowHandle StartReader(bool startAllowed, QString* errorText);
+
+  // The login request, to Wellhead found or started: it takes the reader title (a new one when
+  // there is none) and the own title, shows its login dialog and sends the tree.
+  Outcome Login(const QString& caption);
+  // Wellhead lists the folder into rows; a path that names no folder is told by
+  // TakeFolderNotFound.
+  Outcome ListFolder(const QString& path);
+  // One item (preview or list-save request) into a transfer file and back into item.
+  // *readerGone: the fetch failed for want of Wellhead, not for the item.
+  bool FetchItem(int request, const QString& key, CQvGWItem* item, QString& errorText, bool* readerGone);
+  // The item Wellhead announced last, while it waits inside its announcement.
+  bool FetchCurrent(int request, CQvGWItem* item, QString& errorText);
+  // Returns once Wellhead has announced the folder's last item; false with the reason in the
+  // error text when Wellhead is not running, leaves the request unanswered or finds no folder.
+  bool TransferFolder(const QString& path, QString& errorText, bool* readerGone);
+  void SendRunState(int runState);
+  void Quit();
+
+  // The window that receives item announcements, pings and item counts; a null handle stops them.
+  void SetStatusWindow(const win::WindowHandle& statusWindow);
+  // Wellhead answered the last listing or transfer with "no such folder"; cleared by taking it.
+  bool TakeFolderNotFound() { return folderNotFound_.exchange(false); }
+
+  static QString ReaderGoneText();
+  static QString FolderNotFoundText(const QString& path);
+
+ private:
+  // False when Wellhead left the request unanswered.
+  template <typename Payload>
+  bool Send(const win::WindowHandle& reader, int code, const Payload& payload);
+  win::WindowHandle StatusWindow() const;
+  qintptr OnCopyData(const win::CopyDataStruct& data);
+  void OnItemInfo(const reader::ST_GW_ITEM_INFO_MSG& payload);
+
+  const QString readerProgram_;
+  Listener& listener_;
+  const UiWait uiWait_;
+  win::Window window_;
+  std::atomic<bool> folderNotFound_{false};
+
+  mutable std::mutex mutex_;  // guards the members below
+  QString readerTitle_;
+  win::WindowHandle statusWindow_;
+  std::chrono::milliseconds startLimit_ = kDefaultStartLimit;
+};

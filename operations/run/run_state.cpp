@@ -1,0 +1,146 @@
+#include "operations/run/run_state.h"
+
+#include <algorithm>
+
+RunState::RunState(std::function<void(int)> mirror) : mirror_(std::move(mirror)) {}
+
+void RunState::Set(int runState) {
+  if (mirror_) mirror_(runState);
+  {
+    std::lock_guard lock(mutex_);
+    runState_ = runState;
+  }
+  changed_.notify_all();
+}
+
+int RunState::Get() const {
+  std::lock_guard lock(mutex_);
+  return runState_;
+}
+
+void RunState::WaitWhilePaused() const {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return runState_ != RUN_STATE_PAUSED; });
+}
+
+void RunState::AskSkip() {
+  {
+    std::lock_guard lock(mutex_);
+    folderEndsEarly_ = false;
+  }
+  Set(RUN_STATE_PAUSED);
+}
+
+bool RunState::AnswerSkip(bool yes) {
+  if (IsStopping()) return false;
+  if (!yes) {
+    Set(RUN_STATE_RUN);
+    return false;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    folderEndsEarly_ = true;
+  }
+  Set(RUN_STATE_STOP);
+  return true;
+}
+
+void RunState::Advance(Course course) {
+  {
+    std::lock_guard lock(mutex_);
+    course_ = std::max(course_, course);
+    // A stop wins over a skip confirmed before it: the walk ends with this folder.
+    folderEndsEarly_ = false;
+  }
+  Set(RUN_STATE_STOP);
+}
+
+void RunState::Stop() { Advance(Course::Stopping); }
+
+void RunState::Close() { Advance(Course::Closing); }
+
+void RunState::FailFolder(bool wholeTopLevelItem) {
+  {
+    std::lock_guard lock(mutex_);
+    if (wholeTopLevelItem) topLevelItemFailed_ = true;
+    folderFailed_ = true;
+    folderEndsEarly_ = true;
+  }
+  Set(RUN_STATE_STOP);
+}
+
+void RunState::NoteFolderFailed() {
+  std::lock_guard lock(mutex_);
+  folderFailed_ = true;
+}
+
+void RunState::FailRun() {
+  std::lock_guard lock(mutex_);
+  runFailed_ = true;
+}
+
+void RunState::Complete() {
+  std::lock_guard lock(mutex_);
+  phase_ = Phase::Completed;
+}
+
+void RunState::BeginWalk() {
+  std::lock_guard lock(mutex_);
+  phase_ = Phase::Walking;
+}
+
+bool RunState::WalkGoesOn(bool belowTopLevelItem) const {
+  WaitWhilePaused();
+  std::lock_guard lock(mutex_);
+  if (runFailed_ || (belowTopLevelItem && topLevelItemFailed_)) return false;
+  return course_ == Course::Walking && (runState_ == RUN_STATE_RUN || folderEndsEarly_);
+}
+
+void RunState::OpenFolderRow() {
+  std::lock_guard lock(mutex_);
+  folderFailed_ = false;
+}
+
+bool RunState::BeginFolder() {
+  {
+    std::lock_guard lock(mutex_);
+    folderEndsEarly_ = false;
+    folderFailed_ = false;
+  }
+  Set(RUN_STATE_RUN);
+  // A stop confirmed meanwhile must not be undone by the line above.
+  if (!IsStopping()) return true;
+  Set(RUN_STATE_STOP);
+  return false;
+}
+
+void RunState::EndTopLevelItem() {
+  std::lock_guard lock(mutex_);
+  topLevelItemFailed_ = false;
+}
+
+void RunState::EndWalk() {
+  std::lock_guard lock(mutex_);
+  phase_ = Phase::WalkOver;
+}
+
+RunState::Course RunState::course() const {
+  std::lock_guard lock(mutex_);
+  return course_;
+}
+
+RunState::Phase RunState::phase() const {
+  std::lock_guard lock(mutex_);
+  return phase_;
+}
+
+bool RunState::HasFailed() const {
+  std::lock_guard lock(mutex_);
+  return runFailed_;
+}
+
+RunState::FolderEnd RunState::CurrentFolderEnd() const {
+  std::lock_guard lock(mutex_);
+  if (folderFailed_) return FolderEnd::Failed;
+  return folderEndsEarly_ ? FolderEnd::Skipped : FolderEnd::Completed;
+}

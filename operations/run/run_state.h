@@ -1,0 +1,92 @@
+// The state of a run, shared by the user-interface thread and the run's worker: the run state
+// that the reader mirrors, how the walk goes on, how the current folder ends and where the
+// worker is. Every change goes through one of the transitions below, under one lock; the worker
+// sleeps while the run is paused and wakes on the change that ends the pause.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+#include "operations/run/run_messages.h"
+
+class RunState {
+ public:
+  // How the walk goes on; it only ever advances.
+  enum class Course {
+    Walking,   // folder after folder
+    Stopping,  // the user confirmed a stop: the current folder ends, no further one starts
+    Closing,   // the page goes away: a stop, and nothing more is shown or handled
+  };
+  // How the current folder's row ends.
+  enum class FolderEnd { Completed, Skipped, Failed };
+  enum class Phase {
+    Ready,      // the worker has not started
+    Walking,    // the worker walks the tree
+    WalkOver,   // the worker is ending: the completion is on its way
+    Completed,  // the completion was handled
+  };
+
+  // mirror tells the reader each run state before it takes effect.
+  explicit RunState(std::function<void(int runState)> mirror);
+
+  // --- The run state (RUN_STATE_RUN, _STOP, _PAUSED), mirrored ---
+  void Set(int runState);
+  int Get() const;
+  // Returns once the run state is no longer RUN_STATE_PAUSED; sleeps meanwhile.
+  void WaitWhilePaused() const;
+
+  // --- User-interface thread ---
+  // The skip question opens: the run pauses.
+  void AskSkip();
+  // Its answer. True when the folder ends now as skipped; nothing changes once a stop came.
+  bool AnswerSkip(bool yes);
+  // A confirmed stop, or the page going away: the current folder ends, the walk with it.
+  void Stop();
+  void Close();
+  // The current folder ends now, failed; with wholeTopLevelItem the walk also leaves the
+  // top-level item it is in.
+  void FailFolder(bool wholeTopLevelItem);
+  // The current folder was not served whole: its row reads failed.
+  void NoteFolderFailed();
+  // The reader is gone or the run could not begin: no further folder starts.
+  void FailRun();
+  // The completion was handled: the run state goes back to RUN_STATE_RUN.
+  void Complete();
+
+  // --- Worker ---
+  void BeginWalk();
+  // After waiting while paused: whether the walk takes its next step; below a top-level item
+  // also unless that item failed.
+  bool WalkGoesOn(bool belowTopLevelItem) const;
+  // A new row for the current folder: it has not failed so far.
+  void OpenFolderRow();
+  // Before a folder transfer: the folder runs, the run state is RUN_STATE_RUN. False, with the
+  // run state left at RUN_STATE_STOP, when a stop came.
+  bool BeginFolder();
+  void EndTopLevelItem();
+  void EndWalk();
+
+  // --- Either thread ---
+  Course course() const;
+  Phase phase() const;
+  bool IsStopping() const { return course() != Course::Walking; }
+  bool IsClosing() const { return course() == Course::Closing; }
+  bool HasFailed() const;
+  FolderEnd CurrentFolderEnd() const;
+
+ private:
+  void Advance(Course course);
+
+  const std::function<void(int)> mirror_;
+  mutable std::mutex mutex_;  // guards the members below
+  mutable std::condition_variable changed_;
+  int runState_ = RUN_STATE_RUN;
+  Course course_ = Course::Walking;
+  Phase phase_ = Phase::Ready;
+  bool runFailed_ = false;
+  // The reader is to end the current folder while the walk goes on (a skip, or a failure).
+  bool folderEndsEarly_ = false;
+  bool folderFailed_ = false;
+  bool topLevelItemFailed_ = false;
+};

@@ -1,0 +1,146 @@
+// The run's state without a page: what each sequence of transitions mirrors to the reader, how
+// the folder's row ends and whether the walk goes on; and a paused worker woken by the answer.
+#include <QList>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <gtest/gtest.h>
+
+#include "operations/run/run_state.h"
+
+namespace {
+
+using Course = RunState::Course;
+using FolderEnd = RunState::FolderEnd;
+
+struct TransitionCase {
+  const char* name;
+  std::function<void(RunState&)> steps;
+  QList<int> mirrored;
+  FolderEnd folderEnd;
+  bool walkGoesOn;           // the next step of the walk, in a top-level item
+  bool walkGoesOnAtTopLevel;  // the next top-level item
+  Course course;
+};
+
+constexpr int kRun = RUN_STATE_RUN;
+constexpr int kStop = RUN_STATE_STOP;
+constexpr int kPaused = RUN_STATE_PAUSED;
+
+class RunStateTransitions : public ::testing::TestWithParam<TransitionCase> {};
+
+TEST_P(RunStateTransitions, MirrorEndTheFolderAndLeadTheWalkAsTheyShould) {
+  const TransitionCase& c = GetParam();
+  QList<int> mirrored;
+  RunState state([&](int runState) { mirrored << runState; });
+  state.BeginWalk();
+  c.steps(state);
+  EXPECT_EQ(mirrored, c.mirrored);
+  EXPECT_EQ(state.CurrentFolderEnd(), c.folderEnd);
+  EXPECT_EQ(state.WalkGoesOn(true), c.walkGoesOn);
+  EXPECT_EQ(state.WalkGoesOn(false), c.walkGoesOnAtTopLevel);
+  EXPECT_EQ(state.course(), c.course);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, RunStateTransitions,
+    ::testing::Values(
+        TransitionCase{"FolderRuns", [](RunState& s) { EXPECT_TRUE(s.BeginFolder()); }, {kRun}, FolderEnd::Completed,
+                       true, true, Course::Walking},
+        TransitionCase{"SkipConfirmed",
+                       [](RunState& s) {
+                         s.BeginFolder();
+                         s.AskSkip();
+                         EXPECT_TRUE(s.AnswerSkip(true));
+                       },
+                       {kRun, kPaused, kStop}, FolderEnd::Skipped, true, true, Course::Walking},
+        TransitionCase{"SkipDeclined",
+                       [](RunState& s) {
+                         s.BeginFolder();
+                         s.AskSkip();
+                         EXPECT_FALSE(s.AnswerSkip(false));
+                       },
+                       {kRun, kPaused, kRun}, FolderEnd::Completed, true, true, Course::Walking},
+        TransitionCase{"StopAfterASkip",
+                       [](RunState& s) {
+                         s.BeginFolder();
+                         s.AskSkip();
+                         s.AnswerSkip(true);
+                         s.Stop();
+                       },
+                       {kRun, kPaused, kStop, kStop}, FolderEnd::Completed, false, false, Course::Stopping},
+        TransitionCase{"SkipAnsweredAfterAStop",
+                       [](RunState& s) {
+                         s.BeginFolder();
+                         s.AskSkip();
+                         s.Stop();
+                         EXPECT_FALSE(s.AnswerSkip(true));
+                       },
+                       {kRun, kPaused, kStop}, FolderEnd::Completed, false, false, Course::Stopping},
+        TransitionCase{"StopBeforeTheFolderBegins",
+                       [](RunState& s) {
+                         s.Stop();
+                         EXPECT_FALSE(s.BeginFolder());
+                         EXPECT_EQ(s.Get(), kStop);
+                       },
+                       {kStop, kRun, kStop}, FolderEnd::Completed, false, false, Course::Stopping},
+        TransitionCase{"ClosedAfterAStop",
+                       [](RunState& s) {
+                         s.Stop();
+                         s.Close();
+                         s.Stop();
+                       },
+                       {kStop, kStop, kStop}, FolderEnd::Completed, false, false, Course::Closing},
+        TransitionCase{"FolderFailed", [](RunState& s) {
+                         s.BeginFolder();
+                         s.FailFolder(false);
+                       }, {kRun, kStop},
+                       FolderEnd::Failed, true, true, Course::Walking},
+        TransitionCase{"TopLevelItemFailed", [](RunState& s) {
+                         s.BeginFolder();
+                         s.FailFolder(true);
+                       }, {kRun, kStop},
+                       FolderEnd::Failed, false, true, Course::Walking},
+        TransitionCase{"TopLevelItemEndedAfterItFailed",
+                       [](RunState& s) {
+                         s.FailFolder(true);
+                         s.EndTopLevelItem();
+                       },
+                       {kStop}, FolderEnd::Failed, true, true, Course::Walking},
+        TransitionCase{"FailedFolderGoesOnInANewRow",
+                       [](RunState& s) {
+                         s.FailFolder(false);
+                         s.OpenFolderRow();
+                       },
+                       {kStop}, FolderEnd::Skipped, true, true, Course::Walking},
+        TransitionCase{"FolderNotServedWhole",
+                       [](RunState& s) {
+                         s.BeginFolder();
+                         s.NoteFolderFailed();
+                       },
+                       {kRun}, FolderEnd::Failed, true, true, Course::Walking},
+        TransitionCase{"RunFailed",
+                       [](RunState& s) {
+                         s.BeginFolder();
+                         s.FailRun();
+                         EXPECT_TRUE(s.HasFailed());
+                       },
+                       {kRun}, FolderEnd::Completed, false, false, Course::Walking}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunState, APausedWalkWaitsForTheAnswer) {
+  RunState state(nullptr);
+  state.BeginWalk();
+  state.Set(kPaused);
+  std::future<bool> step = std::async(std::launch::async, [&] { return state.WalkGoesOn(true); });
+  // Whatever the worker reached meanwhile, it does not step on while the run is paused.
+  EXPECT_NE(step.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
+  const auto answered = std::chrono::steady_clock::now();
+  state.Set(kRun);
+  ASSERT_EQ(step.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "still waiting " << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - answered).count()
+      << " ms after the answer";
+  EXPECT_TRUE(step.get());
+}
+
+}  // namespace
