@@ -5,6 +5,7 @@
 #include "platform/com/call_hooks.h"
 #include "platform/members/outlook.h"
 #include "platform/outlook/objects.h"
+#include "platform/outlook/profile_objects.h"
 #include "platform/outlook/testing.h"
 
 namespace outlook {
@@ -44,6 +45,8 @@ ObjectKind KindOf(const OutlookObject& object) {
   if (dynamic_cast<const ExchangeConnection*>(&object)) return ObjectKind::ExchangeConnection;
   if (dynamic_cast<const ExchangeHelper*>(&object)) return ObjectKind::ExchangeHelper;
   if (dynamic_cast<const MailboxTable*>(&object)) return ObjectKind::MailboxTable;
+  if (dynamic_cast<const ProfileList*>(&object)) return ObjectKind::ProfileList;
+  if (dynamic_cast<const ProfileConfiguration*>(&object)) return ObjectKind::ProfileConfiguration;
   return ObjectKind::DateConverter;
 }
 

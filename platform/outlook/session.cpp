@@ -10,6 +10,7 @@
 #include "platform/outlook/message_files.h"
 #include "platform/outlook/objects.h"
 #include "platform/outlook/organisation_stores.h"
+#include "platform/outlook/profile_objects.h"
 #include "platform/outlook/register.h"
 #include "platform/outlook/store_files.h"
 
@@ -24,15 +25,6 @@ bool IsOption(com::DispId id) {
   using namespace member::session;
   return id == kBeforeLogonOption || id == kAfterLogonOptionA || id == kAfterLogonOptionB || id == kParentWindow ||
          id == kBeforeHostedLogonOption;
-}
-
-// Profile management, which this stand-in does not do.
-const char* ProfileMember(com::DispId id) {
-  switch (id) {
-    case member::session::kProfiles: return "The profiles object";
-    case member::session::kProfileConfiguration: return "The profile configuration object";
-    default: return nullptr;
-  }
 }
 
 enum class PstFormat { kExisting = 1, kNewUnicode = 2, kNewAnsi = 3 };
@@ -50,11 +42,12 @@ Session::Session() : OutlookObject(std::make_shared<SessionState>()) {}
 bool Session::AnswersLoggedOff(com::DispId id, CallKind) const {
   using namespace member::session;
   return id == kVersion || id == kLoggedOn || IsLogon(id) || id == kLogoff || IsOption(id) ||
-         ProfileMember(id) != nullptr;
+         id == kProfiles || id == kProfileConfiguration;
 }
 
 com::Variant Session::Call(com::DispId id, CallKind kind, const Args& args) {
   if (!IsLogon(id)) return CallMember(id, kind, args);
+  if (id == member::session::kLogonProfile && !args.empty()) session()->profileName = args[0].ToString();
   try {
     return CallMember(id, kind, args);
   } catch (const com::Exception& e) {
@@ -67,7 +60,6 @@ com::Variant Session::Call(com::DispId id, CallKind kind, const Args& args) {
 }
 
 com::Variant Session::CallMember(com::DispId id, CallKind kind, const Args& args) {
-  if (const char* what = ProfileMember(id)) RaiseNotAvailable(what);
   if (IsOption(id)) {
     if (kind != CallKind::PropertyPut) MemberNotFound();
     const com::Variant& value = Arg(args, 0);
@@ -103,6 +95,8 @@ com::Variant Session::CallMember(com::DispId id, CallKind kind, const Args& args
     case member::session::kStores: return MakeObject<Stores>(session());
     case member::session::kAddressBook: return MakeObject<AddressBook>(session());
     case member::session::kDateConverter: return MakeObject<DateConverter>(session());
+    case member::session::kProfiles: return MakeObject<ProfileList>(session());
+    case member::session::kProfileConfiguration: return ProfileConfigurationOf(session());
     case member::session::kOpenMessageFile: return OpenMessageFile(args);
     default: MemberNotFound();
   }

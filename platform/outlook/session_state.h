@@ -29,6 +29,9 @@ class SessionState {
 
   // The native id of the window the session's questions belong to, as the caller put it; 0 none.
   quint64 parentWindow = 0;
+  // The profile the last profile logon named, whether or not that logon succeeded: a new
+  // profile's logon is where it gets configured.
+  QString profileName;
   // Raises a DispatchException unless the session is logged on; before any logon succeeded, its
   // text says why the last one failed.
   void CheckLoggedOn() const;

@@ -33,6 +33,8 @@ enum class ObjectKind {
   ExchangeConnection,
   ExchangeHelper,
   MailboxTable,
+  ProfileList,
+  ProfileConfiguration,
 };
 
 enum class FaultType {

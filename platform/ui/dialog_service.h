@@ -49,6 +49,22 @@ struct PasswordRequest {
   QString text;
 };
 
+// The settings a new Outlook profile asks for: the Exchange server and the mailbox on it (a name,
+// an address or an account).
+struct ExchangeSettings {
+  QString server;
+  QString mailbox;
+};
+
+// The owner is a native window id, as the profile's session holds it; 0 for none.
+struct ExchangeSettingsRequest {
+  quint64 ownerWindowId = 0;
+  QString caption;
+  QString text;
+  ExchangeSettings proposed;  // what the fields show at first
+  QString problem;            // why the last answer was refused; empty at the first question
+};
+
 // Every member may be called from any thread; the answer comes back once the user (or the
 // script) has given it.
 class DialogService {
@@ -62,6 +78,9 @@ class DialogService {
   // True with the typed password in `password` when the user confirmed, false when the question
   // was cancelled or nobody can answer it. The caller wipes the password once it has served.
   virtual bool AskPassword(const PasswordRequest& request, QString& password) = 0;
+  // The settings the user confirmed; nothing when the question was cancelled or nobody can
+  // answer it.
+  virtual std::optional<ExchangeSettings> AskExchangeSettings(const ExchangeSettingsRequest& request) = 0;
 };
 
 // Overwrites the characters when this is their only holder, then empties the text, so that a

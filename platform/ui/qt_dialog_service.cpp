@@ -1,8 +1,11 @@
 #include "platform/ui/qt_dialog_service.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
@@ -42,6 +45,12 @@ int ResultOf(int button, MessageButtons buttons) {
   return buttons == MessageButtons::Ok ? IDOK : buttons == MessageButtons::YesNo ? IDNO : IDCANCEL;
 }
 
+// The window whose native id a question names, if it is one of ours.
+QWidget* WindowOf(quint64 nativeId) { return nativeId ? QWidget::find(static_cast<WId>(nativeId)) : nullptr; }
+
+// A program without widgets has nobody to ask.
+bool CanAsk() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
 }  // namespace
 
 int QtDialogService::MessageBox(const MessageRequest& request) {
@@ -75,10 +84,9 @@ std::optional<QString> QtDialogService::ChooseFile(const FileRequest& request) {
 }
 
 bool QtDialogService::AskPassword(const PasswordRequest& request, QString& password) {
-  // A program without widgets has nobody to ask.
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+  if (!CanAsk()) return false;
   return OnGuiThread<bool>([&] {
-    QInputDialog dialog(request.ownerWindowId ? QWidget::find(static_cast<WId>(request.ownerWindowId)) : nullptr);
+    QInputDialog dialog(WindowOf(request.ownerWindowId));
     dialog.setWindowTitle(request.caption);
     dialog.setLabelText(request.text);
     dialog.setInputMode(QInputDialog::TextInput);
@@ -88,6 +96,34 @@ bool QtDialogService::AskPassword(const PasswordRequest& request, QString& passw
     // The field lets go of its copy, so that the caller holds the only one and can wipe it.
     dialog.setTextValue(QString());
     return confirmed;
+  });
+}
+
+std::optional<ExchangeSettings> QtDialogService::AskExchangeSettings(const ExchangeSettingsRequest& request) {
+  if (!CanAsk()) return std::nullopt;
+  return OnGuiThread<std::optional<ExchangeSettings>>([&]() -> std::optional<ExchangeSettings> {
+    QDialog dialog(WindowOf(request.ownerWindowId));
+    dialog.setWindowTitle(request.caption);
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(new QLabel(request.text));
+    if (!request.problem.isEmpty()) {
+      auto* problem = new QLabel(request.problem);
+      problem->setObjectName(QStringLiteral("problem"));
+      problem->setWordWrap(true);
+      form->addRow(problem);
+    }
+    auto* server = new QLineEdit(request.proposed.server);
+    server->setObjectName(QStringLiteral("server"));
+    auto* mailbox = new QLineEdit(request.proposed.mailbox);
+    mailbox->setObjectName(QStringLiteral("mailbox"));
+    form->addRow(QStringLiteral("Exchange server:"), server);
+    form->addRow(QStringLiteral("Mailbox:"), mailbox);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return ExchangeSettings{server->text().trimmed(), mailbox->text().trimmed()};
   });
 }
 

@@ -12,6 +12,7 @@ class QtDialogService : public DialogService {
   std::optional<QString> BrowseForFolder(const FolderRequest& request) override;
   std::optional<QString> ChooseFile(const FileRequest& request) override;
   bool AskPassword(const PasswordRequest& request, QString& password) override;
+  std::optional<ExchangeSettings> AskExchangeSettings(const ExchangeSettingsRequest& request) override;
 };
 
 }  // namespace ui

@@ -30,6 +30,11 @@ void ScriptedDialogService::AnswerPassword(std::optional<QString> password) {
   passwordAnswers_.push_back(std::move(password));
 }
 
+void ScriptedDialogService::AnswerExchangeSettings(std::optional<ExchangeSettings> settings) {
+  std::lock_guard lock(mutex_);
+  exchangeSettingsAnswers_.push_back(std::move(settings));
+}
+
 QList<MessageRequest> ScriptedDialogService::messages() const {
   std::lock_guard lock(mutex_);
   return messages_;
@@ -56,10 +61,15 @@ QList<PasswordRequest> ScriptedDialogService::passwordRequests() const {
   return passwordRequests_;
 }
 
+QList<ExchangeSettingsRequest> ScriptedDialogService::exchangeSettingsRequests() const {
+  std::lock_guard lock(mutex_);
+  return exchangeSettingsRequests_;
+}
+
 int ScriptedDialogService::unusedAnswers() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(messageAnswers_.size() + folderAnswers_.size() + fileAnswers_.size() +
-                          passwordAnswers_.size());
+                          passwordAnswers_.size() + exchangeSettingsAnswers_.size());
 }
 
 int ScriptedDialogService::MessageBox(const MessageRequest& request) {
@@ -120,6 +130,15 @@ bool ScriptedDialogService::AskPassword(const PasswordRequest& request, QString&
   if (!answer) return false;
   password = *answer;
   return true;
+}
+
+std::optional<ExchangeSettings> ScriptedDialogService::AskExchangeSettings(const ExchangeSettingsRequest& request) {
+  std::lock_guard lock(mutex_);
+  exchangeSettingsRequests_.append(request);
+  if (exchangeSettingsAnswers_.empty()) return std::nullopt;
+  std::optional<ExchangeSettings> answer = std::move(exchangeSettingsAnswers_.front());
+  exchangeSettingsAnswers_.pop_front();
+  return answer;
 }
 
 }  // namespace ui

@@ -26,6 +26,8 @@ class ScriptedDialogService : public DialogService {
   void AnswerFile(std::optional<QString> path);
   // Nothing: the question is cancelled.
   void AnswerPassword(std::optional<QString> password);
+  // Nothing: the question is cancelled.
+  void AnswerExchangeSettings(std::optional<ExchangeSettings> settings);
 
   QList<MessageRequest> messages() const;
   // The texts of the message boxes shown, in order.
@@ -33,6 +35,7 @@ class ScriptedDialogService : public DialogService {
   QList<FolderRequest> folderRequests() const;
   QList<FileRequest> fileRequests() const;
   QList<PasswordRequest> passwordRequests() const;
+  QList<ExchangeSettingsRequest> exchangeSettingsRequests() const;
   // Answers still waiting for their question.
   int unusedAnswers() const;
 
@@ -40,6 +43,7 @@ class ScriptedDialogService : public DialogService {
   std::optional<QString> BrowseForFolder(const FolderRequest& request) override;
   std::optional<QString> ChooseFile(const FileRequest& request) override;
   bool AskPassword(const PasswordRequest& request, QString& password) override;
+  std::optional<ExchangeSettings> AskExchangeSettings(const ExchangeSettingsRequest& request) override;
 
  private:
   mutable std::mutex mutex_;
@@ -47,10 +51,12 @@ class ScriptedDialogService : public DialogService {
   std::deque<PathAnswer> folderAnswers_;
   std::deque<PathAnswer> fileAnswers_;
   std::deque<std::optional<QString>> passwordAnswers_;
+  std::deque<std::optional<ExchangeSettings>> exchangeSettingsAnswers_;
   QList<MessageRequest> messages_;
   QList<FolderRequest> folderRequests_;
   QList<FileRequest> fileRequests_;
   QList<PasswordRequest> passwordRequests_;
+  QList<ExchangeSettingsRequest> exchangeSettingsRequests_;
 };
 
 }  // namespace ui

@@ -172,8 +172,6 @@ TEST_F(SessionTest, ExchangeProfileAndDirectoryMembersRaiseNotAvailable) {
   for (const Case& c : std::vector<Case>{{&session, member::session::kExchangeConnection, CallKind::PropertyGet},
                                          {&session, member::session::kPublicFolderStore, CallKind::Method},
                                          {&session, member::session::kExchangeServerName, CallKind::PropertyGet},
-                                         {&session, member::session::kProfiles, CallKind::PropertyGet},
-                                         {&session, member::session::kProfileConfiguration, CallKind::PropertyGet},
                                          {&stores, member::stores::kOpenMailbox, CallKind::Method},
                                          {&stores, member::stores::kOpenByEntryId, CallKind::Method},
                                          {&store, member::store::kPublicFolderStore, CallKind::Method},

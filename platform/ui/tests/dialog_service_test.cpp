@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -144,6 +146,78 @@ TEST(QtDialogService, PasswordQuestionIsMaskedAndBelongsToTheNamedWindow) {
     EXPECT_TRUE(masked);
     EXPECT_TRUE(ownedByOwner);
   }
+}
+
+// A new profile's settings question: shown by the GUI thread, owned by the named window, with the
+// proposed settings in its fields and the reason the last answer was refused; the worker gets the
+// fields as confirmed, or nothing when the question was cancelled.
+TEST(QtDialogService, ExchangeSettingsQuestionShowsTheProposalAndTheProblem) {
+  QCoreApplication& app = *QCoreApplication::instance();
+  QWidget owner;
+  struct Case {
+    const char* what;
+    bool confirm;
+    std::optional<ExchangeSettings> answer;
+  } cases[] = {{"confirmed", true, ExchangeSettings{"EXCH02", "carol"}}, {"cancelled", false, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString shownServer, shownMailbox, shownProblem;
+    bool ownedByOwner = false;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      auto* server = dialog->findChild<QLineEdit*>("server");
+      auto* mailbox = dialog->findChild<QLineEdit*>("mailbox");
+      auto* problem = dialog->findChild<QLabel*>("problem");
+      if (!server || !mailbox || !problem) {
+        dialog->reject();
+        return;
+      }
+      shownServer = server->text();
+      shownMailbox = mailbox->text();
+      shownProblem = problem->text();
+      ownedByOwner = dialog->parentWidget() == &owner;
+      server->setText(" EXCH02 ");
+      mailbox->setText("carol");
+      if (c.confirm) dialog->accept();
+      else dialog->reject();
+    });
+    typist.start(10);
+
+    QtDialogService service;
+    std::optional<ExchangeSettings> answer;
+    bool done = false;
+    std::thread worker([&] {
+      answer = service.AskExchangeSettings(
+          {owner.winId(), "Exchange Settings", "Mailbox of the profile", {"EXCH01", "bob"}, "No such mailbox."});
+      QMetaObject::invokeMethod(&app, [&] { done = true; }, Qt::QueuedConnection);
+    });
+    while (!done) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    worker.join();
+
+    EXPECT_EQ(shownServer, "EXCH01");
+    EXPECT_EQ(shownMailbox, "bob");
+    EXPECT_EQ(shownProblem, "No such mailbox.");
+    EXPECT_TRUE(ownedByOwner);
+    ASSERT_EQ(answer.has_value(), c.answer.has_value());
+    if (answer) {
+      EXPECT_EQ(answer->server, c.answer->server);
+      EXPECT_EQ(answer->mailbox, c.answer->mailbox);
+    }
+  }
+}
+
+TEST(ScriptedDialogService, ExchangeSettingsAnswersInOrderThenRefuses) {
+  ScriptedDialogService script;
+  script.AnswerExchangeSettings(ExchangeSettings{"EXCH01", "alice"});
+  script.AnswerExchangeSettings(std::nullopt);
+  EXPECT_EQ(script.AskExchangeSettings({0, "first", "", {}, {}})->mailbox, "alice");
+  EXPECT_FALSE(script.AskExchangeSettings({0, "second", "", {}, {}}));
+  EXPECT_FALSE(script.AskExchangeSettings({0, "third", "", {}, {}}));
+  ASSERT_EQ(script.exchangeSettingsRequests().size(), 3);
+  EXPECT_EQ(script.exchangeSettingsRequests()[2].caption, "third");
+  EXPECT_EQ(script.unusedAnswers(), 0);
 }
 
 }  // namespace
