@@ -4,19 +4,12 @@
 // session of the Outlook stand-in (the address book's global list walked entry by entry, each
 // server's mailbox table queried and its recordset walked, as the mailbox listings do), then
 // reads the same entries with ldapsearch from the same slapd. Prints times and peak memory.
-#include <fcntl.h>
-#include <malloc.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <functional>
 
+#include "bench/directory/directory_figures.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/prog_id_registry.h"
 #include "platform/com/recordset.h"
@@ -27,92 +20,18 @@
 #include "tools/organisation/organisation_builder.h"
 #include "tools/organisation/private_slapd.h"
 
-extern char** environ;
-
 namespace {
 
+using bench::Best;
+using bench::Figure;
+using bench::Ldapsearch;
+using bench::Ours;
+using bench::Print;
 using organisation::BuiltOrganisation;
 using organisation::OrganisationDescription;
 
-constexpr int kPageSize = 500;
-const char* kUserFilter = "(&(legacyExchangeDN=*)(msExchHomeServerName=*))";
-const QStringList kUserAttributes = {"displayName",      "mail",           "userPrincipalName", "sAMAccountName",
-                                     "uid",              "legacyExchangeDN", "msExchHomeServerName",
-                                     "msExchArchiveName"};
-
-long StatusKb(const char* field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(strlen(field))).trimmed().split(' ').front().toLong();
-  return -1;
-}
-
-// Resets the peak to the current size, so the next peak belongs to what runs in between. Freed
-// memory goes back to the system first, so that an earlier run's heap does not hide the next
-// run's growth.
-void ResetPeak() {
-  malloc_trim(0);
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
-struct Figure {
-  double seconds;
-  long peakGrowthKb;  // ours: peak above the size before; ldapsearch: its whole peak
-  long entries;
-};
-
-Figure Ours(const std::function<long()>& run) {
-  ResetPeak();
-  long before = StatusKb("VmRSS:");
-  QElapsedTimer timer;
-  timer.start();
-  long entries = run();
-  double seconds = timer.nsecsElapsed() / 1e9;
-  return {seconds, StatusKb("VmHWM:") - before, entries};
-}
-
-Figure Ldapsearch(const BuiltOrganisation& built, const QString& base, const QString& filter) {
-  std::vector<QByteArray> args = {"ldapsearch", "-x", "-LLL", "-H", built.uri.toLocal8Bit(), "-b", base.toLocal8Bit(),
-                                  "-E", QByteArray("pr=") + QByteArray::number(kPageSize) + "/noprompt",
-                                  filter.toLocal8Bit()};
-  for (const QString& a : kUserAttributes) args.push_back(a.toLatin1());
-  std::vector<char*> argv;
-  for (QByteArray& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  QElapsedTimer timer;
-  timer.start();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "ldapsearch", &actions, nullptr, argv.data(), environ) != 0) return {-1, -1, -1};
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  double seconds = timer.nsecsElapsed() / 1e9;
-  posix_spawn_file_actions_destroy(&actions);
-  return {seconds, usage.ru_maxrss, WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1};
-}
-
-// The fastest of three runs, and the largest peak among them.
-Figure Best(const std::function<Figure()>& run) {
-  Figure best = run();
-  for (int i = 1; i < 3; ++i) {
-    Figure next = run();
-    best.seconds = std::min(best.seconds, next.seconds);
-    best.peakGrowthKb = std::max(best.peakGrowthKb, next.peakGrowthKb);
-    best.entries = std::min(best.entries, next.entries);
-  }
-  return best;
-}
-
-void Print(const char* what, const Figure& ours, const Figure& theirs) {
-  std::printf("  %-34s ours %7.3f s, peak +%6ld KiB, %ld entries | ldapsearch %7.3f s, peak %6ld KiB%s | ratio %.2f\n",
-              what, ours.seconds, ours.peakGrowthKb, ours.entries, theirs.seconds, theirs.peakGrowthKb,
-              theirs.entries < 0 ? " (failed)" : "", ours.seconds / theirs.seconds);
-}
+using bench::kUserAttributes;
+using bench::kUserFilter;
 
 using com::DispatchDriver;
 using com::testing::Call;
@@ -180,12 +99,11 @@ void MeasureOutlook(const BuiltOrganisation& built, const OrganisationDescriptio
   WalkGlobalAddressList(session);
   Figure gal = Best([&] { return Ours([&] { return WalkGlobalAddressList(session); }); });
   PrintPerEntry("Outlook global address list", gal,
-                Best([&] { return Ldapsearch(built, description.BaseDn(), QString::fromLatin1(kUserFilter)); }));
+                Best([&] { return Ldapsearch(built, description.BaseDn(), QString::fromLatin1(kUserFilter), kUserAttributes); }));
   for (const QString& server : description.servers) {
     Figure table = Best([&] { return Ours([&] { return WalkMailboxTable(session, server); }); });
-    QString filter = QStringLiteral("(&%1(msExchHomeServerName=*/cn=%2))").arg(QString::fromLatin1(kUserFilter), server);
     PrintPerEntry(qPrintable(QStringLiteral("Outlook mailbox table of %1").arg(server)), table,
-                  Best([&] { return Ldapsearch(built, description.BaseDn(), filter); }));
+                  Best([&] { return Ldapsearch(built, description.BaseDn(), bench::UsersOfServerFilter(server), kUserAttributes); }));
   }
   Call(session, member::session::kLogoff);
 }
@@ -202,7 +120,7 @@ void Measure(int users) {
   std::printf("%d users: organisation built in %.2f s, slapd answered after %.3f s\n", users, buildSeconds,
               start.nsecsElapsed() / 1e9);
   OrganisationDescription description = OrganisationDescription::Generated(0);
-  directory::DirectoryConnection connection(built.uri, {5000, 60000, kPageSize});
+  directory::DirectoryConnection connection(built.uri, {5000, 60000, bench::kPageSize});
   connection.BindAnonymous();
   directory::ExchangeDirectory reader(connection, description.BaseDn());
 
@@ -216,7 +134,7 @@ void Measure(int users) {
     });
   });
   Print("global address list (streamed)", gal,
-        Best([&] { return Ldapsearch(built, description.BaseDn(), QString::fromLatin1(kUserFilter)); }));
+        Best([&] { return Ldapsearch(built, description.BaseDn(), QString::fromLatin1(kUserFilter), kUserAttributes); }));
   Figure kept = Ours([&] { return static_cast<long>(reader.Users().size()); });
   std::printf("  %-34s ours %7.3f s, peak +%6ld KiB (%.0f bytes per kept entry)\n", "global address list (kept)",
               kept.seconds, kept.peakGrowthKb, kept.peakGrowthKb * 1024.0 / std::max(1L, kept.entries));
@@ -228,9 +146,8 @@ void Measure(int users) {
         return n;
       });
     });
-    QString filter = QStringLiteral("(&%1(msExchHomeServerName=*/cn=%2))").arg(QString::fromLatin1(kUserFilter), server);
     Print(qPrintable(QStringLiteral("mailboxes of %1").arg(server)), mailboxes,
-          Best([&] { return Ldapsearch(built, description.BaseDn(), filter); }));
+          Best([&] { return Ldapsearch(built, description.BaseDn(), bench::UsersOfServerFilter(server), kUserAttributes); }));
   }
   MeasureOutlook(built, OrganisationDescription::Generated(users));
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/directory/broken_pipe_guard.h"
 #include "platform/directory/directory_error.h"
 
 namespace directory {
@@ -75,6 +76,7 @@ DirectoryConnection::DirectoryConnection(const QString& uri, ConnectionOptions o
 }
 
 DirectoryConnection::~DirectoryConnection() {
+  BrokenPipeGuard guard;
   if (ld_) ldap_unbind_ext_s(ld_, nullptr, nullptr);
 }
 
@@ -109,9 +111,22 @@ void DirectoryConnection::Fail(int code, const QString& doing) const {
 
 void DirectoryConnection::SimpleBind(const QByteArray& name, const QByteArray& password) {
   berval credentials{static_cast<ber_len_t>(password.size()), const_cast<char*>(password.constData())};
+  BrokenPipeGuard guard;
   int code = ldap_sasl_bind_s(ld_, name.isEmpty() ? nullptr : name.constData(), LDAP_SASL_SIMPLE, &credentials,
                               nullptr, nullptr, nullptr);
   if (code != LDAP_SUCCESS) Fail(code, QStringLiteral("log on"));
+}
+
+void DirectoryConnection::StartTls() {
+  BrokenPipeGuard guard;
+  int code = ldap_start_tls_s(ld_, nullptr, nullptr);
+  if (code == LDAP_SUCCESS) return;
+  if (code == LDAP_SERVER_DOWN || code == LDAP_TIMEOUT) Fail(code, QStringLiteral("encrypt the connection"));
+  throw DirectoryError(DirectoryFailure::Refused,
+                       QStringLiteral("The directory at %1 offers no encrypted connection (%2), and passwords are never "
+                                      "sent to it in clear. Ask for the directory to be given a certificate this "
+                                      "computer trusts.")
+                           .arg(uri_, QString::fromUtf8(ldap_err2string(code))));
 }
 
 void DirectoryConnection::BindAnonymous() { SimpleBind({}, {}); }
@@ -149,6 +164,8 @@ int DirectoryConnection::Search(const QString& base, SearchScope scope, const QS
 int DirectoryConnection::SearchPage(const QByteArray& base, int scope, const QByteArray& filter,
                                     std::vector<char*>& attributes, QByteArray& cookie,
                                     const std::function<void(const DirectoryEntry&)>& visit) {
+  // Before the abandon below, which writes to the connection too.
+  BrokenPipeGuard guard;
   berval cookieValue{static_cast<ber_len_t>(cookie.size()), cookie.data()};
   LDAPControl* rawPage = nullptr;
   int code = ldap_create_page_control(ld_, options_.pageSize, &cookieValue, 1, &rawPage);

@@ -48,6 +48,11 @@ class DirectoryConnection {
   const QString& uri() const { return uri_; }
   const ConnectionOptions& options() const { return options_; }
 
+  // Connects and encrypts the connection (StartTLS) with the directory's certificate checked,
+  // so that a bind over ldap:// does not cross the network in clear. An encryption the directory
+  // cannot give is Refused, never a fall-back to clear text.
+  void StartTls();
+
   void BindAnonymous();
   // A simple bind; the password is wiped when the call returns, whatever the outcome.
   void Bind(const QString& name, Password password);

@@ -39,7 +39,7 @@ QString OrganisationFile::DefaultPath() {
          QStringLiteral("/kelvara/exchange-organisation.conf");
 }
 
-OrganisationFile OrganisationFile::Load(const QString& path) {
+OrganisationFile OrganisationFile::Read(const QString& path) {
   QFileInfo info(path);
   if (!info.isFile())
     Bad(QStringLiteral("The Exchange organisation file %1 does not exist. Build one with tools/organisation, or "
@@ -58,6 +58,15 @@ OrganisationFile OrganisationFile::Load(const QString& path) {
   file.readAccount = settings.value(QStringLiteral("Directory/ReadAccount")).toString().trimmed();
   file.readPasswordFile = Absolute(base, settings.value(QStringLiteral("Directory/ReadPasswordFile")).toString().trimmed());
   file.storeFolder = Absolute(base, settings.value(QStringLiteral("Stores/Folder")).toString().trimmed());
+  if (!file.readAccount.isEmpty() && file.readPasswordFile.isEmpty())
+    Bad(QStringLiteral("The Exchange organisation file %1 names a read account but no password file for it "
+                       "(Directory/ReadPasswordFile).")
+            .arg(path));
+  return file;
+}
+
+OrganisationFile OrganisationFile::Load(const QString& path) {
+  OrganisationFile file = Read(path);
   const std::pair<const QString*, const char*> required[] = {
       {&file.directoryUri, "the directory's address (Directory/Uri)"},
       {&file.baseDn, "the directory's base DN (Directory/BaseDn)"},
@@ -66,10 +75,6 @@ OrganisationFile OrganisationFile::Load(const QString& path) {
   for (const auto& [value, what] : required)
     if (value->isEmpty())
       Bad(QStringLiteral("The Exchange organisation file %1 does not name %2.").arg(path, QString::fromLatin1(what)));
-  if (!file.readAccount.isEmpty() && file.readPasswordFile.isEmpty())
-    Bad(QStringLiteral("The Exchange organisation file %1 names a read account but no password file for it "
-                       "(Directory/ReadPasswordFile).")
-            .arg(path));
   return file;
 }
 

@@ -21,7 +21,11 @@ struct OrganisationFile {
 
   // KELVARA_EXCHANGE_CONFIG, else the user's XDG configuration folder.
   static QString DefaultPath();
-  // Throws ExchangeError (BadOrganisationFile) naming what is missing or wrong.
+  // What the file gives, any of it possibly empty. Throws ExchangeError (BadOrganisationFile)
+  // when the file cannot be read, or names a read account without its password file.
+  static OrganisationFile Read(const QString& path);
+  // Read, and throws as well, naming what is missing, when the file does not name the
+  // directory's address, its base DN or the store folder.
   static OrganisationFile Load(const QString& path);
   // Writes the file (paths below its folder are kept relative); throws std::runtime_error.
   void Save(const QString& path) const;

@@ -2,6 +2,7 @@
 // user meets: wrong password, missing password, an address where nothing or nobody answers.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <memory>
 
 #include "platform/directory/directory_connection.h"
 #include "platform/directory/directory_error.h"
@@ -186,6 +188,26 @@ TEST(DirectoryHangsTest, ASearchGivesUpWithinItsTimeout) {
   ::kill(fixture.slapdPid(), SIGCONT);
   EXPECT_EQ(thrown.failure, DirectoryFailure::TimedOut) << thrown.text;
   EXPECT_LT(timer.elapsed(), kGenerousMs) << "took " << timer.elapsed() << " ms";
+}
+
+TEST(DirectoryStoppedTest, AnOpenConnectionFailsAsUnreachableAndTheProcessLivesOn) {
+  auto own = std::make_unique<FixtureOrganisation>();
+  const QString base = own->description().BaseDn();
+  {
+    DirectoryConnection connection(own->paths().uri, {kGenerousMs, kGenerousMs, 500});
+    connection.BindAnonymous();
+    own.reset();
+    // Writing to the closed connection would raise SIGPIPE, which ends the process.
+    auto thrown = ThrownBy<DirectoryError>([&] {
+      connection.Search(base, SearchScope::Subtree, QStringLiteral("(uid=*)"), {}, [](const DirectoryEntry&) {});
+    });
+    EXPECT_EQ(thrown.failure, DirectoryFailure::Unreachable) << thrown.text;
+  }
+  sigset_t blocked, pending;
+  ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &blocked), 0);
+  ASSERT_EQ(sigpending(&pending), 0);
+  EXPECT_FALSE(sigismember(&blocked, SIGPIPE)) << "the thread's signal mask was left changed";
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << "a broken pipe was left pending";
 }
 
 // The fixture's directory gives a search that does not page at most 4 of its 6 users.
