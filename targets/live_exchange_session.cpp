@@ -18,17 +18,13 @@ namespace member = outlook::member;
 const QString kSessionProgId = QStringLiteral("Redemption.RDOSession");
 const QString kNoTargetFolderText = QStringLiteral("Problem to access the folder.");
 
-// What the stores collection's item member and the public-folder and archive members take
-// besides their object.
-constexpr int32_t kStoreItemFlags = 272;
+// What the public-folder and archive members take besides their object.
 constexpr int32_t kPublicFolderKind = 14;
 constexpr int32_t kArchiveKind = 12;
 constexpr int32_t kStoreOpenFlags = 177;
 constexpr int32_t kStoreOpenFlagsFirst = 433;
 
 Variant WindowVariant(quintptr parentWindow) { return Variant::I4(static_cast<int32_t>(parentWindow)); }
-
-DispatchDriver DispatchResult(const Variant& result) { return DispatchDriver(result.ToDispatch()); }
 
 }  // namespace
 

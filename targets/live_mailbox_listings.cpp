@@ -14,15 +14,12 @@ namespace {
 
 namespace member = outlook::member;
 
-constexpr int32_t kStoreItemFlags = 272;
 const QString kServersContainer = QStringLiteral("/CN=Configuration/CN=Servers/CN=");
 // The DASL names of the display name and e-mail address, as the mailbox table's query takes them.
 const QString kMailboxTableQuery = QStringLiteral(
     "SELECT \"http://schemas.microsoft.com/mapi/proptag/0x3001001E\" , "
     "\"http://schemas.microsoft.com/mapi/proptag/0x3003001E\" from Table");
 const QString kWalkFailedText = QStringLiteral("The mailbox table could not be read to its end.");
-
-DispatchDriver DispatchResult(const Variant& result) { return DispatchDriver(result.ToDispatch()); }
 
 void AppendMailbox(ST_EXCHANGE& server, const QString& name, const QString& address, const QString& shownAddress = {}) {
   auto mailbox = std::make_unique<ST_MAILBOX_DETAIL>();

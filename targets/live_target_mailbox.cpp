@@ -13,11 +13,8 @@ namespace {
 
 namespace member = outlook::member;
 
-constexpr int32_t kStoreItemFlags = 272;
 constexpr int32_t kEntryIdKind = 9;
 constexpr int32_t kOpenByEntryIdFlags[] = {433, 177};
-
-DispatchDriver DispatchResult(const Variant& result) { return DispatchDriver(result.ToDispatch()); }
 
 QString StoreDistinguishedName(const QString& address, const QString& serverName) {
   return address + QStringLiteral("/CN=Configuration/CN=Servers/CN=") + serverName + QStringLiteral("/CN=Microsoft Private MDB");

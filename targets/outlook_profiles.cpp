@@ -9,6 +9,7 @@
 #include "platform/members/profile_manager.h"
 #include "targets/guarded_step.h"
 #include "targets/live_exchange_session.h"
+#include "targets/live_store_rules.h"
 
 using com::DispatchDriver;
 using com::Variant;
@@ -27,8 +28,6 @@ constexpr int32_t kOnlineState = 4;
 constexpr int32_t kCachedOnlineState = 4100;
 
 QString ComparableProfileName(const QString& name) { return name.trimmed().toLower(); }
-
-DispatchDriver DispatchResult(const Variant& result) { return DispatchDriver(result.ToDispatch()); }
 
 DispatchDriver ItemAt(DispatchDriver& collection, com::DispId item, int32_t index) {
   return DispatchResult(collection.InvokeHelper(item, com::CallKind::PropertyGet, VarType::Dispatch, {Variant::I4(index)}));
