@@ -153,3 +153,18 @@ DispatchDriver COutlookTargetFolder::CreateSubFolder(QString& name, DispatchDriv
   if (m_currentFolder.IsEmpty()) return {};
   return SubFoldersOf(m_currentFolder);
 }
+
+void OpenFolderBelowRoot(COutlookTargetFolder& writer, DispatchDriver& root, const QString& storeName,
+                         const QString& folderPath, const QString& classChain, QString& errorText) {
+  if (folderPath == storeName + kFolderPathSeparator) {
+    writer.ReleaseCurrentFolderItems();
+    writer.CurrentFolder() = root;
+    return;
+  }
+  writer.ReleaseCurrentFolder();
+  DispatchDriver subFolders;
+  GuardedStep([&] {
+    subFolders.AttachDispatch(root.GetProperty(member::folder::kFolders, VarType::Dispatch).ToDispatch());
+  }, &errorText);
+  if (!subFolders.IsEmpty()) writer.OpenFolderPath(folderPath, classChain, kFolderPathSeparator, subFolders);
+}

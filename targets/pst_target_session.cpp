@@ -127,17 +127,7 @@ bool CPstTargetSession::CreateFolderPath(const QString& folderPath, const QStrin
   if (folderPath.isEmpty()) return false;
   OpenRootFolder(errorText);
   if (m_root.IsEmpty()) return false;
-  if (folderPath == m_displayName + kFolderPathSeparator) {
-    m_writer.ReleaseCurrentFolderItems();
-    m_writer.CurrentFolder() = m_root;
-    return true;
-  }
-  m_writer.ReleaseCurrentFolder();
-  DispatchDriver subFolders;
-  GuardedStep([&] {
-    subFolders.AttachDispatch(m_root.GetProperty(member::folder::kFolders, VarType::Dispatch).ToDispatch());
-  }, &errorText);
-  if (!subFolders.IsEmpty()) m_writer.OpenFolderPath(folderPath, classChain, kFolderPathSeparator, subFolders);
+  OpenFolderBelowRoot(m_writer, m_root, m_displayName, folderPath, classChain, errorText);
   return true;
 }
 

@@ -55,7 +55,9 @@ QStringList Walk(const com::Recordset15Ptr& recordset) {
   bool end = true;
   EXPECT_EQ(recordset->RecordCount(count), com::status::kOk);
   EXPECT_EQ(recordset->EndOfFile(end), com::status::kOk);
-  if (!end) EXPECT_EQ(recordset->MoveFirst(), com::status::kOk);
+  if (!end) {
+    EXPECT_EQ(recordset->MoveFirst(), com::status::kOk);
+  }
   while (recordset->EndOfFile(end) == com::status::kOk && !end) {
     Variant name, address;
     EXPECT_EQ(recordset->FieldValue(0, name), com::status::kOk);

@@ -1,6 +1,7 @@
 // The profile manager over the profiles file: profiles listed, added and deleted as the profile
 // pages do it, the online check's walk through services, providers and their connection state, a
 // damaged file reported and left alone, and saves killed half-way.
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "formats/mapi/prop_ids.h"
@@ -204,10 +205,17 @@ TEST(ProfileManager, ASaveKilledHalfWayLeavesAFileThatReads) {
         Call(manager, member::profiles::kDelete, {I(2)});
       },
       [] {
+        // A kill between an add and its delete leaves a whole profile behind; a torn save would
+        // leave an unreadable file or a cut name.
         const QStringList names = Names(Manager());
         ASSERT_FALSE(names.isEmpty());
         EXPECT_EQ(names.front(), QStringLiteral("Base"));
-        EXPECT_LE(names.size(), 2);
+        const QRegularExpression whole(QStringLiteral("^Profile (\\d+) (x*)$"));
+        for (const QString& name : names.mid(1)) {
+          const QRegularExpressionMatch match = whole.match(name);
+          ASSERT_TRUE(match.hasMatch()) << name.toStdString();
+          EXPECT_EQ(match.capturedLength(2), 300 * (match.captured(1).toInt() % 5)) << name.toStdString();
+        }
       });
 }
 
