@@ -2,6 +2,7 @@
 #include <QRegularExpression>
 #include <optional>
 
+#include "builder/mailwright_guard.h"
 #include "builder/pst_mail_creator.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mime/eml_file.h"
@@ -11,7 +12,6 @@
 #include "platform/members/outlook.h"
 
 using com::DispatchDriver;
-using com::Guarded;
 using com::DispatchException;
 using com::OleException;
 using com::Variant;

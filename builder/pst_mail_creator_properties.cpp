@@ -1,14 +1,13 @@
 #include <QtGlobal>
 
+#include "builder/mailwright_guard.h"
 #include "builder/property_value_files.h"
 #include "builder/pst_mail_creator.h"
 #include "formats/mapi/prop_ids.h"
 #include "model/item/ole_date.h"
-#include "platform/com/error_text.h"
 #include "platform/members/outlook.h"
 
 using com::DispatchDriver;
-using com::Guarded;
 using com::DispatchException;
 using com::OleException;
 using com::Variant;

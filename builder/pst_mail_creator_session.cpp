@@ -2,12 +2,12 @@
 
 #include <QFile>
 
+#include "builder/mailwright_guard.h"
 #include "platform/com/error_text.h"
 #include "platform/members/outlook.h"
 
 using com::CallKind;
 using com::DispatchDriver;
-using com::Guarded;
 using com::DispatchException;
 using com::OleException;
 using com::Variant;

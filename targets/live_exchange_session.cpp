@@ -45,13 +45,13 @@ bool CLiveExchangeSession::CreateSession(QString& errorText) {
 
 bool CLiveExchangeSession::LogonProfile(const QString& profileName, QString& errorText, quintptr parentWindow) {
   if (!CreateSession(errorText)) return false;
-  SilentStep([&] { m_session.SetProperty(member::session::kParentWindow, WindowVariant(parentWindow)); });
-  SilentStep([&] { m_session.SetProperty(member::session::kBeforeLogonOption, Variant::Bool(true)); });
-  const bool loggedOn = GuardedStep(errorText, [&] {
+  GuardedStep([&] { m_session.SetProperty(member::session::kParentWindow, WindowVariant(parentWindow)); });
+  GuardedStep([&] { m_session.SetProperty(member::session::kBeforeLogonOption, Variant::Bool(true)); });
+  const bool loggedOn = GuardedStep([&] {
     m_session.Method(member::session::kLogonProfile, VarType::Empty,
                      {Variant::BStr(profileName), Variant::BStr(QString()), Variant::I4(1), Variant::I4(1),
                       WindowVariant(parentWindow), Variant::I4(1)});
-  });
+  }, &errorText);
   return FinishLogon(loggedOn, errorText, parentWindow);
 }
 
@@ -59,12 +59,12 @@ bool CLiveExchangeSession::LogonMailbox(const QString& exchangeName, const QStri
                                         quintptr parentWindow) {
   if (exchangeName.isEmpty() || mailboxUser.isEmpty()) return false;
   if (!CreateSession(errorText)) return false;
-  SilentStep([&] { m_session.SetProperty(member::session::kParentWindow, WindowVariant(parentWindow)); });
-  SilentStep([&] { m_session.SetProperty(member::session::kBeforeLogonOption, Variant::Bool(true)); });
-  const bool loggedOn = GuardedStep(errorText, [&] {
+  GuardedStep([&] { m_session.SetProperty(member::session::kParentWindow, WindowVariant(parentWindow)); });
+  GuardedStep([&] { m_session.SetProperty(member::session::kBeforeLogonOption, Variant::Bool(true)); });
+  const bool loggedOn = GuardedStep([&] {
     m_session.Method(member::session::kLogonMailbox, VarType::Empty,
                      {Variant::BStr(mailboxUser), Variant::BStr(exchangeName)});
-  });
+  }, &errorText);
   return FinishLogon(loggedOn, errorText, parentWindow);
 }
 
@@ -72,13 +72,13 @@ bool CLiveExchangeSession::LogonHostedMailbox(const QString& mailboxAddress, con
                                               const QString& password, QString& errorText, quintptr parentWindow) {
   if (mailboxAddress.isEmpty() || userName.isEmpty() || password.isEmpty()) return false;
   if (!CreateSession(errorText)) return false;
-  SilentStep([&] { m_session.SetProperty(member::session::kParentWindow, WindowVariant(parentWindow)); });
-  SilentStep([&] { m_session.SetProperty(member::session::kBeforeHostedLogonOption, Variant::Bool(false)); });
-  SilentStep([&] { m_session.SetProperty(member::session::kBeforeLogonOption, Variant::Bool(true)); });
-  const bool loggedOn = GuardedStep(errorText, [&] {
+  GuardedStep([&] { m_session.SetProperty(member::session::kParentWindow, WindowVariant(parentWindow)); });
+  GuardedStep([&] { m_session.SetProperty(member::session::kBeforeHostedLogonOption, Variant::Bool(false)); });
+  GuardedStep([&] { m_session.SetProperty(member::session::kBeforeLogonOption, Variant::Bool(true)); });
+  const bool loggedOn = GuardedStep([&] {
     m_session.Method(member::session::kLogonHostedMailbox, VarType::Empty,
                      {Variant::BStr(userName), Variant::BStr(userName), Variant::BStr(password)});
-  });
+  }, &errorText);
   return FinishLogon(loggedOn, errorText, parentWindow);
 }
 
@@ -102,7 +102,7 @@ void CLiveExchangeSession::Logoff() {
   // The writer's folders belong to the session that is going.
   m_writer.ReleaseCurrentFolder();
   if (m_session.IsEmpty()) return;
-  SilentStep([&] {
+  GuardedStep([&] {
     if (m_session.GetProperty(member::session::kLoggedOn, VarType::Bool).ToBool())
       m_session.Method(member::session::kLogoff, VarType::Empty);
   });
@@ -111,15 +111,15 @@ void CLiveExchangeSession::Logoff() {
 
 void CLiveExchangeSession::SetSessionOptions(quintptr parentWindow) {
   if (m_session.IsEmpty()) return;
-  SilentStep([&] { m_session.SetProperty(member::session::kAfterLogonOptionA, Variant::Bool(false)); });
-  SilentStep([&] { m_session.SetProperty(member::session::kAfterLogonOptionB, Variant::Bool(false)); });
-  SilentStep([&] { m_session.SetProperty(member::session::kParentWindow, WindowVariant(parentWindow)); });
+  GuardedStep([&] { m_session.SetProperty(member::session::kAfterLogonOptionA, Variant::Bool(false)); });
+  GuardedStep([&] { m_session.SetProperty(member::session::kAfterLogonOptionB, Variant::Bool(false)); });
+  GuardedStep([&] { m_session.SetProperty(member::session::kParentWindow, WindowVariant(parentWindow)); });
   if (m_storeName.isEmpty()) ReadDefaultStoreName();
 }
 
 DispatchDriver CLiveExchangeSession::DefaultStore() {
   DispatchDriver store;
-  SilentStep([&] {
+  GuardedStep([&] {
     DispatchDriver stores = DispatchResult(m_session.GetProperty(member::session::kStores, VarType::Dispatch));
     if (!stores.IsEmpty()) store = DispatchResult(stores.GetProperty(member::stores::kDefaultStore, VarType::Dispatch));
   });
@@ -130,7 +130,7 @@ void CLiveExchangeSession::ReadDefaultStoreName() {
   if (m_session.IsEmpty() || !m_storeName.isEmpty()) return;
   if (m_mailboxStore.IsEmpty()) m_mailboxStore = DefaultStore();
   if (m_mailboxStore.IsEmpty()) return;
-  SilentStep([&] { m_storeName = m_mailboxStore.GetProperty(member::store::kDisplayName, VarType::BStr).ToString(); });
+  GuardedStep([&] { m_storeName = m_mailboxStore.GetProperty(member::store::kDisplayName, VarType::BStr).ToString(); });
 }
 
 bool CLiveExchangeSession::IsPublicFolderKind() const {
@@ -149,8 +149,9 @@ bool CLiveExchangeSession::OpenStoreByTargetKind() {
 }
 
 bool CLiveExchangeSession::ReadMailboxStoreName(QString& errorText) {
-  return GuardedStep(errorText,
-                     [&] { m_storeName = m_mailboxStore.GetProperty(member::store::kDisplayName, VarType::BStr).ToString(); });
+  return GuardedStep([&] {
+    m_storeName = m_mailboxStore.GetProperty(member::store::kDisplayName, VarType::BStr).ToString();
+  }, &errorText);
 }
 
 bool CLiveExchangeSession::OpenDefaultStore() {
@@ -164,11 +165,12 @@ bool CLiveExchangeSession::OpenDefaultStore() {
 bool CLiveExchangeSession::FindStoreByKind() {
   if (m_session.IsEmpty() || !m_root.IsEmpty()) return false;
   DispatchDriver stores;
-  if (!SilentStep([&] { stores = DispatchResult(m_session.GetProperty(member::session::kStores, VarType::Dispatch)); }) ||
-      stores.IsEmpty())
-    return false;
+  const bool listed = GuardedStep([&] {
+    stores = DispatchResult(m_session.GetProperty(member::session::kStores, VarType::Dispatch));
+  });
+  if (!listed || stores.IsEmpty()) return false;
   int32_t count = 0;
-  SilentStep([&] { count = stores.GetProperty(member::stores::kCount, VarType::I4).ToI4(); });
+  GuardedStep([&] { count = stores.GetProperty(member::stores::kCount, VarType::I4).ToI4(); });
   const auto storeAt = [&](int32_t index) {
     return DispatchResult(
         stores.Method(member::stores::kItem, VarType::Dispatch, {Variant::I4(index), Variant::I4(kStoreItemFlags)}));
@@ -176,17 +178,17 @@ bool CLiveExchangeSession::FindStoreByKind() {
   for (int32_t index = 1; index <= count; ++index) {
     int32_t kind = 0;
     QString name;
-    SilentStep([&] {
+    GuardedStep([&] {
       DispatchDriver store = storeAt(index);
       kind = store.GetProperty(member::store::kKind, VarType::I4).ToI4();
       name = store.GetProperty(member::store::kDisplayName, VarType::BStr).ToString();
     });
     if (IsPublicFolderKind() && kind == kPublicFolderStoreKind) {
-      SilentStep([&] { m_publicFolderStore = storeAt(index); });
+      GuardedStep([&] { m_publicFolderStore = storeAt(index); });
       break;
     }
     if (IsArchiveKind() && IsArchiveStoreName(name)) {
-      SilentStep([&] { m_archiveStore = storeAt(index); });
+      GuardedStep([&] { m_archiveStore = storeAt(index); });
       break;
     }
   }
@@ -197,7 +199,7 @@ bool CLiveExchangeSession::OpenPublicFolderStore() {
   if (m_session.IsEmpty() || !m_root.IsEmpty()) return false;
   FindStoreByKind();
   if (!m_publicFolderStore.IsEmpty()) return true;
-  SilentStep([&] {
+  GuardedStep([&] {
     DispatchDriver connection = DispatchResult(m_session.GetProperty(member::session::kExchangeConnection, VarType::Dispatch));
     if (connection.IsEmpty()) return;
     m_publicFolderStore = DispatchResult(m_session.Method(
@@ -207,13 +209,13 @@ bool CLiveExchangeSession::OpenPublicFolderStore() {
   if (m_publicFolderStore.IsEmpty()) {
     DispatchDriver defaultStore = DefaultStore();
     if (!defaultStore.IsEmpty())
-      SilentStep([&] {
+      GuardedStep([&] {
         m_publicFolderStore = DispatchResult(defaultStore.Method(member::store::kPublicFolderStore, VarType::Dispatch));
       });
   }
   if (m_publicFolderStore.IsEmpty()) return false;
   QString name;
-  SilentStep([&] { name = m_publicFolderStore.GetProperty(member::store::kDisplayName, VarType::BStr).ToString(); });
+  GuardedStep([&] { name = m_publicFolderStore.GetProperty(member::store::kDisplayName, VarType::BStr).ToString(); });
   return !name.isEmpty();
 }
 
@@ -222,10 +224,12 @@ bool CLiveExchangeSession::OpenArchiveStore() {
   DispatchDriver defaultStore = DefaultStore();
   if (defaultStore.IsEmpty()) return false;
   DispatchDriver connection;
-  SilentStep([&] { connection = DispatchResult(m_session.GetProperty(member::session::kExchangeConnection, VarType::Dispatch)); });
+  GuardedStep([&] {
+    connection = DispatchResult(m_session.GetProperty(member::session::kExchangeConnection, VarType::Dispatch));
+  });
   if (connection.IsEmpty()) return false;
   for (int32_t flags : {kStoreOpenFlags, kStoreOpenFlagsFirst, kStoreOpenFlags}) {
-    SilentStep([&] {
+    GuardedStep([&] {
       m_archiveStore = DispatchResult(defaultStore.Method(
           member::store::kArchiveStore, VarType::Dispatch,
           {Variant::Dispatch(connection.object()), Variant::I4(kArchiveKind), Variant::I4(flags)}));
@@ -235,7 +239,7 @@ bool CLiveExchangeSession::OpenArchiveStore() {
   if (m_archiveStore.IsEmpty()) FindStoreByKind();
   if (m_archiveStore.IsEmpty()) return false;
   QString name;
-  SilentStep([&] { name = m_archiveStore.GetProperty(member::store::kDisplayName, VarType::BStr).ToString(); });
+  GuardedStep([&] { name = m_archiveStore.GetProperty(member::store::kDisplayName, VarType::BStr).ToString(); });
   return !name.isEmpty();
 }
 
@@ -243,7 +247,7 @@ void CLiveExchangeSession::OpenRootFolder(QString& errorText) {
   if (m_session.IsEmpty() || !m_root.IsEmpty()) return;
   if (m_storeName.isEmpty()) ReadDefaultStoreName();
   const auto rootOf = [&](DispatchDriver& store, com::DispId which) {
-    GuardedStep(errorText, [&] { m_root = DispatchResult(store.GetProperty(which, VarType::Dispatch)); });
+    GuardedStep([&] { m_root = DispatchResult(store.GetProperty(which, VarType::Dispatch)); }, &errorText);
   };
   if (IsPublicFolderKind() && !m_publicFolderStore.IsEmpty()) {
     rootOf(m_publicFolderStore, member::store::kIpmRootFolder);
@@ -252,7 +256,7 @@ void CLiveExchangeSession::OpenRootFolder(QString& errorText) {
       // The public folders' own top lies one level down: the sub-folder of the longest name.
       QStringList names;
       DispatchDriver subFolders;
-      GuardedStep(errorText, [&] {
+      GuardedStep([&] {
         subFolders = DispatchResult(m_root.GetProperty(member::folder::kFolders, VarType::Dispatch));
         if (subFolders.IsEmpty()) return;
         const int32_t count = subFolders.GetProperty(member::folders::kCount, VarType::I4).ToI4();
@@ -261,14 +265,14 @@ void CLiveExchangeSession::OpenRootFolder(QString& errorText) {
               DispatchResult(subFolders.Method(member::folders::kItem, VarType::Dispatch, {Variant::I4(index)}));
           names.append(folder.GetProperty(member::folder::kName, VarType::BStr).ToString());
         }
-      });
+      }, &errorText);
       if (const int32_t longest = IndexOfLongestName(names); longest > 0) {
-        GuardedStep(errorText, [&] {
+        GuardedStep([&] {
           DispatchDriver top =
               DispatchResult(subFolders.Method(member::folders::kItem, VarType::Dispatch, {Variant::I4(longest)}));
           com::SafeReleaseDispatch(m_root);
           m_root = top;
-        });
+        }, &errorText);
       }
     }
   } else if (IsArchiveKind() && !m_archiveStore.IsEmpty()) {
@@ -278,7 +282,7 @@ void CLiveExchangeSession::OpenRootFolder(QString& errorText) {
     rootOf(m_mailboxStore, member::store::kIpmRootFolder);
     QString ipmName;
     if (!m_root.IsEmpty())
-      GuardedStep(errorText, [&] { ipmName = m_root.GetProperty(member::folder::kName, VarType::BStr).ToString(); });
+      GuardedStep([&] { ipmName = m_root.GetProperty(member::folder::kName, VarType::BStr).ToString(); }, &errorText);
     if (m_root.IsEmpty() || ipmName.isEmpty()) {
       com::SafeReleaseDispatch(m_root);
       errorText.clear();
@@ -308,6 +312,8 @@ bool CLiveExchangeSession::OpenTargetFolder(const QString& folderPath, const QSt
 QString CLiveExchangeSession::GetExchangeServerName() {
   if (!m_serverName.isEmpty()) return m_serverName;
   if (m_session.IsEmpty()) return QString();
-  SilentStep([&] { m_serverName = m_session.GetProperty(member::session::kExchangeServerName, VarType::BStr).ToString(); });
+  GuardedStep([&] {
+    m_serverName = m_session.GetProperty(member::session::kExchangeServerName, VarType::BStr).ToString();
+  });
   return m_serverName;
 }

@@ -91,28 +91,30 @@ bool CLiveExchangeSession::ListMailboxesFromAddressBook(QString& errorText, Exch
   std::unique_ptr<ST_EXCHANGE> server = StartListing(directory);
   DispatchDriver entries;
   int32_t count = 0;
-  GuardedStep(errorText, [&] {
+  GuardedStep([&] {
     DispatchDriver book = DispatchResult(m_session.GetProperty(member::session::kAddressBook, VarType::Dispatch));
     DispatchDriver list = DispatchResult(book.GetProperty(member::address_book::kGlobalAddressList, VarType::Dispatch));
     entries = DispatchResult(list.GetProperty(member::address_list::kEntries, VarType::Dispatch));
     count = entries.GetProperty(member::address_entries::kCount, VarType::I4).ToI4();
-  });
+  }, &errorText);
   // A global list without entries adds no server record; the record goes with this scope.
   if (count <= 0) return false;
   ST_EXCHANGE& record = AppendServer(**directory, std::move(server));
   bool found = false;
   for (int32_t index = 1; index <= count; ++index) {
-    GuardedStep(errorText, [&] {
+    GuardedStep([&] {
       DispatchDriver entry =
           DispatchResult(entries.Method(member::address_entries::kItem, VarType::Dispatch, {Variant::I4(index)}));
       const QString address = entry.GetProperty(member::address_entry::kAddress, VarType::BStr).ToString();
       const QString name = entry.GetProperty(member::address_entry::kName, VarType::BStr).ToString();
       QString smtpAddress;
-      SilentStep([&] { smtpAddress = entry.GetProperty(member::address_entry::kSmtpAddress, VarType::BStr).ToString(); });
+      GuardedStep([&] {
+        smtpAddress = entry.GetProperty(member::address_entry::kSmtpAddress, VarType::BStr).ToString();
+      });
       if (name.isEmpty() || address.isEmpty()) return;
       AppendMailbox(record, name, address, smtpAddress);
       found = true;
-    });
+    }, &errorText);
   }
   m_listingMode = kListedFromAddressBook;
   return found;
@@ -123,29 +125,29 @@ bool CLiveExchangeSession::ListMailboxesFromServer(ExchangeList** directory, QSt
   ST_EXCHANGE& record = AppendServer(**directory, StartListing(directory));
   DispatchDriver helper;
   if (!m_mailboxStore.IsEmpty())
-    GuardedStep(errorText, [&] {
+    GuardedStep([&] {
       helper = DispatchResult(m_mailboxStore.GetProperty(member::store::kExchangeHelper, VarType::Dispatch));
-    });
+    }, &errorText);
   if (helper.IsEmpty()) {
-    GuardedStep(errorText, [&] {
+    GuardedStep([&] {
       DispatchDriver stores = DispatchResult(m_session.GetProperty(member::session::kStores, VarType::Dispatch));
       const int32_t count = stores.GetProperty(member::stores::kCount, VarType::I4).ToI4();
       for (int32_t index = 1; index <= count && helper.IsEmpty(); ++index) {
-        GuardedStep(errorText, [&] {
+        GuardedStep([&] {
           DispatchDriver store = DispatchResult(
               stores.Method(member::stores::kItem, VarType::Dispatch, {Variant::I4(index), Variant::I4(kStoreItemFlags)}));
           if (store.GetProperty(member::store::kKind, VarType::I4).ToI4() == kPrimaryMailboxStoreKind)
             helper = DispatchResult(store.GetProperty(member::store::kExchangeHelper, VarType::Dispatch));
-        });
+        }, &errorText);
       }
-    });
+    }, &errorText);
   }
   DispatchDriver table;
   const auto askTable = [&](const QString& distinguishedName) {
-    GuardedStep(errorText, [&] {
+    GuardedStep([&] {
       table = DispatchResult(helper.Method(member::exchange_helper::kMailboxTable, VarType::Dispatch,
                                            {Variant::BStr(distinguishedName), Variant::I4(0)}));
-    });
+    }, &errorText);
   };
   if (!helper.IsEmpty()) {
     askTable(QString());
@@ -154,10 +156,10 @@ bool CLiveExchangeSession::ListMailboxesFromServer(ExchangeList** directory, QSt
   bool found = false;
   com::Recordset15Ptr recordset;
   if (!table.IsEmpty()) {
-    GuardedStep(errorText, [&] {
+    GuardedStep([&] {
       recordset = com::QueryRecordset(
           table.Method(member::mailbox_table::kQuery, VarType::Dispatch, {Variant::BStr(kMailboxTableQuery)}).ToDispatch());
-    });
+    }, &errorText);
   }
   if (recordset) found = AppendMailboxesFromRecordset(*recordset, record, errorText);
   CloseRecordset(recordset);
@@ -169,13 +171,15 @@ bool CLiveExchangeSession::ListMailboxesFromStores(ExchangeList** directory, QSt
   if (m_session.IsEmpty()) return false;
   ST_EXCHANGE& record = AppendServer(**directory, StartListing(directory));
   DispatchDriver stores;
-  GuardedStep(errorText, [&] { stores = DispatchResult(m_session.GetProperty(member::session::kStores, VarType::Dispatch)); });
+  GuardedStep([&] {
+    stores = DispatchResult(m_session.GetProperty(member::session::kStores, VarType::Dispatch));
+  }, &errorText);
   if (stores.IsEmpty()) return false;
   int32_t count = 0;
-  GuardedStep(errorText, [&] { count = stores.GetProperty(member::stores::kCount, VarType::I4).ToI4(); });
+  GuardedStep([&] { count = stores.GetProperty(member::stores::kCount, VarType::I4).ToI4(); }, &errorText);
   bool found = false;
   for (int32_t index = 1; index <= count; ++index) {
-    GuardedStep(errorText, [&] {
+    GuardedStep([&] {
       DispatchDriver store = DispatchResult(
           stores.Method(member::stores::kItem, VarType::Dispatch, {Variant::I4(index), Variant::I4(kStoreItemFlags)}));
       if (!IsMailboxStoreKind(store.GetProperty(member::store::kKind, VarType::I4).ToI4())) return;
@@ -183,7 +187,7 @@ bool CLiveExchangeSession::ListMailboxesFromStores(ExchangeList** directory, QSt
       if (name.isEmpty()) return;
       AppendMailbox(record, name, QString());
       found = true;
-    });
+    }, &errorText);
   }
   m_listingMode = kListedFromStores;
   return found;

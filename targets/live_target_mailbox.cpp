@@ -40,9 +40,9 @@ bool CLiveExchangeSession::OpenEntryIdObject(QString& errorText) {
   if (!m_entryIdObject.IsEmpty()) return true;
   if (m_mailboxStore.IsEmpty()) OpenStoreByTargetKind();
   if (m_mailboxStore.IsEmpty()) return false;
-  GuardedStep(errorText, [&] {
+  GuardedStep([&] {
     m_entryIdObject = DispatchResult(m_mailboxStore.GetProperty(member::store::kExchangeHelper, VarType::Dispatch));
-  });
+  }, &errorText);
   return !m_entryIdObject.IsEmpty();
 }
 
@@ -57,16 +57,16 @@ bool CLiveExchangeSession::OpenMailboxByServerDN(QString& errorText) {
   const QString storeDn = StoreDistinguishedName(address, serverName);
   QString entryId;
   for (int attempt = 0; attempt < 2 && entryId.isEmpty(); ++attempt) {
-    GuardedStep(errorText, [&] {
+    GuardedStep([&] {
       entryId = m_entryIdObject
                     .Method(member::exchange_helper::kStoreEntryId, VarType::BStr,
                             {Variant::BStr(storeDn), Variant::BStr(address), Variant::I4(kEntryIdKind)})
                     .ToString();
-    });
+    }, &errorText);
   }
   if (entryId.isEmpty()) return false;
   com::SafeReleaseDispatch(m_mailboxStore);
-  GuardedStep(errorText, [&] {
+  GuardedStep([&] {
     DispatchDriver stores = DispatchResult(m_session.GetProperty(member::session::kStores, VarType::Dispatch));
     if (stores.IsEmpty()) return;
     for (int32_t flags : kOpenByEntryIdFlags) {
@@ -74,7 +74,7 @@ bool CLiveExchangeSession::OpenMailboxByServerDN(QString& errorText) {
           stores.Method(member::stores::kOpenByEntryId, VarType::Dispatch, {Variant::BStr(entryId), Variant::I4(flags)}));
       if (!m_mailboxStore.IsEmpty()) break;
     }
-  });
+  }, &errorText);
   if (m_mailboxStore.IsEmpty()) return false;
   const bool named = ReadMailboxStoreName(errorText);
   com::SafeReleaseDispatch(m_root);
@@ -86,14 +86,16 @@ bool CLiveExchangeSession::OpenMailboxFromStores(QString& errorText) {
   if (m_session.IsEmpty() || !m_openMailbox) return false;
   const QString wanted = ComparableMailboxText(m_openMailbox->field[ST_MAILBOX_DETAIL::kDisplayName]);
   DispatchDriver stores;
-  GuardedStep(errorText, [&] { stores = DispatchResult(m_session.GetProperty(member::session::kStores, VarType::Dispatch)); });
+  GuardedStep([&] {
+    stores = DispatchResult(m_session.GetProperty(member::session::kStores, VarType::Dispatch));
+  }, &errorText);
   if (stores.IsEmpty()) return false;
   int32_t count = 0;
-  GuardedStep(errorText, [&] { count = stores.GetProperty(member::stores::kCount, VarType::I4).ToI4(); });
+  GuardedStep([&] { count = stores.GetProperty(member::stores::kCount, VarType::I4).ToI4(); }, &errorText);
   bool found = false;
   for (int32_t index = 1; index <= count && !found; ++index) {
     com::SafeReleaseDispatch(m_mailboxStore);
-    GuardedStep(errorText, [&] {
+    GuardedStep([&] {
       m_mailboxStore = DispatchResult(
           stores.Method(member::stores::kItem, VarType::Dispatch, {Variant::I4(index), Variant::I4(kStoreItemFlags)}));
       QString name;
@@ -101,15 +103,15 @@ bool CLiveExchangeSession::OpenMailboxFromStores(QString& errorText) {
         name = m_mailboxStore.GetProperty(member::store::kDisplayName, VarType::BStr).ToString();
       // A record without a name is never some other store that shows none.
       found = !wanted.isEmpty() && ComparableMailboxText(name) == wanted;
-    });
+    }, &errorText);
     if (!found) com::SafeReleaseDispatch(m_mailboxStore);
   }
   if (!found) {
     const QString& address = m_openMailbox->field[ST_MAILBOX_DETAIL::kAddress];
     const QString& which = address.isEmpty() ? m_openMailbox->field[ST_MAILBOX_DETAIL::kDisplayName] : address;
-    GuardedStep(errorText, [&] {
+    GuardedStep([&] {
       m_mailboxStore = DispatchResult(stores.Method(member::stores::kOpenMailbox, VarType::Dispatch, {Variant::BStr(which)}));
-    });
+    }, &errorText);
   }
   com::SafeReleaseDispatch(stores);
   com::SafeReleaseDispatch(m_root);

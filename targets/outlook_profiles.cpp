@@ -36,10 +36,10 @@ DispatchDriver ItemAt(DispatchDriver& collection, com::DispId item, int32_t inde
 // Calls the visit with each profile's index and comparable name until it answers true.
 void ForEachProfile(DispatchDriver& profiles, const std::function<bool(int32_t, const QString&)>& visit) {
   int32_t count = 0;
-  SilentStep([&] { count = profiles.GetProperty(manager::profiles::kCount, VarType::I4).ToI4(); });
+  GuardedStep([&] { count = profiles.GetProperty(manager::profiles::kCount, VarType::I4).ToI4(); });
   for (int32_t index = 1; index <= count; ++index) {
     QString name;
-    if (!SilentStep([&] {
+    if (!GuardedStep([&] {
           name = ItemAt(profiles, manager::profiles::kItem, index).GetProperty(manager::profile::kName, VarType::BStr).ToString();
         }))
       continue;
@@ -52,11 +52,11 @@ void ForEachProfile(DispatchDriver& profiles, const std::function<bool(int32_t, 
 int GetProviderConfigState(DispatchDriver& service) {
   if (service.IsEmpty()) return 0;
   int32_t state = 0;
-  SilentStep([&] {
+  GuardedStep([&] {
     DispatchDriver providers = DispatchResult(service.GetProperty(manager::service::kProviders, VarType::Dispatch));
     const int32_t count = providers.GetProperty(manager::providers::kCount, VarType::I4).ToI4();
     for (int32_t index = 1; index <= count; ++index) {
-      SilentStep([&] {
+      GuardedStep([&] {
         DispatchDriver properties =
             DispatchResult(ItemAt(providers, manager::providers::kItem, index).GetProperty(manager::provider::kProperties, VarType::Dispatch));
         const Variant value = properties.InvokeHelper(manager::properties::kValue, com::CallKind::PropertyGet,
@@ -80,13 +80,13 @@ bool IsOnlineProfile(const QString& profileName) {
   bool online = false;
   ForEachProfile(profiles, [&](int32_t index, const QString& name) {
     if (name != wanted) return false;
-    SilentStep([&] {
+    GuardedStep([&] {
       DispatchDriver services =
           DispatchResult(ItemAt(profiles, manager::profiles::kItem, index).GetProperty(manager::profile::kServices, VarType::Dispatch));
       const int32_t count = services.GetProperty(manager::services::kCount, VarType::I4).ToI4();
       for (int32_t i = 1; i <= count && !online; ++i) {
         DispatchDriver service;
-        SilentStep([&] { service = ItemAt(services, manager::services::kItem, i); });
+        GuardedStep([&] { service = ItemAt(services, manager::services::kItem, i); });
         online = GetProviderConfigState(service) == kOnlineState;
       }
     });
@@ -101,7 +101,7 @@ bool DeleteProfile(const QString& profileName) {
   if (!profiles.CreateDispatch(kProfileManagerProgId)) return false;
   ForEachProfile(profiles, [&](int32_t index, const QString& name) {
     if (name == wanted)
-      SilentStep([&] { profiles.Method(manager::profiles::kDelete, VarType::Empty, {Variant::I4(index)}); });
+      GuardedStep([&] { profiles.Method(manager::profiles::kDelete, VarType::Empty, {Variant::I4(index)}); });
     return false;
   });
   return true;
@@ -117,15 +117,15 @@ bool CreateOutlookProfile(QString& profileName, QString& errorText) {
     return false;
   }
   if (profileName.isEmpty()) profileName = NewGuidString();
-  return GuardedStep(errorText, [&] {
+  return GuardedStep([&] {
     profiles.Method(manager::profiles::kAdd, VarType::Empty,
                     {Variant::BStr(profileName), Variant::Bool(false), Variant::Bool(false), Variant::I4(0)});
-  });
+  }, &errorText);
 }
 
 bool CLiveExchangeSession::GetProfileNames(QStringList& names, QString& defaultName, QString& errorText) {
   if (!CreateSession(errorText)) return false;
-  SilentStep([&] {
+  GuardedStep([&] {
     DispatchDriver profiles = DispatchResult(m_session.GetProperty(member::session::kProfiles, VarType::Dispatch));
     const int32_t count = profiles.GetProperty(member::profiles::kCount, VarType::I4).ToI4();
     for (int32_t index = 1; index <= count; ++index) {
@@ -141,15 +141,15 @@ bool CLiveExchangeSession::GetProfileNames(QStringList& names, QString& defaultN
 bool CLiveExchangeSession::CreateAndConfigureProfile(QString& profileName, QString& errorText, quintptr parentWindow) {
   if (!CreateSession(errorText)) return false;
   const Variant window = Variant::I4(static_cast<int32_t>(parentWindow));
-  SilentStep([&] { m_session.SetProperty(member::session::kParentWindow, window); });
+  GuardedStep([&] { m_session.SetProperty(member::session::kParentWindow, window); });
   CreateOutlookProfile(profileName, errorText);
-  SilentStep([&] {
+  GuardedStep([&] {
     m_session.SetProperty(member::session::kBeforeLogonOption, Variant::Bool(true));
     m_session.Method(member::session::kLogonProfile, VarType::Empty,
                      {Variant::BStr(profileName), Variant::BStr(QString()), Variant::I4(1), Variant::I4(1), window,
                       Variant::I4(1)});
   });
-  SilentStep([&] {
+  GuardedStep([&] {
     DispatchDriver configuration =
         DispatchResult(m_session.GetProperty(member::session::kProfileConfiguration, VarType::Dispatch));
     if (configuration.IsEmpty()) return;

@@ -28,13 +28,15 @@ QString WantedName(const QString& name) {
 
 QString FolderName(DispatchDriver& folder) {
   QString name;
-  SilentStep([&] { name = folder.GetProperty(member::folder::kName, VarType::BStr).ToString(); });
+  GuardedStep([&] { name = folder.GetProperty(member::folder::kName, VarType::BStr).ToString(); });
   return name;
 }
 
 DispatchDriver SubFoldersOf(DispatchDriver& folder) {
   DispatchDriver subFolders;
-  SilentStep([&] { subFolders.AttachDispatch(folder.GetProperty(member::folder::kFolders, VarType::Dispatch).ToDispatch()); });
+  GuardedStep([&] {
+    subFolders.AttachDispatch(folder.GetProperty(member::folder::kFolders, VarType::Dispatch).ToDispatch());
+  });
   return subFolders;
 }
 
@@ -96,10 +98,10 @@ bool COutlookTargetFolder::HasSubFolder(QString name, DispatchDriver& subFolders
   if (subFolders.IsEmpty()) return false;
   const QString wanted = WantedName(name);
   int32_t count = 0;
-  if (!SilentStep([&] { count = subFolders.GetProperty(member::folders::kCount, VarType::I4).ToI4(); })) return false;
+  if (!GuardedStep([&] { count = subFolders.GetProperty(member::folders::kCount, VarType::I4).ToI4(); })) return false;
   for (int32_t index = 1; index <= count; ++index) {
     DispatchDriver folder;
-    SilentStep([&] {
+    GuardedStep([&] {
       folder.AttachDispatch(subFolders.Method(member::folders::kItem, VarType::Dispatch, {Variant::I4(index)}).ToDispatch());
     });
     const QString existing = folder.IsEmpty() ? QString() : FolderName(folder);
@@ -113,7 +115,9 @@ DispatchDriver COutlookTargetFolder::GetSubFolder(QString name, DispatchDriver& 
   const QString wanted = WantedName(name);
   if (subFolders.IsEmpty()) return {};
   ReleaseCurrentFolder();
-  SilentStep([&] { m_currentFolder.AttachDispatch(subFolders.Method(member::folders::kFirst, VarType::Dispatch).ToDispatch()); });
+  GuardedStep([&] {
+    m_currentFolder.AttachDispatch(subFolders.Method(member::folders::kFirst, VarType::Dispatch).ToDispatch());
+  });
   while (!m_currentFolder.IsEmpty()) {
     if (ComparableName(FolderName(m_currentFolder)) == wanted) {
       DispatchDriver found = SubFoldersOf(m_currentFolder);
@@ -121,7 +125,9 @@ DispatchDriver COutlookTargetFolder::GetSubFolder(QString name, DispatchDriver& 
       return found;
     }
     ReleaseCurrentFolder();
-    SilentStep([&] { m_currentFolder.AttachDispatch(subFolders.Method(member::folders::kNext, VarType::Dispatch).ToDispatch()); });
+    GuardedStep([&] {
+      m_currentFolder.AttachDispatch(subFolders.Method(member::folders::kNext, VarType::Dispatch).ToDispatch());
+    });
   }
   ReleaseCurrentFolder();
   return {};
@@ -136,11 +142,13 @@ DispatchDriver COutlookTargetFolder::CreateSubFolder(QString& name, DispatchDriv
   if (subFolders.IsEmpty()) return {};
 
   ReleaseCurrentFolder();
-  const bool added = SilentStep([&] {
+  const bool added = GuardedStep([&] {
     m_currentFolder.AttachDispatch(
         subFolders.Method(member::folders::kAdd, VarType::Dispatch, {Variant::BStr(name), folderClass}).ToDispatch());
   });
-  if (added && !m_currentFolder.IsEmpty()) SilentStep([&] { m_currentFolder.Method(member::folder::kSave, VarType::Empty); });
+  if (added && !m_currentFolder.IsEmpty()) GuardedStep([&] {
+    m_currentFolder.Method(member::folder::kSave, VarType::Empty);
+  });
   com::SafeReleaseDispatch(subFolders);
   if (m_currentFolder.IsEmpty()) return {};
   return SubFoldersOf(m_currentFolder);
@@ -155,7 +163,8 @@ void OpenFolderBelowRoot(COutlookTargetFolder& writer, DispatchDriver& root, con
   }
   writer.ReleaseCurrentFolder();
   DispatchDriver subFolders;
-  GuardedStep(errorText,
-              [&] { subFolders.AttachDispatch(root.GetProperty(member::folder::kFolders, VarType::Dispatch).ToDispatch()); });
+  GuardedStep([&] {
+    subFolders.AttachDispatch(root.GetProperty(member::folder::kFolders, VarType::Dispatch).ToDispatch());
+  }, &errorText);
   if (!subFolders.IsEmpty()) writer.OpenFolderPath(folderPath, classChain, kFolderPathSeparator, subFolders);
 }

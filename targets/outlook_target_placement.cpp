@@ -24,20 +24,20 @@ constexpr int kFormatRfc822 = 1024;
 bool EnsureFolderItems(COutlookTargetFolder& folderWriter, QString& errorText) {
   DispatchDriver& items = folderWriter.CurrentFolderItems();
   if (items.IsEmpty()) {
-    GuardedStep(errorText, [&] {
+    GuardedStep([&] {
       items.AttachDispatch(folderWriter.CurrentFolder().GetProperty(member::folder::kItems, VarType::Dispatch).ToDispatch());
-    });
+    }, &errorText);
   }
   return !items.IsEmpty();
 }
 
 DispatchDriver AddItem(COutlookTargetFolder& folderWriter, const QString& messageClass, QString& errorText) {
   DispatchDriver item;
-  GuardedStep(errorText, [&] {
+  GuardedStep([&] {
     item.AttachDispatch(folderWriter.CurrentFolderItems()
                             .Method(member::items::kAdd, VarType::Dispatch, {Variant::BStr(messageClass)})
                             .ToDispatch());
-  });
+  }, &errorText);
   return item;
 }
 
@@ -53,9 +53,9 @@ bool PlaceItemInFolder(QString& errorText, DispatchDriver& itemDriver, COutlookT
 
 bool PlaceItemDirect(COutlookTargetFolder& folderWriter, DispatchDriver& itemDriver, QString& errorText) {
   if (itemDriver.IsEmpty() || !folderWriter.HasCurrentFolder()) return false;
-  const bool copied = GuardedStep(errorText, [&] {
+  const bool copied = GuardedStep([&] {
     itemDriver.Method(member::item::kCopyTo, VarType::Empty, {AsDestination(folderWriter.CurrentFolder())});
-  });
+  }, &errorText);
   if (copied) return true;
 
   // The content goes onto a new post of the folder instead.
@@ -66,8 +66,10 @@ bool PlaceItemDirect(COutlookTargetFolder& folderWriter, DispatchDriver& itemDri
   // Only a saved post is in the folder: an unsaved one would drop the item while reporting it
   // placed, so a failed save leaves the item to the next route.
   const bool placed =
-      GuardedStep(errorText, [&] { itemDriver.Method(member::item::kCopyTo, VarType::Empty, {AsDestination(post)}); }) &&
-      GuardedStep(errorText, [&] { post.Method(member::item::kSave, VarType::Empty); });
+      GuardedStep([&] {
+        itemDriver.Method(member::item::kCopyTo, VarType::Empty, {AsDestination(post)});
+      }, &errorText) &&
+      GuardedStep([&] { post.Method(member::item::kSave, VarType::Empty); }, &errorText);
   com::SafeReleaseDispatch(post);
   return placed;
 }
@@ -83,22 +85,22 @@ bool PlaceItemViaMsgFile(DispatchDriver& itemDriver, COutlookTargetFolder& folde
 
   DispatchDriver message;
   DispatchDriver session;
-  GuardedStep(errorText, [&] {
+  GuardedStep([&] {
     session.AttachDispatch(folderWriter.CurrentFolder().GetProperty(member::folder::kSession, VarType::Dispatch).ToDispatch());
-  });
+  }, &errorText);
   if (!session.IsEmpty()) {
-    GuardedStep(errorText, [&] {
+    GuardedStep([&] {
       message.AttachDispatch(session
                                  .Method(member::session::kOpenMessageFile, VarType::Dispatch,
                                          {Variant::BStr(path), Variant::Bool(false)})
                                  .ToDispatch());
-    });
+    }, &errorText);
     com::SafeReleaseDispatch(session);
   }
   if (!message.IsEmpty()) {
-    const bool copied = GuardedStep(errorText, [&] {
+    const bool copied = GuardedStep([&] {
       message.Method(member::item::kCopyTo, VarType::Empty, {AsDestination(folderWriter.CurrentFolder())});
-    });
+    }, &errorText);
     com::SafeReleaseDispatch(message);
     if (copied) {
       DeleteFileIfExists(path);
@@ -117,9 +119,10 @@ bool PlaceItemViaMsgFile(DispatchDriver& itemDriver, COutlookTargetFolder& folde
     return false;
   }
   const bool placed =
-      GuardedStep(errorText,
-                  [&] { item.Method(member::item::kImport, VarType::Empty, {Variant::BStr(path), Variant::I4(format)}); }) &&
-      GuardedStep(errorText, [&] { item.Method(member::item::kSave, VarType::Empty); });
+      GuardedStep([&] {
+        item.Method(member::item::kImport, VarType::Empty, {Variant::BStr(path), Variant::I4(format)});
+      }, &errorText) &&
+      GuardedStep([&] { item.Method(member::item::kSave, VarType::Empty); }, &errorText);
   com::SafeReleaseDispatch(item);
   DeleteFileIfExists(path);
   return placed;
@@ -131,7 +134,7 @@ bool SaveItemToTempFile(int& format, DispatchDriver& itemDriver, COutlookTargetF
   if (tempFolder.isEmpty()) return false;
   path = tempFolder + u'/' + NewGuidString() + QStringLiteral(".msg");
   const auto saveAs = [&](int tried) {
-    return SilentStep(
+    return GuardedStep(
         [&] { itemDriver.Method(member::item::kSaveAs, VarType::Empty, {Variant::BStr(path), Variant::I4(tried)}); });
   };
   // Whatever a failed save left behind goes before the next try, so no file outlives the

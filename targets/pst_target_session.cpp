@@ -52,13 +52,15 @@ bool CPstTargetSession::Open(const QString& path, const QString& displayName, QS
     errorText = GetOutlookCreateErrorText(createFailure);
     return false;
   }
-  SilentStep([&] { m_versionText = m_session.GetProperty(member::session::kVersion, VarType::BStr).ToString(); });
+  GuardedStep([&] { m_versionText = m_session.GetProperty(member::session::kVersion, VarType::BStr).ToString(); });
   if (GetOutlookMajorVersion() < kFirstUnicodeVersion) unicode = false;
-  SilentStep([&] { m_session.SetProperty(member::session::kBeforeLogonOption, Variant::Bool(true)); });
-  if (QFileInfo::exists(path)) SilentStep([&] { m_session.SetProperty(member::session::kParentWindow, WindowVariant(parentWindow)); });
+  GuardedStep([&] { m_session.SetProperty(member::session::kBeforeLogonOption, Variant::Bool(true)); });
+  if (QFileInfo::exists(path)) GuardedStep([&] {
+    m_session.SetProperty(member::session::kParentWindow, WindowVariant(parentWindow));
+  });
 
   if (profileName.isEmpty()) {
-    GuardedStep(errorText, [&] {
+    GuardedStep([&] {
       // An existing file is opened as it is: its own name and password stand.
       const bool existing = QFileInfo::exists(path);
       const std::vector<Variant> args =
@@ -67,14 +69,14 @@ bool CPstTargetSession::Open(const QString& path, const QString& displayName, QS
                    : std::vector<Variant>{Variant::BStr(path), Variant::I4(unicode ? kPstNewUnicode : kPstNewAnsi),
                                           Variant::BStr(displayName), Variant::BStr(m_password), Variant::I4(0)};
       m_store.AttachDispatch(m_session.Method(member::session::kLogonPstStore, VarType::Dispatch, args).ToDispatch());
-    });
+    }, &errorText);
   } else {
     m_addedToProfile = true;
-    GuardedStep(errorText, [&] {
+    GuardedStep([&] {
       m_session.Method(member::session::kLogonProfile, VarType::Empty,
                        {Variant::BStr(profileName), Variant::BStr(QString()), Variant::I4(1), Variant::I4(1),
                         WindowVariant(parentWindow), Variant::I4(1)});
-    });
+    }, &errorText);
   }
   SetSessionOptions(parentWindow);
   OpenRootFolder(errorText);
@@ -89,7 +91,7 @@ bool CPstTargetSession::Open(const QString& path, const QString& displayName, QS
 void CPstTargetSession::OpenRootFolder(QString& errorText) {
   if (m_session.IsEmpty() || !m_root.IsEmpty()) return;
   if (m_store.IsEmpty()) {
-    GuardedStep(errorText, [&] {
+    GuardedStep([&] {
       DispatchDriver stores(m_session.GetProperty(member::session::kStores, VarType::Dispatch).ToDispatch());
       Variant store;
       if (!m_addedToProfile) {
@@ -103,18 +105,22 @@ void CPstTargetSession::OpenRootFolder(QString& errorText) {
                                Variant::BStr(m_password), Variant::I4(1), Variant::I4(2)});
       }
       m_store.AttachDispatch(store.ToDispatch());
-    });
+    }, &errorText);
   }
   if (m_store.IsEmpty()) return;
-  GuardedStep(errorText, [&] { m_displayName = m_store.GetProperty(member::store::kDisplayName, VarType::BStr).ToString(); });
-  GuardedStep(errorText,
-              [&] { m_root.AttachDispatch(m_store.GetProperty(member::store::kIpmRootFolder, VarType::Dispatch).ToDispatch()); });
+  GuardedStep([&] {
+    m_displayName = m_store.GetProperty(member::store::kDisplayName, VarType::BStr).ToString();
+  }, &errorText);
+  GuardedStep([&] {
+    m_root.AttachDispatch(m_store.GetProperty(member::store::kIpmRootFolder, VarType::Dispatch).ToDispatch());
+  }, &errorText);
   if (m_root.IsEmpty()) {
     errorText.clear();
-    GuardedStep(errorText,
-                [&] { m_root.AttachDispatch(m_store.GetProperty(member::store::kRootFolder, VarType::Dispatch).ToDispatch()); });
+    GuardedStep([&] {
+      m_root.AttachDispatch(m_store.GetProperty(member::store::kRootFolder, VarType::Dispatch).ToDispatch());
+    }, &errorText);
   }
-  SilentStep([&] { m_store.Method(member::store::kAfterRootOpen, VarType::Empty); });
+  GuardedStep([&] { m_store.Method(member::store::kAfterRootOpen, VarType::Empty); });
 }
 
 bool CPstTargetSession::CreateFolderPath(const QString& folderPath, const QString& classChain, QString& errorText) {
@@ -135,16 +141,16 @@ int CPstTargetSession::GetOutlookMajorVersion() const {
 
 void CPstTargetSession::SetSessionOptions(quintptr parentWindow) {
   if (m_session.IsEmpty()) return;
-  SilentStep([&] { m_session.SetProperty(member::session::kAfterLogonOptionA, Variant::Bool(true)); });
-  SilentStep([&] { m_session.SetProperty(member::session::kAfterLogonOptionB, Variant::Bool(true)); });
-  SilentStep([&] { m_session.SetProperty(member::session::kParentWindow, WindowVariant(parentWindow)); });
+  GuardedStep([&] { m_session.SetProperty(member::session::kAfterLogonOptionA, Variant::Bool(true)); });
+  GuardedStep([&] { m_session.SetProperty(member::session::kAfterLogonOptionB, Variant::Bool(true)); });
+  GuardedStep([&] { m_session.SetProperty(member::session::kParentWindow, WindowVariant(parentWindow)); });
 }
 
 void CPstTargetSession::Close() {
   com::SafeReleaseDispatch(m_root);
   com::SafeReleaseDispatch(m_store);
   if (m_session.IsEmpty()) return;
-  SilentStep([&] {
+  GuardedStep([&] {
     if (m_session.GetProperty(member::session::kLoggedOn, VarType::Bool).ToBool()) m_session.Method(member::session::kLogoff, VarType::Empty);
   });
   com::SafeReleaseDispatch(m_session);

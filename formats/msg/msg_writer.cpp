@@ -1,8 +1,8 @@
 // Message model to .msg storage tree to compound file.
 #include <fstream>
 
+#include "common/byte_order.h"
 #include "formats/mapi/prop_ids.h"
-#include "formats/msg/byte_order.h"
 #include "formats/msg/compound_file.h"
 #include "formats/msg/msg_file.h"
 #include "formats/msg/named_property_map.h"
@@ -21,10 +21,10 @@ class MessageEncoder {
     Bytes entries(8, 0);
     const auto recipients = static_cast<uint32_t>(message.recipients.size());
     const auto attachments = static_cast<uint32_t>(message.attachments.size());
-    AppendLe<uint32_t>(entries, recipients);   // next recipient ID
-    AppendLe<uint32_t>(entries, attachments);  // next attachment ID
-    AppendLe<uint32_t>(entries, recipients);
-    AppendLe<uint32_t>(entries, attachments);
+    common::AppendLe<uint32_t>(entries, recipients);   // next recipient ID
+    common::AppendLe<uint32_t>(entries, attachments);  // next attachment ID
+    common::AppendLe<uint32_t>(entries, recipients);
+    common::AppendLe<uint32_t>(entries, attachments);
     if (topLevel) entries.resize(layout::kTopLevelHeaderSize, 0);
 
     mapi::PropertyBag props = message.props;
@@ -70,10 +70,10 @@ class MessageEncoder {
     const bool embedded = attachment.embedded != nullptr;
     EncodeBag(attachment.props, storage, entries, embedded);
     if (embedded) {
-      AppendLe<uint32_t>(entries, layout::kAttachDataObjectTag);
-      AppendLe<uint32_t>(entries, layout::kFlagsReadableWritable);
-      AppendLe<uint32_t>(entries, layout::kStorageEntrySize);
-      AppendLe<uint32_t>(entries, 0);
+      common::AppendLe<uint32_t>(entries, layout::kAttachDataObjectTag);
+      common::AppendLe<uint32_t>(entries, layout::kFlagsReadableWritable);
+      common::AppendLe<uint32_t>(entries, layout::kStorageEntrySize);
+      common::AppendLe<uint32_t>(entries, 0);
       Storage& inner = storage.AddStorage(layout::SubstgName(layout::kAttachDataObjectTag));
       EncodeMessage(*attachment.embedded, inner, false, depth + 1);
     }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/byte_order.h"
+#include "common/crc32.h"
 #include "formats/mapi/text.h"
-#include "formats/msg/byte_order.h"
 #include "formats/msg/msg_layout.h"
-#include "formats/rtf/crc.h"
 
 namespace msg {
 namespace {
@@ -28,7 +28,7 @@ std::string BucketName(uint32_t bucket) {
 // The standard CRC-32 (as zlib computes it) of the name's UTF-16LE bytes.
 uint32_t NameCrc(const std::string& utf16le) {
   const auto* data = reinterpret_cast<const uint8_t*>(utf16le.data());
-  return ~rtf::RtfCrc(data, utf16le.size(), 0xFFFFFFFFu);
+  return ~common::RawCrc32(data, utf16le.size(), 0xFFFFFFFFu);
 }
 
 }  // namespace
@@ -73,19 +73,19 @@ void NamedPropertyMap::WriteTo(Storage& root) const {
     uint32_t key;
     if (name.IsString()) {
       std::string utf16 = mapi::StringToUtf16LeBytes(std::get<std::u16string>(name.id));
-      AppendLe<uint32_t>(entries, static_cast<uint32_t>(strings.size()));
-      AppendLe<uint32_t>(strings, static_cast<uint32_t>(utf16.size()));
+      common::AppendLe<uint32_t>(entries, static_cast<uint32_t>(strings.size()));
+      common::AppendLe<uint32_t>(strings, static_cast<uint32_t>(utf16.size()));
       strings.insert(strings.end(), utf16.begin(), utf16.end());
       strings.resize((strings.size() + 3) / 4 * 4, 0);
       key = NameCrc(utf16);
     } else {
       key = std::get<uint32_t>(name.id);
-      AppendLe<uint32_t>(entries, key);
+      common::AppendLe<uint32_t>(entries, key);
     }
-    AppendLe<uint32_t>(entries, indexAndKind);
+    common::AppendLe<uint32_t>(entries, indexAndKind);
     Bytes& bucket = buckets[(key ^ (uint32_t(guidIndex) << 1 | kind)) % kBucketCount];
-    AppendLe<uint32_t>(bucket, key);
-    AppendLe<uint32_t>(bucket, indexAndKind);
+    common::AppendLe<uint32_t>(bucket, key);
+    common::AppendLe<uint32_t>(bucket, indexAndKind);
   }
   storage.streams[kGuidStream] = std::move(guids);
   storage.streams[kEntryStream] = std::move(entries);
@@ -105,8 +105,8 @@ NamedPropertyMap NamedPropertyMap::ReadFrom(const Storage& root) {
   if (!entries) return map;
   if (!strings) strings = &empty;
   for (size_t at = 0; at + 8 <= entries->size(); at += 8) {
-    const uint32_t idOrOffset = ReadLe<uint32_t>(entries->data() + at);
-    const uint32_t indexAndKind = ReadLe<uint32_t>(entries->data() + at + 4);
+    const uint32_t idOrOffset = common::ReadLe<uint32_t>(entries->data() + at);
+    const uint32_t indexAndKind = common::ReadLe<uint32_t>(entries->data() + at + 4);
     const uint32_t propertyIndex = indexAndKind >> 16;
     const uint32_t guidIndex = (indexAndKind & 0xFFFF) >> 1;
     if (propertyIndex >= kMaxNamedProperties) continue;
@@ -122,7 +122,7 @@ NamedPropertyMap NamedPropertyMap::ReadFrom(const Storage& root) {
     }
     if (indexAndKind & 1) {
       if (idOrOffset > strings->size() || strings->size() - idOrOffset < 4) continue;
-      uint32_t length = ReadLe<uint32_t>(strings->data() + idOrOffset);
+      uint32_t length = common::ReadLe<uint32_t>(strings->data() + idOrOffset);
       if (length > strings->size() - idOrOffset - 4) continue;
       name.id = mapi::Utf16LeBytesToString(strings->data() + idOrOffset + 4, length);
     } else {

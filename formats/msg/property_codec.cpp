@@ -2,8 +2,8 @@
 
 #include <variant>
 
+#include "common/byte_order.h"
 #include "formats/mapi/text.h"
-#include "formats/msg/byte_order.h"
 
 namespace msg {
 namespace {
@@ -35,16 +35,16 @@ Bytes StoredString(const PropValue::Data& data, size_t index, PropType stored) {
 }
 
 void AppendEntry(Bytes& entries, uint32_t tag, uint32_t size) {
-  AppendLe<uint32_t>(entries, tag);
-  AppendLe<uint32_t>(entries, layout::kFlagsReadableWritable);
-  AppendLe<uint32_t>(entries, size);
-  AppendLe<uint32_t>(entries, 0);
+  common::AppendLe<uint32_t>(entries, tag);
+  common::AppendLe<uint32_t>(entries, layout::kFlagsReadableWritable);
+  common::AppendLe<uint32_t>(entries, size);
+  common::AppendLe<uint32_t>(entries, 0);
 }
 
 template <typename T>
 Bytes PackArray(const std::vector<T>& values) {
   Bytes out;
-  for (const T& v : values) AppendLe<T>(out, v);
+  for (const T& v : values) common::AppendLe<T>(out, v);
   return out;
 }
 
@@ -115,12 +115,12 @@ void EncodeProperty(uint16_t id, const PropValue& value, MsgFormat format, Stora
       Bytes one;
       if (stored == PropType::MultiBinary) {
         one = std::get<std::vector<mapi::Bytes>>(data)[i];
-        AppendLe<uint32_t>(lengths, static_cast<uint32_t>(one.size()));
-        AppendLe<uint32_t>(lengths, 0);
+        common::AppendLe<uint32_t>(lengths, static_cast<uint32_t>(one.size()));
+        common::AppendLe<uint32_t>(lengths, 0);
       } else {
         one = StoredString(data, i, stored);
         one.insert(one.end(), stored == PropType::MultiUnicode ? 2 : 1, 0);
-        AppendLe<uint32_t>(lengths, static_cast<uint32_t>(one.size()));
+        common::AppendLe<uint32_t>(lengths, static_cast<uint32_t>(one.size()));
       }
       storage.streams[layout::MultiValueName(tag, static_cast<uint32_t>(i))] = std::move(one);
     }
@@ -133,13 +133,13 @@ void EncodeProperty(uint16_t id, const PropValue& value, MsgFormat format, Stora
   std::visit(
       [&](const auto& v) {
         using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, bool>) AppendLe<uint16_t>(inline_, v ? 1 : 0);
-        else if constexpr (std::is_arithmetic_v<V>) AppendLe<V>(inline_, v);
+        if constexpr (std::is_same_v<V, bool>) common::AppendLe<uint16_t>(inline_, v ? 1 : 0);
+        else if constexpr (std::is_arithmetic_v<V>) common::AppendLe<V>(inline_, v);
       },
       data);
   inline_.resize(8, 0);
-  AppendLe<uint32_t>(entries, tag);
-  AppendLe<uint32_t>(entries, layout::kFlagsReadableWritable);
+  common::AppendLe<uint32_t>(entries, tag);
+  common::AppendLe<uint32_t>(entries, layout::kFlagsReadableWritable);
   entries.insert(entries.end(), inline_.begin(), inline_.end());
 }
 
@@ -161,7 +161,7 @@ std::string Narrow(const Bytes& b) { return TrimNuls(std::string(b.begin(), b.en
 template <typename T>
 std::vector<T> UnpackArray(const Bytes& b) {
   std::vector<T> out;
-  for (size_t at = 0; at + sizeof(T) <= b.size(); at += sizeof(T)) out.push_back(ReadLe<T>(b.data() + at));
+  for (size_t at = 0; at + sizeof(T) <= b.size(); at += sizeof(T)) out.push_back(common::ReadLe<T>(b.data() + at));
   return out;
 }
 
@@ -175,15 +175,15 @@ std::optional<PropValue> DecodeInline(PropType type, const uint8_t* v) {
   switch (type) {
     case PropType::Null:
     case PropType::Unspecified: return PropValue::Make(type, std::monostate{});
-    case PropType::Int16: return PropValue::Int16(ReadLe<int16_t>(v));
-    case PropType::Int32: return PropValue::Int32(ReadLe<int32_t>(v));
-    case PropType::Error: return PropValue::Error(ReadLe<int32_t>(v));
-    case PropType::Float: return PropValue::Float(ReadLe<float>(v));
-    case PropType::Double: return PropValue::Double(ReadLe<double>(v));
-    case PropType::AppTime: return PropValue::AppTime(ReadLe<double>(v));
-    case PropType::Currency: return PropValue::Currency(ReadLe<int64_t>(v));
-    case PropType::Int64: return PropValue::Int64(ReadLe<int64_t>(v));
-    case PropType::SysTime: return PropValue::SysTime(ReadLe<int64_t>(v));
+    case PropType::Int16: return PropValue::Int16(common::ReadLe<int16_t>(v));
+    case PropType::Int32: return PropValue::Int32(common::ReadLe<int32_t>(v));
+    case PropType::Error: return PropValue::Error(common::ReadLe<int32_t>(v));
+    case PropType::Float: return PropValue::Float(common::ReadLe<float>(v));
+    case PropType::Double: return PropValue::Double(common::ReadLe<double>(v));
+    case PropType::AppTime: return PropValue::AppTime(common::ReadLe<double>(v));
+    case PropType::Currency: return PropValue::Currency(common::ReadLe<int64_t>(v));
+    case PropType::Int64: return PropValue::Int64(common::ReadLe<int64_t>(v));
+    case PropType::SysTime: return PropValue::SysTime(common::ReadLe<int64_t>(v));
     case PropType::Boolean: return PropValue::Boolean(v[0] != 0);
     default: return std::nullopt;
   }
@@ -250,7 +250,7 @@ void DecodeProperties(const Storage& storage, size_t headerSize,
   if (!stream || stream->size() < headerSize) return;
   for (size_t at = headerSize; at + layout::kEntrySize <= stream->size(); at += layout::kEntrySize) {
     const uint8_t* entry = stream->data() + at;
-    const uint32_t tag = ReadLe<uint32_t>(entry);
+    const uint32_t tag = common::ReadLe<uint32_t>(entry);
     const mapi::PropTag parsed = mapi::PropTag::FromRaw(tag);
     if (!mapi::IsKnownPropType(static_cast<uint16_t>(parsed.type))) continue;
     std::optional<PropValue> value = DecodeInline(parsed.type, entry + 8);

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "formats/rtf/crc.h"
+#include "common/byte_order.h"
+#include "common/crc32.h"
 #include "formats/rtf/dictionary.h"
 
 namespace rtf {
@@ -15,14 +16,6 @@ namespace {
 constexpr size_t kHeaderSize = 16;
 constexpr uint32_t kMagicCompressed = 0x75465A4C;    // "LZFu"
 constexpr uint32_t kMagicUncompressed = 0x414C454D;  // "MELA"
-
-uint32_t ReadLe32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-void WriteLe32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 std::string Hex32(uint32_t v) {
   char text[16];
@@ -69,10 +62,10 @@ DecompressResult DecompressRtf(const uint8_t* data, size_t size) {
     result.error = "compressed RTF is shorter than its 16-byte header";
     return result;
   }
-  uint32_t compSize = ReadLe32(data);
-  uint32_t rawSize = ReadLe32(data + 4);
-  uint32_t magic = ReadLe32(data + 8);
-  uint32_t crc = ReadLe32(data + 12);
+  uint32_t compSize = common::ReadLe<uint32_t>(data);
+  uint32_t rawSize = common::ReadLe<uint32_t>(data + 4);
+  uint32_t magic = common::ReadLe<uint32_t>(data + 8);
+  uint32_t crc = common::ReadLe<uint32_t>(data + 12);
   size_t available = size - kHeaderSize;
   size_t declared = compSize >= 12 ? compSize - 12 : 0;
   size_t contentSize = std::min(available, declared);
@@ -98,7 +91,7 @@ DecompressResult DecompressRtf(const uint8_t* data, size_t size) {
   if (result.error.empty()) {
     if (!complete)
       result.error = "compressed RTF ends before its end marker";
-    else if (RtfCrc(contents, contentSize) != crc)
+    else if (common::RawCrc32(contents, contentSize) != crc)
       result.error = "compressed RTF fails its CRC check (stored " + Hex32(crc) + ")";
   }
   return result;
@@ -232,7 +225,7 @@ std::vector<uint8_t> CompressRtf(std::string_view rtf, RtfForm form) {
   if (form == RtfForm::kUncompressed) {
     out.resize(kHeaderSize + rtf.size());
     std::copy(rtf.begin(), rtf.end(), out.begin() + kHeaderSize);
-    WriteLe32(out, 8, kMagicUncompressed);
+    common::WriteLe<uint32_t>(out.data() + 8, kMagicUncompressed);
   } else {
     auto finder = std::make_unique<MatchFinder>();
     RunWriter writer(out);
@@ -248,11 +241,11 @@ std::vector<uint8_t> CompressRtf(std::string_view rtf, RtfForm form) {
       pos += match.length;
     }
     writer.Reference(finder->write_offset(), 2);
-    WriteLe32(out, 8, kMagicCompressed);
-    WriteLe32(out, 12, RtfCrc(out.data() + kHeaderSize, out.size() - kHeaderSize));
+    common::WriteLe<uint32_t>(out.data() + 8, kMagicCompressed);
+    common::WriteLe<uint32_t>(out.data() + 12, common::RawCrc32(out.data() + kHeaderSize, out.size() - kHeaderSize));
   }
-  WriteLe32(out, 0, static_cast<uint32_t>(out.size() - 4));
-  WriteLe32(out, 4, static_cast<uint32_t>(rtf.size()));
+  common::WriteLe<uint32_t>(out.data(), static_cast<uint32_t>(out.size() - 4));
+  common::WriteLe<uint32_t>(out.data() + 4, static_cast<uint32_t>(rtf.size()));
   return out;
 }
 

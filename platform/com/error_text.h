@@ -1,5 +1,5 @@
 // Turning automation failures into message texts, and releasing holders without letting
-// anything escape.
+// anything escape. Steps are guarded in platform/com/guard.h.
 #pragma once
 
 #include <QString>
@@ -17,20 +17,5 @@ QString GetExceptionMessage(const Exception* exception);
 // Releases the holder's reference, swallowing whatever the release raises; the holder is empty
 // afterwards in every case.
 void SafeReleaseDispatch(DispatchDriver& holder);
-
-// Runs one late-bound step whose failure the caller does not need: the failure's text is taken
-// and dropped. True when the step went through.
-template <typename Step>
-bool Guarded(Step step) {
-  try {
-    step();
-    return true;
-  } catch (const DispatchException& e) {
-    GetDispatchExceptionText(&e);
-  } catch (const OleException& e) {
-    GetExceptionMessage(&e);
-  }
-  return false;
-}
 
 }  // namespace com

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/unique_fd.h"
+
 namespace exchange {
 namespace {
 
@@ -34,28 +36,21 @@ void WriteAll(int fd, const QByteArray& content, const QString& path) {
 void WriteFileAtomically(const QString& path, const QByteArray& content) {
   QByteArray target = path.toLocal8Bit();
   QByteArray temporary = target + ".XXXXXX";
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) Fail("cannot create a file beside", path, errno);
+  common::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!fd.valid()) Fail("cannot create a file beside", path, errno);
   try {
-    WriteAll(fd, content, path);
-    if (::fsync(fd) != 0) Fail("cannot flush", path, errno);
-    if (::close(fd) != 0) {
-      fd = -1;
-      Fail("cannot close", path, errno);
-    }
-    fd = -1;
+    WriteAll(fd.get(), content, path);
+    if (::fsync(fd.get()) != 0) Fail("cannot flush", path, errno);
+    if (!fd.Close()) Fail("cannot close", path, errno);
     if (::rename(temporary.constData(), target.constData()) != 0) Fail("cannot replace", path, errno);
   } catch (...) {
-    if (fd >= 0) ::close(fd);
+    fd.Reset();
     ::unlink(temporary.constData());
     throw;
   }
   QByteArray folder = QFileInfo(path).absolutePath().toLocal8Bit();
-  int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  common::UniqueFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) ::fsync(dir.get());
 }
 
 }  // namespace exchange

@@ -10,46 +10,27 @@
 
 namespace exchange {
 
-int FileLock::OpenLockFile(const QString& lockPath) {
-  int fd = ::open(lockPath.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0)
+common::UniqueFd FileLock::OpenLockFile(const QString& lockPath) {
+  common::UniqueFd fd(::open(lockPath.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd.valid())
     throw std::runtime_error("cannot open the lock file " + lockPath.toStdString() + ": " + strerror(errno));
   return fd;
 }
 
 FileLock FileLock::Acquire(const QString& lockPath) {
-  int fd = OpenLockFile(lockPath);
-  while (::flock(fd, LOCK_EX) != 0) {
+  common::UniqueFd fd = OpenLockFile(lockPath);
+  while (::flock(fd.get(), LOCK_EX) != 0) {
     if (errno == EINTR) continue;
-    int error = errno;
-    ::close(fd);
-    throw std::runtime_error("cannot lock " + lockPath.toStdString() + ": " + strerror(error));
+    throw std::runtime_error("cannot lock " + lockPath.toStdString() + ": " + strerror(errno));
   }
-  return FileLock(fd);
+  return FileLock(std::move(fd));
 }
 
 std::optional<FileLock> FileLock::TryAcquire(const QString& lockPath) {
-  int fd = OpenLockFile(lockPath);
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return FileLock(fd);
-  int error = errno;
-  ::close(fd);
-  if (error == EWOULDBLOCK) return std::nullopt;
-  throw std::runtime_error("cannot lock " + lockPath.toStdString() + ": " + strerror(error));
-}
-
-FileLock::~FileLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
+  common::UniqueFd fd = OpenLockFile(lockPath);
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return FileLock(std::move(fd));
+  if (errno == EWOULDBLOCK) return std::nullopt;
+  throw std::runtime_error("cannot lock " + lockPath.toStdString() + ": " + strerror(errno));
 }
 
 }  // namespace exchange

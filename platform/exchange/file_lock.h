@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+#include "common/unique_fd.h"
+
 namespace exchange {
 
 class FileLock {
@@ -14,16 +16,11 @@ class FileLock {
   static FileLock Acquire(const QString& lockPath);
   // None when someone else holds it.
   static std::optional<FileLock> TryAcquire(const QString& lockPath);
-  ~FileLock();
-  FileLock(FileLock&& other) noexcept;
-  FileLock& operator=(FileLock&& other) noexcept;
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
 
  private:
-  explicit FileLock(int fd) : fd_(fd) {}
-  static int OpenLockFile(const QString& lockPath);
-  int fd_ = -1;
+  explicit FileLock(common::UniqueFd fd) : fd_(std::move(fd)) {}
+  static common::UniqueFd OpenLockFile(const QString& lockPath);
+  common::UniqueFd fd_;
 };
 
 }  // namespace exchange

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "common/unique_fd.h"
 #include "platform/exchange/exchange_error.h"
 
 namespace exchange {
@@ -99,12 +100,12 @@ directory::Password OrganisationFile::ReadPassword() const {
   auto bad = [this](const QString& why) {
     Bad(QStringLiteral("The read account's password file %1 %2.").arg(readPasswordFile, why));
   };
-  int fd = ::open(readPasswordFile.toLocal8Bit().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) bad(QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(strerror(errno))));
+  common::UniqueFd fd(::open(readPasswordFile.toLocal8Bit().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) bad(QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(strerror(errno))));
   struct stat st {};
   QByteArray bytes;
   QString problem;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
     problem = QStringLiteral("is not a regular file");
   else if (st.st_uid != ::geteuid())
     problem = QStringLiteral("belongs to another user");
@@ -114,10 +115,10 @@ directory::Password OrganisationFile::ReadPassword() const {
     problem = QStringLiteral("is too large to hold a password");
   if (problem.isEmpty()) {
     bytes.resize(static_cast<qsizetype>(st.st_size));
-    ssize_t got = ::read(fd, bytes.data(), static_cast<size_t>(bytes.size()));
+    ssize_t got = ::read(fd.get(), bytes.data(), static_cast<size_t>(bytes.size()));
     if (got != static_cast<ssize_t>(bytes.size())) problem = QStringLiteral("cannot be read");
   }
-  ::close(fd);
+  fd.Reset();
   if (!problem.isEmpty()) {
     directory::WipeBytes(bytes);
     bad(problem);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/unique_fd.h"
 #include "platform/com/exceptions.h"
 
 namespace groupwise {
@@ -23,21 +24,17 @@ int CreateFileOrRaise(const QString& path) {
 }
 
 void WriteFileOrRaise(const QString& path, const QByteArray& data) {
-  const int fd = CreateFileOrRaise(path);
+  common::UniqueFd fd(CreateFileOrRaise(path));
   const char* at = data.constData();
   qsizetype left = data.size();
   while (left > 0) {
-    ssize_t written = ::write(fd, at, static_cast<size_t>(left));
+    ssize_t written = ::write(fd.get(), at, static_cast<size_t>(left));
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      int error = written < 0 ? errno : EIO;
-      ::close(fd);
-      RaiseWriteFailure(path, error);
-    }
+    if (written <= 0) RaiseWriteFailure(path, written < 0 ? errno : EIO);
     at += written;
     left -= written;
   }
-  if (::close(fd) != 0) RaiseWriteFailure(path, errno);
+  if (!fd.Close()) RaiseWriteFailure(path, errno);
 }
 
 }  // namespace groupwise

@@ -28,21 +28,16 @@ NamedMutex::NamedMutex(const QString& name) {
     return;
   }
   QByteArray path = QFile::encodeName(folder + u'/' + LockFileName(name));
-  int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  common::UniqueFd fd(::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd.valid()) {
     creationError_ = static_cast<uint32_t>(errno);
     return;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     creationError_ = (errno == EWOULDBLOCK) ? kErrorAlreadyExists : static_cast<uint32_t>(errno);
-    ::close(fd);
     return;
   }
-  fd_ = fd;
-}
-
-NamedMutex::~NamedMutex() {
-  if (fd_ >= 0) ::close(fd_);
+  fd_ = std::move(fd);
 }
 
 }  // namespace win

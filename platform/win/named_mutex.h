@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "common/unique_fd.h"
+
 namespace win {
 
 constexpr uint32_t kErrorAlreadyExists = 183;
@@ -12,17 +14,16 @@ constexpr uint32_t kErrorAlreadyExists = 183;
 class NamedMutex {
  public:
   explicit NamedMutex(const QString& name);
-  ~NamedMutex();
   NamedMutex(const NamedMutex&) = delete;
   NamedMutex& operator=(const NamedMutex&) = delete;
 
   // 0 when this process now holds the name, kErrorAlreadyExists when another live process does,
   // or another system error code when the lock file could not be made.
   uint32_t creationError() const { return creationError_; }
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return fd_.valid(); }
 
  private:
-  int fd_ = -1;
+  common::UniqueFd fd_;
   uint32_t creationError_ = 0;
 };
 

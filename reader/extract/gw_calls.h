@@ -3,20 +3,17 @@
 #pragma once
 
 #include <QString>
-#include <utility>
 
 #include "platform/com/dispatch_driver.h"
+#include "platform/com/guard.h"
 #include "reader/session/gw_calls.h"
 
 namespace reader {
 
-// Runs one step inside the common guard. A failure ends only the step: the step's result is
+// Runs one step: Guarded(step, &errorText). A failure ends only the step: the step's result is
 // false and, when an error text is given, a dispatch or OLE exception's message replaces it
 // (other failures carry no text and leave it as it was).
-template <typename Step>
-bool Guarded(Step&& step, QString* errorText = nullptr) {
-  return gw::Guarded(errorText, std::forward<Step>(step), gw::TextlessFailure::KeepsText);
-}
+inline constexpr com::Guard Guarded = com::guards::kTextlessKeepsText;
 
 // A member that writes a file to the path; no result.
 void SaveTo(com::DispatchDriver& object, com::DispId member, const QString& path);

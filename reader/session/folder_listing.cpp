@@ -50,16 +50,16 @@ bool CQvGWSession::FillAllItemsFolder(com::DispatchDriver& folder, QString& erro
   WriteLog("Start Fill All Items Folder");
   if (folder.IsEmpty()) return false;
   int folderType = 0;
-  gw::Guarded(&errorText, [&] { folderType = gw::GetLong(folder, member::folder::kType); });
+  gw::Guarded([&] { folderType = gw::GetLong(folder, member::folder::kType); }, &errorText);
   WriteLog("Start Fill All Items Folder-1");
   if (gw::IsAddressBookFolder(folderType)) return FillAllContactsOfFolder(folder, errorText);
 
   com::DispatchDriver messages;
-  gw::Guarded(&errorText, [&] { messages = gw::GetObject(folder, member::folder::kMessages); });
+  gw::Guarded([&] { messages = gw::GetObject(folder, member::folder::kMessages); }, &errorText);
   WriteLog("Start Fill All Items Folder-2");
   int count = 0;
   if (!messages.IsEmpty()) {
-    gw::Guarded(&errorText, [&] { count = gw::GetLong(messages, member::messages::kCount); });
+    gw::Guarded([&] { count = gw::GetLong(messages, member::messages::kCount); }, &errorText);
     WriteLog("Start Fill All Items Folder-3");
   }
   AnnounceItemCount(count);
@@ -69,12 +69,12 @@ bool CQvGWSession::FillAllItemsFolder(com::DispatchDriver& folder, QString& erro
     PingGui();
     com::DispatchDriver message;
     if (!messages.IsEmpty()) {
-      gw::Guarded(&errorText, [&] { message = gw::ItemAt(messages, index); });
+      gw::Guarded([&] { message = gw::ItemAt(messages, index); }, &errorText);
       WriteLog("Start Fill All Items Folder-4");
     }
     if (message.IsEmpty()) continue;
     int boxType = 0;
-    gw::Guarded(&errorText, [&] { boxType = gw::GetLong(message, member::message::kBoxType); });
+    gw::Guarded([&] { boxType = gw::GetLong(message, member::message::kBoxType); }, &errorText);
     WriteLog("Start Fill All Items Folder-5");
     if (!(folderType == gw::kSkippingFolderType && boxType == gw::kSkippedBoxType)) FillMessageInList(message, false);
     com::SafeReleaseDispatch(message);
@@ -88,14 +88,14 @@ bool CQvGWSession::FillTrashFolder(com::DispatchDriver& trash, QString& errorTex
   WriteLog("Start Fill Trash Folder");
   if (trash.IsEmpty()) return false;
   com::DispatchDriver entries;
-  gw::Guarded(&errorText, [&] { entries = gw::GetObject(trash, member::trash::kEntries); });
+  gw::Guarded([&] { entries = gw::GetObject(trash, member::trash::kEntries); }, &errorText);
   WriteLog("Start Fill Trash Folder-1");
   com::SafeReleaseDispatch(trash);
   bool result = false;
   int count = 0;
   if (!entries.IsEmpty()) {
     result = true;
-    gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, member::trash_entries::kCount); });
+    gw::Guarded([&] { count = gw::GetLong(entries, member::trash_entries::kCount); }, &errorText);
     WriteLog("Start Fill Trash Folder-2");
   }
   AnnounceItemCount(count);
@@ -103,11 +103,11 @@ bool CQvGWSession::FillTrashFolder(com::DispatchDriver& trash, QString& errorTex
     if (StopRequested()) break;
     PingGui();
     com::DispatchDriver entry;
-    gw::Guarded(&errorText, [&] { entry = gw::ItemAt(entries, index); });
+    gw::Guarded([&] { entry = gw::ItemAt(entries, index); }, &errorText);
     WriteLog("Start Fill Trash Folder-3");
     com::DispatchDriver message;
     if (!entry.IsEmpty()) {
-      gw::Guarded(&errorText, [&] { message = gw::GetObject(entry, member::trash_entry::kMessage); });
+      gw::Guarded([&] { message = gw::GetObject(entry, member::trash_entry::kMessage); }, &errorText);
       WriteLog("Start Fill Trash Folder-4");
     }
     if (!message.IsEmpty()) FillMessageInList(message, true);
@@ -123,27 +123,27 @@ void CQvGWSession::FillMessageInList(com::DispatchDriver& message, bool excludeT
   WriteLog("Start Fill Message In List");
   if (message.IsEmpty()) return;
   int exclude = 0;
-  gw::Guarded(nullptr, [&] { exclude = gw::GetBool(message, member::message::kExclude); });
+  gw::Guarded([&] { exclude = gw::GetBool(message, member::message::kExclude); });
   WriteLog("Start Fill Message In List-8");
   if (exclude && !excludeTestOff) return;
   int mailFlag = 0;
-  gw::Guarded(nullptr, [&] { mailFlag = gw::GetBool(message, member::message::kMailFlag); });
+  gw::Guarded([&] { mailFlag = gw::GetBool(message, member::message::kMailFlag); });
   WriteLog("Start Fill Message In List-1");
   QString subject, sender;
-  gw::Guarded(nullptr, [&] {
+  gw::Guarded([&] {
     subject = GetMessageSubject(message);
     sender = gw::GetText(message, member::message::kSenderDisplayText);
   });
   WriteLog("Start Fill Message In List-4");
   QString className;
-  gw::Guarded(nullptr, [&] { className = gw::GetText(message, member::message::kClassName); });
+  gw::Guarded([&] { className = gw::GetText(message, member::message::kClassName); });
   WriteLog("Start Fill Message In List-5");
   className = className.trimmed().toUpper();
   QString itemId;
-  gw::Guarded(nullptr, [&] { itemId = gw::GetText(message, member::message::kItemId); });
+  gw::Guarded([&] { itemId = gw::GetText(message, member::message::kItemId); });
   WriteLog("Start Fill Message In List-6");
   std::optional<double> date;
-  gw::Guarded(nullptr, [&] { date = gw::GetDate(message, member::message::kCreated); });
+  gw::Guarded([&] { date = gw::GetDate(message, member::message::kCreated); });
   WriteLog("Start Fill Message In List-7");
   const int attachment = itemDialogWindow() ? IsMessageAttachment(message) : 0;
 
@@ -165,35 +165,35 @@ bool CQvGWSession::FillAllContactsOfFolder(com::DispatchDriver& folder, QString&
   WriteLog("Start Fill All Contect Of Folder");
   if (folder.IsEmpty()) return false;
   int folderType = 0;
-  gw::Guarded(&errorText, [&] { folderType = gw::GetLong(folder, member::folder::kType); });
+  gw::Guarded([&] { folderType = gw::GetLong(folder, member::folder::kType); }, &errorText);
   WriteLog("Start Fill All Contect Of Folder-1");
   com::DispatchDriver addressBook;
-  gw::Guarded(&errorText, [&] { addressBook = gw::GetObject(folder, member::folder::kAddressBook); });
+  gw::Guarded([&] { addressBook = gw::GetObject(folder, member::folder::kAddressBook); }, &errorText);
   WriteLog("Start Fill All Contect Of Folder-2");
   com::DispatchDriver entries;
   if (!addressBook.IsEmpty()) {
-    gw::Guarded(&errorText, [&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); });
+    gw::Guarded([&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); }, &errorText);
     WriteLog("Start Fill All Contect Of Folder-3");
     com::SafeReleaseDispatch(addressBook);
   }
   if (entries.IsEmpty()) return false;
   int count = 0;
-  gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, member::entries::kCount); });
+  gw::Guarded([&] { count = gw::GetLong(entries, member::entries::kCount); }, &errorText);
   WriteLog("Start Fill All Contect Of Folder-4");
   AnnounceItemCount(count);
   for (int index = 1; index <= count; ++index) {
     if (StopRequested()) break;
     PingGui();
     com::DispatchDriver entry;
-    gw::Guarded(&errorText, [&] { entry = gw::ItemAt(entries, index); });
+    gw::Guarded([&] { entry = gw::ItemAt(entries, index); }, &errorText);
     WriteLog("Start Fill All Contect Of Folder-5");
     QString indexText, name;
     if (!entry.IsEmpty()) {
       indexText = QString::number(index);
-      gw::Guarded(&errorText, [&] { name = gw::GetText(entry, member::entry::kDisplayText); });
+      gw::Guarded([&] { name = gw::GetText(entry, member::entry::kDisplayText); }, &errorText);
       WriteLog("Start Fill All Contect Of Folder-6");
       if (name.isEmpty()) {
-        gw::Guarded(&errorText, [&] { name = gw::GetText(entry, member::entry::kName); });
+        gw::Guarded([&] { name = gw::GetText(entry, member::entry::kName); }, &errorText);
         WriteLog("Start Fill All Contect Of Folder-7");
       }
     }

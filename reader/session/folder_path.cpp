@@ -25,7 +25,7 @@ bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QStrin
                   bool result, const char* line, QString& errorText) {
   QString remainder = path.mid(path.indexOf(kFolderPathSeparator) + kFolderPathSeparator.size());
   com::DispatchDriver folders;
-  gw::Guarded(&errorText, [&] { folders = gw::GetObject(root, member::folder::kChildFolders); });
+  gw::Guarded([&] { folders = gw::GetObject(root, member::folder::kChildFolders); }, &errorText);
   session.WriteLog(QString::fromLatin1(line));
   for (int step = 0; step < separators; ++step) {
     if (session.StopRequested()) break;
@@ -87,7 +87,7 @@ bool CQvGWSession::GetSingleLoginFolderHandle(const QString& folderPath, QString
   WriteLog("Start Get Single Login Folder Hendel");
   if (folderPath.isEmpty()) return false;
   if (!account.IsEmpty() && rootFolder.IsEmpty())
-    gw::Guarded(&errorText, [&] { rootFolder = gw::GetObject(account, member::account::kRootFolder); });
+    gw::Guarded([&] { rootFolder = gw::GetObject(account, member::account::kRootFolder); }, &errorText);
   WriteLog("Start Get Single Login Folder Hendel-1");
   if (rootFolder.IsEmpty()) return false;
   const int separators = CountSubstring(folderPath, kFolderPathSeparator);
@@ -111,15 +111,15 @@ bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorT
   proxyAccountName.clear();
 
   com::DispatchDriver addressBook;
-  gw::Guarded(&errorText, [&] { addressBook = gw::GetObject(account, member::account::kSystemAddressBook); });
+  gw::Guarded([&] { addressBook = gw::GetObject(account, member::account::kSystemAddressBook); }, &errorText);
   WriteLog("Start Get Address Book Info-1");
   if (addressBook.IsEmpty()) return false;
   com::DispatchDriver entries;
-  gw::Guarded(&errorText, [&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); });
+  gw::Guarded([&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); }, &errorText);
   WriteLog("Start Get Address Book Info-2");
   com::SafeReleaseDispatch(addressBook);
   int count = 0;
-  if (!entries.IsEmpty()) gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, member::entries::kCount); });
+  if (!entries.IsEmpty()) gw::Guarded([&] { count = gw::GetLong(entries, member::entries::kCount); }, &errorText);
   WriteLog("Start Get Address Book Info-3");
 
   bool result = false;
@@ -128,20 +128,20 @@ bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorT
     if (StopRequested()) break;
     PingGui();
     com::DispatchDriver entry;
-    gw::Guarded(&errorText, [&] { entry = gw::ItemAt(entries, index); });
+    gw::Guarded([&] { entry = gw::ItemAt(entries, index); }, &errorText);
     QString text;
-    if (!entry.IsEmpty()) gw::Guarded(&errorText, [&] { text = gw::GetText(entry, member::entry::kDisplayText); });
+    if (!entry.IsEmpty()) gw::Guarded([&] { text = gw::GetText(entry, member::entry::kDisplayText); }, &errorText);
     if (!text.isEmpty() && !account.IsEmpty()) {
-      gw::Guarded(&errorText, [&] {
+      gw::Guarded([&] {
         com::DispatchPtr opened =
             account.Method(member::account::kOpenProxy, com::VarType::Dispatch, {com::Variant::BStr(text)}).ToDispatch();
         if (opened) proxyAccount.AttachDispatch(opened);
-      });
+      }, &errorText);
     }
     if (!proxyAccount.IsEmpty()) GetRootFolders(proxyAccount, rootFolder, errorText);
     QString rootName;
     if (!rootFolder.IsEmpty())
-      gw::Guarded(&errorText, [&] { rootName = gw::GetText(rootFolder, member::folder::kName); });
+      gw::Guarded([&] { rootName = gw::GetText(rootFolder, member::folder::kName); }, &errorText);
     else
       WriteLog2("Start Get Address Book Info Folders NULL");
     com::SafeReleaseDispatch(entry);
@@ -170,16 +170,16 @@ bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& fol
   folderName = ComparableFolderName(folderName);
   if (folders.IsEmpty()) return false;
   int count = 0;
-  gw::Guarded(nullptr, [&] { count = gw::GetLong(folders, member::folders::kCount); });
+  gw::Guarded([&] { count = gw::GetLong(folders, member::folders::kCount); });
   WriteLog("Start Get Folders Handle-1");
   com::SafeReleaseDispatch(currentFolder);
   for (int index = 1; index <= count; ++index) {
     if (StopRequested()) break;
     PingGui();
-    gw::Guarded(nullptr, [&] { currentFolder = gw::ItemAt(folders, index); });
+    gw::Guarded([&] { currentFolder = gw::ItemAt(folders, index); });
     if (!currentFolder.IsEmpty()) {
       QString name;
-      gw::Guarded(nullptr, [&] { name = gw::GetText(currentFolder, member::folder::kName); });
+      gw::Guarded([&] { name = gw::GetText(currentFolder, member::folder::kName); });
       if (!name.isEmpty() && ComparableFolderName(name) == folderName) return true;
     }
     com::SafeReleaseDispatch(currentFolder);
@@ -191,13 +191,13 @@ bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& fol
 
 void CQvGWSession::GetChildFolders(com::DispatchDriver& folders) {
   if (currentFolder.IsEmpty()) return;
-  gw::Guarded(nullptr, [&] { folders = gw::GetObject(currentFolder, member::folder::kChildFolders); });
+  gw::Guarded([&] { folders = gw::GetObject(currentFolder, member::folder::kChildFolders); });
 }
 
 bool CQvGWSession::GetRootFolders(com::DispatchDriver& fromAccount, com::DispatchDriver& root, QString& errorText) {
   WriteLog("Start Get Root Folders");
   if (fromAccount.IsEmpty()) return false;
-  gw::Guarded(&errorText, [&] { root = gw::GetObject(fromAccount, member::account::kRootFolder); });
+  gw::Guarded([&] { root = gw::GetObject(fromAccount, member::account::kRootFolder); }, &errorText);
   WriteLog("Start Get Root Folders-1");
   const bool result = !root.IsEmpty();
   if (!result) WriteLog2("Start Get Root Folders NULL Folder-1");

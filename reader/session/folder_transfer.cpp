@@ -30,18 +30,18 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
   WriteLog("Start Send All Items Of Folder2");
   if (folder.IsEmpty()) return false;
   int folderType = 0;
-  gw::Guarded(&errorText, [&] { folderType = gw::GetLong(folder, member::folder::kType); });
+  gw::Guarded([&] { folderType = gw::GetLong(folder, member::folder::kType); }, &errorText);
   WriteLog("Start Send All Items Of Folder2-1");
   if (gw::IsAddressBookFolder(folderType)) return SendAllContactsOfFolder(folder, errorText);
 
   com::DispatchDriver messages;
-  gw::Guarded(&errorText, [&] { messages = gw::GetObject(folder, member::folder::kMessages); });
+  gw::Guarded([&] { messages = gw::GetObject(folder, member::folder::kMessages); }, &errorText);
   WriteLog("Start Send All Items Of Folder2-2");
   bool result = false;
   int count = 0;
   if (!messages.IsEmpty()) {
     result = true;
-    gw::Guarded(&errorText, [&] { count = gw::GetLong(messages, member::messages::kCount); });
+    gw::Guarded([&] { count = gw::GetLong(messages, member::messages::kCount); }, &errorText);
     WriteLog("Start Send All Items Of Folder2-3");
   }
   AnnounceItemCount(count);
@@ -49,11 +49,11 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
     if (StopRequested()) break;
     PingGui();
     com::SafeReleaseDispatch(currentMessage);
-    gw::Guarded(&errorText, [&] { currentMessage = gw::ItemAt(messages, index); });
+    gw::Guarded([&] { currentMessage = gw::ItemAt(messages, index); }, &errorText);
     WriteLog("Start Send All Items Of Folder2-4");
     if (currentMessage.IsEmpty()) continue;
     int boxType = 0;
-    gw::Guarded(&errorText, [&] { boxType = gw::GetLong(currentMessage, member::message::kBoxType); });
+    gw::Guarded([&] { boxType = gw::GetLong(currentMessage, member::message::kBoxType); }, &errorText);
     WriteLog("Start Send All Items Of Folder2-5");
     if (folderType == gw::kSkippingFolderType && boxType == gw::kSkippedBoxType) {
       com::SafeReleaseDispatch(currentMessage);
@@ -70,34 +70,34 @@ bool CQvGWSession::SendMessageToGUI(com::DispatchDriver& message, int folderType
   WriteLog("Start Send Message To GUI");
   if (message.IsEmpty()) return false;
   int boxType = 0;
-  gw::Guarded(&errorText, [&] { boxType = gw::GetLong(message, member::message::kBoxType); });
+  gw::Guarded([&] { boxType = gw::GetLong(message, member::message::kBoxType); }, &errorText);
   WriteLog("Start Send Message To GUI-1");
   if (folderType == gw::kSkippingFolderType && boxType == gw::kSkippedBoxType) {
     WriteLog("Start Send Message To GUI-2");
     return false;
   }
   int exclude = 0;
-  gw::Guarded(&errorText, [&] { exclude = gw::GetBool(message, member::message::kExclude); });
+  gw::Guarded([&] { exclude = gw::GetBool(message, member::message::kExclude); }, &errorText);
   WriteLog("Start Send Message To GUI-9");
   if (exclude) {
     WriteLog("Start Send Message To GUI-21");
     return false;
   }
   ST_GW_ITEM_INFO record;
-  gw::Guarded(&errorText, [&] {
+  gw::Guarded([&] {
     record.subject = GetMessageSubject(message);
     record.sender = gw::GetText(message, member::message::kSenderDisplayText);
-  });
+  }, &errorText);
   WriteLog("Start Send Message To GUI-5");
-  gw::Guarded(&errorText, [&] { record.className = gw::GetText(message, member::message::kClassName); });
+  gw::Guarded([&] { record.className = gw::GetText(message, member::message::kClassName); }, &errorText);
   WriteLog("Start Send Message To GUI-6");
   record.className = record.className.trimmed().toUpper();
-  gw::Guarded(&errorText, [&] { record.date = gw::GetDate(message, member::message::kCreated); });
+  gw::Guarded([&] { record.date = gw::GetDate(message, member::message::kCreated); }, &errorText);
   WriteLog("Start Send Message To GUI-7");
   int mailFlag = 0;
-  gw::Guarded(&errorText, [&] { mailFlag = gw::GetBool(message, member::message::kMailFlag); });
+  gw::Guarded([&] { mailFlag = gw::GetBool(message, member::message::kMailFlag); }, &errorText);
   WriteLog("Start Send Message To GUI-8");
-  gw::Guarded(&errorText, [&] { record.itemId = gw::GetText(message, member::message::kItemId); });
+  gw::Guarded([&] { record.itemId = gw::GetText(message, member::message::kItemId); }, &errorText);
   WriteLog("Start Send Message To GUI-10");
   record.attachmentFlag = itemDialogWindow() ? IsMessageAttachment(message) : 0;
   if (!mailFlag) record.flag = 0;
@@ -113,20 +113,20 @@ bool CQvGWSession::SendAllContactsOfFolder(com::DispatchDriver& folder, QString&
   WriteLog("Start Send All Contect Of Folder");
   if (folder.IsEmpty()) return false;
   int folderType = 0;
-  gw::Guarded(&errorText, [&] { folderType = gw::GetLong(folder, member::folder::kType); });
+  gw::Guarded([&] { folderType = gw::GetLong(folder, member::folder::kType); }, &errorText);
   WriteLog("Start Send All Contect Of Folder-1");
   com::DispatchDriver addressBook;
-  gw::Guarded(&errorText, [&] { addressBook = gw::GetObject(folder, member::folder::kAddressBook); });
+  gw::Guarded([&] { addressBook = gw::GetObject(folder, member::folder::kAddressBook); }, &errorText);
   WriteLog("Start Send All Contect Of Folder-2");
   com::DispatchDriver entries;
   if (!addressBook.IsEmpty()) {
-    gw::Guarded(&errorText, [&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); });
+    gw::Guarded([&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); }, &errorText);
     WriteLog("Start Send All Contect Of Folder-3");
     com::SafeReleaseDispatch(addressBook);
   }
   if (entries.IsEmpty()) return false;
   int count = 0;
-  gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, member::entries::kCount); });
+  gw::Guarded([&] { count = gw::GetLong(entries, member::entries::kCount); }, &errorText);
   WriteLog("Start Send All Contect Of Folder-4");
   // Address books announce no RDN_ITEMCOUNT; only an attached item dialog learns the total.
   if (ItemDialogWindow* dialog = itemDialogWindow()) dialog->SendListProgress(LPN_TOTAL, count);
@@ -134,14 +134,14 @@ bool CQvGWSession::SendAllContactsOfFolder(com::DispatchDriver& folder, QString&
     if (StopRequested()) break;
     PingGui();
     com::SafeReleaseDispatch(currentAddressBookEntry);
-    gw::Guarded(&errorText, [&] { currentAddressBookEntry = gw::ItemAt(entries, index); });
+    gw::Guarded([&] { currentAddressBookEntry = gw::ItemAt(entries, index); }, &errorText);
     WriteLog("Start Send All Contect Of Folder-5");
     if (currentAddressBookEntry.IsEmpty()) continue;
     ST_GW_ITEM_INFO record;
-    gw::Guarded(&errorText, [&] { record.subject = gw::GetText(currentAddressBookEntry, member::entry::kDisplayText); });
+    gw::Guarded([&] { record.subject = gw::GetText(currentAddressBookEntry, member::entry::kDisplayText); }, &errorText);
     WriteLog("Start Send All Contect Of Folder-6");
     if (record.subject.isEmpty()) {
-      gw::Guarded(&errorText, [&] { record.subject = gw::GetText(currentAddressBookEntry, member::entry::kName); });
+      gw::Guarded([&] { record.subject = gw::GetText(currentAddressBookEntry, member::entry::kName); }, &errorText);
       WriteLog("Start Send All Contect Of Folder-7");
     }
     record.itemId = QString::number(index);
@@ -159,22 +159,22 @@ bool CQvGWSession::SendTrashItemsOfFolder(com::DispatchDriver& trash, QString& e
   WriteLog("Start Send Trash Items Of Folder");
   if (trash.IsEmpty()) return false;
   com::DispatchDriver entries;
-  gw::Guarded(&errorText, [&] { entries = gw::GetObject(trash, member::trash::kEntries); });
+  gw::Guarded([&] { entries = gw::GetObject(trash, member::trash::kEntries); }, &errorText);
   WriteLog("Start Send Trash Items Of Folder-1");
   bool result = false;
   int count = 0;
   if (!entries.IsEmpty()) {
     result = true;
-    gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, member::trash_entries::kCount); });
+    gw::Guarded([&] { count = gw::GetLong(entries, member::trash_entries::kCount); }, &errorText);
     WriteLog("Start Send Trash Items Of Folder-2");
   }
   // The trash walk announces no count, tests no stop and sends no keep-alive.
   for (int index = 1; index <= count; ++index) {
     com::SafeReleaseDispatch(currentMessage);
     com::DispatchDriver entry;
-    gw::Guarded(&errorText, [&] { entry = gw::ItemAt(entries, index); });
+    gw::Guarded([&] { entry = gw::ItemAt(entries, index); }, &errorText);
     if (!entry.IsEmpty()) {
-      gw::Guarded(&errorText, [&] { currentMessage = gw::GetObject(entry, member::trash_entry::kMessage); });
+      gw::Guarded([&] { currentMessage = gw::GetObject(entry, member::trash_entry::kMessage); }, &errorText);
       if (!currentMessage.IsEmpty()) SendMessageToGUI(currentMessage, 0, errorText);
     }
     com::SafeReleaseDispatch(entry);

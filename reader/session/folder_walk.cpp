@@ -56,11 +56,11 @@ WalkLevel OpenWalkLevel(CQvGWSession& session, com::DispatchDriver& folder, int 
   level.ownId = ownId;
   level.shownPath = shownPath;
   QString errorText;
-  bool read = gw::Guarded(&errorText, [&] { level.children = gw::GetObject(folder, member::folder::kChildFolders); });
+  bool read = gw::Guarded([&] { level.children = gw::GetObject(folder, member::folder::kChildFolders); }, &errorText);
   session.WriteLog("Start Fill All Chiled Folders-1");
   if (!level.children.IsEmpty()) {
     level.result = true;
-    read = gw::Guarded(&errorText, [&] { level.count = gw::GetLong(level.children, member::folders::kCount); }) && read;
+    read = gw::Guarded([&] { level.count = gw::GetLong(level.children, member::folders::kCount); }, &errorText) && read;
     session.WriteLog("Start Fill All Chiled Folders-2");
   }
   if (!read) session.NoteUnreadFolder(shownPath, QStringLiteral("its sub-folders"), errorText);
@@ -94,7 +94,7 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
   bool result = GetRootFolders(account, root, errorText);
   QString rootName;
   if (!root.IsEmpty())
-    gw::Guarded(&errorText, [&] { rootName = gw::GetText(root, member::folder::kName); });
+    gw::Guarded([&] { rootName = gw::GetText(root, member::folder::kName); }, &errorText);
   else
     WriteLog2("Start Fill All Account Root Folder NULL Folder-1");
   WriteLog("Start Fill All Account Folder-1");
@@ -110,7 +110,7 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
   com::SafeReleaseDispatch(root);
 
   com::DispatchDriver trash;
-  gw::Guarded(&errorText, [&] { trash = gw::GetObject(account, member::account::kTrash); });
+  gw::Guarded([&] { trash = gw::GetObject(account, member::account::kTrash); }, &errorText);
   WriteLog("Start Fill All Account Folder-3");
   if (trash.IsEmpty()) return result;
   // Tidemark hangs a trash record under the account node last started: without this account's
@@ -120,7 +120,7 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
     return result;
   }
   QString trashName;
-  gw::Guarded(&errorText, [&] { trashName = gw::GetText(trash, member::trash::kName); });
+  gw::Guarded([&] { trashName = gw::GetText(trash, member::trash::kName); }, &errorText);
   WriteLog("Start Fill All Account Folder-4");
   if (!trashName.isEmpty()) {
     ++folderIdCounter;
@@ -164,15 +164,15 @@ bool CQvGWSession::FillAllChildFolders(com::DispatchDriver& folder, int parentId
     PingGui();
     QString ignoredText;
     com::DispatchDriver child;
-    gw::Guarded(&ignoredText, [&] { child = gw::ItemAt(level.children, index); });
+    gw::Guarded([&] { child = gw::ItemAt(level.children, index); }, &ignoredText);
     QString name;
     int kind = -1;
     if (!child.IsEmpty()) {
-      gw::Guarded(&ignoredText, [&] { name = gw::GetText(child, member::folder::kName); });
-      gw::Guarded(&ignoredText, [&] {
+      gw::Guarded([&] { name = gw::GetText(child, member::folder::kName); }, &ignoredText);
+      gw::Guarded([&] {
         int type = gw::GetLong(child, member::folder::kType);
         kind = type == kMailboxFolderType ? kMailboxKind : MapGWFolderType(type);
-      });
+      }, &ignoredText);
     }
     if (name.isEmpty()) {
       // Skipped with everything below it: the user is told which one.

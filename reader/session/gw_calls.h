@@ -4,12 +4,9 @@
 #pragma once
 
 #include <QString>
-#include <new>
-#include <optional>
 
 #include "platform/com/dispatch_driver.h"
-#include "platform/com/error_text.h"
-#include "platform/com/exceptions.h"
+#include "platform/com/guard.h"
 #include "platform/members/groupwise.h"
 
 namespace reader {
@@ -19,32 +16,11 @@ namespace member = groupwise::member;
 
 namespace reader::gw {
 
-// What a failure that carries no text (neither a dispatch nor an OLE exception) does to the
-// error text: the session's routines replace it with nothing, so that the last failure wins;
-// the item extraction leaves it as it was.
-enum class TextlessFailure { ClearsText, KeepsText };
-
-// Runs one step. A dispatch exception gives its description, an OLE exception its message; the
-// text replaces *errorText when one is given. True when the step ran through. Memory
-// exhaustion is no failure of a GroupWise member and is not swallowed.
-template <typename Step>
-bool Guarded(QString* errorText, Step&& step, TextlessFailure textless = TextlessFailure::ClearsText) {
-  std::optional<QString> text;
-  try {
-    step();
-    return true;
-  } catch (const com::DispatchException& e) {
-    text = com::GetDispatchExceptionText(&e);
-  } catch (const com::OleException& e) {
-    text = com::GetExceptionMessage(&e);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (...) {
-    if (textless == TextlessFailure::ClearsText) text = QString();
-  }
-  if (errorText && text) *errorText = *text;
-  return false;
-}
+// Runs one step of a session routine: Guarded(step, &errorText). A dispatch exception gives its
+// description, an OLE exception its message; a failure without a text empties the error text,
+// so that the last failure wins. Memory exhaustion is no failure of a GroupWise member and is
+// not swallowed.
+inline constexpr com::Guard Guarded = com::guards::kTextlessClearsText;
 
 // The reads below raise what the call raises; run them inside Guarded.
 com::DispatchDriver GetObject(com::DispatchDriver& from, com::DispId member);

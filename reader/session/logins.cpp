@@ -72,10 +72,10 @@ bool RunLogin(CQvGWSession& session, const LoginCall& call, QString& errorText, 
   }
 
   Log(session, lines.loginBefore);
-  bool result = gw::Guarded(&errorText, [&] {
+  bool result = gw::Guarded([&] {
     session.account.AttachDispatch(
         session.groupWiseSession.Method(call.member, com::VarType::Dispatch, call.arguments).ToDispatch());
-  });
+  }, &errorText);
   Log(session, lines.loginAfter);
   // A login that answers without an account has opened nothing the user could work with.
   if (result && session.account.IsEmpty()) {
@@ -170,18 +170,18 @@ bool CQvGWSession::MultiLogin(com::DispatchDriver& account, int sendTree, QStrin
   if (account.IsEmpty()) return false;
   WriteLog("Start Multi Login Get System AddressBook");
   com::DispatchDriver addressBook;
-  gw::Guarded(&errorText, [&] { addressBook = gw::GetObject(account, member::account::kSystemAddressBook); });
+  gw::Guarded([&] { addressBook = gw::GetObject(account, member::account::kSystemAddressBook); }, &errorText);
   WriteLog("End Multi Login Get System AddressBook");
   if (addressBook.IsEmpty()) {
     WriteLog("Start Multi Login-1");
     return false;
   }
   com::DispatchDriver entries;
-  gw::Guarded(&errorText, [&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); });
+  gw::Guarded([&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); }, &errorText);
   WriteLog("Start Multi Login Get AddressBook Entries");
   com::SafeReleaseDispatch(addressBook);
   int count = 0;
-  if (!entries.IsEmpty()) gw::Guarded(&errorText, [&] { count = gw::GetLong(entries, member::entries::kCount); });
+  if (!entries.IsEmpty()) gw::Guarded([&] { count = gw::GetLong(entries, member::entries::kCount); }, &errorText);
 
   folderIdCounter = kRootFolderId;
   accountId = kFirstAccountId;
@@ -191,16 +191,16 @@ bool CQvGWSession::MultiLogin(com::DispatchDriver& account, int sendTree, QStrin
     PingGui();
     result = true;
     com::DispatchDriver entry;
-    gw::Guarded(&errorText, [&] { entry = gw::ItemAt(entries, index); });
+    gw::Guarded([&] { entry = gw::ItemAt(entries, index); }, &errorText);
     if (entry.IsEmpty()) continue;
     QString text;
-    gw::Guarded(&errorText, [&] { text = gw::GetText(entry, member::entry::kDisplayText); });
+    gw::Guarded([&] { text = gw::GetText(entry, member::entry::kDisplayText); }, &errorText);
     com::DispatchDriver proxy;
     if (!account.IsEmpty() && !text.isEmpty()) {
-      gw::Guarded(&errorText, [&] {
+      gw::Guarded([&] {
         proxy.AttachDispatch(
             account.Method(member::account::kOpenProxy, com::VarType::Dispatch, {com::Variant::BStr(text)}).ToDispatch());
-      });
+      }, &errorText);
     }
     ++accountId;
     if (!proxy.IsEmpty()) {

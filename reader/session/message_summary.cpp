@@ -22,12 +22,12 @@ int CQvGWSession::IsMessageAttachment(com::DispatchDriver& message) {
   if (message.IsEmpty()) return 0;
   WriteLog("Start Is Message Attachment");
   com::DispatchDriver attachments;
-  gw::Guarded(nullptr, [&] { attachments = gw::GetObject(message, member::message::kAttachments); });
+  gw::Guarded([&] { attachments = gw::GetObject(message, member::message::kAttachments); });
   WriteLog("Start Is Message Attachment-1");
   int count = 0;
   if (!attachments.IsEmpty()) {
     WriteLog("Start Is Message Attachment-2");
-    gw::Guarded(nullptr, [&] { count = gw::GetLong(attachments, member::attachments::kCount); });
+    gw::Guarded([&] { count = gw::GetLong(attachments, member::attachments::kCount); });
     WriteLog("Start Is Message Attachment-3");
   }
   int remaining = count;
@@ -36,11 +36,11 @@ int CQvGWSession::IsMessageAttachment(com::DispatchDriver& message) {
       if (StopRequested()) break;
       PingGui();
       com::DispatchDriver attachment;
-      gw::Guarded(nullptr, [&] { attachment = gw::ItemAt(attachments, index); });
+      gw::Guarded([&] { attachment = gw::ItemAt(attachments, index); });
       WriteLog("Start Is Message Attachment-4");
       QString name;
       if (!attachment.IsEmpty()) {
-        gw::Guarded(nullptr, [&] { name = gw::GetText(attachment, member::attachment::kName); });
+        gw::Guarded([&] { name = gw::GetText(attachment, member::attachment::kName); });
         WriteLog("Start Is Message Attachment-5");
       }
       if (IsBodyFile(name)) --remaining;
@@ -56,12 +56,12 @@ QString CQvGWSession::GetMessageSubject(com::DispatchDriver& message) {
   if (message.IsEmpty()) return {};
   WriteLog("Start Get Message Subject");
   com::DispatchDriver subject;
-  gw::Guarded(nullptr, [&] { subject = gw::GetObject(message, member::message::kSubject); });
+  gw::Guarded([&] { subject = gw::GetObject(message, member::message::kSubject); });
   WriteLog("Start Get Message Subject-1");
   QString text;
   if (!subject.IsEmpty()) {
     WriteLog("Start Get Message Subject-2");
-    gw::Guarded(nullptr, [&] { text = gw::GetText(subject, member::subject::kText); });
+    gw::Guarded([&] { text = gw::GetText(subject, member::subject::kText); });
     WriteLog("Start Get Message Subject-3");
   }
   com::SafeReleaseDispatch(subject);

@@ -24,7 +24,7 @@ bool CQvGWSession::FillTrashItems(const QString& folderPath, QString& errorText,
     return false;
   }
   com::DispatchDriver trash;
-  gw::Guarded(&errorText, [&] { trash = gw::GetObject(owner, member::account::kTrash); });
+  gw::Guarded([&] { trash = gw::GetObject(owner, member::account::kTrash); }, &errorText);
   WriteLog("Start Fill Trash Items-1");
   if (trash.IsEmpty()) {
     WriteLog("End Fill Trash Items");
@@ -33,7 +33,7 @@ bool CQvGWSession::FillTrashItems(const QString& folderPath, QString& errorText,
   // Tidemark names the trash by the name its record carried, which need not be "Trash".
   if (segment != QLatin1String("TRASH")) {
     QString trashName;
-    gw::Guarded(&errorText, [&] { trashName = gw::GetText(trash, member::trash::kName); });
+    gw::Guarded([&] { trashName = gw::GetText(trash, member::trash::kName); }, &errorText);
     trashName = trashName.trimmed().toUpper();
     if (trashName.isEmpty() || trashName != segment) {
       com::SafeReleaseDispatch(trash);

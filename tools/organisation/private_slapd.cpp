@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/unique_fd.h"
 #include "platform/win/private_folder.h"
 #include "tools/organisation/organisation_builder.h"
 #include "tools/organisation/slapd_programs.h"
@@ -35,19 +36,14 @@ QString LogPath(const BuiltOrganisation& paths) { return paths.folder + QStringL
 QString PidFilePath(const BuiltOrganisation& paths) { return paths.folder + QStringLiteral("/directory/slapd.pid"); }
 
 bool SocketAnswers(const QString& socketPath) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  common::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd.valid()) return false;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   QByteArray path = socketPath.toLocal8Bit();
-  if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path)) {
-    ::close(fd);
-    return false;
-  }
+  if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
   memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-  bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
+  return ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 }
 
 bool Alive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
@@ -102,8 +98,9 @@ pid_t Spawn(const BuiltOrganisation& paths, bool foreground) {
   std::vector<char*> argv;
   for (QByteArray& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  int log = ::open(LogPath(paths).toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (log < 0) Fail(QStringLiteral("cannot write %1").arg(LogPath(paths)));
+  common::UniqueFd log(
+      ::open(LogPath(paths).toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!log.valid()) Fail(QStringLiteral("cannot write %1").arg(LogPath(paths)));
   pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -111,14 +108,14 @@ pid_t Spawn(const BuiltOrganisation& paths, bool foreground) {
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (::getppid() != parent) ::_exit(127);
     }
-    ::dup2(log, STDOUT_FILENO);
-    ::dup2(log, STDERR_FILENO);
+    ::dup2(log.get(), STDOUT_FILENO);
+    ::dup2(log.get(), STDERR_FILENO);
     int null = ::open("/dev/null", O_RDONLY);
     if (null >= 0) ::dup2(null, STDIN_FILENO);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
-  ::close(log);
+  log.Reset();
   if (pid < 0) Fail(QStringLiteral("cannot start slapd: %1").arg(QString::fromLocal8Bit(strerror(errno))));
   return pid;
 }

@@ -22,7 +22,7 @@ void ReadLevel(const HeapReader& heap, Hid hid, uint8_t level, const BthContent&
     if (level == 0) {
       out.push_back({{p, p + shape.keySize}, {p + shape.keySize, p + entry}});
     } else {
-      ReadLevel(heap, Get32(p + shape.keySize), static_cast<uint8_t>(level - 1), shape, out, visits);
+      ReadLevel(heap, common::ReadLe<uint32_t>(p + shape.keySize), static_cast<uint8_t>(level - 1), shape, out, visits);
     }
   }
 }
@@ -35,7 +35,7 @@ BthContent ReadBth(const HeapReader& heap, Hid header) {
   out.keySize = h[1];
   out.dataSize = h[2];
   const uint8_t levels = h[3];
-  const Hid root = Get32(h.data() + 4);
+  const Hid root = common::ReadLe<uint32_t>(h.data() + 4);
   if (out.keySize == 0 || out.keySize > 16 || out.dataSize > 32 || levels > kMaxLevels) {
     throw LtpError("A heap B-tree has an impossible shape.");
   }
@@ -77,7 +77,7 @@ void WriteBth(HeapWriter& heap, Hid header, const BthContent& content, const Bth
       for (size_t j = i; j < std::min(level.size(), i + perIndex); ++j) {
         bytes.insert(bytes.end(), level[j].firstKey.begin(), level[j].firstKey.end());
         uint8_t hid[4];
-        Put32(hid, level[j].hid);
+        common::WriteLe<uint32_t>(hid, level[j].hid);
         bytes.insert(bytes.end(), hid, hid + 4);
       }
       upper.push_back({level[i].firstKey, heap.Allocate(bytes)});
@@ -86,7 +86,7 @@ void WriteBth(HeapWriter& heap, Hid header, const BthContent& content, const Bth
     ++levels;
   }
   std::vector<uint8_t> head = {kBthType, content.keySize, content.dataSize, levels, 0, 0, 0, 0};
-  Put32(head.data() + 4, level.empty() ? 0 : level.front().hid);
+  common::WriteLe<uint32_t>(head.data() + 4, level.empty() ? 0 : level.front().hid);
   heap.Fill(header, head);
   for (const Leaf& leaf : leaves) {
     std::vector<uint8_t> bytes;

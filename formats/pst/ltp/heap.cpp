@@ -32,20 +32,20 @@ HeapReader::HeapReader(std::vector<std::vector<uint8_t>> blocks) {
     throw LtpError("A node's heap has an unknown client signature " + ndb::Hex(client) + ".");
   }
   client_ = static_cast<ClientSignature>(client);
-  userRoot_ = Get32(blocks[0].data() + 4);
+  userRoot_ = common::ReadLe<uint32_t>(blocks[0].data() + 4);
   for (size_t i = 0; i < blocks.size(); ++i) {
     Page page;
     page.data = std::move(blocks[i]);
     const size_t header = i == 0 ? kFirstHeaderSize : IsBitmapPage(i) ? kBitmapHeaderSize : kPageHeaderSize;
     if (page.data.size() < header) throw LtpError("Heap page " + std::to_string(i) + " is too short.");
-    const size_t map = Get16(page.data.data());
+    const size_t map = common::ReadLe<uint16_t>(page.data.data());
     if (map + 4 > page.data.size()) throw LtpError("Heap page " + std::to_string(i) + " has its page map outside.");
-    const size_t count = Get16(page.data.data() + map);
+    const size_t count = common::ReadLe<uint16_t>(page.data.data() + map);
     if (map + 4 + 2 * (count + 1) > page.data.size()) {
       throw LtpError("Heap page " + std::to_string(i) + " lists more allocations than it holds.");
     }
     for (size_t k = 0; k <= count; ++k) {
-      const uint16_t offset = Get16(page.data.data() + map + 4 + 2 * k);
+      const uint16_t offset = common::ReadLe<uint16_t>(page.data.data() + map + 4 + 2 * k);
       if (offset > map || (k > 0 && offset < page.offsets.back()) || (k == 0 && offset < header)) {
         throw LtpError("Heap page " + std::to_string(i) + " has allocations out of bounds.");
       }
@@ -126,7 +126,7 @@ std::vector<std::vector<uint8_t>> HeapWriter::Finish() const {
     if (i == 0) {
       block[2] = kHeapSignature;
       block[3] = static_cast<uint8_t>(client_);
-      Put32(block.data() + 4, userRoot_);
+      common::WriteLe<uint32_t>(block.data() + 4, userRoot_);
       packFill(block.data() + 8, 0, 8);
     } else if (IsBitmapPage(i)) {
       packFill(block.data() + 2, i, 128);
@@ -134,7 +134,7 @@ std::vector<std::vector<uint8_t>> HeapWriter::Finish() const {
     const size_t first = block.size();
     block.insert(block.end(), page.data.begin(), page.data.end());
     if (block.size() % 2) block.push_back(0);
-    Put16(block.data(), static_cast<uint16_t>(block.size()));
+    common::WriteLe<uint16_t>(block.data(), static_cast<uint16_t>(block.size()));
     ByteWriter w(block);
     w.U16(static_cast<uint16_t>(page.sizes.size()));
     w.U16(0);

@@ -59,7 +59,7 @@ std::string HeapLayoutProblem(const HeapReader& heap) {
   }
   const auto info = heap.Get(kSecondHid);
   if (info.size() < kRowIndexOffset + 4) return "its table's TCINFO is too short.";
-  const Hid rowIndex = Get32(info.data() + kRowIndexOffset);
+  const Hid rowIndex = common::ReadLe<uint32_t>(info.data() + kRowIndexOffset);
   if (rowIndex == kFirstHid) return {};
   return "its table's row index is HID " + ndb::Hex(rowIndex) + ", not the first allocation " + ndb::Hex(kFirstHid) +
          ".";

@@ -39,9 +39,9 @@ PropertyMap ReadPropertyContext(ndb::NodeDatabase& db, const NodeData& node) {
   if (bth.keySize != 2 || bth.dataSize != 6) throw LtpError("A property context has records of the wrong size.");
   PropertyMap out;
   for (const BthRecord& r : bth.records) {
-    const uint16_t id = Get16(r.key.data());
-    const uint16_t rawType = Get16(r.data.data());
-    const uint32_t value = Get32(r.data.data() + 2);
+    const uint16_t id = common::ReadLe<uint16_t>(r.key.data());
+    const uint16_t rawType = common::ReadLe<uint16_t>(r.data.data());
+    const uint32_t value = common::ReadLe<uint32_t>(r.data.data() + 2);
     if (!mapi::IsKnownPropType(rawType)) continue;  // kept by nobody we serve
     const auto type = static_cast<PropType>(rawType);
     if (IsInline(type)) {
@@ -70,7 +70,7 @@ std::vector<std::vector<uint8_t>> WritePropertyContext(ndb::NodeDatabase& db, co
     if (value.type() == PropType::Null || value.type() == PropType::Unspecified) continue;
     BthRecord r;
     r.key.resize(2);
-    Put16(r.key.data(), id);
+    common::WriteLe<uint16_t>(r.key.data(), id);
     bth.records.push_back(std::move(r));
     values.push_back(&value);
   }
@@ -78,12 +78,12 @@ std::vector<std::vector<uint8_t>> WritePropertyContext(ndb::NodeDatabase& db, co
   heap.SetUserRoot(WriteBth(heap, bth, [&](size_t record) {
     const mapi::PropValue& value = *values[record];
     std::vector<uint8_t> data(6, 0);
-    Put16(data.data(), static_cast<uint16_t>(value.type()));
+    common::WriteLe<uint16_t>(data.data(), static_cast<uint16_t>(value.type()));
     const std::vector<uint8_t> bytes = EncodeValue(value);
     if (IsInline(value.type())) {
       std::copy(bytes.begin(), bytes.end(), data.begin() + 2);
     } else {
-      Put32(data.data() + 2, StoreValue(db, heap, subnodes, bytes));
+      common::WriteLe<uint32_t>(data.data() + 2, StoreValue(db, heap, subnodes, bytes));
     }
     return data;
   }));

@@ -101,12 +101,12 @@ std::vector<std::vector<uint8_t>> WriteTableContext(ndb::NodeDatabase& db, const
   for (const auto& [id, position] : rowIds) {
     BthRecord record;
     record.key.resize(4);
-    Put32(record.key.data(), id);
+    common::WriteLe<uint32_t>(record.key.data(), id);
     record.data.resize(index.dataSize);
     if (index.dataSize == 2) {
-      Put16(record.data.data(), static_cast<uint16_t>(position));
+      common::WriteLe<uint16_t>(record.data.data(), static_cast<uint16_t>(position));
     } else {
-      Put32(record.data.data(), position);
+      common::WriteLe<uint32_t>(record.data.data(), position);
     }
     index.records.push_back(std::move(record));
   }
@@ -124,7 +124,7 @@ std::vector<std::vector<uint8_t>> WriteTableContext(ndb::NodeDatabase& db, const
       if (IsInlineCell(c.tag.type)) {
         std::copy(bytes.begin(), bytes.end(), cells.begin() + c.offset);
       } else {
-        Put32(cells.data() + c.offset, StoreValue(db, heap, subnodes, bytes));
+        common::WriteLe<uint32_t>(cells.data() + c.offset, StoreValue(db, heap, subnodes, bytes));
       }
       ceb[c.bit / 8] |= static_cast<uint8_t>(0x80 >> (c.bit % 8));
     }
@@ -171,8 +171,8 @@ TableContent ReadTableContext(ndb::NodeDatabase& db, const NodeData& node) {
   const auto info = heap.Get(heap.userRoot());
   if (info.size() < kInfoSize || info[0] != kTableType) throw LtpError("A table's header is missing.");
   const size_t count = info[1];
-  const uint16_t rowSize = Get16(info.data() + 8);
-  const uint16_t end1 = Get16(info.data() + 6);
+  const uint16_t rowSize = common::ReadLe<uint16_t>(info.data() + 8);
+  const uint16_t end1 = common::ReadLe<uint16_t>(info.data() + 6);
   if (info.size() < kInfoSize + count * kColumnSize || rowSize == 0 || end1 + (count + 7) / 8 > rowSize) {
     throw LtpError("A table's header does not fit its columns.");
   }
@@ -180,15 +180,15 @@ TableContent ReadTableContext(ndb::NodeDatabase& db, const NodeData& node) {
   TableContent out;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* p = info.data() + kInfoSize + i * kColumnSize;
-    Column c{PropTag::FromRaw(Get32(p)), Get16(p + 4), p[6], p[7]};
+    Column c{PropTag::FromRaw(common::ReadLe<uint32_t>(p)), common::ReadLe<uint16_t>(p + 4), p[6], p[7]};
     if (c.offset + c.size > end1 || c.bit / 8 >= (count + 7) / 8) {
       throw LtpError("Table column " + ndb::Hex(c.tag.Raw()) + " lies outside its row.");
     }
     columns.push_back(c);
     out.columns.push_back(c.tag);
   }
-  const BthContent index = ReadBth(heap, Get32(info.data() + 10));
-  const Hnid rowsHnid = Get32(info.data() + 14);
+  const BthContent index = ReadBth(heap, common::ReadLe<uint32_t>(info.data() + 10));
+  const Hnid rowsHnid = common::ReadLe<uint32_t>(info.data() + 14);
   // Whole rows of each block of the matrix, in order.
   std::vector<std::vector<uint8_t>> blocks;
   if (rowsHnid != 0 && IsHid(rowsHnid)) {
@@ -217,7 +217,7 @@ TableContent ReadTableContext(ndb::NodeDatabase& db, const NodeData& node) {
       if (IsInlineCell(c.tag.type)) {
         cells.emplace(c.tag.id, DecodeValue(c.tag.type, std::span<const uint8_t>(row + c.offset, c.size)));
       } else {
-        cells.emplace(c.tag.id, DecodeValue(c.tag.type, node.ReadHnid(db, heap, Get32(row + c.offset))));
+        cells.emplace(c.tag.id, DecodeValue(c.tag.type, node.ReadHnid(db, heap, common::ReadLe<uint32_t>(row + c.offset))));
       }
     }
     out.rows.push_back(std::move(cells));

@@ -14,20 +14,6 @@ using mapi::PropValue;
 
 namespace {
 template <typename T>
-void PutScalar(std::vector<uint8_t>& out, T v) {
-  uint8_t bytes[sizeof(T)];
-  std::memcpy(bytes, &v, sizeof(T));
-  for (uint8_t b : bytes) out.push_back(b);
-}
-
-template <typename T>
-T GetScalar(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof(T));
-  return v;
-}
-
-template <typename T>
 std::vector<T> GetArray(std::span<const uint8_t> bytes) {
   if (bytes.size() % sizeof(T) != 0) throw LtpError("A multi-valued property has a partial value.");
   std::vector<T> out(bytes.size() / sizeof(T));
@@ -50,12 +36,12 @@ std::vector<uint8_t> EncodeVariableList(const std::vector<std::vector<uint8_t>>&
 
 std::vector<std::span<const uint8_t>> DecodeVariableList(std::span<const uint8_t> bytes) {
   if (bytes.size() < 4) throw LtpError("A multi-valued property is too short for its count.");
-  const uint32_t count = Get32(bytes.data());
+  const uint32_t count = common::ReadLe<uint32_t>(bytes.data());
   if (count > (bytes.size() - 4) / 4) throw LtpError("A multi-valued property counts more values than it holds.");
   std::vector<std::span<const uint8_t>> out;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t start = Get32(bytes.data() + 4 + 4 * i);
-    const uint32_t end = i + 1 < count ? Get32(bytes.data() + 8 + 4 * i) : static_cast<uint32_t>(bytes.size());
+    const uint32_t start = common::ReadLe<uint32_t>(bytes.data() + 4 + 4 * i);
+    const uint32_t end = i + 1 < count ? common::ReadLe<uint32_t>(bytes.data() + 8 + 4 * i) : static_cast<uint32_t>(bytes.size());
     if (start < 4 + 4 * count || start > end || end > bytes.size()) {
       throw LtpError("A multi-valued property has a value outside itself.");
     }
@@ -78,15 +64,15 @@ std::vector<uint8_t> EncodeValue(const PropValue& value) {
   std::vector<uint8_t> out;
   const auto& d = value.data();
   switch (value.type()) {
-    case PropType::Int16: PutScalar(out, std::get<int16_t>(d)); break;
+    case PropType::Int16: common::AppendLe<int16_t>(out, std::get<int16_t>(d)); break;
     case PropType::Int32:
-    case PropType::Error: PutScalar(out, std::get<int32_t>(d)); break;
-    case PropType::Float: PutScalar(out, std::get<float>(d)); break;
+    case PropType::Error: common::AppendLe<int32_t>(out, std::get<int32_t>(d)); break;
+    case PropType::Float: common::AppendLe<float>(out, std::get<float>(d)); break;
     case PropType::Double:
-    case PropType::AppTime: PutScalar(out, std::get<double>(d)); break;
+    case PropType::AppTime: common::AppendLe<double>(out, std::get<double>(d)); break;
     case PropType::Currency:
     case PropType::Int64:
-    case PropType::SysTime: PutScalar(out, std::get<int64_t>(d)); break;
+    case PropType::SysTime: common::AppendLe<int64_t>(out, std::get<int64_t>(d)); break;
     case PropType::Boolean: out.push_back(std::get<bool>(d) ? 1 : 0); break;
     case PropType::String8: {
       const auto& s = std::get<std::string>(d);
@@ -101,14 +87,14 @@ std::vector<uint8_t> EncodeValue(const PropValue& value) {
     }
     case PropType::Binary:
     case PropType::Object: out = std::get<mapi::Bytes>(d); break;
-    case PropType::MultiInt16: for (auto v : std::get<std::vector<int16_t>>(d)) PutScalar(out, v); break;
-    case PropType::MultiInt32: for (auto v : std::get<std::vector<int32_t>>(d)) PutScalar(out, v); break;
-    case PropType::MultiFloat: for (auto v : std::get<std::vector<float>>(d)) PutScalar(out, v); break;
+    case PropType::MultiInt16: for (auto v : std::get<std::vector<int16_t>>(d)) common::AppendLe<int16_t>(out, v); break;
+    case PropType::MultiInt32: for (auto v : std::get<std::vector<int32_t>>(d)) common::AppendLe<int32_t>(out, v); break;
+    case PropType::MultiFloat: for (auto v : std::get<std::vector<float>>(d)) common::AppendLe<float>(out, v); break;
     case PropType::MultiDouble:
-    case PropType::MultiAppTime: for (auto v : std::get<std::vector<double>>(d)) PutScalar(out, v); break;
+    case PropType::MultiAppTime: for (auto v : std::get<std::vector<double>>(d)) common::AppendLe<double>(out, v); break;
     case PropType::MultiCurrency:
     case PropType::MultiInt64:
-    case PropType::MultiSysTime: for (auto v : std::get<std::vector<int64_t>>(d)) PutScalar(out, v); break;
+    case PropType::MultiSysTime: for (auto v : std::get<std::vector<int64_t>>(d)) common::AppendLe<int64_t>(out, v); break;
     case PropType::MultiGuid:
       for (const auto& g : std::get<std::vector<mapi::Guid>>(d)) out.insert(out.end(), g.bytes.begin(), g.bytes.end());
       break;
@@ -138,15 +124,15 @@ PropValue DecodeValue(PropType type, std::span<const uint8_t> bytes) {
   }
   const uint8_t* p = bytes.data();
   switch (type) {
-    case PropType::Int16: return PropValue::Int16(GetScalar<int16_t>(p));
-    case PropType::Int32: return PropValue::Int32(GetScalar<int32_t>(p));
-    case PropType::Error: return PropValue::Error(GetScalar<int32_t>(p));
-    case PropType::Float: return PropValue::Float(GetScalar<float>(p));
-    case PropType::Double: return PropValue::Double(GetScalar<double>(p));
-    case PropType::AppTime: return PropValue::AppTime(GetScalar<double>(p));
-    case PropType::Currency: return PropValue::Currency(GetScalar<int64_t>(p));
-    case PropType::Int64: return PropValue::Int64(GetScalar<int64_t>(p));
-    case PropType::SysTime: return PropValue::SysTime(GetScalar<int64_t>(p));
+    case PropType::Int16: return PropValue::Int16(common::ReadLe<int16_t>(p));
+    case PropType::Int32: return PropValue::Int32(common::ReadLe<int32_t>(p));
+    case PropType::Error: return PropValue::Error(common::ReadLe<int32_t>(p));
+    case PropType::Float: return PropValue::Float(common::ReadLe<float>(p));
+    case PropType::Double: return PropValue::Double(common::ReadLe<double>(p));
+    case PropType::AppTime: return PropValue::AppTime(common::ReadLe<double>(p));
+    case PropType::Currency: return PropValue::Currency(common::ReadLe<int64_t>(p));
+    case PropType::Int64: return PropValue::Int64(common::ReadLe<int64_t>(p));
+    case PropType::SysTime: return PropValue::SysTime(common::ReadLe<int64_t>(p));
     case PropType::Boolean: return PropValue::Boolean(p[0] != 0);
     case PropType::String8: return PropValue::String8(std::string(bytes.begin(), bytes.end()));
     case PropType::Unicode: return PropValue::Unicode(mapi::Utf16LeBytesToString(p, bytes.size()));

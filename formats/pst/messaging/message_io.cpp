@@ -87,8 +87,8 @@ WrittenNode WriteAttachment(ndb::NodeDatabase& db, NamedProperties& names, const
     const ndb::Nid nid = ndb::Nid::Make(ndb::NidType::NormalMessage, 1);
     subnodes.Add({nid, inner.data, inner.sub});
     mapi::Bytes object(8);
-    Put32(object.data(), nid.value);
-    Put32(object.data() + 4, 0);
+    common::WriteLe<uint32_t>(object.data(), nid.value);
+    common::WriteLe<uint32_t>(object.data() + 4, 0);
     props[mapi::id::kAttachDataBin] = PropValue::Make(PropType::Object, object);
     props[mapi::id::kAttachMethod] = PropValue::Int32(mapi::id::kAttachEmbeddedMsg);
   }
@@ -173,7 +173,7 @@ mapi::Attachment ReadAttachment(ndb::NodeDatabase& db, const NamedProperties& na
   if (object != props.end() && object->second.type() == PropType::Object) {
     const auto& bytes = *object->second.As<mapi::Bytes>();
     if (bytes.size() < 4) throw MessagingError("An embedded message's reference is truncated.");
-    const ndb::SubnodeEntry* inner = FindSubnode(node, ndb::Nid{Get32(bytes.data())});
+    const ndb::SubnodeEntry* inner = FindSubnode(node, ndb::Nid{common::ReadLe<uint32_t>(bytes.data())});
     if (!inner) throw MessagingError("An attachment refers to an embedded message it does not hold.");
     out.embedded = std::make_shared<mapi::Message>(ReadMessageAt(db, names, inner->data, inner->sub, depth + 1));
     props.erase(object);

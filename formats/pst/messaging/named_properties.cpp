@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "common/crc32.h"
 #include "formats/mapi/text.h"
 #include "formats/pst/ltp/property_context.h"
 #include "formats/pst/messaging/messaging_error.h"
 #include "formats/pst/ndb/byte_order.h"
-#include "formats/pst/ndb/crc.h"
 
 namespace pst::messaging {
 
@@ -48,9 +48,9 @@ void NamedProperties::Load(ndb::NodeDatabase& db) {
   if (!entries) return;
   for (size_t i = 0; i + 8 <= entries->size(); i += 8) {
     const uint8_t* e = entries->data() + i;
-    const uint32_t value = Get32(e);
-    const uint16_t guidAndKind = Get16(e + 4);
-    const uint16_t index = Get16(e + 6);
+    const uint32_t value = common::ReadLe<uint32_t>(e);
+    const uint16_t guidAndKind = common::ReadLe<uint16_t>(e + 4);
+    const uint16_t index = common::ReadLe<uint16_t>(e + 6);
     const uint16_t guidIndex = guidAndKind >> 1;
     mapi::PropName name;
     if (guidIndex == kGuidMapi) {
@@ -64,10 +64,10 @@ void NamedProperties::Load(ndb::NodeDatabase& db) {
     }
     if (guidAndKind & 1) {
       if (!strings || value > strings->size() || strings->size() - value < 4 ||
-          Get32(strings->data() + value) > strings->size() - value - 4) {
+          common::ReadLe<uint32_t>(strings->data() + value) > strings->size() - value - 4) {
         throw MessagingError("The name-to-ID map has a string name outside its string stream.");
       }
-      name.id = mapi::Utf16LeBytesToString(strings->data() + value + 4, Get32(strings->data() + value));
+      name.id = mapi::Utf16LeBytesToString(strings->data() + value + 4, common::ReadLe<uint32_t>(strings->data() + value));
     } else {
       name.id = value;
     }
@@ -126,7 +126,7 @@ void NamedProperties::Save(ndb::NodeDatabase& db) {
       ByteWriter(stringStream).U32(static_cast<uint32_t>(bytes.size()));
       stringStream.insert(stringStream.end(), bytes.begin(), bytes.end());
       while (stringStream.size() % 4) stringStream.push_back(0);
-      hash = ndb::ComputeCrc(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+      hash = common::RawCrc32(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
       kind = 1;
     } else {
       value = std::get<uint32_t>(name.id);

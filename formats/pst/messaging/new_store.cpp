@@ -2,12 +2,12 @@
 // out its own new files.
 #include <random>
 
+#include "common/crc32.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/pst/messaging/store.h"
 #include "formats/pst/messaging/templates.h"
 #include "formats/pst/ndb/byte_order.h"
-#include "formats/pst/ndb/crc.h"
 
 namespace pst::messaging {
 
@@ -78,7 +78,7 @@ class StoreBuilder {
     int32_t crc = 0;
     if (!password.empty()) {
       const std::string bytes = mapi::Utf16ToCp1252(password);
-      crc = static_cast<int32_t>(ndb::ComputeCrc(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+      crc = static_cast<int32_t>(common::RawCrc32(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     }
     store[mapi::id::kPstPassword] = PropValue::Int32(crc);
     s_.WriteProperties(kMessageStore, ndb::Nid{}, store);

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/crc32.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/pst/ltp/heap_check.h"
 #include "formats/pst/messaging/message_io.h"
 #include "formats/pst/messaging/templates.h"
 #include "formats/pst/ndb/byte_order.h"
-#include "formats/pst/ndb/crc.h"
 
 namespace pst::messaging {
 
@@ -31,7 +31,7 @@ std::optional<ndb::Nid> NidOfEntryId(const ltp::PropertyMap& props, uint16_t id)
   if (it == props.end() || !it->second.As<mapi::Bytes>() || it->second.As<mapi::Bytes>()->size() != 24) {
     return std::nullopt;
   }
-  return ndb::Nid{Get32(it->second.As<mapi::Bytes>()->data() + 20)};
+  return ndb::Nid{common::ReadLe<uint32_t>(it->second.As<mapi::Bytes>()->data() + 20)};
 }
 
 std::vector<PropTag> ForFormat(std::vector<PropTag> columns, ndb::FileFormat format) {
@@ -44,7 +44,7 @@ std::vector<PropTag> ForFormat(std::vector<PropTag> columns, ndb::FileFormat for
 // The password as the store keeps it: the CRC of its Windows-1252 bytes.
 uint32_t PasswordCrc(const std::u16string& password) {
   const std::string bytes = mapi::Utf16ToCp1252(password);
-  return ndb::ComputeCrc(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  return common::RawCrc32(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 int32_t IntOf(const ltp::PropertyMap& props, uint16_t id) {

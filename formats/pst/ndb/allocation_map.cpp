@@ -274,10 +274,10 @@ void AllocationMap::WriteDensityList(PstFile& file) const {
   PageBytes page{};
   page[0] = 0x01;  // DFL_BACKFILL_COMPLETE
   page[1] = static_cast<uint8_t>(order.size());
-  Put32(page.data() + 4, static_cast<uint32_t>(currentRegion_));
+  common::WriteLe<uint32_t>(page.data() + 4, static_cast<uint32_t>(currentRegion_));
   for (size_t i = 0; i < order.size(); ++i) {
     const uint32_t freeSlots = std::min<uint32_t>(regions_[order[i]].freeSlots, 0xFFF);
-    Put32(page.data() + 8 + 4 * i, (order[i] & 0xFFFFF) | (freeSlots << 20));
+    common::WriteLe<uint32_t>(page.data() + 8 + 4 * i, (order[i] & 0xFFFFF) | (freeSlots << 20));
   }
   SealPage(layout_, PageType::DList, kDListOffset, Bid{kDListOffset}, page);
   file.WriteAt(kDListOffset, page.data(), page.size());

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "common/crc32.h"
 #include "formats/pst/ndb/byte_order.h"
-#include "formats/pst/ndb/crc.h"
+#include "formats/pst/ndb/signature.h"
 
 namespace pst::ndb {
 
@@ -19,15 +20,15 @@ std::vector<uint8_t> SealBlock(const Layout& layout, Bid bid, uint64_t ib, const
   std::vector<uint8_t> image(layout.BlockSizeOnDisk(size), 0);
   if (size > 0) std::memcpy(image.data(), data, size);
   uint8_t* t = image.data() + image.size() - layout.blockTrailerSize;
-  Put16(t, static_cast<uint16_t>(size));
-  Put16(t + 2, ComputeSignature(ib, bid.value));
-  const uint32_t crc = ComputeCrc(image.data(), size);
+  common::WriteLe<uint16_t>(t, static_cast<uint16_t>(size));
+  common::WriteLe<uint16_t>(t + 2, ComputeSignature(ib, bid.value));
+  const uint32_t crc = common::RawCrc32(image.data(), size);
   if (layout.IsUnicode()) {
-    Put32(t + 4, crc);
-    Put64(t + 8, bid.value);
+    common::WriteLe<uint32_t>(t + 4, crc);
+    common::WriteLe<uint64_t>(t + 8, bid.value);
   } else {
-    Put32(t + 4, static_cast<uint32_t>(bid.value));
-    Put32(t + 8, crc);
+    common::WriteLe<uint32_t>(t + 4, static_cast<uint32_t>(bid.value));
+    common::WriteLe<uint32_t>(t + 8, crc);
   }
   return image;
 }
@@ -37,15 +38,15 @@ size_t CheckBlock(const Layout& layout, Bid bid, uint64_t ib, uint16_t size, con
     throw NdbError("Block " + Hex(bid.value) + " has an impossible size " + std::to_string(size) + ".");
   }
   const uint8_t* t = image + imageSize - layout.blockTrailerSize;
-  const uint64_t storedBid = layout.IsUnicode() ? Get64(t + 8) : Get32(t + 4);
-  const uint32_t storedCrc = layout.IsUnicode() ? Get32(t + 4) : Get32(t + 8);
-  if (Get16(t) != size || Bid{storedBid} != bid) {
+  const uint64_t storedBid = layout.IsUnicode() ? common::ReadLe<uint64_t>(t + 8) : common::ReadLe<uint32_t>(t + 4);
+  const uint32_t storedCrc = layout.IsUnicode() ? common::ReadLe<uint32_t>(t + 4) : common::ReadLe<uint32_t>(t + 8);
+  if (common::ReadLe<uint16_t>(t) != size || Bid{storedBid} != bid) {
     throw NdbError("Block " + Hex(bid.value) + " at " + Hex(ib) + " has a trailer of another block.");
   }
-  if (Get16(t + 2) != ComputeSignature(ib, storedBid)) {
+  if (common::ReadLe<uint16_t>(t + 2) != ComputeSignature(ib, storedBid)) {
     throw NdbError("Block " + Hex(bid.value) + " at " + Hex(ib) + " has a wrong signature.");
   }
-  if (ComputeCrc(image, size) != storedCrc) {
+  if (common::RawCrc32(image, size) != storedCrc) {
     throw NdbError("Block " + Hex(bid.value) + " at " + Hex(ib) + " fails its CRC check.");
   }
   return size;
@@ -61,8 +62,8 @@ DataTreeBlock ParseDataTreeBlock(const Layout& layout, const std::vector<uint8_t
   }
   DataTreeBlock out;
   out.level = data[1];
-  const size_t count = Get16(data.data() + 2);
-  out.totalSize = Get32(data.data() + 4);
+  const size_t count = common::ReadLe<uint16_t>(data.data() + 2);
+  out.totalSize = common::ReadLe<uint32_t>(data.data() + 4);
   if (kDataTreeHeaderSize + count * layout.bidSize > data.size()) {
     throw NdbError("A data tree block lists more entries than it holds.");
   }
@@ -90,16 +91,16 @@ SubnodeTreeBlock ParseSubnodeTreeBlock(const Layout& layout, const std::vector<u
   }
   SubnodeTreeBlock out;
   out.level = data[1];
-  const size_t count = Get16(data.data() + 2);
+  const size_t count = common::ReadLe<uint16_t>(data.data() + 2);
   const size_t w = layout.bidSize;
   const size_t entrySize = out.level == 0 ? SubnodeLeafSize(layout) : SubnodeChildSize(layout);
   if (header + count * entrySize > data.size()) throw NdbError("A subnode tree block lists more entries than it holds.");
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* p = data.data() + header + i * entrySize;
     if (out.level == 0) {
-      out.entries.push_back({Nid{Get32(p)}, Bid{GetWide(p + w, w)}, Bid{GetWide(p + 2 * w, w)}});
+      out.entries.push_back({Nid{common::ReadLe<uint32_t>(p)}, Bid{GetWide(p + w, w)}, Bid{GetWide(p + 2 * w, w)}});
     } else {
-      out.children.emplace_back(Nid{Get32(p)}, Bid{GetWide(p + w, w)});
+      out.children.emplace_back(Nid{common::ReadLe<uint32_t>(p)}, Bid{GetWide(p + w, w)});
     }
   }
   return out;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "common/crc32.h"
 #include "formats/pst/ndb/byte_order.h"
-#include "formats/pst/ndb/crc.h"
 
 namespace pst::ndb {
 
@@ -66,10 +66,10 @@ Header Header::Initial(FileFormat format) {
 size_t HeaderSize(FileFormat format) { return Layout::For(format).headerSize; }
 
 FileFormat DetectFormat(const uint8_t* data, size_t size) {
-  if (size < 24 || std::memcmp(data, kMagic, 4) != 0 || Get16(data + 8) != kMagicClient) {
+  if (size < 24 || std::memcmp(data, kMagic, 4) != 0 || common::ReadLe<uint16_t>(data + 8) != kMagicClient) {
     throw NdbError("Not a PST file: the header's magic values are missing.");
   }
-  const uint16_t version = Get16(data + 10);
+  const uint16_t version = common::ReadLe<uint16_t>(data + 10);
   if (version == 14 || version == 15) return FileFormat::Ansi;
   if (version >= 23 && version != 36) return FileFormat::Unicode;
   throw NdbError("Unsupported PST version " + std::to_string(version) + ".");
@@ -80,14 +80,14 @@ Header ParseHeader(const uint8_t* data, size_t size) {
   const Layout& layout = Layout::For(format);
   if (size < layout.headerSize) throw NdbError("The PST header is truncated.");
   const Offsets& off = OffsetsFor(format);
-  const uint32_t partial = ComputeCrc(data + kPartialCrcStart, kPartialCrcSize);
-  if (partial != Get32(data + 4)) {
-    throw NdbError("The PST header's CRC does not match (stored " + Hex(Get32(data + 4)) +
+  const uint32_t partial = common::RawCrc32(data + kPartialCrcStart, kPartialCrcSize);
+  if (partial != common::ReadLe<uint32_t>(data + 4)) {
+    throw NdbError("The PST header's CRC does not match (stored " + Hex(common::ReadLe<uint32_t>(data + 4)) +
                    ", computed " + Hex(partial) + ").");
   }
   if (format == FileFormat::Unicode) {
-    const uint32_t full = ComputeCrc(data + kPartialCrcStart, kFullCrcSize);
-    if (full != Get32(data + off.fullCrc)) throw NdbError("The PST header's full CRC does not match.");
+    const uint32_t full = common::RawCrc32(data + kPartialCrcStart, kFullCrcSize);
+    if (full != common::ReadLe<uint32_t>(data + off.fullCrc)) throw NdbError("The PST header's full CRC does not match.");
   }
   if (data[off.sentinel] != kSentinel) throw NdbError("The PST header's sentinel byte is wrong.");
   if (!IsKnownCryptMethod(data[off.crypt])) {
@@ -95,13 +95,13 @@ Header ParseHeader(const uint8_t* data, size_t size) {
   }
   Header h;
   h.format = format;
-  h.version = Get16(data + 10);
-  h.clientVersion = Get16(data + 12);
+  h.version = common::ReadLe<uint16_t>(data + 10);
+  h.clientVersion = common::ReadLe<uint16_t>(data + 12);
   const size_t w = layout.bidSize;
   h.nextBlockBid = GetWide(data + off.nextBlockBid, w);
   h.nextPageBid = GetWide(data + off.nextPageBid, w);
-  h.unique = Get32(data + off.unique);
-  for (size_t i = 0; i < kNidTypeCount; ++i) h.nextNid[i] = Get32(data + off.nid + 4 * i);
+  h.unique = common::ReadLe<uint32_t>(data + off.unique);
+  for (size_t i = 0; i < kNidTypeCount; ++i) h.nextNid[i] = common::ReadLe<uint32_t>(data + off.nid + 4 * i);
   ParseRoot(data + off.root, w, h.root);
   h.crypt = static_cast<CryptMethod>(data[off.crypt]);
   return h;
@@ -113,24 +113,24 @@ std::vector<uint8_t> SerializeHeader(const Header& h) {
   std::vector<uint8_t> out(layout.headerSize, 0);
   uint8_t* p = out.data();
   std::memcpy(p, kMagic, 4);
-  Put16(p + 8, kMagicClient);
-  Put16(p + 10, h.version);
-  Put16(p + 12, h.clientVersion);
+  common::WriteLe<uint16_t>(p + 8, kMagicClient);
+  common::WriteLe<uint16_t>(p + 10, h.version);
+  common::WriteLe<uint16_t>(p + 12, h.clientVersion);
   p[14] = 0x01;  // bPlatformCreate
   p[15] = 0x01;  // bPlatformAccess
   const size_t w = layout.bidSize;
   PutWide(p + off.nextBlockBid, h.nextBlockBid, w);
   PutWide(p + off.nextPageBid, h.nextPageBid, w);
-  Put32(p + off.unique, h.unique);
-  for (size_t i = 0; i < kNidTypeCount; ++i) Put32(p + off.nid + 4 * i, h.nextNid[i]);
+  common::WriteLe<uint32_t>(p + off.unique, h.unique);
+  for (size_t i = 0; i < kNidTypeCount; ++i) common::WriteLe<uint32_t>(p + off.nid + 4 * i, h.nextNid[i]);
   WriteRoot(p + off.root, w, h.root);
   // The old free maps are no longer used; the format asks for them to be all ones.
   std::memset(p + off.fm, 0xFF, 128);
   std::memset(p + off.fp, 0xFF, 128);
   p[off.sentinel] = kSentinel;
   p[off.crypt] = static_cast<uint8_t>(h.crypt);
-  Put32(p + 4, ComputeCrc(p + kPartialCrcStart, kPartialCrcSize));
-  if (h.format == FileFormat::Unicode) Put32(p + off.fullCrc, ComputeCrc(p + kPartialCrcStart, kFullCrcSize));
+  common::WriteLe<uint32_t>(p + 4, common::RawCrc32(p + kPartialCrcStart, kPartialCrcSize));
+  if (h.format == FileFormat::Unicode) common::WriteLe<uint32_t>(p + off.fullCrc, common::RawCrc32(p + kPartialCrcStart, kFullCrcSize));
   return out;
 }
 

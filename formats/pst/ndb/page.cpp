@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "common/crc32.h"
 #include "formats/pst/ndb/byte_order.h"
-#include "formats/pst/ndb/crc.h"
+#include "formats/pst/ndb/signature.h"
 
 namespace pst::ndb {
 
@@ -22,31 +23,31 @@ size_t LeafEntrySize(const Layout& layout, PageType type) {
 
 void ReadEntry(const Layout& l, const uint8_t* p, NodeEntry& e) {
   const size_t w = l.bidSize;
-  e.nid.value = Get32(p);
+  e.nid.value = common::ReadLe<uint32_t>(p);
   e.data.value = GetWide(p + w, w);
   e.sub.value = GetWide(p + 2 * w, w);
-  e.parent.value = Get32(p + 3 * w);
+  e.parent.value = common::ReadLe<uint32_t>(p + 3 * w);
 }
 void WriteEntry(const Layout& l, uint8_t* p, const NodeEntry& e) {
   const size_t w = l.bidSize;
   PutWide(p, e.nid.value, w);
   PutWide(p + w, e.data.value, w);
   PutWide(p + 2 * w, e.sub.value, w);
-  Put32(p + 3 * w, e.parent.value);
+  common::WriteLe<uint32_t>(p + 3 * w, e.parent.value);
 }
 void ReadEntry(const Layout& l, const uint8_t* p, BlockEntry& e) {
   const size_t w = l.bidSize;
   e.ref.bid.value = GetWide(p, w);
   e.ref.ib = GetWide(p + w, w);
-  e.size = Get16(p + 2 * w);
-  e.refs = Get16(p + 2 * w + 2);
+  e.size = common::ReadLe<uint16_t>(p + 2 * w);
+  e.refs = common::ReadLe<uint16_t>(p + 2 * w + 2);
 }
 void WriteEntry(const Layout& l, uint8_t* p, const BlockEntry& e) {
   const size_t w = l.bidSize;
   PutWide(p, e.ref.bid.value, w);
   PutWide(p + w, e.ref.ib, w);
-  Put16(p + 2 * w, e.size);
-  Put16(p + 2 * w + 2, e.refs);
+  common::WriteLe<uint16_t>(p + 2 * w, e.size);
+  common::WriteLe<uint16_t>(p + 2 * w + 2, e.refs);
 }
 }  // namespace
 
@@ -61,20 +62,20 @@ void SealPage(const Layout& layout, PageType type, uint64_t ib, Bid bid, PageByt
   uint8_t* t = page.data() + TrailerOffset(layout);
   t[0] = static_cast<uint8_t>(type);
   t[1] = static_cast<uint8_t>(type);
-  Put16(t + 2, IsMapPage(type) ? 0 : ComputeSignature(ib, bid.value));
-  const uint32_t crc = ComputeCrc(page.data(), CrcSpan(layout));
+  common::WriteLe<uint16_t>(t + 2, IsMapPage(type) ? 0 : ComputeSignature(ib, bid.value));
+  const uint32_t crc = common::RawCrc32(page.data(), CrcSpan(layout));
   if (layout.IsUnicode()) {
-    Put32(t + 4, crc);
-    Put64(t + 8, bid.value);
+    common::WriteLe<uint32_t>(t + 4, crc);
+    common::WriteLe<uint64_t>(t + 8, bid.value);
   } else {
-    Put32(t + 4, static_cast<uint32_t>(bid.value));
-    Put32(t + 8, crc);
+    common::WriteLe<uint32_t>(t + 4, static_cast<uint32_t>(bid.value));
+    common::WriteLe<uint32_t>(t + 8, crc);
   }
 }
 
 Bid PageBid(const Layout& layout, const PageBytes& page) {
   const uint8_t* t = page.data() + TrailerOffset(layout);
-  return Bid{layout.IsUnicode() ? Get64(t + 8) : Get32(t + 4)};
+  return Bid{layout.IsUnicode() ? common::ReadLe<uint64_t>(t + 8) : common::ReadLe<uint32_t>(t + 4)};
 }
 
 void CheckPage(const Layout& layout, PageType type, uint64_t ib, const PageBytes& page) {
@@ -83,10 +84,10 @@ void CheckPage(const Layout& layout, PageType type, uint64_t ib, const PageBytes
     throw NdbError("Page at " + Hex(ib) + " has type " + Hex(t[0]) + ", expected " +
                    Hex(static_cast<uint8_t>(type)) + ".");
   }
-  const uint32_t stored = layout.IsUnicode() ? Get32(t + 4) : Get32(t + 8);
-  const uint32_t crc = ComputeCrc(page.data(), CrcSpan(layout));
+  const uint32_t stored = layout.IsUnicode() ? common::ReadLe<uint32_t>(t + 4) : common::ReadLe<uint32_t>(t + 8);
+  const uint32_t crc = common::RawCrc32(page.data(), CrcSpan(layout));
   if (stored != crc) throw NdbError("Page at " + Hex(ib) + " fails its CRC check.");
-  if (!IsMapPage(type) && Get16(t + 2) != ComputeSignature(ib, PageBid(layout, page).value)) {
+  if (!IsMapPage(type) && common::ReadLe<uint16_t>(t + 2) != ComputeSignature(ib, PageBid(layout, page).value)) {
     throw NdbError("Page at " + Hex(ib) + " has a wrong signature.");
   }
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/unique_fd.h"
 #include "formats/pst/ndb/types.h"
 
 namespace pst::ndb {
@@ -24,18 +25,11 @@ PstFile::PstFile(const std::string& path, Mode mode) : path_(path), writable_(mo
   if (mode == Mode::ReadOnly) flags |= O_RDONLY;
   if (mode == Mode::ReadWrite) flags |= O_RDWR;
   if (mode == Mode::Create) flags |= O_RDWR | O_CREAT | O_EXCL;
-  fd_ = ::open(path.c_str(), flags, 0600);
-  if (fd_ < 0) Fail(mode == Mode::Create ? "Cannot create" : "Cannot open", path);
+  fd_.Reset(::open(path.c_str(), flags, 0600));
+  if (!fd_.valid()) Fail(mode == Mode::Create ? "Cannot create" : "Cannot open", path);
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
-    ::close(fd_);
-    Fail("Cannot read the size of", path);
-  }
+  if (::fstat(fd_.get(), &st) != 0) Fail("Cannot read the size of", path);
   size_ = static_cast<uint64_t>(st.st_size);
-}
-
-PstFile::~PstFile() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 void PstFile::ReadAt(uint64_t offset, uint8_t* data, size_t size) {
@@ -45,7 +39,7 @@ void PstFile::ReadAt(uint64_t offset, uint8_t* data, size_t size) {
                    " bytes long): it is truncated or damaged.");
   }
   while (size > 0) {
-    const ssize_t n = ::pread(fd_, data, size, static_cast<off_t>(offset));
+    const ssize_t n = ::pread(fd_.get(), data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) Fail("Cannot read", path_);
     data += n;
@@ -76,7 +70,7 @@ void PstFile::Flush() {
 
 void PstFile::WriteThrough(uint64_t offset, const uint8_t* data, size_t size) {
   while (size > 0) {
-    const ssize_t n = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
+    const ssize_t n = ::pwrite(fd_.get(), data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) Fail("Cannot write", path_);
     data += n;
@@ -87,13 +81,13 @@ void PstFile::WriteThrough(uint64_t offset, const uint8_t* data, size_t size) {
 
 void PstFile::Resize(uint64_t size) {
   Flush();
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) Fail("Cannot grow", path_);
+  if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) Fail("Cannot grow", path_);
   size_ = size;
 }
 
 void PstFile::Sync() {
   Flush();
-  if (::fdatasync(fd_) != 0) Fail("Cannot flush", path_);
+  if (::fdatasync(fd_.get()) != 0) Fail("Cannot flush", path_);
 }
 
 }  // namespace pst::ndb

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "common/unique_fd.h"
+
 namespace pst::ndb {
 
 class PstFile {
  public:
   enum class Mode { ReadOnly, ReadWrite, Create };
   PstFile(const std::string& path, Mode mode);
-  ~PstFile();
   PstFile(const PstFile&) = delete;
   PstFile& operator=(const PstFile&) = delete;
 
@@ -32,7 +33,7 @@ class PstFile {
 
  private:
   std::string path_;
-  int fd_ = -1;
+  common::UniqueFd fd_;
   bool writable_ = false;
   uint64_t size_ = 0;
   void WriteThrough(uint64_t offset, const uint8_t* data, size_t size);

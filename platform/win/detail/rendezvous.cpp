@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "common/unique_fd.h"
 #include "platform/win/peer_check.h"
 #include "platform/win/private_folder.h"
 
@@ -122,16 +123,15 @@ int ListenAt(const QByteArray& path) {
     qWarning("Window socket path too long: %s", path.constData());
     return -1;
   }
-  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
+  common::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!fd.valid()) return -1;
   ::unlink(path.constData());
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd, kListenBacklog) != 0) {
+  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd.get(), kListenBacklog) != 0) {
     qWarning("Window socket %s: %s", path.constData(), std::strerror(errno));
-    ::close(fd);
     return -1;
   }
-  return fd;
+  return fd.Release();
 }
 
 std::vector<RemoteWindow> ListTitledWindows(const QString& title) {
@@ -169,11 +169,11 @@ int ConnectToWindow(const QByteArray& path, ConnectOutcome* outcome) {
   *outcome = ConnectOutcome::Failed;
   sockaddr_un address;
   if (!MakeAddress(path, &address)) return -1;
-  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
+  common::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  if (!fd.valid()) return -1;
   int status;
   do {
-    status = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    status = ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
   } while (status != 0 && errno == EINTR);
   if (status != 0) {
     if (errno == ENOENT || errno == ENOTDIR)
@@ -182,16 +182,14 @@ int ConnectToWindow(const QByteArray& path, ConnectOutcome* outcome) {
       *outcome = ConnectOutcome::Stale;
     else
       *outcome = ConnectOutcome::Failed;
-    ::close(fd);
     return -1;
   }
-  if (!PeerIsSameUser(fd)) {
+  if (!PeerIsSameUser(fd.get())) {
     *outcome = ConnectOutcome::Failed;
-    ::close(fd);
     return -1;
   }
   *outcome = ConnectOutcome::Connected;
-  return fd;
+  return fd.Release();
 }
 
 }  // namespace win::detail

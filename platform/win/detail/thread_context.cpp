@@ -116,7 +116,7 @@ bool IdleConnectionIsSound(int fd) {
 }  // namespace
 
 struct ThreadContext::Source {
-  int fd;
+  common::UniqueFd fd;
   SourceKind kind;
   std::shared_ptr<WindowCore> window;
   int serving = 0;               // requests of this connection being served, nested ones included
@@ -124,7 +124,7 @@ struct ThreadContext::Source {
 };
 
 struct ThreadContext::ClientConnection {
-  int fd;
+  common::UniqueFd fd;
   bool busy;
 };
 
@@ -134,22 +134,20 @@ std::shared_ptr<ThreadContext> ThreadContext::Current() {
 }
 
 ThreadContext::ThreadContext() : threadId_(std::this_thread::get_id()) {
-  epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
-  wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (epollFd_ < 0 || wakeFd_ < 0) qFatal("Cannot create the message queue of a thread");
+  epollFd_.Reset(::epoll_create1(EPOLL_CLOEXEC));
+  wakeFd_.Reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (!epollFd_.valid() || !wakeFd_.valid()) qFatal("Cannot create the message queue of a thread");
   epoll_event event{};
   event.events = EPOLLIN;
   event.data.u64 = kWakeSourceId;
-  ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &event);
+  ::epoll_ctl(epollFd_.get(), EPOLL_CTL_ADD, wakeFd_.get(), &event);
 }
 
 ThreadContext::~ThreadContext() {
   for (auto& [id, source] : sources_)
-    if (source->fd >= 0) ::close(source->fd);
+    source->fd.Reset();
   for (auto& [key, list] : connections_)
-    for (auto& connection : list) ::close(connection->fd);
-  ::close(epollFd_);
-  ::close(wakeFd_);
+    for (auto& connection : list) connection->fd.Reset();
 }
 
 void ThreadContext::threadEnded() {
@@ -167,13 +165,13 @@ void ThreadContext::threadEnded() {
   delete agent;
   while (!sources_.empty()) closeSource(sources_.begin()->first);
   for (auto& [key, list] : connections_)
-    for (auto& connection : list) ::close(connection->fd);
+    for (auto& connection : list) connection->fd.Reset();
   connections_.clear();
 }
 
 void ThreadContext::bindToQtEventLoop() {
   if (qtAgent_ || !QCoreApplication::instance() || !QThread::currentThread()->eventDispatcher()) return;
-  auto* agent = new QtAgent(this, epollFd_);
+  auto* agent = new QtAgent(this, epollFd_.get());
   std::weak_ptr<ThreadContext> weak = weak_from_this();
   // The agent's notifier must go with the application's event dispatcher.
   QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [weak] {
@@ -197,15 +195,13 @@ void ThreadContext::bindToQtEventLoop() {
 }
 
 quint64 ThreadContext::addSource(int fd, int kind, const std::shared_ptr<WindowCore>& window) {
+  common::UniqueFd owned(fd);
   quint64 id = nextSourceId_++;
   epoll_event event{};
   event.events = EPOLLIN;
   event.data.u64 = id;
-  if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event) != 0) {
-    ::close(fd);
-    return 0;
-  }
-  sources_.emplace(id, std::make_shared<Source>(Source{fd, static_cast<SourceKind>(kind), window}));
+  if (::epoll_ctl(epollFd_.get(), EPOLL_CTL_ADD, fd, &event) != 0) return 0;
+  sources_.emplace(id, std::make_shared<Source>(Source{std::move(owned), static_cast<SourceKind>(kind), window}));
   return id;
 }
 
@@ -214,13 +210,12 @@ void ThreadContext::closeSource(quint64 id) {
   if (it == sources_.end()) return;
   std::shared_ptr<Source> source = it->second;
   sources_.erase(it);
-  ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, source->fd, nullptr);
+  ::epoll_ctl(epollFd_.get(), EPOLL_CTL_DEL, source->fd.get(), nullptr);
   if (source->serving > 0) {
     source->closeWhenServed = true;  // a handler that ends its own window still gets its answer out
     return;
   }
-  ::close(source->fd);
-  source->fd = -1;
+  source->fd.Reset();
 }
 
 void ThreadContext::attachWindow(const std::shared_ptr<WindowCore>& window, int listenerFd) {
@@ -277,7 +272,7 @@ size_t ThreadContext::queuedSends() {
 
 void ThreadContext::wake() {
   quint64 one = 1;
-  ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
+  ssize_t ignored = ::write(wakeFd_.get(), &one, sizeof one);
   (void)ignored;
 }
 
@@ -320,13 +315,13 @@ void ThreadContext::serveReadySends() {
   epoll_event events[32];
   int count;
   do {
-    count = ::epoll_wait(epollFd_, events, 32, 0);
+    count = ::epoll_wait(epollFd_.get(), events, 32, 0);
   } while (count < 0 && errno == EINTR);
   for (int i = 0; i < count; ++i) {
     quint64 id = events[i].data.u64;
     if (id == kWakeSourceId) {
       quint64 ignored = 0;
-      ssize_t n = ::read(wakeFd_, &ignored, sizeof ignored);
+      ssize_t n = ::read(wakeFd_.get(), &ignored, sizeof ignored);
       (void)n;
       serveQueuedSends();
       continue;
@@ -334,7 +329,7 @@ void ThreadContext::serveReadySends() {
     auto it = sources_.find(id);
     if (it == sources_.end()) continue;  // closed by a handler that ran before
     std::shared_ptr<Source> source = it->second;
-    if (source->fd < 0) continue;
+    if (!source->fd.valid()) continue;
     if (source->kind == kListenerSource)
       acceptConnections(*source);
     else
@@ -343,18 +338,17 @@ void ThreadContext::serveReadySends() {
 }
 
 void ThreadContext::acceptConnections(const Source& listener) {
-  while (listener.fd >= 0) {
-    int fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) {
+  while (listener.fd.valid()) {
+    common::UniqueFd accepted(::accept4(listener.fd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!accepted.valid()) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;
     }
-    if (!AcceptIncomingPeer(fd)) {
+    if (!AcceptIncomingPeer(accepted.get())) {
       qWarning("Refused a connection to a window from a process of another user");
-      ::close(fd);
       continue;
     }
-    addSource(fd, kConnectionSource, listener.window);
+    addSource(accepted.Release(), kConnectionSource, listener.window);
   }
 }
 
@@ -362,7 +356,7 @@ void ThreadContext::serveRequest(quint64 id, Source& connection) {
   // MSG_TRUNC makes recv tell the datagram's real size, so an oversized one is seen as such.
   constexpr size_t kLargest = kRequestHeaderSize + kMaxCopyDataSize;
   std::unique_ptr<unsigned char[]> datagram(new unsigned char[kLargest]);
-  ssize_t size = ::recv(connection.fd, datagram.get(), kLargest, MSG_TRUNC | MSG_DONTWAIT);
+  ssize_t size = ::recv(connection.fd.get(), datagram.get(), kLargest, MSG_TRUNC | MSG_DONTWAIT);
   if (size < 0 && (errno == EAGAIN || errno == EINTR)) return;
   RequestHeader header;
   if (size <= 0 || static_cast<size_t>(size) > kLargest ||
@@ -383,16 +377,15 @@ void ThreadContext::serveRequest(quint64 id, Source& connection) {
   ++requestsServed_;
   unsigned char reply[kReplySize];
   EncodeReply(result, reply);
-  ::send(connection.fd, reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::send(connection.fd.get(), reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
   if (connection.closeWhenServed && connection.serving == 0) {
-    ::close(connection.fd);
-    connection.fd = -1;
+    connection.fd.Reset();
   }
 }
 
 void ThreadContext::waitFor(const PendingSend& send) {
   while (!send.done.load(std::memory_order_acquire)) {
-    pollfd p{epollFd_, POLLIN, 0};
+    pollfd p{epollFd_.get(), POLLIN, 0};
     if (::poll(&p, 1, -1) < 0 && errno != EINTR) return;
     serveReadySends();
   }
@@ -416,7 +409,7 @@ std::shared_ptr<ThreadContext::ClientConnection> ThreadContext::acquireConnectio
     if (!path.isEmpty() && path != window.path) fd = ConnectToWindow(path, &outcome);
   }
   if (fd < 0) return nullptr;
-  list.push_back(std::make_shared<ClientConnection>(ClientConnection{fd, true}));
+  list.push_back(std::make_shared<ClientConnection>(ClientConnection{common::UniqueFd(fd), true}));
   return list.back();
 }
 
@@ -424,7 +417,7 @@ void ThreadContext::dropConnection(const std::shared_ptr<ClientConnection>& conn
   for (auto& [key, list] : connections_) {
     auto it = std::find(list.begin(), list.end(), connection);
     if (it != list.end()) {
-      ::close(connection->fd);
+      connection->fd.Reset();
       list.erase(it);
       return;
     }
@@ -435,14 +428,14 @@ bool ThreadContext::probe(const RemoteWindow& window) {
   auto& list = connections_[ConnectionKey(window)];
   for (auto it = list.begin(); it != list.end();) {
     if ((*it)->busy) return true;  // we are waiting on it: the window's process lives
-    if (IdleConnectionIsSound((*it)->fd)) return true;
-    ::close((*it)->fd);
+    if (IdleConnectionIsSound((*it)->fd.get())) return true;
+    (*it)->fd.Reset();
     it = list.erase(it);
   }
   ConnectOutcome outcome;
   int fd = ConnectToWindow(window.path, &outcome);
   if (fd >= 0) {
-    list.push_back(std::make_shared<ClientConnection>(ClientConnection{fd, false}));
+    list.push_back(std::make_shared<ClientConnection>(ClientConnection{common::UniqueFd(fd), false}));
     return true;
   }
   if (outcome == ConnectOutcome::Stale) ::unlink(window.path.constData());  // its process has ended
@@ -489,7 +482,7 @@ std::optional<qint64> ThreadContext::sendRemote(const RemoteWindow& window, cons
   message.msg_iovlen = header.cbData > 0 ? 2 : 1;
   ssize_t sent;
   do {
-    sent = ::sendmsg(connection->fd, &message, MSG_NOSIGNAL);
+    sent = ::sendmsg(connection->fd.get(), &message, MSG_NOSIGNAL);
   } while (sent < 0 && errno == EINTR);
   if (sent != static_cast<ssize_t>(kRequestHeaderSize + header.cbData)) {
     dropConnection(connection);
@@ -507,12 +500,12 @@ std::optional<qint64> ThreadContext::sendRemote(const RemoteWindow& window, cons
     unsigned char reply[kReplySize + 1];
     ssize_t received;
     do {
-      received = ::recv(connection->fd, reply, sizeof reply, MSG_DONTWAIT);
+      received = ::recv(connection->fd.get(), reply, sizeof reply, MSG_DONTWAIT);
     } while (received < 0 && errno == EINTR);
     answered = received > 0 && DecodeReply(reply, static_cast<size_t>(received), &result);
   };
   while (!wait.abandoned()) {
-    pollfd waits[2] = {{connection->fd, POLLIN, 0}, {epollFd_, POLLIN, 0}};
+    pollfd waits[2] = {{connection->fd.get(), POLLIN, 0}, {epollFd_.get(), POLLIN, 0}};
     if (::poll(waits, 2, pollTimeout) < 0) {
       if (errno == EINTR) continue;
       break;
@@ -532,7 +525,7 @@ std::optional<qint64> ThreadContext::sendRemote(const RemoteWindow& window, cons
     lastWatch = Clock::now();
     if (!keepWaiting) {
       // An answer that came while the watch ran is still taken.
-      pollfd late{connection->fd, POLLIN, 0};
+      pollfd late{connection->fd.get(), POLLIN, 0};
       if (::poll(&late, 1, 0) > 0) readReply();
       break;
     }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/unique_fd.h"
 #include "platform/win/detail/rendezvous.h"
 #include "platform/win/detail/wire.h"
 #include "platform/win/messages.h"
@@ -102,8 +103,8 @@ class ThreadContext : public std::enable_shared_from_this<ThreadContext> {
   void dropConnection(const std::shared_ptr<ClientConnection>& connection);
 
   const std::thread::id threadId_;
-  int epollFd_ = -1;
-  int wakeFd_ = -1;
+  common::UniqueFd epollFd_;
+  common::UniqueFd wakeFd_;
 
   // Owner-thread state.
   std::map<quint64, std::shared_ptr<Source>> sources_;

@@ -119,7 +119,7 @@ TEST_F(FolderListingTest, EntryRequestsKeepTheListedFolderWhenATransferMovesOn) 
   QString error;
   EXPECT_TRUE(session.GetAllItemFromFolder(Path({"Ann Ames", "Mailbox"}), error));
   QString listed;
-  gw::Guarded(nullptr, [&] { listed = gw::GetText(session.listedFolder, member::folder::kName); });
+  gw::Guarded([&] { listed = gw::GetText(session.listedFolder, member::folder::kName); });
   EXPECT_EQ(listed, QStringLiteral("Contacts"));
   EXPECT_EQ(CurrentFolderName(), QStringLiteral("Mailbox"));
   // A listing of the trash or of nothing leaves no folder to take entries from.

@@ -21,7 +21,7 @@ class FolderTransferTest : public RoutinesTest {
   QString ConsumeCurrent(com::DispatchDriver& current, com::DispId identity) {
     QString text;
     if (current.IsEmpty()) return text;
-    gw::Guarded(nullptr, [&] { text = gw::GetText(current, identity); });
+    gw::Guarded([&] { text = gw::GetText(current, identity); });
     com::SafeReleaseDispatch(current);
     return text.isEmpty() ? QStringLiteral("(unnamed)") : text;
   }

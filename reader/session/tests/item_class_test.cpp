@@ -53,7 +53,7 @@ TEST_F(AttachmentMarkerTest, BodyFilesAndSignaturesDoNotCountUpToThreeAttachment
                                            {po.unflaggedId, 1}};
   for (const auto& [itemId, marker] : cases) {
     com::DispatchDriver message;
-    ASSERT_TRUE(gw::Guarded(nullptr, [&] {
+    ASSERT_TRUE(gw::Guarded([&] {
       message.AttachDispatch(
           session.account.Method(member::account::kMessageById, com::VarType::Dispatch, {com::Variant::BStr(itemId)}).ToDispatch());
     }));

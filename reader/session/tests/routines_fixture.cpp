@@ -207,7 +207,7 @@ void RoutinesTest::LoginAs(const char* userId, bool proxies) {
 
 QString RoutinesTest::CurrentFolderName() {
   QString name;
-  gw::Guarded(nullptr, [&] { name = gw::GetText(session.currentFolder, member::folder::kName); });
+  gw::Guarded([&] { name = gw::GetText(session.currentFolder, member::folder::kName); });
   return name;
 }
 

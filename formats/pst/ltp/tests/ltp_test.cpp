@@ -54,13 +54,13 @@ TEST_P(LtpTest, HeapReaderRejectsDamagedPageMaps) {
   writer.Allocate(std::vector<uint8_t>(10, 1));
   auto blocks = writer.Finish();
   auto bad = blocks;
-  Put16(bad[0].data(), 0xFFF0);  // page map outside the page
+  common::WriteLe<uint16_t>(bad[0].data(), 0xFFF0);  // page map outside the page
   EXPECT_THROW(HeapReader{bad}, LtpError);
   bad = blocks;
   bad[0][2] = 0;  // signature
   EXPECT_THROW(HeapReader{bad}, LtpError);
   bad = blocks;
-  Put16(bad[0].data() + Get16(bad[0].data()), 500);  // more allocations than the page holds
+  common::WriteLe<uint16_t>(bad[0].data() + common::ReadLe<uint16_t>(bad[0].data()), 500);  // more allocations than the page holds
   EXPECT_THROW(HeapReader{bad}, LtpError);
 }
 
@@ -71,8 +71,8 @@ TEST_P(LtpTest, HeapBTreeBuildsIndexLevels) {
   content.dataSize = 4;
   for (uint32_t i = 0; i < 40000; ++i) {
     BthRecord r{std::vector<uint8_t>(16), std::vector<uint8_t>(4)};
-    Put32(r.key.data(), i * 3);
-    Put32(r.data.data(), i);
+    common::WriteLe<uint32_t>(r.key.data(), i * 3);
+    common::WriteLe<uint32_t>(r.data.data(), i);
     content.records.push_back(r);
   }
   writer.SetUserRoot(WriteBth(writer, content));
@@ -95,7 +95,7 @@ struct LayoutCase {
 std::vector<uint8_t> TableInfo(Hid rowIndex) {
   std::vector<uint8_t> info(22, 0);
   info[0] = 0x7C;
-  Put32(info.data() + 10, rowIndex);
+  common::WriteLe<uint32_t>(info.data() + 10, rowIndex);
   return info;
 }
 const std::vector<uint8_t> kBthHeader = {0xB5, 2, 6, 0, 0, 0, 0, 0};

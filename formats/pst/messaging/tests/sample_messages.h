@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "common/crc32.h"
 #include "formats/mapi/message.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
-#include "formats/pst/ndb/crc.h"
 #include "formats/pst/ndb/types.h"
 
 namespace pst::messaging {
@@ -42,7 +42,7 @@ inline mapi::Bytes CompressedRtf(const std::string& rtf) {
   }
   mapi::Bytes out(16, 0);
   const uint32_t fields[4] = {static_cast<uint32_t>(body.size() + 12), static_cast<uint32_t>(rtf.size()), 0x75465A4C,
-                              ndb::ComputeCrc(body.data(), body.size())};
+                              common::RawCrc32(body.data(), body.size())};
   for (int f = 0; f < 4; ++f) {
     for (int k = 0; k < 4; ++k) out[4 * f + k] = static_cast<uint8_t>(fields[f] >> (8 * k));
   }

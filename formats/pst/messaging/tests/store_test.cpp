@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
+#include "common/crc32.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/pst/ltp/property_context.h"
-#include "formats/pst/ndb/byte_order.h"
-#include "formats/pst/ndb/crc.h"
 #include "formats/pst/messaging/ansi_code_page.h"
 #include "formats/pst/messaging/store.h"
 #include "formats/pst/messaging/tests/sample_messages.h"
+#include "formats/pst/ndb/byte_order.h"
 #include "formats/pst/testing/temp_dir.h"
 
 namespace pst::messaging {
@@ -181,22 +181,22 @@ TEST_P(StoreTest, NameMapEntriesSitInTheBucketsOutlookSearches) {
   ASSERT_GE(entries.size() / 8, 7u) << "the names of a new store and the message's two";
   bool sawString = false;
   for (size_t i = 0; i + 8 <= entries.size(); i += 8) {
-    const uint32_t value = Get32(entries.data() + i);
-    const uint16_t guidAndKind = Get16(entries.data() + i + 4);
-    const uint16_t index = Get16(entries.data() + i + 6);
+    const uint32_t value = common::ReadLe<uint32_t>(entries.data() + i);
+    const uint16_t guidAndKind = common::ReadLe<uint16_t>(entries.data() + i + 4);
+    const uint16_t index = common::ReadLe<uint16_t>(entries.data() + i + 6);
     uint32_t hash = value;
     if (guidAndKind & 1) {
       sawString = true;
       ASSERT_LE(uint64_t{value} + 4, strings.size());
-      const uint32_t length = Get32(strings.data() + value);
+      const uint32_t length = common::ReadLe<uint32_t>(strings.data() + value);
       ASSERT_LE(uint64_t{value} + 4 + length, strings.size());
-      hash = ndb::ComputeCrc(strings.data() + value + 4, length);
+      hash = common::RawCrc32(strings.data() + value + 4, length);
     }
     const mapi::Bytes bucket = stream(static_cast<uint16_t>(0x1000 + (value ^ guidAndKind) % 251));
     bool found = false;
     for (size_t b = 0; b + 8 <= bucket.size(); b += 8) {
-      found |= Get32(bucket.data() + b) == hash && Get16(bucket.data() + b + 4) == guidAndKind &&
-               Get16(bucket.data() + b + 6) == index;
+      found |= common::ReadLe<uint32_t>(bucket.data() + b) == hash && common::ReadLe<uint16_t>(bucket.data() + b + 4) == guidAndKind &&
+               common::ReadLe<uint16_t>(bucket.data() + b + 6) == index;
     }
     EXPECT_TRUE(found) << "entry " << index;
   }

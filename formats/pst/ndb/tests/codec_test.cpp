@@ -2,8 +2,8 @@
 
 #include <random>
 
+#include "common/crc32.h"
 #include "formats/pst/ndb/block.h"
-#include "formats/pst/ndb/crc.h"
 #include "formats/pst/ndb/crypt.h"
 #include "formats/pst/ndb/header.h"
 #include "formats/pst/ndb/page.h"
@@ -31,7 +31,7 @@ uint32_t BitwiseCrc(const std::vector<uint8_t>& data) {
 TEST(CrcTest, MatchesTheBitwiseDefinition) {
   for (size_t size : {0u, 1u, 7u, 471u, 8176u}) {
     const auto data = RandomBytes(size, static_cast<unsigned>(size));
-    EXPECT_EQ(ComputeCrc(data.data(), data.size()), BitwiseCrc(data)) << size;
+    EXPECT_EQ(common::RawCrc32(data.data(), data.size()), BitwiseCrc(data)) << size;
   }
 }
 

@@ -1,0 +1,7 @@
+// The guard Mailwright runs its own late-bound calls under: an automation failure ends the call
+// unread, anything else goes on to the caller.
+#pragma once
+
+#include "platform/com/guard.h"
+
+inline constexpr com::Guard Guarded = com::guards::kAutomationOnly;
