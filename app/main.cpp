@@ -3,7 +3,7 @@
 
 #include "app/application/tidemark_app.h"
 #include "model/helpers/single_instance_guard.h"
-#include "operations/attach/frame_operations.h"
+#include "operations/frame/frame_operations.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);

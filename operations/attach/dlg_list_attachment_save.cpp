@@ -4,8 +4,8 @@
 
 #include "model/item/item.h"
 #include "operations/attach/attachment_files.h"
-#include "operations/attach/item_folder_levels.h"
 #include "operations/run/run_messages.h"
+#include "operations/save/item_folder_levels.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Wellhead with every attachment saved, and the files are copied into the chosen folder.
 #pragma once
 
-#include "operations/attach/list_save_dialog.h"
+#include "operations/save/list_save_dialog.h"
 
 class CDlgListAttachmentSave : public CListSaveDialog {
   Q_OBJECT

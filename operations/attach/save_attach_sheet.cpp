@@ -2,8 +2,8 @@
 
 #include "operations/attach/save_attach_status_page.h"
 #include "operations/attach/save_attach_target_page.h"
-#include "operations/source_filter_page.h"
-#include "operations/source_folder_page.h"
+#include "operations/source/source_filter_page.h"
+#include "operations/source/source_folder_page.h"
 
 CSaveAttachSheet::CSaveAttachSheet()
     : CRunSheet(QStringLiteral("Save Attachment in Disk")),

@@ -5,12 +5,12 @@
 
 #include "model/item/item.h"
 #include "operations/attach/attachment_files.h"
-#include "operations/attach/item_folder_levels.h"
 #include "operations/attach/save_attach_target_page.h"
-#include "operations/item_filter.h"
 #include "operations/run/run_reader.h"
 #include "operations/save/item_file_target.h"
-#include "operations/source_folder_tree.h"
+#include "operations/save/item_folder_levels.h"
+#include "operations/source/item_filter.h"
+#include "operations/source/source_folder_tree.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "operations/message_box.h"
 #include "operations/save/save_target_group.h"
+#include "operations/source/message_box.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-#include "operations/source_folder_tree.h"
+#include "operations/source/source_folder_tree.h"
 
 struct RunFolderNode {
   QString text;

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "model/helpers/message_pump.h"
-#include "operations/message_box.h"
 #include "operations/run/run_reader.h"
-#include "operations/source_filter_page.h"
-#include "operations/source_folder_page.h"
+#include "operations/source/message_box.h"
+#include "operations/source/source_filter_page.h"
+#include "operations/source/source_folder_page.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/report_columns.h"
 #include "platform/win/messages.h"

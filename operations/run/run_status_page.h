@@ -18,10 +18,10 @@
 #include <thread>
 
 #include "model/item/item_info.h"
-#include "operations/item_filter.h"
 #include "operations/run/run_folder_tree.h"
 #include "operations/run/run_messages.h"
 #include "operations/run/run_state.h"
+#include "operations/source/item_filter.h"
 #include "platform/ui/wizard_sheet.h"
 #include "platform/win/window.h"
 

@@ -2,8 +2,8 @@
 
 #include "operations/save/save_status_page.h"
 #include "operations/save/save_target_page.h"
-#include "operations/source_filter_page.h"
-#include "operations/source_folder_page.h"
+#include "operations/source/source_filter_page.h"
+#include "operations/source/source_folder_page.h"
 
 CSaveSheet::CSaveSheet()
     : CRunSheet(QStringLiteral("Save Items in Disk")),

@@ -6,12 +6,12 @@
 #include "app/binding/mail_dll_loader.h"
 #include "model/helpers/message_pump.h"
 #include "model/item/item.h"
-#include "operations/item_filter.h"
 #include "operations/run/run_reader.h"
 #include "operations/save/item_file_target.h"
 #include "operations/save/item_save_as.h"
 #include "operations/save/save_target_group.h"
 #include "operations/save/save_target_page.h"
+#include "operations/source/item_filter.h"
 #include "platform/com/error_text.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "operations/attach/save_attach_status_page.h"
-#include "operations/export_status_page.h"
+#include "operations/export/export_status_page.h"
 #include "operations/save/save_status_page.h"
 #include "platform/ui/testing/cut_headers.h"
 

@@ -16,9 +16,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include "operations/run/tests/scripted_run_reader.h"
-#include "operations/source_filter_page.h"
-#include "operations/source_folder_page.h"
-#include "operations/tests/test_support.h"
+#include "operations/source/source_filter_page.h"
+#include "operations/source/source_folder_page.h"
+#include "operations/source/tests/test_support.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "platform/ui/testing/tree_rows.h"
 

@@ -6,7 +6,7 @@
 
 #include "model/item/item.h"
 #include "operations/attach/attachment_files.h"
-#include "operations/attach/item_folder_levels.h"
+#include "operations/save/item_folder_levels.h"
 
 namespace {
 

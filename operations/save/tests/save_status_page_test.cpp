@@ -27,9 +27,9 @@
 #include "operations/save/save_status_page.h"
 #include "operations/save/save_target_group.h"
 #include "operations/save/save_target_page.h"
-#include "operations/source_filter_page.h"
-#include "operations/source_folder_page.h"
-#include "operations/tests/test_support.h"
+#include "operations/source/source_filter_page.h"
+#include "operations/source/source_folder_page.h"
+#include "operations/source/tests/test_support.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "platform/ui/testing/tree_rows.h"
 

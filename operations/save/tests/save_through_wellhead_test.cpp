@@ -23,10 +23,10 @@
 #include "formats/mapi/prop_ids.h"
 #include "formats/mime/eml_file.h"
 #include "formats/msg/msg_file.h"
-#include "operations/main_window_links.h"
 #include "operations/save/save_sheet.h"
 #include "operations/save/save_status_page.h"
-#include "operations/source_folder_page.h"
+#include "operations/source/main_window_links.h"
+#include "operations/source/source_folder_page.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "reader/testing/fixture_post_office.h"
 

@@ -1,0 +1,217 @@
+#include "operations/export/export_status_page.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include "app/binding/mail_dll_loader.h"
+#include "model/helpers/unique_path.h"
+#include "model/item/item.h"
+#include "operations/export/export_target_page.h"
+#include "operations/run/run_reader.h"
+#include "operations/source/item_filter.h"
+#include "operations/source/source_filter_page.h"
+#include "platform/com/dispatch_driver.h"
+#include "platform/ui/dialog_service.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcExport, "tidemark.export")
+
+// Address-book entries are fetched by their own request.
+bool IsAddressBookEntry(const ST_GW_ITEM_INFO& item) { return item.type == 14 || item.type == 16; }
+
+constexpr int kDocumentReferenceKind = 8;
+
+}  // namespace
+
+CExportStatusPage::CExportStatusPage(QWidget* parent) : CRunStatusPage(parent) {}
+
+CExportStatusPage::~CExportStatusPage() {
+  StopWorker();
+  if (target_) target_->Close();
+  WipePassword();
+}
+
+QList<RunGridColumn> CExportStatusPage::GridColumns() const {
+  return {{QStringLiteral("Source Folder"), 120},  {QStringLiteral("Target Folder"), 120},
+          {QStringLiteral("Item Count"), 60},      {QStringLiteral("Processed Items"), 60},
+          {QStringLiteral("Filtered Items"), 60},  {QStringLiteral("Failed Items"), 60},
+          {QStringLiteral("Status"), 70}};
+}
+
+QList<RunCounterRule> CExportStatusPage::CounterRules() const {
+  return {{RUN_ITEM_SEEN, kItemCountColumn, true, false},
+          {RUN_ITEM_PROCESSED, kProcessedColumn, false, true},
+          {RUN_ITEM_FILTERED, kFilteredColumn, false, true},
+          {RUN_ITEM_FAILED, kFailedColumn, false, false}};
+}
+
+void CExportStatusPage::OnUpdateCounter(quintptr code, qintptr lParam) {
+  if (code == RUN_ITEM_FAILED && lParam == kFailedBeforeCreation) {
+    // Never created, so not counted as processed: it ends here and counts in S once.
+    CRunStatusPage::OnUpdateCounter(code, 0);
+    CountProcessed();
+    return;
+  }
+  CRunStatusPage::OnUpdateCounter(code, lParam);
+}
+
+void CExportStatusPage::TakeInputs() {
+  if (auto* targetPage = Sheet()->GetPageAs<CExportTargetPage>(2)) {
+    const bool newFiles = targetPage->NewPst() != 0;
+    existingPstPath_ = newFiles ? QString() : targetPage->CheckedPstPath();
+    password_ = newFiles && targetPage->PasswordOption() ? targetPage->Password() : QString();
+    unicode_ = targetPage->Unicode();
+    pstFolder_ = targetPage->PstFolder();
+    split_ = targetPage->Split();
+    if (split_) splitLimit_ = targetPage->SplitLimit();
+    profileName_ = targetPage->AddToProfile() ? targetPage->ProfileName() : QString();
+  }
+  // The tree is copied for the walk after this, with the target paths the filter page's mapping
+  // file gives.
+  CSourceFolderTree* tree = SourceTree();
+  auto* filterPage = Sheet()->GetPageAs<CSourceFilterPage>(1);
+  if (tree) {
+    tree->ClearFolderMapping();
+    if (UseFolderMapping() && filterPage) tree->LoadFolderMapping(filterPage->FolderMappingFile());
+  }
+}
+
+bool CExportStatusPage::OpenPstFile(const QString& path) {
+  QString errorText;
+  bool opened = false;
+  {
+    std::lock_guard lock(fileMutex_);
+    opened = target_ && target_->Open(path, pstDisplayName_, errorText, unicode_ != 0, password_, profileName_);
+    if (opened) {
+      currentPstPath_ = path;
+    } else if (target_) {
+      // Nothing of a file that failed to open, or of the file before it, stays in use.
+      target_->Close();
+    }
+  }
+  if (!opened && !errorText.isEmpty()) ShowRunMessage(errorText);
+  return opened;
+}
+
+bool CExportStatusPage::BeginRun() {
+  if (!ExistingFileMode()) return true;
+  {
+    std::lock_guard lock(fileMutex_);
+    const QFileInfo file(existingPstPath_);
+    pstDisplayName_ = file.completeBaseName();
+    pstFolder_ = file.absolutePath();
+  }
+  // The one file stays open for the whole walk; a file that cannot be opened ends the run.
+  return OpenPstFile(existingPstPath_);
+}
+
+bool CExportStatusPage::OpenTopLevelItem(const RunFolderNode& mailbox) {
+  if (ExistingFileMode()) {
+    // A continuation that failed closed the file: nothing more can go into it.
+    std::lock_guard lock(fileMutex_);
+    return target_ && target_->IsOpen();
+  }
+  QString path;
+  {
+    std::lock_guard lock(fileMutex_);
+    pstDisplayName_ = mailbox.text;
+    QString name = pstDisplayName_;
+    QString extension = QStringLiteral("pst");
+    path = BuildUniqueFilePath(pstFolder_, name, extension);
+  }
+  return OpenPstFile(path);
+}
+
+void CExportStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) {
+  Q_UNUSED(mailbox);
+  if (ExistingFileMode()) return;
+  std::lock_guard lock(fileMutex_);
+  if (target_) target_->Close();
+  pstDisplayName_.clear();
+}
+
+void CExportStatusPage::EndRun() {
+  std::lock_guard lock(fileMutex_);
+  if (target_) target_->Close();
+  WipePassword();
+}
+
+void CExportStatusPage::WipePassword() { ui::WipeSecret(password_); }
+
+RunFolderRow CExportStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
+  const QString separator = kFolderPathSeparator;
+  {
+    // A chain that cannot be made leaves no current folder: the folder's items then fail.
+    std::lock_guard lock(fileMutex_);
+    QString errorText;
+    if (target_ && target_->IsOpen())
+      target_->CreateFolderPath(folder.paths.targetPath + separator, folder.paths.classChain + separator, errorText);
+  }
+  return {folder.paths.sourcePath, folder.paths.targetPath};
+}
+
+void CExportStatusPage::FailItem(const ST_GW_ITEM_INFO& item, const QString& step, const QString& reason) {
+  qCWarning(lcExport).noquote() << step << item.itemId << ":" << reason;
+  SendRunCounter(RUN_ITEM_FAILED, kFailedBeforeCreation);
+}
+
+void CExportStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
+  if (IsItemFiltered(Filter(), item.kind, item.sender, item.date)) {
+    SendRunCounter(RUN_ITEM_SEEN);
+    SendRunCounter(RUN_ITEM_FILTERED);
+    return;
+  }
+  SendRunCounter(RUN_ITEM_SEEN);
+  Pump();
+  CQvGWItem record;
+  record.ResetContent();
+  QString errorText;
+  const bool fetched = IsAddressBookEntry(item) ? Reader()->FetchExportContact(&record, errorText)
+                                                : Reader()->FetchExportItem(&record, errorText);
+  Pump();
+  if (!fetched) {
+    FailItem(item, QStringLiteral("The item could not be read:"), errorText);
+    return;
+  }
+  com::DispatchDriver built;
+  errorText.clear();
+  if (builder_) builder_->CreateMailInPST(built, &record, errorText, item.kind == kDocumentReferenceKind);
+  Pump();
+  if (built.IsEmpty()) {
+    FailItem(item, QStringLiteral("The item could not be built:"), errorText);
+    return;
+  }
+  SendRunCounter(RUN_ITEM_PROCESSED);
+  bool placed = false;
+  {
+    std::lock_guard lock(fileMutex_);
+    errorText.clear();
+    placed = target_ && target_->IsOpen() && target_->PlaceItem(built, errorText);
+  }
+  if (!placed) SendRunCounter(RUN_ITEM_FAILED);
+  // The built item is never kept in the scratch file.
+  built.ReleaseDispatch();
+  if (!CheckSplit()) FailCurrentTopLevelItem();
+}
+
+bool CExportStatusPage::CheckSplit() {
+  if (!split_) return true;
+  QString path;
+  {
+    std::lock_guard lock(fileMutex_);
+    if (QFileInfo(currentPstPath_).size() < splitLimit_) return true;
+    QString name = pstDisplayName_;
+    QString extension = QStringLiteral("pst");
+    path = BuildUniqueFilePath(pstFolder_, name, extension);
+  }
+  if (!OpenPstFile(path)) return false;
+  // The rest of the folder's items go into the same folder chain of the new file.
+  ContinueFolderInNewRow();
+  return true;
+}
+
+QString CExportStatusPage::CurrentPstPath() const {
+  std::lock_guard lock(fileMutex_);
+  return currentPstPath_;
+}

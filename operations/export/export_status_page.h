@@ -1,0 +1,76 @@
+// The export-to-PST run page: each checked folder's items go into a folder chain of a PST file,
+// a new file per mailbox or one existing file, continued in a further file when it reaches the
+// split size.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "operations/export/export_pst_target.h"
+#include "operations/run/run_status_page.h"
+
+class CMailDllLoader;
+
+class CExportStatusPage : public CRunStatusPage {
+  Q_OBJECT
+
+ public:
+  // Grid columns.
+  enum Column { kItemCountColumn = 2, kProcessedColumn, kFilteredColumn, kFailedColumn, kStatusColumn };
+  // lParam of RUN_ITEM_FAILED for an item that was never created: it counts in S as well.
+  static constexpr qintptr kFailedBeforeCreation = 1;
+
+  explicit CExportStatusPage(QWidget* parent = nullptr);
+  ~CExportStatusPage() override;
+
+  // Before activation: the builder binding and the PST target the run uses.
+  void SetBuilder(CMailDllLoader* builder) { builder_ = builder; }
+  void SetPstTarget(std::unique_ptr<ExportPstTarget> target) { target_ = std::move(target); }
+
+  // User-interface thread, after each created item: FALSE when the current folder must end
+  // because the file was full and no continuation file could be opened.
+  bool CheckSplit();
+
+  // The PST file that receives items now.
+  QString CurrentPstPath() const;
+
+ protected:
+  QList<RunGridColumn> GridColumns() const override;
+  QList<RunCounterRule> CounterRules() const override;
+  void TakeInputs() override;
+  bool BeginRun() override;
+  bool OpenTopLevelItem(const RunFolderNode& mailbox) override;
+  void CloseTopLevelItem(const RunFolderNode& mailbox) override;
+  void EndRun() override;
+  RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override;
+  void HandleItem(const ST_GW_ITEM_INFO& item) override;
+  void OnUpdateCounter(quintptr code, qintptr lParam) override;
+
+ private:
+  bool ExistingFileMode() const { return !existingPstPath_.isEmpty(); }
+  // Opens the file at path as the current PST file; shows the reason when it fails.
+  bool OpenPstFile(const QString& path);
+  // Counts an item that could not be fetched or built as failed, with its reason logged.
+  void FailItem(const ST_GW_ITEM_INFO& item, const QString& step, const QString& reason);
+  void WipePassword();
+
+  CMailDllLoader* builder_ = nullptr;
+  std::unique_ptr<ExportPstTarget> target_;
+
+  // Inputs, copied on activation.
+  QString existingPstPath_;
+  int unicode_ = 0;
+  QString profileName_;
+  int split_ = 0;
+  std::int64_t splitLimit_ = 0;
+  QString password_;
+
+  // The current file: written by the worker between folders and by the split on the
+  // user-interface thread while the worker waits; the lock keeps each use whole.
+  mutable std::recursive_mutex fileMutex_;
+  QString pstFolder_;
+  QString pstDisplayName_;
+  QString currentPstPath_;
+};

@@ -1,0 +1,347 @@
+// The export wizard from the main window's command to the PST files: the real Wellhead on the
+// fixture post office, the bridge, Mailwright and the PST target session, with the files read
+// back by our reader and by readpst; an existing file protected by a password asks for it.
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "app/application/tidemark_app.h"
+#include "app/binding/mail_dll_loader.h"
+#include "app/bridge/reader_bridge.h"
+#include "app/frame/command_ids.h"
+#include "app/frame/main_frame.h"
+#include "app/tests/reader_start_wait.h"
+#include "app/views/folder_view.h"
+#include "formats/mapi/prop_ids.h"
+#include "formats/pst/messaging/store.h"
+#include "operations/export/export_sheet.h"
+#include "operations/export/export_status_page.h"
+#include "operations/frame/export_operation.h"
+#include "operations/source/source_folder_page.h"
+#include "platform/ui/scripted_dialog_service.h"
+#include "platform/ui/testing/tree_rows.h"
+#include "reader/testing/fixture_post_office.h"
+
+// Readable failures for the texts compared below.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+template <typename Predicate>
+bool WaitUntil(Predicate done, int timeoutMs = 30000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < timeoutMs) QTest::qWait(10);
+  return done();
+}
+
+// Every folder of a PST file below the top of its folders as "A/B", every item as "A/B: subject"
+// (a contact by its name).
+void Describe(pst::messaging::Store& store, pst::ndb::Nid folder, const QString& path, QStringList& lines) {
+  for (pst::ndb::Nid id : store.Messages(folder)) {
+    // Contacts carry their name where mail carries its subject.
+    const mapi::Message message = store.ReadMessage(id);
+    std::u16string title = message.props.GetString(mapi::id::kSubject);
+    if (title.empty()) title = message.props.GetString(mapi::id::kDisplayName);
+    lines << path + ": " + QString::fromStdU16String(title);
+  }
+  for (const pst::messaging::FolderInfo& sub : store.SubFolders(folder)) {
+    if (sub.id == store.DeletedItems()) continue;
+    const QString subPath = (path.isEmpty() ? QString() : path + '/') + QString::fromStdU16String(sub.name);
+    lines << subPath;
+    Describe(store, sub.id, subPath, lines);
+  }
+}
+
+// Every file below a folder, one after another.
+QString AllText(const QString& folder) {
+  QString text;
+  for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    QFile file(it.next());
+    if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+  }
+  return text;
+}
+
+int RunQuietly(const QString& command) { return std::system((command + " >/dev/null 2>&1").toLocal8Bit().constData()); }
+
+QStringList DescribeFile(const QString& path, const QString& password = {}) {
+  auto store = pst::messaging::Store::Open(path.toStdString(), false, password.toStdU16String());
+  QStringList lines;
+  Describe(*store, store->IpmSubtree(), QString(), lines);
+  return lines;
+}
+
+// The folders below the top of a PST file's folders as "name: container class".
+QStringList TopFolderClasses(const QString& path) {
+  auto store = pst::messaging::Store::Open(path.toStdString(), false);
+  QStringList classes;
+  for (const pst::messaging::FolderInfo& folder : store->SubFolders(store->IpmSubtree()))
+    classes << QString::fromStdU16String(folder.name + u": " + folder.containerClass);
+  return classes;
+}
+
+class ExportEndToEnd : public ::testing::Test {
+ protected:
+  // One runtime folder for the program's life, as the window layer keeps the first it saw.
+  static void SetUpTestSuite() {
+    runtime_ = new QTemporaryDir(QStringLiteral("/tmp/tm-XXXXXX"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_->path()));
+  }
+  static void TearDownTestSuite() {
+    delete runtime_;
+    runtime_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(postOffice_.isValid());
+    ASSERT_TRUE(runtime_->isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.filePath("config"));
+    QDir(dir_.path()).mkpath("out");
+    RegisterExportOperations();
+    const QString mailwright = qEnvironmentVariable("TIDEMARK_BIN_DIR") + "/Mailwright.Dll";
+    app_ = std::make_unique<CTidemarkApp>(std::make_unique<CMailDllLoader>(mailwright, dir_.path()));
+    app_->setReaderProgram(reader::testing::AutoLoginWellheadProgram());
+    app_->setReaderStartLimit(reader::testing::kWellheadStartBound);
+    app_->InitInstance();
+    ASSERT_TRUE(WaitAfterWellheadStart([&] { return Mailbox() && Idle(); }, dialogs_))
+        << "Wellhead did not log in: " << postOffice_.WellheadMessages().join(" / ").toStdString();
+  }
+
+  void TearDown() override {
+    if (app_ && frame().bridge()) {
+      WaitUntil([&] { return Idle(); });
+      frame().bridge()->OnShutdownReader();
+    }
+    app_.reset();
+    // A Wellhead that did not come up in time would stay behind; it is this test's when it
+    // runs in this runtime folder.
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      const QString environment = QStringLiteral("/proc/%1/environ").arg(entry);
+      QFile file(environment);
+      if (entry.toInt() > 0 && entry.toInt() != QCoreApplication::applicationPid() && file.open(QIODevice::ReadOnly) &&
+          file.readAll().contains(QFile::encodeName("XDG_RUNTIME_DIR=" + runtime_->path()) + '\0'))
+        ::kill(entry.toInt(), SIGKILL);
+    }
+  }
+
+  CMainFrame& frame() { return *app_->mainFrame(); }
+  QString MessageTexts() const { return dialogs_.messageTexts().join(" / "); }
+  bool Idle() { return frame().bridge() && !frame().bridge()->IsRequestInFlight(); }
+  QTreeWidgetItem* Mailbox() {
+    QTreeWidgetItem* root = frame().folderView().tree().topLevelItem(0);
+    return root && root->childCount() > 0 ? root->child(0) : nullptr;
+  }
+
+  // Runs "Export in Outlook PST" for the mailbox; prepare sets up the wizard's pages once the
+  // sheet is open (the folder page active), then the run goes from the target page to the end,
+  // while whileRunning looks in between the steps of the run.
+  void Export(const std::function<void(CExportSheet&)>& prepare,
+              const std::function<void(CExportSheet&)>& whileRunning = {}) {
+    frame().folderView().tree().setCurrentItem(Mailbox());
+    ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+      // The sheet is on screen once exec has shown it; a driver that fails closes it again.
+      CExportSheet* sheet = nullptr;
+      WaitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+          if (auto* found = qobject_cast<CExportSheet*>(widget); found && found->isVisible()) sheet = found;
+        return sheet != nullptr;
+      });
+      ASSERT_NE(sheet, nullptr);
+      struct CloseOnFailure {
+        CExportSheet* sheet;
+        ~CloseOnFailure() {
+          if (sheet->isVisible()) sheet->done(QDialog::Rejected);
+        }
+      } closeOnFailure{sheet};
+      // The folder page fills its tree once it is on screen.
+      ASSERT_TRUE(WaitUntil([&] { return sheet->FolderPage()->Tree().GetRootItem() != nullptr; }));
+      prepare(*sheet);
+      sheet->findChild<QPushButton*>(ui::kNextButtonName)->click();
+      ASSERT_EQ(sheet->GetActiveIndex(), 3);
+      // Finish is enabled a turn of the event loop after the run completes.
+      QPushButton* finish = sheet->findChild<QPushButton*>(ui::kFinishButtonName);
+      EXPECT_TRUE(WaitUntil([&] {
+        if (whileRunning) whileRunning(*sheet);
+        return sheet->StatusPage()->IsCompleted() && finish->isEnabled();
+      }, 120000));
+      frameEnabledAtEnd_ = frame().isEnabled();
+      grid_ = ui::testing::TreeRows(*sheet->StatusPage()->Grid());
+      seen_ = sheet->StatusPage()->ItemsSeen();
+      processed_ = sheet->StatusPage()->ItemsProcessedOrFiltered();
+      finish->click();
+      driven = !sheet->isVisible();
+    });
+    frame().SendCommand(cmd::kExportToPst);
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(frame().isEnabled());
+  }
+
+  // The whole mailbox into new files in the out folder.
+  void ExportAllNew(CExportSheet& sheet) {
+    CSourceFolderTree& tree = sheet.FolderPage()->Tree();
+    QTreeWidgetItem* mailbox = tree.GetRootItem()->child(0);
+    mailbox->setCheckState(0, Qt::Checked);
+    tree.PropagateCheck(mailbox);
+    sheet.SetActivePage(2);
+    sheet.findChild<QLineEdit*>("ctl1125")->setText(dir_.filePath("out"));
+  }
+
+  // The Calendar alone into the existing file.
+  void ExportCalendarInto(CExportSheet& sheet, const QString& file) {
+    CSourceFolderTree& tree = sheet.FolderPage()->Tree();
+    QTreeWidgetItem* mailbox = tree.GetRootItem()->child(0);
+    for (int i = 0; i < mailbox->childCount(); ++i)
+      if (mailbox->child(i)->text(0) == "Calendar") mailbox->child(i)->setCheckState(0, Qt::Checked);
+    sheet.SetActivePage(2);
+    sheet.findChild<QAbstractButton*>("ctl1144")->click();
+    sheet.findChild<QLineEdit*>("ctl1161")->setText(file);
+  }
+
+  QTemporaryDir dir_;
+  static inline QTemporaryDir* runtime_ = nullptr;
+  reader::testing::FixturePostOffice postOffice_;
+  ui::ScriptedDialogService dialogs_;
+  ui::ScopedDialogService scoped_{dialogs_};
+  std::unique_ptr<CTidemarkApp> app_;
+  bool frameEnabledAtEnd_ = true;
+  QStringList grid_;
+  int seen_ = -1;
+  int processed_ = -1;
+};
+
+TEST_F(ExportEndToEnd, ExportsTheMailboxIntoANewFileEveryItemInItsFolder) {
+  Export([&](CExportSheet& sheet) { ExportAllNew(sheet); });
+  EXPECT_FALSE(frameEnabledAtEnd_);
+  ASSERT_FALSE(dialogs_.messages().isEmpty());
+  EXPECT_EQ(dialogs_.messages().last().text, "Process completed successfully.");
+  EXPECT_EQ(seen_, processed_);
+  for (const QString& row : grid_) EXPECT_TRUE(row.endsWith("|0|Completed")) << row.toStdString();
+
+  const QString file = dir_.filePath("out/Alice Archer.pst");
+  ASSERT_TRUE(QFile::exists(file));
+  const QStringList lines = DescribeFile(file);
+  for (const char* expected :
+       {"Mailbox/Project Kelp: Kelp kick-off", "Mailbox/Project Kelp/Vendors: Quote for kelp harvesters",
+        "Sent Items: Re: Welcome to the demo mailbox", "Sent Items: Outgoing copy in the mailbox",
+        "Calendar: Design review", "Calendar: Dentist",
+        "Checklist: Write the quarterly report", "Documents: Budget 2025.txt",
+        "Cabinet/Archive 2025/Q1: Parking permit renewed", "Contacts: Erin Evans", "Contacts: Frank Fischer",
+        "Frequent Contacts: Bob Baker"})
+    EXPECT_TRUE(lines.contains(expected)) << expected << "\n" << lines.join('\n').toStdString();
+  // The outgoing copy is left out of the mailbox: it belongs to Sent Items alone.
+  EXPECT_EQ(lines.filter("Outgoing copy in the mailbox").size(), 1) << lines.join('\n').toStdString();
+  // Each folder holds the kind of items its GroupWise folder does.
+  const QStringList classes = TopFolderClasses(file);
+  for (const char* expected : {"Mailbox: IPF.Note", "Sent Items: IPF.Note", "Calendar: IPF.Appointment",
+                               "Checklist: IPF.Task", "Junk Mail: IPF.Note", "Contacts: IPF.Contact",
+                               "Frequent Contacts: IPF.Contact", "Cabinet: IPF.Note"})
+    EXPECT_TRUE(classes.contains(expected)) << expected << "\n" << classes.join('\n').toStdString();
+  // Each item counted as processed and not failed is in the file once.
+  int placed = 0;
+  for (const QString& row : grid_) placed += row.section('|', 3, 3).toInt() - row.section('|', 5, 5).toInt();
+  EXPECT_EQ(lines.filter(": ").size(), placed);
+
+  // Independent readers open the file: pffexport finds every item named above, readpst the mail.
+  ASSERT_EQ(RunQuietly(QStringLiteral("pffexport -q -t '%1' '%2'").arg(dir_.filePath("pff"), file)), 0);
+  const QString pffText = AllText(dir_.filePath("pff.export"));
+  for (const char* subject : {"Kelp kick-off", "Quote for kelp harvesters", "Design review",
+                              "Write the quarterly report", "Parking permit renewed", "Erin Evans"})
+    EXPECT_TRUE(pffText.contains(subject)) << "pffexport: " << subject;
+  QDir().mkpath(dir_.filePath("readpst"));
+  // One job: readpst's parallel jobs can lose an item's file when each item gets its own (-S).
+  ASSERT_EQ(RunQuietly(QStringLiteral("readpst -j 0 -S -D -b -o '%1' '%2'").arg(dir_.filePath("readpst"), file)), 0);
+  const QString readpstText = AllText(dir_.filePath("readpst"));
+  for (const char* subject : {"Kelp kick-off", "Quote for kelp harvesters", "Re: Welcome to the demo mailbox"})
+    EXPECT_TRUE(readpstText.contains(QStringLiteral("Subject: ") + subject)) << "readpst: " << subject;
+}
+
+// Wellhead killed in the middle of the export: the folder it was on and the run fail, and the
+// user is told why; nothing claims success.
+TEST_F(ExportEndToEnd, AWellheadKilledMidExportFailsTheFolderAndTheRun) {
+  bool killed = false;
+  Export([&](CExportSheet& sheet) { ExportAllNew(sheet); },
+         [&](CExportSheet& sheet) {
+           if (killed || sheet.StatusPage()->ItemsSeen() == 0) return;
+           postOffice_.EndWellheadsLeftRunning();
+           killed = true;
+         });
+  ASSERT_TRUE(killed);
+  const QStringList texts = dialogs_.messageTexts();
+  ASSERT_GE(texts.size(), 2);
+  EXPECT_EQ(texts.last(), "Process could not be completed.");
+  // Killed inside a folder's transfer, or between two folders.
+  EXPECT_TRUE(texts[texts.size() - 2] == CDlgGroupWiseData::ReaderGoneText() ||
+              texts[texts.size() - 2] == "\"Wellhead.exe\" is not running. Please again Add GroupWise Mailbox.")
+      << texts.join(" / ").toStdString();
+  EXPECT_FALSE(texts.contains("Process completed successfully."));
+  ASSERT_FALSE(grid_.isEmpty());
+  EXPECT_TRUE(grid_.last().endsWith("|Failed")) << grid_.join('\n').toStdString();
+  EXPECT_EQ(grid_.filter("|Failed").size(), 1) << grid_.join('\n').toStdString();
+}
+
+TEST_F(ExportEndToEnd, AnExistingFileKeepsItsItemsAndTakesTheExportedOnes) {
+  const QString file = dir_.filePath("out/Archive.pst");
+  Export([&](CExportSheet& sheet) { ExportAllNew(sheet); });
+  ASSERT_TRUE(QFile::rename(dir_.filePath("out/Alice Archer.pst"), file));
+  const QStringList before = DescribeFile(file);
+  Export([&](CExportSheet& sheet) { ExportCalendarInto(sheet, file); });
+  EXPECT_EQ(dialogs_.messages().last().text, "Process completed successfully.");
+  const QStringList after = DescribeFile(file);
+  for (const QString& line : before) EXPECT_TRUE(after.contains(line)) << line.toStdString();
+  EXPECT_EQ(after.count("Calendar: Design review"), 2);
+  EXPECT_EQ(QDir(dir_.filePath("out")).entryList({"*.pst"}, QDir::Files), QStringList({"Archive.pst"}));
+  EXPECT_TRUE(dialogs_.passwordRequests().isEmpty());
+}
+
+// The run opens the file from its worker; the question for its password is the wizard's.
+TEST_F(ExportEndToEnd, AnExistingProtectedFileTakesTheExportOnceItsPasswordIsTyped) {
+  const QString file = dir_.filePath("out/Locked.pst");
+  Export([&](CExportSheet& sheet) {
+    ExportAllNew(sheet);
+    sheet.findChild<QAbstractButton*>("ctl1150")->click();
+    sheet.findChild<QLineEdit*>("ctl1046")->setText("s3cret");
+  });
+  ASSERT_TRUE(QFile::rename(dir_.filePath("out/Alice Archer.pst"), file));
+  const QStringList before = DescribeFile(file, "s3cret");
+
+  quint64 sheetWindow = 0;
+  dialogs_.AnswerPassword(std::nullopt);
+  Export([&](CExportSheet& sheet) { ExportCalendarInto(sheet, file); });
+  const QStringList texts = dialogs_.messageTexts();
+  EXPECT_EQ(texts.mid(texts.size() - 2),
+            QStringList({"The session is not logged on. The password of the personal folders file \"" + file +
+                             "\" was not given: the file was not opened.",
+                         "Process could not be completed."}));
+  EXPECT_EQ(DescribeFile(file, "s3cret"), before);
+
+  dialogs_.AnswerPassword("s3cret");
+  Export([&](CExportSheet& sheet) {
+    ExportCalendarInto(sheet, file);
+    sheetWindow = sheet.winId();
+  });
+  EXPECT_EQ(dialogs_.messages().last().text, "Process completed successfully.");
+  ASSERT_EQ(dialogs_.passwordRequests().size(), 2);
+  EXPECT_EQ(dialogs_.passwordRequests().last().ownerWindowId, sheetWindow);
+  const QStringList after = DescribeFile(file, "s3cret");
+  for (const QString& line : before) EXPECT_TRUE(after.contains(line)) << line.toStdString();
+  EXPECT_EQ(after.count("Calendar: Design review"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+// The export run page over a scripted reader, the tests' builder library and a scripted PST
+// target: new files per mailbox, an existing file, the split, failed opens, and items that cannot
+// be fetched, built or placed.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <mutex>
+
+#include "app/binding/mail_dll_loader.h"
+#include "app/tests/test_mailwright.h"
+#include "operations/export/export_sheet.h"
+#include "operations/export/export_status_page.h"
+#include "operations/export/export_target_page.h"
+#include "operations/run/tests/scripted_run_reader.h"
+#include "operations/source/folder_mapping_file.h"
+#include "operations/source/source_filter_page.h"
+#include "operations/source/source_folder_page.h"
+#include "operations/source/tests/test_support.h"
+#include "platform/ui/scripted_dialog_service.h"
+#include "platform/ui/testing/tree_rows.h"
+
+// Readable failures for the texts compared below.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+constexpr qint64 kMegabyte = 1024 * 1024;
+
+// Records what the run does with its files. A file named in failingFiles fails its next open; folder
+// paths containing "Broken" cannot be made; each placed item makes the file itemBytes larger
+// (sparse, so large files cost nothing).
+class ScriptedPstTarget : public ExportPstTarget {
+ public:
+  struct Shared {
+    std::mutex mutex;
+    QStringList calls;
+    QStringList failingFiles;
+    qint64 itemBytes = 0;
+    QStringList Calls() {
+      std::lock_guard lock(mutex);
+      return calls;
+    }
+  };
+
+  explicit ScriptedPstTarget(Shared& shared) : shared_(shared) {}
+
+  bool Open(const QString& path, const QString& displayName, QString& errorText, bool unicode,
+            const QString& password, const QString& profileName) override {
+    Close();
+    const QString name = QFileInfo(path).fileName();
+    Note(QStringLiteral("open %1 as %2%3%4%5").arg(name, displayName, unicode ? " unicode" : "",
+                                                   password.isEmpty() ? "" : " password " + password,
+                                                   profileName.isEmpty() ? "" : " profile " + profileName));
+    if (shared_.failingFiles.removeOne(name)) {
+      errorText = "cannot open " + name;
+      return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::Append)) return false;
+    path_ = path;
+    return true;
+  }
+  void Close() override {
+    if (path_.isEmpty()) return;
+    Note("close " + QFileInfo(path_).fileName());
+    path_.clear();
+    folder_.clear();
+  }
+  bool IsOpen() const override { return !path_.isEmpty(); }
+  bool CreateFolderPath(const QString& folderPath, const QString& classChain, QString& errorText) override {
+    Note("chain " + folderPath + " " + classChain);
+    folder_ = folderPath.contains("Broken") ? QString() : folderPath;
+    if (folder_.isEmpty()) errorText = "no folder";
+    return !folder_.isEmpty();
+  }
+  bool PlaceItem(com::DispatchDriver&, QString& errorText) override {
+    if (path_.isEmpty() || folder_.isEmpty()) {
+      errorText = "no folder";
+      return false;
+    }
+    Note("place " + QFileInfo(path_).fileName() + " " + folder_);
+    QFile file(path_);
+    file.resize(file.size() + shared_.itemBytes);
+    return true;
+  }
+
+ private:
+  void Note(const QString& call) {
+    std::lock_guard lock(shared_.mutex);
+    shared_.calls << call;
+  }
+  Shared& shared_;
+  QString path_;
+  QString folder_;
+};
+
+// Acme and a second mailbox also named Acme, and Beta with nothing checked.
+struct ExportWizard {
+  FakeMainFolderTree main;
+  QTreeWidgetItem* acme = main.AddMailbox("Acme");
+  QTreeWidgetItem* inbox = main.AddFolder(acme, "Inbox");
+  QTreeWidgetItem* calendar = main.AddFolder(acme, "Calendar", 1);
+  QTreeWidgetItem* acme2 = main.AddMailbox("Acme");
+  QTreeWidgetItem* inbox2 = main.AddFolder(acme2, "Inbox");
+  QTreeWidgetItem* beta = main.AddMailbox("Beta");
+  QTreeWidgetItem* betaInbox = main.AddFolder(beta, "Inbox");
+
+  QTemporaryDir temp;
+  ui::ScriptedDialogService dialogs;
+  ui::ScopedDialogService useDialogs{dialogs};
+  ScriptedRunReader reader;
+  ScriptedPstTarget::Shared files;
+  void* library = dlopen(TEST_MAILWRIGHT_FULL, RTLD_NOW);
+  TestMailwrightState* builderState = nullptr;
+  CMailDllLoader builder{TEST_MAILWRIGHT_FULL, temp.path()};
+  std::unique_ptr<CExportSheet> sheet = std::make_unique<CExportSheet>();
+
+  ExportWizard() {
+    builderState = reinterpret_cast<TestMailwrightStateFn>(dlsym(library, kTestMailwrightStateExport))();
+    *builderState = TestMailwrightState{};
+    // Items named "n..." are not built; "e..." cannot be read.
+    reader.fetch = [this](const QString& id, bool, CQvGWItem*, QString& errorText) {
+      builderState->buildsItem = !id.startsWith('n');
+      builderState->createResult = !id.startsWith('n');
+      if (id.startsWith('e')) errorText = "The item cannot be opened";
+      return !id.startsWith('e');
+    };
+    reader.folders = {{"Acme<<GWTAG>>Inbox", {"a1", "a2", "a3"}}, {"Acme<<GWTAG>>Calendar", {"c1"}}};
+    main.setCurrentItem(inbox);
+    sheet->StatusPage()->SetReader(&reader);
+    sheet->StatusPage()->SetBuilder(&builder);
+    sheet->StatusPage()->SetPstTarget(std::make_unique<ScriptedPstTarget>(files));
+    sheet->show();
+    HandlePostedMessages();
+    Check("0/Inbox");
+    Check("0/Calendar");
+    Check("1/Inbox");
+  }
+  ~ExportWizard() {
+    sheet.reset();
+    dlclose(library);
+  }
+
+  // A mailbox by its position, then folder names.
+  QTreeWidgetItem* Find(const QString& path) {
+    const QStringList parts = path.split('/');
+    QTreeWidgetItem* item = sheet->FolderPage()->Tree().GetRootItem()->child(parts[0].toInt());
+    for (const QString& text : parts.mid(1)) {
+      QTreeWidgetItem* next = nullptr;
+      for (int i = 0; i < item->childCount() && !next; ++i)
+        if (item->child(i)->text(0) == text) next = item->child(i);
+      item = next;
+    }
+    return item;
+  }
+  void Check(const QString& path) { Find(path)->setCheckState(0, Qt::Checked); }
+  void Uncheck(const QString& path) { Find(path)->setCheckState(0, Qt::Unchecked); }
+
+  template <typename Widget>
+  Widget* Control(int id) {
+    return sheet->findChild<Widget*>(QStringLiteral("ctl%1").arg(id));
+  }
+  void ToTargetPage() { sheet->SetActivePage(2); }
+  void Type(int id, const QString& text) { Control<QLineEdit>(id)->setText(text); }
+  void Click(int id) { Control<QAbstractButton>(id)->click(); }
+
+  // New files in the temporary folder unless the target page was set up otherwise.
+  void Run(bool prepared = false) {
+    if (!prepared) {
+      ToTargetPage();
+      Type(1125, temp.path());
+    }
+    sheet->findChild<QPushButton*>(ui::kNextButtonName)->click();
+    ASSERT_EQ(sheet->GetActiveIndex(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return sheet->StatusPage()->IsCompleted(); }, 10000));
+    HandlePostedMessages();
+  }
+
+  QStringList Rows() const { return ui::testing::TreeRows(*sheet->StatusPage()->Grid()); }
+  QStringList Messages() const { return dialogs.messageTexts(); }
+  QStringList PstFiles() const { return QDir(temp.path()).entryList({"*.pst"}, QDir::Files, QDir::Name); }
+};
+
+TEST(ExportStatusPage, NewFilesPerMailboxWithUniqueNames) {
+  ExportWizard wizard;
+  wizard.reader.folders["Acme<<GWTAG>>Inbox"] = {"a1", "a2"};
+  wizard.Run();
+  EXPECT_EQ(wizard.PstFiles(), QStringList({"Acme.pst", "Acme1.pst"}));
+  EXPECT_EQ(wizard.files.Calls(),
+            QStringList({"open Acme.pst as Acme unicode", "chain Calendar<<GWTAG>> IPM.Appointment<<GWTAG>>",
+                         "place Acme.pst Calendar<<GWTAG>>", "chain Inbox<<GWTAG>> IPM.NOTE<<GWTAG>>",
+                         "place Acme.pst Inbox<<GWTAG>>", "place Acme.pst Inbox<<GWTAG>>", "close Acme.pst", "open Acme1.pst as Acme unicode", "chain Inbox<<GWTAG>> IPM.NOTE<<GWTAG>>",
+                         "place Acme1.pst Inbox<<GWTAG>>", "place Acme1.pst Inbox<<GWTAG>>", "close Acme1.pst"}));
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|2|2|0|0|Completed",
+                                        "Inbox|Inbox|2|2|0|0|Completed"}));
+  EXPECT_EQ(wizard.Messages().last(), "Process completed successfully.");
+  EXPECT_EQ(wizard.sheet->StatusPage()->ItemsSeen(), 5);
+  EXPECT_EQ(wizard.sheet->StatusPage()->ItemsProcessedOrFiltered(), 5);
+}
+
+TEST(ExportStatusPage, ItemsThatCannotBeReadBuiltOrPlacedCountAsFailedOnce) {
+  ExportWizard wizard;
+  wizard.Uncheck("1/Inbox");
+  wizard.Check("0/Calendar");
+  wizard.reader.folders = {{"Acme<<GWTAG>>Inbox", {"a1", "e2", "n3", "a4"}}, {"Acme<<GWTAG>>Calendar", {"c1"}}};
+  // The calendar's chain cannot be made: its created item is processed and failed.
+  wizard.files.failingFiles.clear();
+  wizard.sheet->FolderPage()->Tree().GetRootItem()->child(0)->child(0)->setText(0, "Broken");
+  wizard.reader.folders["Acme<<GWTAG>>Broken"] = {"c1"};
+  wizard.Run();
+  ASSERT_EQ(wizard.Rows().size(), 2);
+  EXPECT_EQ(wizard.Rows()[0], "Broken|Broken|1|1|0|1|Completed");
+  EXPECT_EQ(wizard.Rows()[1], "Inbox|Inbox|4|2|0|2|Completed");
+  EXPECT_EQ(wizard.sheet->StatusPage()->ItemsSeen(), 5);
+  EXPECT_EQ(wizard.sheet->StatusPage()->ItemsProcessedOrFiltered(), 5);
+}
+
+TEST(ExportStatusPage, FilteredItemsAreNeitherFetchedNorBuilt) {
+  ExportWizard wizard;
+  wizard.Uncheck("1/Inbox");
+  wizard.reader.describe = [](const QString& id) {
+    ST_GW_ITEM_INFO info;
+    info.kind = id == "a2" ? 7 : 1;  // a2 is an appointment
+    return info;
+  };
+  wizard.sheet->SetActivePage(1);
+  wizard.Click(1166);  // calendar items are not taken
+  wizard.sheet->findChild<QPushButton*>(ui::kNextButtonName)->click();
+  wizard.Run();
+  EXPECT_EQ(wizard.reader.fetches(), QStringList({"c1", "a1", "a3"}));
+  EXPECT_EQ(wizard.Rows()[1], "Inbox|Inbox|3|2|1|0|Completed");
+}
+
+TEST(ExportStatusPage, TargetFoldersFollowTheFolderMappingWhileItIsOn) {
+  for (const bool mappingOn : {true, false}) {
+    ExportWizard wizard;
+    wizard.Uncheck("1/Inbox");
+    const QString mappingFile = wizard.temp.filePath("FolderMapping.dat");
+    QString error;
+    ASSERT_TRUE(WriteFolderMappingFile(mappingFile, {{"inbox", "Posteingang"}}, &error));
+    auto* filterPage = wizard.sheet->GetPageAs<CSourceFilterPage>(1);
+    filterPage->SetFolderMappingFile(mappingFile);
+    wizard.sheet->SetActivePage(1);
+    if (!mappingOn) wizard.Click(1170);  // "GroupWise Folder Mapping" off
+    wizard.sheet->findChild<QPushButton*>(ui::kNextButtonName)->click();
+    wizard.Run();
+    const QString inboxTarget = mappingOn ? "Posteingang" : "Inbox";
+    EXPECT_EQ(wizard.Rows()[1], "Inbox|" + inboxTarget + "|3|3|0|0|Completed");
+    EXPECT_TRUE(wizard.files.Calls().contains("chain " + inboxTarget + "<<GWTAG>> IPM.NOTE<<GWTAG>>"));
+  }
+}
+
+TEST(ExportStatusPage, AnExistingFileTakesEveryMailboxAndItsNameComesFromThePath) {
+  ExportWizard wizard;
+  const QString existing = wizard.temp.filePath("old.mail.store/Archive.2020.pst");
+  QDir().mkpath(QFileInfo(existing).path());
+  QFile(existing).open(QIODevice::WriteOnly);
+  wizard.ToTargetPage();
+  wizard.Click(1144);
+  wizard.Type(1161, existing);
+  wizard.Run(true);
+  EXPECT_EQ(wizard.files.Calls().first(), "open Archive.2020.pst as Archive.2020 unicode");
+  EXPECT_EQ(wizard.files.Calls().filter("open").size(), 1);
+  EXPECT_EQ(wizard.files.Calls().filter("close").size(), 1);
+  EXPECT_EQ(wizard.files.Calls().last(), "close Archive.2020.pst");
+  EXPECT_EQ(wizard.Rows().size(), 3);
+  EXPECT_EQ(wizard.PstFiles(), QStringList());
+}
+
+TEST(ExportStatusPage, AnExistingFileThatCannotBeOpenedEndsTheRunWithoutSuccess) {
+  ExportWizard wizard;
+  const QString existing = wizard.temp.filePath("Broken.pst");
+  wizard.files.failingFiles << "Broken.pst";
+  wizard.ToTargetPage();
+  wizard.Click(1144);
+  wizard.Type(1161, existing);
+  wizard.Run(true);
+  EXPECT_TRUE(wizard.Rows().isEmpty());
+  EXPECT_TRUE(wizard.reader.transfers().isEmpty());
+  EXPECT_EQ(wizard.Messages(), QStringList({"cannot open Broken.pst", "Process could not be completed."}));
+}
+
+TEST(ExportStatusPage, ANewFileThatCannotBeOpenedLeavesItsMailboxOut) {
+  ExportWizard wizard;
+  wizard.files.failingFiles << "Acme.pst";
+  wizard.Run();
+  EXPECT_EQ(wizard.Rows(), QStringList({"Inbox|Inbox|3|3|0|0|Completed"}));
+  EXPECT_EQ(wizard.reader.transfers(), QStringList({"Acme<<GWTAG>>Inbox"}));
+  EXPECT_EQ(wizard.Messages(), QStringList({"cannot open Acme.pst", "Process completed successfully."}));
+}
+
+TEST(ExportStatusPage, SplitsWhenTheFileReachesTheLimitAndGoesOnInTheSameFolder) {
+  ExportWizard wizard;
+  wizard.Uncheck("1/Inbox");
+  wizard.files.itemBytes = 50 * kMegabyte;  // two items reach 100 MB exactly
+  wizard.reader.folders["Acme<<GWTAG>>Calendar"] = {};
+  wizard.ToTargetPage();
+  wizard.Type(1125, wizard.temp.path());
+  wizard.Type(1046, "secret");
+  wizard.Click(1150);
+  wizard.Click(1156);
+  wizard.Type(1160, "100");
+  wizard.Run(true);
+  EXPECT_EQ(wizard.PstFiles(), QStringList({"Acme.pst", "Acme1.pst"}));
+  EXPECT_EQ(QFileInfo(wizard.temp.filePath("Acme.pst")).size(), 100 * kMegabyte);
+  EXPECT_EQ(wizard.files.Calls().filter("open"),
+            QStringList({"open Acme.pst as Acme unicode password secret", "open Acme1.pst as Acme unicode password secret"}));
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|0|0|0|0|Completed", "Inbox|Inbox|2|2|0|0|Completed",
+                                        "Inbox|Inbox|1|1|0|0|Completed"}));
+  EXPECT_EQ(wizard.files.Calls().filter("place"),
+            QStringList({"place Acme.pst Inbox<<GWTAG>>", "place Acme.pst Inbox<<GWTAG>>",
+                         "place Acme1.pst Inbox<<GWTAG>>"}));
+  // The rest of Inbox goes into the same folder chain of the new file.
+  EXPECT_EQ(wizard.files.Calls().filter("chain"),
+            QStringList({"chain Calendar<<GWTAG>> IPM.Appointment<<GWTAG>>", "chain Inbox<<GWTAG>> IPM.NOTE<<GWTAG>>",
+                         "chain Inbox<<GWTAG>> IPM.NOTE<<GWTAG>>"}));
+}
+
+TEST(ExportStatusPage, AContinuationThatCannotBeOpenedStopsItsMailbox) {
+  ExportWizard wizard;
+  wizard.files.itemBytes = 60 * kMegabyte;
+  wizard.files.failingFiles << "Acme1.pst";
+  wizard.reader.folders["Acme<<GWTAG>>Calendar"] = {"c1", "c2", "c3"};
+  wizard.ToTargetPage();
+  wizard.Type(1125, wizard.temp.path());
+  wizard.Click(1156);
+  wizard.Type(1160, "100");
+  wizard.Run(true);
+  // Acme's Calendar fails after its second item and its Inbox is left out; the second Acme gets
+  // the next free name and splits in its turn.
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|2|2|0|0|Failed", "Inbox|Inbox|2|2|0|0|Completed",
+                                        "Inbox|Inbox|1|1|0|0|Completed"}));
+  const QStringList calls = wizard.files.Calls();
+  EXPECT_FALSE(calls.contains("place Acme.pst Inbox<<GWTAG>>"));
+  EXPECT_GT(calls.indexOf("chain Inbox<<GWTAG>> IPM.NOTE<<GWTAG>>"), calls.indexOf("open Acme1.pst as Acme unicode"));
+  EXPECT_EQ(calls.filter("open"), QStringList({"open Acme.pst as Acme unicode", "open Acme1.pst as Acme unicode",
+                                               "open Acme1.pst as Acme unicode", "open Acme2.pst as Acme unicode"}));
+  EXPECT_EQ(wizard.Messages(), QStringList({"cannot open Acme1.pst", "Process completed successfully."}));
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#include "operations/frame/frame_operations.h"
+
+#include "app/application/tidemark_app.h"
+#include "app/frame/command_ids.h"
+#include "app/frame/main_frame.h"
+#include "app/views/operation_registry.h"
+#include "operations/attach/dlg_list_attachment_save.h"
+#include "operations/attach/save_attach_sheet.h"
+#include "operations/frame/export_operation.h"
+#include "operations/frame/main_frame_links.h"
+#include "operations/save/dlg_list_item_save.h"
+#include "operations/save/save_sheet.h"
+#include "operations/save/save_status_page.h"
+#include "operations/source/source_folder_page.h"
+
+namespace {
+
+// A wizard runs modally with the frame's tree and bridge linked, and the frame stays disabled
+// for the whole run, whatever the folder requests in between do to it.
+template <typename Sheet>
+void RunWizard(CMainFrame& frame, Sheet& sheet) {
+  sheet.FolderPage()->SetBridge(frame.bridge());
+  sheet.setWindowModality(Qt::ApplicationModal);
+  frame.BeginModalOperation();
+  sheet.exec();
+  frame.EndModalOperation();
+}
+
+}  // namespace
+
+void RegisterFrameOperations() {
+  RegisterExportOperations();
+  RegisterOperation(cmd::kSaveFolderItems, [](CMainFrame& frame) {
+    ScopedMainFrameLinks links(frame);
+    CSaveSheet sheet;
+    sheet.StatusPage()->SetBuilder(&frame.app().builder());
+    RunWizard(frame, sheet);
+  });
+  RegisterOperation(cmd::kSaveFolderAttachments, [](CMainFrame& frame) {
+    ScopedMainFrameLinks links(frame);
+    CSaveAttachSheet sheet;
+    RunWizard(frame, sheet);
+  });
+  RegisterOperation(cmd::kSaveListItems, [](CMainFrame& frame) {
+    CDlgListItemSave dialog(frame, &frame);
+    dialog.exec();
+  });
+  RegisterOperation(cmd::kSaveListAttachments, [](CMainFrame& frame) {
+    CDlgListAttachmentSave dialog(frame, &frame);
+    dialog.exec();
+  });
+}

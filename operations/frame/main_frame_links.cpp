@@ -1,0 +1,26 @@
+#include "operations/frame/main_frame_links.h"
+
+#include <QTreeWidgetItem>
+
+#include "app/frame/main_frame.h"
+#include "app/views/folder_view.h"
+#include "app/views/view_roles.h"
+
+QTreeWidgetItem* FrameFolderTree::GetRootItem() const { return tree_.topLevelItem(0); }
+
+QTreeWidgetItem* FrameFolderTree::GetSelectedItem() const { return tree_.selectedItem(); }
+
+int FrameFolderTree::GetItemImage(const QTreeWidgetItem* item) const {
+  return item ? item->data(0, kImageRole).toInt() : 0;
+}
+
+qintptr FrameFolderTree::GetItemData(const QTreeWidgetItem* item) const {
+  return item ? item->data(0, kItemDataRole).value<qintptr>() : 0;
+}
+
+ScopedMainFrameLinks::ScopedMainFrameLinks(CMainFrame& frame)
+    : tree_(frame.folderView().tree()), previous_(MainWindow()) {
+  MainWindow() = {&tree_, frame.bridge()};
+}
+
+ScopedMainFrameLinks::~ScopedMainFrameLinks() { MainWindow() = previous_; }

@@ -1,0 +1,341 @@
+// The dialogs that save the item list's selected rows, run against a scripted Wellhead over the
+// real window layer and the real builder library: what lands on disk, the progress, Cancel with
+// its question, a second Start, and subjects that try to leave the target folder.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/bridge/reader_bridge.h"
+#include "app/frame/command_ids.h"
+#include "app/tests/tidemark_fixture.h"
+#include "app/views/item_view.h"
+#include "app/views/operation_registry.h"
+#include "operations/attach/dlg_list_attachment_save.h"
+#include "operations/frame/frame_operations.h"
+#include "operations/run/run_messages.h"
+#include "operations/save/dlg_list_item_save.h"
+
+namespace {
+
+// Rows of Acme\Inbox: 0 two files of one name and a file without extension, 1 slow to fetch,
+// 2 no subject and no attachments, 3 cannot be opened, 4 an address-book entry, 5 a subject
+// that tries to climb out of the target.
+const char kScript[] = R"({
+  "folders": [["Acme", 12, 16, 10, 1795, 1795], ["Inbox", 3, 18, 11, 12, 1795]],
+  "rows": {"Acme<<GWTAG>>Inbox": [
+    {"subject": "Report", "id": "M1", "kind": 1, "attachment": 1, "type": 3},
+    {"subject": "Slow", "id": "M2", "kind": 1, "attachment": 1, "type": 3},
+    {"subject": "", "id": "M3", "kind": 1, "attachment": 0, "type": 3},
+    {"subject": "Broken", "id": "M4", "kind": 1, "attachment": 0, "type": 3},
+    {"subject": "Carla", "id": "2", "kind": 17, "attachment": 0, "type": 16},
+    {"subject": "../../escape", "id": "M6", "kind": 1, "attachment": 1, "type": 3}]},
+  "items": {
+    "M1": {"subject": "Report", "date": 42005.5, "attachments": [
+      {"name": "notes.txt", "content": "one"}, {"name": "notes.txt", "content": "two"},
+      {"name": "plain", "content": "three"}, {"name": "listed only.txt"}]},
+    "M2": {"subject": "Slow", "delayMs": 1500, "attachments": [{"name": "slow.txt", "content": "s"}]},
+    "M3": {"subject": ""},
+    "M4": {"error": "The item cannot be opened"},
+    "2": {"subject": "Carla"},
+    "M6": {"subject": "../../escape", "attachments": [
+      {"name": "x.txt", "content": "e", "savedName": "..\\..\\x.txt"}]}}
+})";
+
+QStringList Tree(const QString& root) {
+  QStringList entries;
+  for (const QFileInfo& info :
+       QDir(root).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+    entries << info.fileName();
+    if (info.isDir())
+      for (const QString& inner : Tree(info.filePath())) entries << info.fileName() + "/" + inner;
+  }
+  return entries;
+}
+
+QByteArray Read(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class ListSaveTest : public TidemarkFixture {
+ protected:
+  QByteArray Script() const override { return kScript; }
+
+  void SetUp() override {
+    TidemarkFixture::SetUp();
+    Start();
+    QTreeWidget& tree = frame().folderView().tree();
+    ASSERT_TRUE(WaitUntil([&] { return tree.topLevelItemCount() == 1 && tree.topLevelItem(0)->childCount() == 1; }));
+    QTreeWidgetItem* inbox = tree.topLevelItem(0)->child(0)->child(0);
+    ASSERT_NE(inbox, nullptr);
+    tree.setCurrentItem(inbox);
+    ASSERT_TRUE(WaitUntil([&] { return grid().topLevelItemCount() == 6 && frame().itemView().isEnabled(); }));
+    outer_ = dir_.filePath("out");
+    target_ = outer_ + "/target";
+    ASSERT_TRUE(QDir().mkpath(target_));
+  }
+
+  CQvItemList& grid() { return frame().itemView().grid(); }
+  void Select(std::initializer_list<int> rows) {
+    grid().clearSelection();
+    for (int row : rows) grid().topLevelItem(row)->setSelected(true);
+  }
+
+  template <typename Widget>
+  static Widget* Control(QWidget& dialog, int id) {
+    Widget* widget = dialog.findChild<Widget*>(QStringLiteral("ctl%1").arg(id));
+    EXPECT_NE(widget, nullptr) << id;
+    return widget;
+  }
+  void ChooseTarget(CListSaveDialog& dialog) {
+    dialogs_.AnswerFolder(target_);
+    Control<QPushButton>(dialog, 1126)->click();
+  }
+  // Starts and waits for the completion's message; returns it.
+  QString Run(CListSaveDialog& dialog) {
+    const qsizetype shown = Messages().size();
+    Control<QPushButton>(dialog, 1)->click();
+    EXPECT_TRUE(WaitUntil([&] { return dialog.IsIdle() && Messages().size() > shown; }));
+    return Messages().isEmpty() ? QString() : Messages().last().text;
+  }
+  QStringList Fetches() const { return LogOf("fetch"); }
+
+  QString outer_;
+  QString target_;
+};
+
+TEST_F(ListSaveTest, OpensWithTheSelectedRowsAndTheDefaultOptions) {
+  Select({5, 0, 2});
+  CDlgListAttachmentSave dialog(frame());
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), "Dialog");
+  EXPECT_EQ(dialog.SelectedRows(), QList<int>({0, 2, 5}));
+  EXPECT_TRUE(Control<QCheckBox>(dialog, 1128)->isChecked());
+  EXPECT_FALSE(Control<QCheckBox>(dialog, 1129)->isChecked());
+  EXPECT_FALSE(Control<QCheckBox>(dialog, 1137)->isChecked());
+  EXPECT_FALSE(Control<QComboBox>(dialog, 1130)->isEnabled());
+  EXPECT_FALSE(Control<QLineEdit>(dialog, 1131)->isEnabled());
+  EXPECT_EQ(Control<QComboBox>(dialog, 1130)->currentText(), "%d-%m-%y");
+  EXPECT_EQ(Control<QLineEdit>(dialog, 1131)->text(), QDateTime::currentDateTime().toString("dd-MM-yy"));
+  EXPECT_FALSE(Control<QProgressBar>(dialog, 1141)->isVisible());
+
+  // Browse keeps what was changed before it.
+  Control<QCheckBox>(dialog, 1129)->click();
+  Control<QCheckBox>(dialog, 1137)->click();
+  Control<QComboBox>(dialog, 1130)->setCurrentIndex(3);
+  EXPECT_TRUE(Control<QComboBox>(dialog, 1130)->isEnabled());
+  ChooseTarget(dialog);
+  EXPECT_EQ(Control<QLineEdit>(dialog, 1125)->text(), target_);
+  EXPECT_TRUE(Control<QCheckBox>(dialog, 1129)->isChecked());
+  EXPECT_TRUE(Control<QCheckBox>(dialog, 1137)->isChecked());
+  EXPECT_EQ(Control<QComboBox>(dialog, 1130)->currentText(), "%m-%d-%Y");
+  EXPECT_EQ(dialogs_.folderRequests().last().title, "Select The Target Folder");
+}
+
+TEST_F(ListSaveTest, WithoutATargetNothingStarts) {
+  Select({0});
+  CDlgListItemSave dialog(frame());
+  dialog.show();
+  Control<QPushButton>(dialog, 1)->click();
+  EXPECT_EQ(Messages().last().text, "Please select the folder path to save file.");
+  EXPECT_TRUE(dialog.IsIdle());
+  EXPECT_TRUE(Fetches().isEmpty());
+}
+
+TEST_F(ListSaveTest, AttachmentsOfSelectedRowsGoIntoSubjectFoldersInsideTheTarget) {
+  Select({0, 2, 5});
+  CDlgListAttachmentSave dialog(frame());
+  dialog.show();
+  Control<QCheckBox>(dialog, 1128)->click();  // no folder levels
+  Control<QCheckBox>(dialog, 1137)->click();
+  ChooseTarget(dialog);
+  EXPECT_EQ(Run(dialog), "Process completed successfully.");
+  EXPECT_EQ(Fetches(), QStringList({"609 M1", "609 M3", "609 M6"}));
+  EXPECT_EQ(Tree(outer_), QStringList({"target", "target/....escape", "target/....escape/....x.txt", "target/Report",
+                                       "target/Report/notes.txt", "target/Report/notes1.txt", "target/Report/plain",
+                                       "target/Unknown"}));
+  EXPECT_EQ(Read(target_ + "/Report/notes.txt"), "one");
+  EXPECT_EQ(Read(target_ + "/Report/notes1.txt"), "two");
+  EXPECT_EQ(Control<QLabel>(dialog, 1143)->text(), "4 Attachment Saved");
+  EXPECT_EQ(Control<QLabel>(dialog, 1142)->text(), "Process 3 of 3 Item");
+  EXPECT_FALSE(Control<QProgressBar>(dialog, 1141)->isVisible());
+  EXPECT_TRUE(Control<QPushButton>(dialog, 1)->isEnabled());
+}
+
+TEST_F(ListSaveTest, AttachmentRunReportsItemsThatCouldNotBeRead) {
+  Select({0, 3});
+  CDlgListAttachmentSave dialog(frame());
+  dialog.show();
+  Control<QCheckBox>(dialog, 1129)->click();
+  ChooseTarget(dialog);
+  EXPECT_EQ(Run(dialog), "Process completed. 1 Item could not be read and 0 Attachment could not be saved.");
+  // By folder name, then the item's date (1 January 2015) in the first format.
+  EXPECT_EQ(Read(target_ + "/Acme/Inbox/01-01-15/plain"), "three");
+  EXPECT_EQ(Control<QLabel>(dialog, 1142)->text(), "Process 2 of 2 Item");
+}
+
+TEST_F(ListSaveTest, ProgressCountsThreeRows) {
+  Select({0, 2, 3});
+  CDlgListItemSave dialog(frame());
+  dialog.show();
+  ChooseTarget(dialog);
+  QList<int> positions;
+  QObject::connect(Control<QProgressBar>(dialog, 1141), &QProgressBar::valueChanged,
+                   [&](int value) { positions << value; });
+  Run(dialog);
+  EXPECT_EQ(positions, QList<int>({0, 33, 66, 100}));
+  EXPECT_EQ(Control<QLabel>(dialog, 1142)->text(), "Process 3 of 3 Item");
+}
+
+// The saved message files, read back by an independent reader (.msg) or as text (.eml).
+struct SaveTypeCase {
+  int radio;
+  const char* extension;
+};
+
+class ListItemSaveTypes : public ListSaveTest, public ::testing::WithParamInterface<SaveTypeCase> {};
+
+TEST_P(ListItemSaveTypes, SelectedRowsAreSavedAsMessageFilesAndAgainUnderNewNames) {
+  const SaveTypeCase c = GetParam();
+  Select({0, 2, 3, 4});
+  CDlgListItemSave dialog(frame());
+  dialog.show();
+  Control<QRadioButton>(dialog, c.radio)->click();
+  ChooseTarget(dialog);
+  Control<QPushButton>(dialog, 1)->click();
+  // A second Start while the run goes on starts nothing.
+  dialog.OnOK();
+  ASSERT_TRUE(WaitUntil([&] { return dialog.IsIdle() && !Messages().isEmpty(); }));
+  EXPECT_EQ(Messages().last().text, "Process completed. 1 of 4 Item could not be saved.");
+  EXPECT_EQ(Fetches(), QStringList({"609 M1", "609 M3", "609 M4", "610 2"}));
+
+  const QString folder = target_ + "/Acme/Inbox";
+  const QString ext = QString::fromLatin1(c.extension);
+  EXPECT_EQ(Tree(folder), QStringList({"Carla." + ext, "Report." + ext, "Unknown." + ext}));
+  EXPECT_EQ(Run(dialog), "Process completed. 1 of 4 Item could not be saved.");
+  EXPECT_EQ(Tree(folder), QStringList({"Carla." + ext, "Carla1." + ext, "Report." + ext, "Report1." + ext,
+                                       "Unknown." + ext, "Unknown1." + ext}));
+
+  if (ext == "msg") {
+    QProcess reader;
+    reader.start("/usr/bin/python3", {"-c",
+                             "import olefile,sys\n"
+                             "o=olefile.OleFileIO(sys.argv[1])\n"
+                             "print(o.openstream('__substg1.0_0037001F').read().decode('utf-16-le'))",
+                             folder + "/Report.msg"});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    EXPECT_EQ(reader.readAllStandardOutput().trimmed(), "Report");
+  } else {
+    EXPECT_TRUE(Read(folder + "/Report.eml").contains("Subject: Report")) << Read(folder + "/Report.eml").toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveTypes, ListItemSaveTypes,
+                         ::testing::Values(SaveTypeCase{1163, "msg"}, SaveTypeCase{1164, "eml"}),
+                         [](const auto& info) { return std::string(info.param.extension); });
+
+// Cancel while the second of three rows is fetched: No goes on, Yes ends after that row.
+struct CancelCase {
+  int answer;
+  const char* message;
+  QStringList fetches;
+};
+
+class ListSaveCancel : public ListSaveTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(ListSaveCancel, CancelAsksAndHoldsTheRunWhileAsking) {
+  const CancelCase c = GetParam();
+  Select({0, 1, 2});
+  CDlgListAttachmentSave dialog(frame());
+  dialog.show();
+  ChooseTarget(dialog);
+  int stateWhileAsking = -1;
+  dialogs_.AnswerMessage([&](const ui::MessageRequest& request) {
+    EXPECT_EQ(request.text, "Do you want to stop process?");
+    EXPECT_EQ(request.caption, "Confirmation");
+    stateWhileAsking = dialog.RunState();
+    return c.answer;
+  });
+  const qsizetype shown = Messages().size();
+  Control<QPushButton>(dialog, 1)->click();
+  ASSERT_TRUE(WaitUntil([&] { return Control<QLabel>(dialog, 1142)->text() == "Process 1 of 3 Item"; }));
+  Control<QPushButton>(dialog, 2)->click();
+  EXPECT_EQ(stateWhileAsking, RUN_STATE_PAUSED);
+  EXPECT_TRUE(dialog.isVisible());
+  ASSERT_TRUE(WaitUntil([&] { return dialog.IsIdle() && Messages().size() > shown + 1; }));
+  EXPECT_EQ(Messages().last().text, c.message);
+  EXPECT_EQ(Fetches(), c.fetches);
+  EXPECT_TRUE(LogOf("runstate").contains("2"));
+  // Idle again: Cancel closes the dialog without asking.
+  const qsizetype asked = Messages().size();
+  Control<QPushButton>(dialog, 2)->click();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(Messages().size(), asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ListSaveCancel,
+                         ::testing::Values(CancelCase{ui::IDNO, "Process completed successfully.",
+                                                      {"609 M1", "609 M2", "609 M3"}},
+                                           CancelCase{ui::IDYES, "Process stop by user.", {"609 M1", "609 M2"}}),
+                         [](const auto& info) { return std::string(info.param.answer == ui::IDYES ? "Yes" : "No"); });
+
+// Wellhead ends while it serves the second of three rows: the run stops there and says why,
+// in both dialogs, instead of counting the rest as items that could not be saved.
+class ListSaveWithEndingWellhead : public ListSaveTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  QByteArray Script() const override {
+    QJsonObject script = QJsonDocument::fromJson(kScript).object();
+    script["exitDuring"] = "fetch M3";
+    return QJsonDocument(script).toJson();
+  }
+};
+
+TEST_P(ListSaveWithEndingWellhead, TheRunStopsAtTheRowAndSaysWhy) {
+  Select({0, 2, 5});
+  std::unique_ptr<CListSaveDialog> dialog;
+  if (GetParam())
+    dialog = std::make_unique<CDlgListAttachmentSave>(frame());
+  else
+    dialog = std::make_unique<CDlgListItemSave>(frame());
+  dialog->show();
+  ChooseTarget(*dialog);
+  EXPECT_EQ(Run(*dialog), CDlgGroupWiseData::ReaderGoneText() + "\nProcess could not be completed.");
+  EXPECT_EQ(Fetches(), QStringList({"609 M1", "609 M3"}));
+  EXPECT_EQ(Control<QLabel>(*dialog, 1142)->text(), "Process 2 of 3 Item");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ListSaveWithEndingWellhead, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Attachments" : "Items"); });
+
+TEST_F(ListSaveTest, TheListCommandsOpenTheDialogsOnTheSelectedRows) {
+  RegisterFrameOperations();
+  Select({1, 4});
+  QStringList opened;
+  for (int command : {cmd::kSaveListItems, cmd::kSaveListAttachments}) {
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<CListSaveDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      opened << dialog->objectName();
+      EXPECT_EQ(dialog->SelectedRows(), QList<int>({1, 4}));
+      dialog->reject();
+    });
+    frame().SendCommand(command);
+  }
+  EXPECT_EQ(opened, QStringList({"dlg200", "dlg201"}));
+  UnregisterOperation(cmd::kSaveListItems);
+  UnregisterOperation(cmd::kSaveListAttachments);
+}
+
+}  // namespace

@@ -1,9 +1,0 @@
-#include "operations/message_box.h"
-
-#include <QGuiApplication>
-
-#include "platform/ui/dialog_service.h"
-
-void ShowMessage(QWidget* owner, const QString& text) {
-  ui::Dialogs().MessageBox({owner, text, QGuiApplication::applicationDisplayName(), ui::MessageButtons::Ok});
-}
