@@ -1,15 +1,12 @@
-// The Outlook folder writer: the folder into which built items go, its item collection and
-// whether a folder chain walk creates missing levels. The builder derives its mail creator from
-// it and uses none of that; the target sessions hold one each and walk folder chains with it.
-// The chain members are defined by the targets module (targets/outlook_target_folder_chain.cpp),
-// which whoever walks chains links.
+// The Outlook folder writer's base: the folder into which built items go and its item
+// collection. The builder derives its mail creator from it; the target sessions hold the folder
+// chain writer of the targets module, which walks folder chains to set the current folder.
 #pragma once
 
 #include <QString>
 
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/exceptions.h"
-#include "platform/com/variant.h"
 
 class COutlookTargetFolder {
  public:
@@ -17,21 +14,6 @@ class COutlookTargetFolder {
   COutlookTargetFolder(const COutlookTargetFolder&) = delete;
   COutlookTargetFolder& operator=(const COutlookTargetFolder&) = delete;
   virtual ~COutlookTargetFolder();
-
-  // Walks the separator-joined folder path level by level below the sub-folder collection,
-  // opening each level that exists and creating each missing one (while creation is allowed) with
-  // the folder class of its entry in the class chain. Afterwards the last level is the current
-  // folder, or there is none; the collection has been released.
-  void OpenFolderPath(QString folderPath, QString classChain, QString separator, com::DispatchDriver& subFolders);
-  // Whether the collection holds a folder of that name, compared without case and surrounding
-  // blanks; a blank name stands for "Unknown".
-  bool HasSubFolder(QString name, com::DispatchDriver& subFolders);
-  // Makes the folder of that name the current folder and returns its sub-folder collection;
-  // empty when there is none.
-  com::DispatchDriver GetSubFolder(QString name, com::DispatchDriver& subFolders);
-  // Adds the folder, makes it current and returns its sub-folder collection (empty on failure).
-  // The given collection is released.
-  com::DispatchDriver CreateSubFolder(QString& name, com::DispatchDriver& subFolders, const com::Variant& folderClass);
 
   // The folder items are placed into, and its item collection once a placement has read it.
   com::DispatchDriver& CurrentFolder() { return m_currentFolder; }
@@ -42,13 +24,9 @@ class COutlookTargetFolder {
   // Drops only the item collection, as when the current folder is set anew.
   void ReleaseCurrentFolderItems();
 
-  // Whether a walk creates the levels it does not find (the default) or stops at the first.
-  void SetCreateMissingFolders(bool create) { m_createMissingFolders = create; }
-
  protected:
   com::DispatchDriver m_currentFolder;
   com::DispatchDriver m_currentFolderItems;
-  bool m_createMissingFolders = true;
 };
 
 // The user's message for an Outlook object that could not be created: the exception's text on

@@ -9,10 +9,10 @@
 #include <QStringList>
 #include <QtGlobal>
 
-#include "builder/outlook_target_folder.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/recordset.h"
 #include "targets/mailbox_directory.h"
+#include "targets/outlook_target_folder_chain.h"
 
 class CLiveExchangeSession {
  public:
@@ -89,7 +89,7 @@ class CLiveExchangeSession {
   // that the user configures it. Leaves the session logged off.
   bool CreateAndConfigureProfile(QString& profileName, QString& errorText, quintptr parentWindow);
 
-  COutlookTargetFolder& FolderWriter() { return m_writer; }
+  COutlookFolderChainWriter& FolderWriter() { return m_writer; }
   int TargetKind() const { return m_targetKind; }
   void SetTargetKind(int kind) { m_targetKind = kind; }
   int GetListingMode() const { return m_listingMode; }
@@ -111,7 +111,7 @@ class CLiveExchangeSession {
   // an empty mailbox list for the caller to append.
   std::unique_ptr<ST_EXCHANGE> StartListing(ExchangeList** directory);
 
-  COutlookTargetFolder m_writer;
+  COutlookFolderChainWriter m_writer;
   QString m_serverName;
   int m_listingMode = kNotListed;
   ST_MAILBOX_DETAIL* m_openMailbox = nullptr;

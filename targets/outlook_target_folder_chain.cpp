@@ -1,4 +1,4 @@
-// The folder writer's chain members: walking a target folder path level by level, opening the
+// The folder chain writer: walking a target folder path level by level, opening the
 // levels that exist and creating the missing ones.
 #include "targets/outlook_target_folder_chain.h"
 
@@ -62,8 +62,8 @@ QString GetFolderClass(QString classText) {
   return QStringLiteral("IPF.Note");
 }
 
-void COutlookTargetFolder::OpenFolderPath(QString folderPath, QString classChain, QString separator,
-                                          DispatchDriver& subFolders) {
+void COutlookFolderChainWriter::OpenFolderPath(QString folderPath, QString classChain, QString separator,
+                                               DispatchDriver& subFolders) {
   DispatchDriver collection = std::move(subFolders);
   const int levels = CountSubstring(folderPath, separator);
   for (int level = 0; level < levels; ++level) {
@@ -94,7 +94,7 @@ void COutlookTargetFolder::OpenFolderPath(QString folderPath, QString classChain
   com::SafeReleaseDispatch(collection);
 }
 
-bool COutlookTargetFolder::HasSubFolder(QString name, DispatchDriver& subFolders) {
+bool COutlookFolderChainWriter::HasSubFolder(QString name, DispatchDriver& subFolders) {
   if (subFolders.IsEmpty()) return false;
   const QString wanted = WantedName(name);
   int32_t count = 0;
@@ -111,7 +111,7 @@ bool COutlookTargetFolder::HasSubFolder(QString name, DispatchDriver& subFolders
   return false;
 }
 
-DispatchDriver COutlookTargetFolder::GetSubFolder(QString name, DispatchDriver& subFolders) {
+DispatchDriver COutlookFolderChainWriter::GetSubFolder(QString name, DispatchDriver& subFolders) {
   const QString wanted = WantedName(name);
   if (subFolders.IsEmpty()) return {};
   ReleaseCurrentFolder();
@@ -133,8 +133,8 @@ DispatchDriver COutlookTargetFolder::GetSubFolder(QString name, DispatchDriver& 
   return {};
 }
 
-DispatchDriver COutlookTargetFolder::CreateSubFolder(QString& name, DispatchDriver& subFolders,
-                                                    const Variant& folderClass) {
+DispatchDriver COutlookFolderChainWriter::CreateSubFolder(QString& name, DispatchDriver& subFolders,
+                                                          const Variant& folderClass) {
   if (name.trimmed().isEmpty()) name = kUnknownFolderName;
   qsizetype firstVisible = 0;
   while (firstVisible < name.size() && name.at(firstVisible).isSpace()) ++firstVisible;
@@ -154,7 +154,7 @@ DispatchDriver COutlookTargetFolder::CreateSubFolder(QString& name, DispatchDriv
   return SubFoldersOf(m_currentFolder);
 }
 
-void OpenFolderBelowRoot(COutlookTargetFolder& writer, DispatchDriver& root, const QString& storeName,
+void OpenFolderBelowRoot(COutlookFolderChainWriter& writer, DispatchDriver& root, const QString& storeName,
                          const QString& folderPath, const QString& classChain, QString& errorText) {
   if (folderPath == storeName + kFolderPathSeparator) {
     writer.ReleaseCurrentFolderItems();

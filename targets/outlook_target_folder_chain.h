@@ -1,12 +1,38 @@
 // Target folder chains: a target folder is named by its folder names, each level followed by
 // the separator, with a parallel chain of message or folder classes that gives new folders
-// their folder class. The walk itself is COutlookTargetFolder::OpenFolderPath.
+// their folder class.
 #pragma once
 
 #include <QString>
 
 #include "builder/outlook_target_folder.h"
 #include "model/helpers/folder_paths.h"
+#include "platform/com/variant.h"
+
+// The folder writer of the target sessions: the current folder is set by walking a folder chain.
+class COutlookFolderChainWriter : public COutlookTargetFolder {
+ public:
+  // Walks the separator-joined folder path level by level below the sub-folder collection,
+  // opening each level that exists and creating each missing one (while creation is allowed) with
+  // the folder class of its entry in the class chain. Afterwards the last level is the current
+  // folder, or there is none; the collection has been released.
+  void OpenFolderPath(QString folderPath, QString classChain, QString separator, com::DispatchDriver& subFolders);
+  // Whether the collection holds a folder of that name, compared without case and surrounding
+  // blanks; a blank name stands for "Unknown".
+  bool HasSubFolder(QString name, com::DispatchDriver& subFolders);
+  // Makes the folder of that name the current folder and returns its sub-folder collection;
+  // empty when there is none.
+  com::DispatchDriver GetSubFolder(QString name, com::DispatchDriver& subFolders);
+  // Adds the folder, makes it current and returns its sub-folder collection (empty on failure).
+  // The given collection is released.
+  com::DispatchDriver CreateSubFolder(QString& name, com::DispatchDriver& subFolders, const com::Variant& folderClass);
+
+  // Whether a walk creates the levels it does not find (the default) or stops at the first.
+  void SetCreateMissingFolders(bool create) { m_createMissingFolders = create; }
+
+ private:
+  bool m_createMissingFolders = true;
+};
 
 // The folder class a new folder gets for a level's message or folder class ("IPM.Task" or
 // "IPF.Task" give "IPF.Task"); "IPF.Note" for every class the table does not name.
@@ -16,5 +42,5 @@ QString GetFolderClass(QString classText);
 // itself when the path is exactly the store's name followed by the separator (letter case
 // counts), otherwise the folder the walk from the root's sub-folders opens or creates. A failing
 // read of the root's sub-folders writes the error text and leaves no current folder.
-void OpenFolderBelowRoot(COutlookTargetFolder& writer, com::DispatchDriver& root, const QString& storeName,
+void OpenFolderBelowRoot(COutlookFolderChainWriter& writer, com::DispatchDriver& root, const QString& storeName,
                          const QString& folderPath, const QString& classChain, QString& errorText);

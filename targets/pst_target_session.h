@@ -6,8 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "builder/outlook_target_folder.h"
 #include "platform/com/dispatch_driver.h"
+#include "targets/outlook_target_folder_chain.h"
 
 class CPstTargetSession {
  public:
@@ -37,14 +37,14 @@ class CPstTargetSession {
   void SetSessionOptions(quintptr parentWindow);
 
   // The writer whose current folder receives the placed items.
-  COutlookTargetFolder& FolderWriter() { return m_writer; }
+  COutlookFolderChainWriter& FolderWriter() { return m_writer; }
   bool IsOpen() const { return !m_root.IsEmpty(); }
   // The store's own name once a file is open.
   const QString& DisplayName() const { return m_displayName; }
 
  private:
   QString m_versionText;
-  COutlookTargetFolder m_writer;
+  COutlookFolderChainWriter m_writer;
   com::DispatchDriver m_session;
   com::DispatchDriver m_store;
   com::DispatchDriver m_root;

@@ -71,7 +71,7 @@ class FolderChainTest : public TargetTest {
   }
 
   DispatchDriver session_, root_;
-  COutlookTargetFolder writer_;
+  COutlookFolderChainWriter writer_;
   QString path_;
   int files_ = 0;
 };
