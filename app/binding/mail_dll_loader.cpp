@@ -3,8 +3,8 @@
 #include <QFile>
 #include <dlfcn.h>
 
-#include "app/binding/mailwright_exports.h"
 #include "app/application/app_message_box.h"
+#include "builder/mailwright_exports.h"
 #include "model/helpers/folders.h"
 
 namespace {
@@ -43,15 +43,15 @@ void CMailDllLoader::Load() {
 }
 
 template <typename Function>
-Function CMailDllLoader::Resolve(const char* name) const {
+Function CMailDllLoader::Resolve(mailwright::Export<Function> entry) const {
   if (!module_) return nullptr;
-  return reinterpret_cast<Function>(dlsym(module_, name));
+  return reinterpret_cast<Function>(dlsym(module_, entry.name));
 }
 
 QString CMailDllLoader::GetPSTError() {
   if (!module_) return loadError_;
   QString text;
-  if (auto getError = Resolve<mailwright::GetPSTErrorFn>(mailwright::kGetPSTError)) getError(text);
+  if (auto getError = Resolve(mailwright::kGetPSTError)) getError(text);
   return text;
 }
 
@@ -61,7 +61,7 @@ bool CMailDllLoader::OpenPSTSession(QString& errorText) {
     errorText = loadError_;
     return false;
   }
-  auto open = Resolve<mailwright::OpenPSTSessionFn>(mailwright::kOpenPSTSession);
+  auto open = Resolve(mailwright::kOpenPSTSession);
   if (!open) return false;
   if (open(pstFolder_ + "/GroupWise.Pst")) return true;
   errorText = GetPSTError();
@@ -71,7 +71,7 @@ bool CMailDllLoader::OpenPSTSession(QString& errorText) {
 }
 
 bool CMailDllLoader::SaveRDOMailInMHTFormate(com::DispatchDriver& item, const QString& path) {
-  auto save = Resolve<mailwright::SaveRDOMailInMHTFormateFn>(mailwright::kSaveRDOMailInMHTFormate);
+  auto save = Resolve(mailwright::kSaveRDOMailInMHTFormate);
   return save && save(item, path);
 }
 
@@ -81,7 +81,7 @@ bool CMailDllLoader::CreateMailInPST(com::DispatchDriver& item, CQvGWItem* recor
     errorText = loadError_;
     return false;
   }
-  auto create = Resolve<mailwright::CreateMailInPSTFn>(mailwright::kCreateMailInPST);
+  auto create = Resolve(mailwright::kCreateMailInPST);
   if (!create) return false;
   if (create(item, record, document)) return true;
   errorText = GetPSTError();
@@ -89,11 +89,10 @@ bool CMailDllLoader::CreateMailInPST(com::DispatchDriver& item, CQvGWItem* recor
 }
 
 void CMailDllLoader::CloseGWSession() {
-  if (auto close = Resolve<mailwright::CloseGWSessionFn>(mailwright::kCloseGWSession)) close();
+  if (auto close = Resolve(mailwright::kCloseGWSession)) close();
 }
 
 void CMailDllLoader::ReleaseRedemptionPointer(com::DispatchDriver& item) {
-  auto release =
-      Resolve<mailwright::ReleaseRedemptionPointerFn>(mailwright::kReleaseRedemptionPointer);
+  auto release = Resolve(mailwright::kReleaseRedemptionPointer);
   if (release) release(item);
 }

@@ -9,6 +9,10 @@ class CQvGWItem;
 namespace com {
 class DispatchDriver;
 }
+namespace mailwright {
+template <typename Function>
+struct Export;
+}
 
 class CMailDllLoader {
  public:
@@ -39,7 +43,7 @@ class CMailDllLoader {
 
  private:
   template <typename Function>
-  Function Resolve(const char* name) const;
+  Function Resolve(mailwright::Export<Function> entry) const;
 
   QString libraryPath_;
   QString pstFolder_;

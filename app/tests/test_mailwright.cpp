@@ -4,9 +4,8 @@
 
 #include <QFile>
 
+#include "builder/mailwright_exports.h"
 #include "platform/com/dispatch_driver.h"
-
-class CQvGWItem;
 
 namespace {
 TestMailwrightState state;
