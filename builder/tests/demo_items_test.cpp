@@ -24,7 +24,7 @@
 #include "platform/members/groupwise.h"
 #include "platform/members/outlook.h"
 #include "platform/outlook/register.h"
-#include "reader/extract/gw_calls.h"
+#include "reader/extract/extraction_calls.h"
 #include "reader/extract/message_dispatch.h"
 #include "reader/session/gw_session.h"
 #include "tools/postoffice/demo_mailbox.h"

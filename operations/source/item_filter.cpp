@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "model/item/ole_date.h"
-#include "operations/source/ole_date.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "model/item/ole_date.h"
 #include "operations/source/dlg_folder_mapping.h"
 #include "operations/source/folder_mapping_file.h"
 #include "operations/source/message_box.h"
-#include "operations/source/ole_date.h"
 #include "platform/ui/report_columns.h"
 
 namespace {

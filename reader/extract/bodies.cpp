@@ -6,7 +6,7 @@
 #include "formats/mapi/prop_ids.h"
 #include "model/item/item.h"
 #include "reader/extract/attachment_folder.h"
-#include "reader/extract/gw_calls.h"
+#include "reader/extract/extraction_calls.h"
 #include "reader/session/gw_session.h"
 
 namespace reader {

@@ -1,6 +1,6 @@
 #include "reader/extract/contact_field_reader.h"
 
-#include "reader/extract/gw_calls.h"
+#include "reader/extract/extraction_calls.h"
 #include "reader/session/gw_session.h"
 
 namespace reader {

@@ -6,7 +6,7 @@
 #include "reader/extract/contact_field_reader.h"
 #include "reader/extract/contact_field_table.h"
 #include "reader/extract/date_text_parser.h"
-#include "reader/extract/gw_calls.h"
+#include "reader/extract/extraction_calls.h"
 #include "reader/extract/message_dispatch.h"
 #include "reader/extract/sender_priority_categories.h"
 #include "reader/session/gw_session.h"

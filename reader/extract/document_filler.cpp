@@ -4,8 +4,8 @@
 #include "model/item/item.h"
 #include "reader/extract/attachment_folder.h"
 #include "reader/extract/class_fillers.h"
+#include "reader/extract/extraction_calls.h"
 #include "reader/extract/filler_steps.h"
-#include "reader/extract/gw_calls.h"
 #include "reader/session/gw_session.h"
 
 namespace reader {

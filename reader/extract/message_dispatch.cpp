@@ -10,7 +10,7 @@
 #include "reader/extract/bodies.h"
 #include "reader/extract/class_fillers.h"
 #include "reader/extract/contact_filler.h"
-#include "reader/extract/gw_calls.h"
+#include "reader/extract/extraction_calls.h"
 #include "reader/session/gw_session.h"
 
 namespace reader {

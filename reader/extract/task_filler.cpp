@@ -1,8 +1,8 @@
 #include "formats/mapi/prop_ids.h"
 #include "model/item/property_set.h"
 #include "reader/extract/class_fillers.h"
+#include "reader/extract/extraction_calls.h"
 #include "reader/extract/filler_steps.h"
-#include "reader/extract/gw_calls.h"
 #include "reader/session/gw_session.h"
 
 namespace reader {

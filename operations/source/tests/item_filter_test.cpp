@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "model/item/ole_date.h"
 #include "operations/source/item_filter.h"
-#include "operations/source/ole_date.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "model/item/ole_date.h"
 #include "operations/source/dlg_folder_mapping.h"
 #include "operations/source/folder_mapping_file.h"
-#include "operations/source/ole_date.h"
 #include "operations/source/source_filter_page.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "test_support.h"

@@ -7,7 +7,7 @@
 #include "model/transfer/item_file_reader.h"
 #include "model/transfer/item_file_writer.h"
 #include "reader/extract/contact_filler.h"
-#include "reader/extract/gw_calls.h"
+#include "reader/extract/extraction_calls.h"
 #include "reader/extract/message_dispatch.h"
 #include "reader/extract/tests/extract_fixture.h"
 

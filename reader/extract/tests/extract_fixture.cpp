@@ -6,7 +6,7 @@
 
 #include "platform/groupwise/client_config.h"
 #include "platform/groupwise/register.h"
-#include "reader/extract/gw_calls.h"
+#include "reader/extract/extraction_calls.h"
 #include "tools/postoffice/demo_mailbox.h"
 
 namespace reader::testing {

@@ -1,4 +1,4 @@
-#include "reader/extract/gw_calls.h"
+#include "reader/extract/extraction_calls.h"
 
 namespace reader {
 
