@@ -36,7 +36,7 @@ bool CPstMailCreator::OpenSession(QString& errorText) {
     return false;
   }
   OleException createFailure;
-  if (!m_session.CreateDispatch(QStringLiteral("Redemption.RDOSession"), &createFailure)) {
+  if (!m_session.CreateDispatch(QString::fromUtf8(outlook::kProgId), &createFailure)) {
     errorText = GetOutlookCreateErrorText(createFailure);
     return false;
   }

@@ -15,7 +15,6 @@ namespace {
 
 namespace member = outlook::member;
 
-const QString kSessionProgId = QStringLiteral("Redemption.RDOSession");
 const QString kNoTargetFolderText = QStringLiteral("Problem to access the folder.");
 
 // What the public-folder and archive members take besides their object.
@@ -38,7 +37,7 @@ bool CLiveExchangeSession::CreateSession(QString& errorText) {
   m_storeName.clear();
   m_openMailbox = nullptr;
   com::OleException createFailure;
-  if (m_session.CreateDispatch(kSessionProgId, &createFailure)) return true;
+  if (m_session.CreateDispatch(QString::fromUtf8(outlook::kProgId), &createFailure)) return true;
   errorText = GetOutlookCreateErrorText(createFailure);
   return false;
 }

@@ -15,8 +15,6 @@ using com::VarType;
 
 namespace {
 
-const QString kSessionProgId = QStringLiteral("Redemption.RDOSession");
-
 namespace member = outlook::member;
 
 constexpr int32_t kPstExisting = 1;
@@ -48,7 +46,7 @@ bool CPstTargetSession::Open(const QString& path, const QString& displayName, QS
   Close();
 
   com::OleException createFailure;
-  if (!m_session.CreateDispatch(kSessionProgId, &createFailure)) {
+  if (!m_session.CreateDispatch(QString::fromUtf8(outlook::kProgId), &createFailure)) {
     errorText = GetOutlookCreateErrorText(createFailure);
     return false;
   }

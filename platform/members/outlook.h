@@ -9,6 +9,9 @@
 
 namespace outlook {
 
+// The ProgID under which CreateObject gives the session object.
+constexpr const char* kProgId = "Redemption.RDOSession";
+
 // A property tag as the property members take it: (ID << 16) | type, in a signed 32-bit value.
 constexpr int32_t PropertyTag(uint16_t id, mapi::PropType type) {
   return static_cast<int32_t>(mapi::PropTag{id, type}.Raw());

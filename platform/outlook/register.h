@@ -1,11 +1,11 @@
-// Makes the Outlook object model available to CreateObject under its ProgID.
+// Makes the Outlook object model available to CreateObject under its ProgID (kProgId).
 #pragma once
 
 #include <QString>
 
-namespace outlook {
+#include "platform/members/outlook.h"
 
-constexpr const char* kProgId = "Redemption.RDOSession";
+namespace outlook {
 
 void Register();
 
