@@ -10,6 +10,7 @@
 #include "platform/exchange/mailbox_database.h"
 #include "targets/outlook_target_placement.h"
 #include "targets/tests/live_test_support.h"
+#include "targets/tests/mail_record.h"
 #include "tools/organisation/testing/reader_output.h"
 
 namespace targets::testing {
@@ -134,19 +135,7 @@ void PrintTo(const TargetCase& target, std::ostream* out) { *out << target.name;
 class LiveExportTest : public LiveTargetTest, public ::testing::WithParamInterface<TargetCase> {
  protected:
   std::unique_ptr<CQvGWItem> Record(const QString& subject, const QString& attachmentName) {
-    auto record = std::make_unique<CQvGWItem>();
-    record->ResetContent();
-    record->propertySet->AddProperty(0x001A, 31, QStringLiteral("IPM.Note"), {});
-    record->propertySet->AddProperty(0x0037, 31, subject, {});
-    record->propertySet->AddProperty(0x1000, 31, QStringLiteral("Body of ") + subject, {});
-    // Received mail carries its delivery time; readpst takes an item without one for no mail.
-    record->propertySet->AddDateProperty(0x0E06, QStringLiteral("Delivery Date"), 0, {}, {}, kDelivered);
-    record->senderName = QStringLiteral("Bo Ek");
-    record->senderAddressType = QStringLiteral("SMTP");
-    record->senderEmailAddress = QStringLiteral("bo@example.com");
-    auto recipient = std::make_unique<CQvGWRecipient>();
-    recipient->Set(QStringLiteral("Ann Lee"), QStringLiteral("SMTP"), QStringLiteral("ann@example.com"), kRecipientTo);
-    record->recipients->Add(std::move(recipient));
+    auto record = MailRecord(subject, QStringLiteral("IPM.Note"), kDelivered);
     if (!attachmentName.isEmpty()) {
       const QByteArray content = "figures of " + subject.toUtf8() + "\n1,2,3\n";
       QFile file(File(attachmentName.toUtf8().constData()));
