@@ -31,6 +31,8 @@ class CLiveExchangeSession {
     kListedFromAddressBook = 0,
     kListedFromServer = 1,
     kListedFromStores = 2,
+    // The address book's list of all users, when its global list has no entries.
+    kListedFromAllUsers = 3,
     kNotListed = 4,
   };
 
@@ -78,6 +80,7 @@ class CLiveExchangeSession {
 
   // The three listings fill the directory (created when absent) with one server record and its
   // mailboxes; true when at least one mailbox was added. Without a session nothing is touched.
+  // The address-book listing lists all users instead when the global list is read but empty.
   bool ListMailboxesFromAddressBook(QString& errorText, ExchangeList** directory);
   bool ListMailboxesFromServer(ExchangeList** directory, QString& errorText);
   bool ListMailboxesFromStores(ExchangeList** directory, QString& errorText);

@@ -34,6 +34,21 @@ ST_EXCHANGE& AppendServer(ExchangeList& directory, std::unique_ptr<ST_EXCHANGE> 
   return *directory.back();
 }
 
+// The entries of one of the address book's lists and their count; false when the list could not
+// be read, the count then 0.
+bool ReadAddressList(DispatchDriver& session, com::DispId list, DispatchDriver& entries, int32_t& count,
+                     QString& errorText) {
+  entries = DispatchDriver();
+  count = 0;
+  const bool read = GuardedStep([&] {
+    DispatchDriver book = DispatchResult(session.GetProperty(member::session::kAddressBook, VarType::Dispatch));
+    DispatchDriver addressList = DispatchResult(book.GetProperty(list, VarType::Dispatch));
+    entries = DispatchResult(addressList.GetProperty(member::address_list::kEntries, VarType::Dispatch));
+    count = entries.GetProperty(member::address_entries::kCount, VarType::I4).ToI4();
+  }, &errorText);
+  return read && !entries.IsEmpty();
+}
+
 QString TextField(com::Recordset15& recordset, int32_t index, bool& failed) {
   Variant value;
   if (recordset.FieldValue(index, value) != com::status::kOk) failed = true;
@@ -91,13 +106,14 @@ bool CLiveExchangeSession::ListMailboxesFromAddressBook(QString& errorText, Exch
   std::unique_ptr<ST_EXCHANGE> server = StartListing(directory);
   DispatchDriver entries;
   int32_t count = 0;
-  GuardedStep([&] {
-    DispatchDriver book = DispatchResult(m_session.GetProperty(member::session::kAddressBook, VarType::Dispatch));
-    DispatchDriver list = DispatchResult(book.GetProperty(member::address_book::kGlobalAddressList, VarType::Dispatch));
-    entries = DispatchResult(list.GetProperty(member::address_list::kEntries, VarType::Dispatch));
-    count = entries.GetProperty(member::address_entries::kCount, VarType::I4).ToI4();
-  }, &errorText);
-  // A global list without entries adds no server record; the record goes with this scope.
+  int mode = kListedFromAddressBook;
+  // An organisation that hides its users from the global list still shows them in the list of
+  // all users; a global list that cannot be read is no such case.
+  if (ReadAddressList(m_session, member::address_book::kGlobalAddressList, entries, count, errorText) && count <= 0) {
+    ReadAddressList(m_session, member::address_book::kSecondAddressList, entries, count, errorText);
+    mode = kListedFromAllUsers;
+  }
+  // A list without entries adds no server record; the record goes with this scope.
   if (count <= 0) return false;
   ST_EXCHANGE& record = AppendServer(**directory, std::move(server));
   bool found = false;
@@ -116,7 +132,7 @@ bool CLiveExchangeSession::ListMailboxesFromAddressBook(QString& errorText, Exch
       found = true;
     }, &errorText);
   }
-  m_listingMode = kListedFromAddressBook;
+  m_listingMode = mode;
   return found;
 }
 

@@ -14,6 +14,7 @@ const QStringList kUserAttributes = {
 };
 
 // A mail user has a mailbox: a legacy DN and a home server.
+const QString kAddressListsContainer = QStringLiteral("cn=Address Lists Container,cn=Microsoft Exchange,cn=Services,");
 const QString kMailUser = QStringLiteral("(legacyExchangeDN=*)(msExchHomeServerName=*)");
 
 MailUser ToMailUser(const DirectoryEntry& entry) {
@@ -67,6 +68,21 @@ void ExchangeDirectory::SearchUsers(const QString& condition, const std::functio
 }
 
 void ExchangeDirectory::ForEachUser(const std::function<void(const MailUser&)>& visit) { SearchUsers({}, visit); }
+
+QString ExchangeDirectory::GlobalAddressListDn(const QString& configurationDn) {
+  return QStringLiteral("cn=Default Global Address List,cn=All Global Address Lists,") + kAddressListsContainer +
+         configurationDn;
+}
+
+QString ExchangeDirectory::AllUsersListDn(const QString& configurationDn) {
+  return QStringLiteral("cn=All Users,cn=All Address Lists,") + kAddressListsContainer + configurationDn;
+}
+
+void ExchangeDirectory::ForEachUserOfGlobalList(const std::function<void(const MailUser&)>& visit) {
+  SearchUsers(QStringLiteral("(|(!(showInAddressBook=*))(showInAddressBook=%1))")
+                  .arg(FilterValue(GlobalAddressListDn(configurationDn()))),
+              visit);
+}
 
 void ExchangeDirectory::ForEachUserOfServer(const QString& server, const std::function<void(const MailUser&)>& visit) {
   SearchUsers(QStringLiteral("(msExchHomeServerName=*/cn=%1)").arg(FilterValue(server)), [&](const MailUser& user) {

@@ -42,8 +42,14 @@ class ExchangeDirectory {
   std::vector<ExchangeServer> Servers();
   std::optional<ExchangeServer> FindServer(const QString& name);
 
-  // Every mail user (the global address list), in the directory's order.
+  // The address lists a mail user's showInAddressBook names, below a configuration container.
+  static QString GlobalAddressListDn(const QString& configurationDn);
+  static QString AllUsersListDn(const QString& configurationDn);
+
+  // Every mail user (the list of all users), in the directory's order.
   void ForEachUser(const std::function<void(const MailUser&)>& visit);
+  // The mail users of the global address list: those it names and those that name no list.
+  void ForEachUserOfGlobalList(const std::function<void(const MailUser&)>& visit);
   // The mail users whose home server is the named server.
   void ForEachUserOfServer(const QString& server, const std::function<void(const MailUser&)>& visit);
   std::vector<MailUser> Users();

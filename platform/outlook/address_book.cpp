@@ -15,13 +15,13 @@ com::Variant AddressBook::Call(com::DispId id, com::CallKind, const Args& args) 
       const QString type = args.size() > 1 ? args[1].ToString().trimmed() : QString();
       return com::Variant::BStr(QString::fromLatin1(EntryIdForAddress(address, type).toHex().toUpper()));
     }
-    // An organisation without address book policies shows every mail user in both lists.
+    // A mail user that names no address list is shown in both lists.
     case member::address_book::kGlobalAddressList:
       OrganisationOf(*session(), "The global address list");
-      return MakeObject<AddressList>(session());
+      return MakeObject<AddressList>(session(), AddressList::Kind::Global);
     case member::address_book::kSecondAddressList:
       OrganisationOf(*session(), "The Exchange address list");
-      return MakeObject<AddressList>(session());
+      return MakeObject<AddressList>(session(), AddressList::Kind::AllUsers);
     default: MemberNotFound();
   }
 }
@@ -29,9 +29,14 @@ com::Variant AddressBook::Call(com::DispId id, com::CallKind, const Args& args) 
 com::Variant AddressList::Call(com::DispId id, com::CallKind, const Args&) {
   if (id != member::address_list::kEntries) MemberNotFound();
   std::vector<AddressEntryData> entries;
-  OrganisationOf(*session(), "The address list").directory().ForEachUser([&](const directory::MailUser& user) {
+  const auto add = [&](const directory::MailUser& user) {
     entries.push_back({user.displayName, user.legacyExchangeDn, user.mail});
-  });
+  };
+  directory::ExchangeDirectory& directory = OrganisationOf(*session(), "The address list").directory();
+  if (kind_ == Kind::Global)
+    directory.ForEachUserOfGlobalList(add);
+  else
+    directory.ForEachUser(add);
   return MakeObject<AddressEntries>(session(), std::move(entries));
 }
 

@@ -180,10 +180,14 @@ class AddressBook : public OutlookObject {
 // The directory's mail users as an address list: the global list and the list of all users.
 class AddressList : public OutlookObject {
  public:
-  using OutlookObject::OutlookObject;
+  enum class Kind { Global, AllUsers };
+  AddressList(std::shared_ptr<SessionState> session, Kind kind) : OutlookObject(std::move(session)), kind_(kind) {}
 
  protected:
   com::Variant Call(com::DispId id, com::CallKind kind, const Args& args) override;
+
+ private:
+  Kind kind_;
 };
 
 // What an address entry shows of a mail user.

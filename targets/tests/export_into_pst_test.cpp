@@ -6,6 +6,7 @@
 #include "builder/pst_mail_creator.h"
 #include "targets/outlook_target_placement.h"
 #include "targets/pst_target_session.h"
+#include "targets/tests/mail_record.h"
 #include "targets/tests/target_test_support.h"
 
 namespace targets::testing {
@@ -40,13 +41,8 @@ void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
 class ExportIntoPstTest : public TargetTest, public ::testing::WithParamInterface<Target> {
  protected:
   std::unique_ptr<CQvGWItem> Record(const QString& subject, const QString& messageClass) {
-    auto record = std::make_unique<CQvGWItem>();
-    record->ResetContent();
-    record->propertySet->AddProperty(0x001A, 31, messageClass, {});
-    record->propertySet->AddProperty(0x0037, 31, subject, {});
-    record->propertySet->AddProperty(0x1000, 31, QStringLiteral("Body of ") + subject, {});
-    // What every extracted mail carries: its dates, its sender and its categories.
-    record->propertySet->AddDateProperty(0x0E06, QStringLiteral("Delivery Date"), 0, {}, {}, kSent);
+    auto record = MailRecord(subject, messageClass, kSent);
+    // What every extracted mail carries besides: its submit time and its categories.
     record->propertySet->AddDateProperty(0x0039, QStringLiteral("Submit Time"), 0, {}, {}, kSent);
     record->propertySet->AddProperty(0xEEEE, 0x101E, QStringLiteral("Blue"), QStringLiteral("Categories"), 0,
                                      QStringLiteral("{00020329-0000-0000-C000-000000000046}"), QStringLiteral("Keywords"));
@@ -55,12 +51,6 @@ class ExportIntoPstTest : public TargetTest, public ::testing::WithParamInterfac
       record->propertySet->AddDateProperty(0x820D, QStringLiteral("Start"), 0x820D, appointmentSet, {}, kSent);
       record->propertySet->AddDateProperty(0x820E, QStringLiteral("End"), 0x820E, appointmentSet, {}, kSent + 0.25);
     }
-    record->senderName = QStringLiteral("Bo Ek");
-    record->senderAddressType = QStringLiteral("SMTP");
-    record->senderEmailAddress = QStringLiteral("bo@example.com");
-    auto recipient = std::make_unique<CQvGWRecipient>();
-    recipient->Set(QStringLiteral("Ann Lee"), QStringLiteral("SMTP"), QStringLiteral("ann@example.com"), kRecipientTo);
-    record->recipients->Add(std::move(recipient));
     return record;
   }
 };

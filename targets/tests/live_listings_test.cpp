@@ -100,6 +100,34 @@ TEST_F(LiveListingsTest, AddressBookFieldsAndSkippedEntries) {
   EXPECT_TRUE(directory_->empty());
 }
 
+TEST_F(LiveListingsTest, AnEmptyGlobalListFallsBackToTheListOfAllUsers) {
+  struct Case {
+    const char* what;
+    QStringList hidden;  // accounts shown in the list of all users only
+    QStringList servers;
+    int mode;
+  };
+  const QString everyone = QStringLiteral("EXCH01: Alice Archer, Bob Baker, Carol Chen, Star (*) Gazer, Starling Bird, Zoë Ølund");
+  for (const Case& c : {Case{"some hidden", {"alice", "bob"}, {"EXCH01: Carol Chen, Star (*) Gazer, Starling Bird, Zoë Ølund"}, 0},
+                        Case{"all hidden", {"alice", "bob", "carol", "star*", "starling", "zoe"}, {everyone}, 3}}) {
+    SCOPED_TRACE(c.what);
+    organisation::OrganisationDescription description = FixtureOrganisation::Small();
+    for (auto& user : description.users) user.inGlobalList = !c.hidden.contains(user.account);
+    FixtureOrganisation organisation(description);
+    CLiveExchangeSession session;
+    ASSERT_TRUE(LogOn(session, Logon::Mailbox, CLiveExchangeSession::kExchangeMailbox)) << error_.toStdString();
+    DeleteExchangeList(&directory_);
+    EXPECT_TRUE(session.ListMailboxesFromAddressBook(error_, &directory_)) << error_.toStdString();
+    EXPECT_EQ(Servers(), c.servers);
+    EXPECT_EQ(session.GetListingMode(), c.mode);
+    // A record of the list of all users opens like one of the global list.
+    ST_MAILBOX_DETAIL* carol = Record(QStringLiteral("Carol Chen"));
+    ASSERT_NE(carol, nullptr);
+    EXPECT_TRUE(session.OpenTargetMailbox(carol, error_)) << error_.toStdString();
+    EXPECT_EQ(session.GetStoreName(), "Mailbox - Carol Chen");
+  }
+}
+
 TEST_F(LiveListingsTest, WithoutASessionTheDirectoryIsNotTouched) {
   CLiveExchangeSession session;
   for (const Listing& listing : {kAddressBook, kServer, kStores}) {

@@ -3,6 +3,7 @@
 #include <QUuid>
 
 #include "platform/exchange/profiles_file.h"
+#include "platform/members/profile_manager.h"
 #include "targets/outlook_profiles.h"
 #include "targets/tests/live_test_support.h"
 
@@ -31,19 +32,68 @@ class OutlookProfilesTest : public LiveTargetTest {
     return names;
   }
 
+  // An Exchange profile for alice's mailbox with one service per provider state given.
+  void AddExchangeProfile(const char* name, const std::vector<int>& providerStates) {
+    exchange::ProfilesFile file(File("profiles.json"));
+    const exchange::Profiles profiles = file.Read();
+    const exchange::Profile* online = profiles.Find(QStringLiteral("Alice Online"));
+    ASSERT_NE(online, nullptr);
+    exchange::Profile profile{QString::fromUtf8(name), {}};
+    for (int state : providerStates) {
+      exchange::ProfileService service = online->services.front();
+      service.providerState = state;
+      profile.services.push_back(service);
+    }
+    file.Add(profile);
+  }
+  // The first service of the named profile, as the profile manager gives it.
+  static DispatchDriver FirstServiceOf(const QString& name) {
+    DispatchDriver profiles;
+    if (!profiles.CreateDispatch(QStringLiteral("ProfMan.Profiles"))) return {};
+    namespace manager = profman::member;
+    const int32_t count = Get(profiles, manager::profiles::kCount).ToI4();
+    for (int32_t i = 1; i <= count; ++i) {
+      DispatchDriver profile = Obj(Get(profiles, manager::profiles::kItem, {com::testing::I(i)}));
+      if (Get(profile, manager::profile::kName).ToString() != name) continue;
+      DispatchDriver services = Obj(Get(profile, manager::profile::kServices));
+      return Obj(Get(services, manager::services::kItem, {com::testing::I(1)}));
+    }
+    return {};
+  }
+
   QByteArray previous_;
 };
 
 TEST_F(OutlookProfilesTest, OnlineProfilesAreThoseWhoseProviderReportsFourOr4100) {
   QString added = QStringLiteral("Not Configured");
   ASSERT_TRUE(CreateOutlookProfile(added, error_)) << error_.toStdString();
+  AddExchangeProfile("Offline Zero", {0});
+  AddExchangeProfile("Offline Two", {2});
+  AddExchangeProfile("Offline Then Cached", {2, exchange::ProfileService::kCached});
   struct Case {
     const char* name;
     bool online;
   };
   for (const Case& c : {Case{"Alice Online", true}, Case{"  alice ONLINE\t", true}, Case{"Bob Cached", true},
-                        Case{"Not Configured", false}, Case{"Alice", false}, Case{"", false}, Case{"   ", false}})
+                        Case{"Not Configured", false}, Case{"Alice", false}, Case{"", false}, Case{"   ", false},
+                        Case{"Offline Zero", false}, Case{"Offline Two", false}, Case{"Offline Then Cached", true}})
     EXPECT_EQ(IsOnlineProfile(QString::fromUtf8(c.name)), c.online) << c.name;
+}
+
+TEST_F(OutlookProfilesTest, ProviderStateReadsFourForOnlineOrCachedAndTheValueOtherwise) {
+  struct Case {
+    int providerState;
+    int read;
+  };
+  for (const Case& c : {Case{0, 0}, Case{2, 2}, Case{4, 4}, Case{4100, 4}, Case{4101, 4101}}) {
+    const QString name = QStringLiteral("State %1").arg(c.providerState);
+    AddExchangeProfile(name.toUtf8().constData(), {c.providerState});
+    DispatchDriver service = FirstServiceOf(name);
+    ASSERT_FALSE(service.IsEmpty()) << c.providerState;
+    EXPECT_EQ(GetProviderConfigState(service), c.read) << c.providerState;
+  }
+  DispatchDriver none;
+  EXPECT_EQ(GetProviderConfigState(none), 0);
 }
 
 TEST_F(OutlookProfilesTest, ProfileNamesAndTheDefaultOne) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/directory/directory_text.h"
+#include "platform/directory/exchange_directory.h"
 #include "platform/directory/password.h"
 #include "platform/exchange/organisation_file.h"
 #include "platform/exchange/profiles_file.h"
@@ -117,6 +118,8 @@ QByteArray DirectoryData(const OrganisationDescription& d, const QString& readPa
     ldif.Attribute("legacyExchangeDN", d.LegacyDn(user.account));
     ldif.Attribute("msExchHomeServerName", d.ServerLegacyDn(user.server));
     if (user.archive) ldif.Attribute("msExchArchiveName", QStringLiteral("Archive Mailbox - ") + user.displayName);
+    if (!user.inGlobalList)
+      ldif.Attribute("showInAddressBook", directory::ExchangeDirectory::AllUsersListDn(configuration));
     if (!user.password.isEmpty()) ldif.Attribute("userPassword", CryptHash(user.password));
   }
   return ldif.text();

@@ -17,6 +17,8 @@ struct UserDescription {
   QString server;       // home server; the first server when empty
   QString password;     // none: the user cannot log on to the directory
   bool archive = false;
+  // False: shown in the list of all users only, not in the global address list.
+  bool inGlobalList = true;
 };
 
 struct ProfileDescription {

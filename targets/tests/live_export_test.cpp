@@ -1,0 +1,211 @@
+// Items the builder makes, placed through a live session into a mailbox, an archive and the
+// public folders of the fixture organisation, then read back from the store files by our reader,
+// readpst and pffexport: each item in its folder, with its subject, body and attachment.
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "builder/pst_mail_creator.h"
+#include "formats/mapi/prop_ids.h"
+#include "platform/exchange/mailbox_database.h"
+#include "targets/outlook_target_placement.h"
+#include "targets/tests/live_test_support.h"
+#include "targets/tests/mail_record.h"
+#include "tools/organisation/testing/reader_output.h"
+
+namespace targets::testing {
+namespace {
+
+using organisation::testing::RunReader;
+namespace id = mapi::id;
+
+constexpr double kDelivered = 46000.5;  // 2025-12-09 12:00
+
+// An item as a reader shows it: "folder: subject | body | attachment name size", the folder path
+// taken below the session's root folder ("" for the root itself).
+QString ItemLine(const QStringList& folder, const QString& subject, const QString& body, const QString& attachment) {
+  return folder.join(u'/') + QStringLiteral(": ") + subject + QStringLiteral(" | ") + body.trimmed() +
+         QStringLiteral(" | ") + attachment;
+}
+
+// The part of a folder path below the last level that carries the root's name.
+QStringList BelowRoot(const QStringList& path, const QString& rootName) {
+  const qsizetype at = path.lastIndexOf(rootName);
+  return at < 0 ? QStringList{QStringLiteral("<outside the root>")} + path : path.mid(at + 1);
+}
+
+QString Slurp(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void OurReaderFolder(pst::messaging::Store& store, pst::ndb::Nid folder, const QStringList& path, const QString& rootName,
+                     QStringList& lines) {
+  for (const pst::ndb::Nid nid : store.Messages(folder)) {
+    const mapi::Message message = store.ReadMessage(nid);
+    QStringList attachments;
+    for (const mapi::Attachment& attachment : message.attachments) {
+      const auto* data = attachment.props.Get(id::kAttachDataBin);
+      attachments << QStringLiteral("%1 %2")
+                         .arg(QString::fromStdU16String(attachment.props.GetString(id::kAttachLongFilename)))
+                         .arg(data ? data->As<mapi::Bytes>()->size() : 0);
+    }
+    lines << ItemLine(BelowRoot(path, rootName), QString::fromStdU16String(message.props.GetString(id::kSubject)),
+                      QString::fromStdU16String(message.props.GetString(id::kBody)), attachments.join(u','));
+  }
+  for (const pst::messaging::FolderInfo& sub : store.SubFolders(folder))
+    OurReaderFolder(store, sub.id, path + QStringList{QString::fromStdU16String(sub.name)}, rootName, lines);
+}
+
+QStringList OurReader(const QString& storePath, const QString& rootName) {
+  auto store = pst::messaging::Store::Open(storePath.toStdString(), false);
+  QStringList lines;
+  OurReaderFolder(*store, store->RootFolder(), {}, rootName, lines);
+  lines.sort();
+  return lines;
+}
+
+// pffexport writes a folder per message: its headers, its plain body and its attachments.
+QStringList PffExport(const QString& storePath, const QString& target, const QString& rootName) {
+  if (!RunReader(QStringLiteral("pffexport"), {"-q", "-f", "all", "-m", "all", "-t", target, storePath})) return {"pffexport failed"};
+  const QString exported = target + QStringLiteral(".export");
+  QStringList lines;
+  QDirIterator messages(exported, {QStringLiteral("Message*")}, QDir::Dirs, QDirIterator::Subdirectories);
+  while (messages.hasNext()) {
+    const QDir dir(messages.next());
+    if (!dir.exists(QStringLiteral("OutlookHeaders.txt"))) continue;
+    QString subject;
+    for (const QString& line : Slurp(dir.filePath(QStringLiteral("OutlookHeaders.txt"))).split(u'\n'))
+      if (line.startsWith(QStringLiteral("Subject:"))) subject = line.section(u':', 1).trimmed();
+    QStringList attachments;
+    for (const QFileInfo& file : QDir(dir.filePath(QStringLiteral("Attachments"))).entryInfoList(QDir::Files, QDir::Name))
+      attachments << QStringLiteral("%1 %2").arg(file.fileName().section(u'_', 1)).arg(file.size());
+    QStringList folder = QDir(exported).relativeFilePath(dir.absolutePath()).split(u'/');
+    folder.removeLast();  // the message's own folder
+    lines << ItemLine(BelowRoot(folder, rootName), subject, Slurp(dir.filePath(QStringLiteral("Message.txt"))),
+                      attachments.join(u','));
+  }
+  lines.sort();
+  return lines;
+}
+
+// readpst -S writes each item as a file of its own named by a number, its attachments beside it
+// as "<number>-<name>", in a folder per mail folder.
+QStringList Readpst(const QString& storePath, const QString& target, const QString& rootName) {
+  QDir().mkpath(target);
+  // One job: readpst's parallel jobs can lose an item's file when each item gets its own (-S).
+  if (!RunReader(QStringLiteral("readpst"), {"-j", "0", "-S", "-D", "-b", "-o", target, storePath})) return {"readpst failed"};
+  static const QRegularExpression itemFile(QStringLiteral("^\\d+$"));
+  QStringList lines;
+  QDirIterator files(target, QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QFileInfo file(files.next());
+    if (!itemFile.match(file.fileName()).hasMatch()) continue;
+    const QString text = Slurp(file.filePath());
+    const qsizetype headerEnd = text.indexOf(QStringLiteral("\n\n"));
+    QString subject;
+    for (const QString& line : text.left(headerEnd).split(u'\n'))
+      if (line.startsWith(QStringLiteral("Subject: "))) subject = line.mid(9).trimmed();
+    // The plain body is the first text part; its first line is all the items carry.
+    QString body;
+    const qsizetype plain = text.indexOf(QStringLiteral("Content-Type: text/plain"), headerEnd);
+    if (plain >= 0) {
+      const qsizetype start = text.indexOf(QStringLiteral("\n\n"), plain) + 2;
+      body = text.mid(start, text.indexOf(u'\n', start) - start);
+    }
+    QStringList attachments;
+    for (const QFileInfo& beside : file.dir().entryInfoList({file.fileName() + QStringLiteral("-*")}, QDir::Files, QDir::Name))
+      attachments << QStringLiteral("%1 %2").arg(beside.fileName().section(u'-', 1)).arg(beside.size());
+    QStringList folder = QDir(target).relativeFilePath(file.absolutePath()).split(u'/');
+    lines << ItemLine(BelowRoot(folder, rootName), subject, body, attachments.join(u','));
+  }
+  lines.sort();
+  return lines;
+}
+
+struct TargetCase {
+  const char* name;
+  int kind;
+  exchange::StoreKind store;
+  const char* rootName;         // the folder the session's root is
+  const char* readpstRootName;  // readpst names the top of the store after the store
+};
+void PrintTo(const TargetCase& target, std::ostream* out) { *out << target.name; }
+
+class LiveExportTest : public LiveTargetTest, public ::testing::WithParamInterface<TargetCase> {
+ protected:
+  std::unique_ptr<CQvGWItem> Record(const QString& subject, const QString& attachmentName) {
+    auto record = MailRecord(subject, QStringLiteral("IPM.Note"), kDelivered);
+    if (!attachmentName.isEmpty()) {
+      const QByteArray content = "figures of " + subject.toUtf8() + "\n1,2,3\n";
+      QFile file(File(attachmentName.toUtf8().constData()));
+      EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(content);
+      auto attachment = std::make_unique<CQvGWAttachment>();
+      attachment->name = attachmentName;
+      attachment->savedFilePath = file.fileName();
+      attachment->size = content.size();
+      attachment->keepFile = 1;
+      record->attachments->Add(std::move(attachment));
+    }
+    return record;
+  }
+};
+
+TEST_P(LiveExportTest, BuiltItemsLandInTheirFoldersOfTheTargetStore) {
+  const TargetCase& target = GetParam();
+  CLiveExchangeSession session;
+  ASSERT_TRUE(LogOn(session, Logon::Mailbox, target.kind)) << error_.toStdString();
+  CPstMailCreator creator;
+  creator.SetPstPath(File("GroupWise.Pst"));
+
+  const QString prefix = QString::fromUtf8(target.name);
+  struct Placed {
+    QStringList folder;  // below the root; empty for the root
+    QString subject;
+    QString attachment;
+  };
+  const std::vector<Placed> placed = {
+      {{"Projects", "Reports"}, prefix + QStringLiteral(" report"), QStringLiteral("figures.csv")},
+      {{"Projects", "Reports"}, prefix + QStringLiteral(" note"), QString()},
+      {{}, prefix + QStringLiteral(" at the top"), QStringLiteral("top.txt")},
+  };
+  QStringList expected;
+  for (const Placed& item : placed) {
+    const QStringList path = item.folder.isEmpty() ? QStringList{session.GetStoreName()} : item.folder;
+    QStringList classes;
+    for (qsizetype i = 0; i < path.size(); ++i) classes << QStringLiteral("IPF.Note");
+    ASSERT_TRUE(session.OpenTargetFolder(Chain(path), Chain(classes), error_)) << error_.toStdString();
+    const auto record = Record(item.subject, item.attachment);
+    com::DispatchDriver built;
+    ASSERT_TRUE(creator.CreateMail(built, record.get(), error_, false)) << error_.toStdString();
+    ASSERT_TRUE(PlaceItemInFolder(error_, built, session.FolderWriter())) << error_.toStdString();
+    const QString attachment =
+        item.attachment.isEmpty() ? QString()
+                                  : QStringLiteral("%1 %2").arg(item.attachment).arg(record->attachments->list.front()->size);
+    expected << ItemLine(item.folder, item.subject, QStringLiteral("Body of ") + item.subject, attachment);
+  }
+  expected.sort();
+  session.Logoff();
+  creator.CloseSession();
+
+  directory::MailUser alice;
+  alice.accountName = QStringLiteral("alice");
+  const QString storePath = exchange::MailboxDatabase(FixtureOrganisation::Shared().File().storeFolder).PathOf(target.store, alice);
+  const QString rootName = QString::fromUtf8(target.rootName);
+  EXPECT_EQ(OurReader(storePath, rootName), expected);
+  EXPECT_EQ(Readpst(storePath, File("readpst"), QString::fromUtf8(target.readpstRootName)), expected);
+  EXPECT_EQ(PffExport(storePath, File("pff"), rootName), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, LiveExportTest,
+                         ::testing::Values(TargetCase{"Mailbox", CLiveExchangeSession::kExchangeMailbox, exchange::StoreKind::Mailbox,
+                                                      "Top of Information Store", "Mailbox - Alice Archer"},
+                                           TargetCase{"Archive", CLiveExchangeSession::kExchangeArchive, exchange::StoreKind::Archive,
+                                                      "Top of Information Store", "Archive Mailbox - Alice Archer"},
+                                           TargetCase{"PublicFolders", CLiveExchangeSession::kExchangePublicFolders,
+                                                      exchange::StoreKind::PublicFolders, "All Public Folders", "All Public Folders"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace targets::testing
