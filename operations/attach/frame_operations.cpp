@@ -8,6 +8,7 @@
 #include "operations/attach/dlg_list_item_save.h"
 #include "operations/attach/save_attach_sheet.h"
 #include "operations/export_operation.h"
+#include "operations/live/live_export_operation.h"
 #include "operations/main_frame_links.h"
 #include "operations/save/save_sheet.h"
 #include "operations/save/save_status_page.h"
@@ -30,6 +31,7 @@ void RunWizard(CMainFrame& frame, Sheet& sheet) {
 
 void RegisterFrameOperations() {
   RegisterExportOperations();
+  RegisterLiveExportOperations();
   RegisterOperation(cmd::kSaveFolderItems, [](CMainFrame& frame) {
     ScopedMainFrameLinks links(frame);
     CSaveSheet sheet;
