@@ -147,27 +147,26 @@ void CExportInLiveExchangeTargetPage::FillHostedExportInChoices(int position) {
   exportInBox_->setCurrentIndex(position);
 }
 
+QList<QWidget*> CExportInLiveExchangeTargetPage::LiveGroup() const {
+  return {exchangeNameLabel_, exchangeNameEdit_, mailboxUserLabel_, mailboxUserEdit_};
+}
+
+QList<QWidget*> CExportInLiveExchangeTargetPage::HostedGroup() const {
+  return {userNameLabel_, userNameEdit_, passwordLabel_, passwordEdit_};
+}
+
 void CExportInLiveExchangeTargetPage::EnableLogonControls(bool liveEnabled, bool hostedEnabled) {
-  for (QWidget* control : {static_cast<QWidget*>(exchangeNameLabel_), static_cast<QWidget*>(exchangeNameEdit_),
-                           static_cast<QWidget*>(mailboxUserLabel_), static_cast<QWidget*>(mailboxUserEdit_)})
-    control->setEnabled(liveEnabled);
-  for (QWidget* control : {static_cast<QWidget*>(userNameLabel_), static_cast<QWidget*>(userNameEdit_),
-                           static_cast<QWidget*>(passwordLabel_), static_cast<QWidget*>(passwordEdit_)})
-    control->setEnabled(hostedEnabled);
+  for (QWidget* control : LiveGroup()) control->setEnabled(liveEnabled);
+  for (QWidget* control : HostedGroup()) control->setEnabled(hostedEnabled);
 }
 
 void CExportInLiveExchangeTargetPage::ShowLogonControls(bool liveShown, bool hostedShown) {
-  for (QWidget* control : {static_cast<QWidget*>(exchangeNameLabel_), static_cast<QWidget*>(exchangeNameEdit_),
-                           static_cast<QWidget*>(mailboxUserLabel_), static_cast<QWidget*>(mailboxUserEdit_)})
-    control->setVisible(liveShown);
-  for (QWidget* control : {static_cast<QWidget*>(userNameLabel_), static_cast<QWidget*>(userNameEdit_),
-                           static_cast<QWidget*>(passwordLabel_), static_cast<QWidget*>(passwordEdit_)})
-    control->setVisible(hostedShown);
+  for (QWidget* control : LiveGroup()) control->setVisible(liveShown);
+  for (QWidget* control : HostedGroup()) control->setVisible(hostedShown);
 }
 
 void CExportInLiveExchangeTargetPage::UpdateControls(int logonChoice, int notLogonChoice) {
-  for (QWidget* control : {static_cast<QWidget*>(profileLabel_), static_cast<QWidget*>(profileBox_),
-                           static_cast<QWidget*>(newProfileButton_), static_cast<QWidget*>(removeProfileButton_)})
+  for (QWidget* control : QList<QWidget*>{profileLabel_, profileBox_, newProfileButton_, removeProfileButton_})
     control->setEnabled(notLogonChoice != 0);
   exchangeTypeLabel_->setEnabled(logonChoice != 0);
   exchangeTypeBox_->setEnabled(logonChoice != 0);

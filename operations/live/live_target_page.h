@@ -4,6 +4,7 @@
 // logs a new session on; the run borrows it, and the page logs it off when it goes.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -67,6 +68,9 @@ class CExportInLiveExchangeTargetPage : public ui::WizardPage {
   // Shows the logon's error text, or the fallback when it has none.
   void ShowLogonFailure(const QString& errorText, const QString& fallback);
   quintptr ParentWindow() const;
+  // The controls of the Live Exchange logon and of the hosted logon, labels included.
+  QList<QWidget*> LiveGroup() const;
+  QList<QWidget*> HostedGroup() const;
 
   bool refreshProfiles_ = true;
   std::unique_ptr<CLiveExchangeSession> session_;

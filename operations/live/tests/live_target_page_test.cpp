@@ -63,7 +63,18 @@ std::pair<int, int> Cell(QGridLayout& grid, QWidget* widget) {
 const QStringList kLiveEntries = {"Live Exchange Mailbox", "Live Exchange Public Folder", "Live Exchange Archive Mailbox"};
 const QStringList kHostedEntries = {"Office 365 Mailbox", "Office 365 Public Folder", "Office 365 Archive mailbox"};
 
-class LiveTargetPageTest : public LiveWizardTest {};
+class LiveTargetPageTest : public LiveWizardTest {
+ protected:
+  // Fills a new wizard's target page and presses Next, which must refuse; the messages it showed.
+  QStringList RefusedNext(const std::function<void(TargetWizard&)>& fill) {
+    const qsizetype before = Messages().size();
+    TargetWizard w;
+    fill(w);
+    EXPECT_EQ(w.page->OnWizardNext(), ui::kWizardStay);
+    EXPECT_FALSE(w.page->Session().IsLoggedOn());
+    return Messages().mid(before);
+  }
+};
 
 TEST_F(LiveTargetPageTest, EachCommandKindNamesTheSheetAndPreselectsItsStore) {
   struct Case {
@@ -198,12 +209,7 @@ TEST_F(LiveTargetPageTest, NextShowsTheFirstValidationMessageAndStays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const qsizetype before = Messages().size();
-    TargetWizard w;
-    c.fill(w);
-    EXPECT_EQ(w.page->OnWizardNext(), ui::kWizardStay);
-    EXPECT_EQ(Messages().mid(before), QStringList({c.message}));
-    EXPECT_FALSE(w.page->Session().IsLoggedOn());
+    EXPECT_EQ(RefusedNext(c.fill), QStringList({c.message}));
   }
 }
 
@@ -258,15 +264,10 @@ TEST_F(LiveTargetPageTest, AFailedLogonShowsWhyWithoutThePasswordAndStays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const qsizetype before = Messages().size();
-    TargetWizard w;
-    c.fill(w);
-    EXPECT_EQ(w.page->OnWizardNext(), ui::kWizardStay);
-    const QStringList shown = Messages().mid(before);
+    const QStringList shown = RefusedNext(c.fill);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains(c.shown)) << shown[0].toStdString();
     EXPECT_FALSE(shown[0].contains(wrongPassword));
-    EXPECT_FALSE(w.page->Session().IsLoggedOn());
   }
 }
 
