@@ -22,21 +22,25 @@ using organisation::testing::FixtureOrganisation;
 constexpr char kAliceAddress[] = "alice@fixture.kelvara.test";
 constexpr char kAlicePassword[] = "alice-secret";
 
+// Sessions and profiles reachable through their ProgIDs, and the fixture organisation running.
+inline void StartOrganisation() {
+  outlook::Register();
+  profman::Register();
+  FixtureOrganisation::Shared();
+}
+
+// The store file of a kind ("mailbox", "archive") for an account, or ("public") the public
+// folders'.
+inline QString StoreFile(const QString& kind, const QString& account = QStringLiteral("alice")) {
+  const QString folder = FixtureOrganisation::Shared().File().storeFolder;
+  if (kind == QStringLiteral("public")) return folder + QStringLiteral("/public-folders.pst");
+  return folder + QStringLiteral("/%1-%2.pst").arg(kind, account);
+}
+
 class LiveWizardTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    outlook::Register();
-    profman::Register();
-    FixtureOrganisation::Shared();
-  }
+  static void SetUpTestSuite() { StartOrganisation(); }
   void TearDown() override { outlook::testing::ClearFaults(); }
-
-  // The store file of a kind ("mailbox", "archive") for an account, or the public folders'.
-  static QString StoreFile(const QString& kind, const QString& account = QStringLiteral("alice")) {
-    const QString folder = FixtureOrganisation::Shared().File().storeFolder;
-    if (kind == QStringLiteral("public")) return folder + QStringLiteral("/public-folders.pst");
-    return folder + QStringLiteral("/%1-%2.pst").arg(kind, account);
-  }
 
   QStringList Messages() const { return dialogs_.messageTexts(); }
 
