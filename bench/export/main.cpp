@@ -1,6 +1,7 @@
 // Exports a generated post office into a new PST file the way the wizard does, from the main
-// window's bridge through Wellhead, the transfer files and Mailwright into the PST target, and
-// writes the same payload bytes sequentially to a plain file for comparison.
+// window's bridge through Wellhead, the transfer files and Mailwright into the PST target, then
+// the same mailbox into a live mailbox of a private organisation the way the live-export wizard
+// does, and writes the same payload bytes sequentially to a plain file for comparison.
 //
 //   bench_export [items] [checkpoint]     (50000 and 5000 unless given)
 //
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -30,10 +32,14 @@
 #include "operations/export/export_status_page.h"
 #include "operations/export/pst_session_target.h"
 #include "operations/frame/export_operation.h"
+#include "operations/frame/live_export_operation.h"
 #include "operations/frame/main_frame_links.h"
+#include "operations/live/live_export_sheet.h"
+#include "operations/live/live_status_page.h"
 #include "operations/source/source_folder_page.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "reader/testing/fixture_post_office.h"
+#include "tools/organisation/testing/fixture_organisation.h"
 #include "tools/postoffice/post_office_builder.h"
 
 namespace {
@@ -92,6 +98,13 @@ double PeakMegabytes(qint64 pid) {
   return 0;
 }
 
+// Lets the peak memory of a process start again from what it uses now, so that a second run of
+// the same processes shows its own peak.
+void ResetPeak(qint64 pid) {
+  QFile clearRefs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+  if (clearRefs.open(QIODevice::WriteOnly)) clearRefs.write("5");
+}
+
 qint64 FindProcess(const QString& program) {
   for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
     bool number = false;
@@ -123,13 +136,61 @@ struct Figures {
   double wellheadPeak = 0;
 };
 
-void Print(const char* label, const Figures& f, double payloadMb, double plainMbPerSecond) {
+void Print(const QString& label, const Figures& f, double payloadMb, double plainMbPerSecond) {
   const double mbPerSecond = payloadMb / f.seconds;
   std::printf("%s: %d items in %.1f s: %.0f items/s, %.1f MB/s of payload (%.4f x the plain write), "
               "PST %.0f MB, peak memory Tidemark %.0f MB, Wellhead %.0f MB\n",
-              label, f.items, f.seconds, f.items / f.seconds, mbPerSecond, mbPerSecond / plainMbPerSecond,
+              qPrintable(label), f.items, f.seconds, f.items / f.seconds, mbPerSecond, mbPerSecond / plainMbPerSecond,
               f.pstBytes / double(kMegabyte), f.tidemarkPeak, f.wellheadPeak);
   std::fflush(stdout);
+}
+
+struct Measurement {
+  int items = 0;  // the post office's
+  int checkpoint = 0;
+  double payloadMb = 0;
+  double plainMbPerSecond = 0;
+  qint64 wellhead = 0;
+};
+
+// Checks the whole mailbox on the sheet's folder page, lets fillTarget fill its target page, then
+// runs it from Next to the end; prints the figures at the checkpoint and returns those at the end.
+// The output file is measured at both.
+template <typename Sheet>
+Figures RunWizard(Sheet& sheet, const std::function<void()>& fillTarget, const QString& output, const QString& label,
+                  const Measurement& m) {
+  sheet.show();
+  QTest::qWait(50);
+  CSourceFolderTree& tree = sheet.FolderPage()->Tree();
+  QTreeWidgetItem* source = tree.GetRootItem()->child(0);
+  source->setCheckState(0, Qt::Checked);
+  tree.PropagateCheck(source);
+  sheet.SetActivePage(2);
+  fillTarget();
+  auto& page = *sheet.StatusPage();
+  ResetPeak(QCoreApplication::applicationPid());
+  ResetPeak(m.wellhead);
+  QElapsedTimer timer;
+  timer.start();
+  sheet.template findChild<QPushButton*>(ui::kNextButtonName)->click();
+  if (sheet.GetActiveIndex() != 3) return {};  // the target page refused: nothing runs
+  auto measure = [&](Figures& f) {
+    f.items = page.ItemsProcessedOrFiltered();
+    f.seconds = timer.elapsed() / 1000.0;
+    f.pstBytes = QFileInfo(output).size();
+    f.tidemarkPeak = PeakMegabytes(QCoreApplication::applicationPid());
+    f.wellheadPeak = PeakMegabytes(m.wellhead);
+  };
+  Figures atCheckpoint, atEnd;
+  bench::WaitUntil([&] { return page.ItemsProcessedOrFiltered() >= m.checkpoint || page.IsCompleted(); }, 24 * 3600 * 1000);
+  measure(atCheckpoint);
+  Print(label + QStringLiteral(", first items"), atCheckpoint, m.payloadMb * atCheckpoint.items / m.items,
+        m.plainMbPerSecond);
+  bench::WaitUntil([&] { return page.IsCompleted(); }, 24 * 3600 * 1000);
+  measure(atEnd);
+  if (page.ItemsSeen() != m.items || atEnd.items != m.items)
+    std::fprintf(stderr, "warning: %s: %d items announced, %d handled\n", qPrintable(label), page.ItemsSeen(), atEnd.items);
+  return atEnd;
 }
 
 }  // namespace
@@ -175,45 +236,48 @@ int main(int argc, char** argv) {
   auto idle = [&] { return frame.bridge() && !frame.bridge()->IsRequestInFlight(); };
   const qint64 wellhead = FindProcess(reader::testing::AutoLoginWellheadProgram());
 
-  Figures atCheckpoint, atEnd;
+  const Measurement measurement{items, checkpoint, payloadMb, plainMbPerSecond, wellhead};
+  ScopedMainFrameLinks links(frame);
+  frame.folderView().tree().setCurrentItem(mailbox);
+  bench::WaitUntil(idle, 600000);
+
+  Figures pstFigures;
   {
-    ScopedMainFrameLinks links(frame);
-    frame.folderView().tree().setCurrentItem(mailbox);
-    bench::WaitUntil(idle, 600000);
     CExportSheet sheet;
     sheet.FolderPage()->SetBridge(frame.bridge());
     sheet.StatusPage()->SetBuilder(&app->builder());
     sheet.StatusPage()->SetPstTarget(std::make_unique<PstSessionTarget>());
-    sheet.show();
-    QTest::qWait(50);
-    CSourceFolderTree& tree = sheet.FolderPage()->Tree();
-    QTreeWidgetItem* source = tree.GetRootItem()->child(0);
-    source->setCheckState(0, Qt::Checked);
-    tree.PropagateCheck(source);
-    sheet.SetActivePage(2);
-    sheet.findChild<QLineEdit*>(QStringLiteral("ctl1125"))->setText(dir.filePath("out"));
-    CExportStatusPage& page = *sheet.StatusPage();
-    const QString pst = dir.filePath("out/Bench.pst");
-    timer.restart();
-    sheet.findChild<QPushButton*>(ui::kNextButtonName)->click();
-    auto measure = [&](Figures& f) {
-      f.items = page.ItemsProcessedOrFiltered();
-      f.seconds = timer.elapsed() / 1000.0;
-      f.pstBytes = QFileInfo(pst).size();
-      f.tidemarkPeak = PeakMegabytes(QCoreApplication::applicationPid());
-      f.wellheadPeak = PeakMegabytes(wellhead);
-    };
-    bench::WaitUntil([&] { return page.ItemsProcessedOrFiltered() >= checkpoint || page.IsCompleted(); }, 24 * 3600 * 1000);
-    measure(atCheckpoint);
-    Print("first items", atCheckpoint, payloadMb * atCheckpoint.items / items, plainMbPerSecond);
-    bench::WaitUntil([&] { return page.IsCompleted(); }, 24 * 3600 * 1000);
-    measure(atEnd);
-    atEnd.pstBytes = QFileInfo(pst).size();
-    if (page.ItemsSeen() != items || atEnd.items != items)
-      std::fprintf(stderr, "warning: %d items announced, %d handled\n", page.ItemsSeen(), atEnd.items);
+    pstFigures = RunWizard(
+        sheet, [&] { sheet.findChild<QLineEdit*>(QStringLiteral("ctl1125"))->setText(dir.filePath("out")); },
+        dir.filePath("out/Bench.pst"), QStringLiteral("PST export"), measurement);
+  }
+
+  // The live mailbox is a private organisation's; its store is a PST file of the same engine.
+  Figures liveFigures;
+  {
+    RegisterLiveExportOperations();
+    organisation::testing::FixtureOrganisation organisation;
+    const QString store = organisation.File().storeFolder + QStringLiteral("/mailbox-alice.pst");
+    CExportInLiveExchangeSheet sheet(QStringLiteral("Export In Live Exchange"));
+    sheet.FolderPage()->SetBridge(frame.bridge());
+    sheet.StatusPage()->SetBuilder(&app->builder());
+    liveFigures = RunWizard(
+        sheet,
+        [&] {
+          sheet.findChild<QLineEdit*>(QStringLiteral("ctl1173"))->setText(QStringLiteral("EXCH01"));
+          sheet.findChild<QLineEdit*>(QStringLiteral("ctl1175"))->setText(QStringLiteral("alice@fixture.kelvara.test"));
+        },
+        store, QStringLiteral("live export"), measurement);
+    if (liveFigures.items == 0)
+      std::fprintf(stderr, "the live export did not run: %s\n", qPrintable(dialogs.messageTexts().join(" / ")));
+    sheet.done(QDialog::Accepted);
+    liveFigures.pstBytes = QFileInfo(store).size();
   }
   frame.bridge()->OnShutdownReader();
 
-  Print("all items", atEnd, payloadMb, plainMbPerSecond);
+  Print(QStringLiteral("PST export, all items"), pstFigures, payloadMb, plainMbPerSecond);
+  Print(QStringLiteral("live export, all items"), liveFigures, payloadMb, plainMbPerSecond);
+  std::printf("live export rate: %.2f x the PST export's\n",
+              (liveFigures.items / liveFigures.seconds) / (pstFigures.items / pstFigures.seconds));
   return 0;
 }

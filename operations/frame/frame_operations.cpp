@@ -7,6 +7,7 @@
 #include "operations/attach/dlg_list_attachment_save.h"
 #include "operations/attach/save_attach_sheet.h"
 #include "operations/frame/export_operation.h"
+#include "operations/frame/live_export_operation.h"
 #include "operations/frame/main_frame_links.h"
 #include "operations/save/dlg_list_item_save.h"
 #include "operations/save/save_sheet.h"
@@ -30,6 +31,7 @@ void RunWizard(CMainFrame& frame, Sheet& sheet) {
 
 void RegisterFrameOperations() {
   RegisterExportOperations();
+  RegisterLiveExportOperations();
   RegisterOperation(cmd::kSaveFolderItems, [](CMainFrame& frame) {
     ScopedMainFrameLinks links(frame);
     CSaveSheet sheet;

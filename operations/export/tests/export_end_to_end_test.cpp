@@ -1,52 +1,27 @@
 // The export wizard from the main window's command to the PST files: the real Wellhead on the
 // fixture post office, the bridge, Mailwright and the PST target session, with the files read
 // back by our reader and by readpst; an existing file protected by a password asks for it.
-#include <QApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
-#include <csignal>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "app/application/tidemark_app.h"
-#include "app/binding/mail_dll_loader.h"
-#include "app/bridge/reader_bridge.h"
 #include "app/frame/command_ids.h"
-#include "app/frame/main_frame.h"
-#include "app/tests/reader_start_wait.h"
-#include "app/views/folder_view.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/pst/messaging/store.h"
+#include "operations/frame/export_operation.h"
 #include "operations/export/export_sheet.h"
 #include "operations/export/export_status_page.h"
-#include "operations/frame/export_operation.h"
 #include "operations/source/source_folder_page.h"
-#include "platform/ui/scripted_dialog_service.h"
-#include "platform/ui/testing/tree_rows.h"
-#include "reader/testing/fixture_post_office.h"
+#include "operations/frame/tests/frame_end_to_end.h"
 
 // Readable failures for the texts compared below.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
-template <typename Predicate>
-bool WaitUntil(Predicate done, int timeoutMs = 30000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < timeoutMs) QTest::qWait(10);
-  return done();
-}
+using frame_testing::AllText;
+using frame_testing::RunQuietly;
 
 // Every folder of a PST file below the top of its folders as "A/B", every item as "A/B: subject"
 // (a contact by its name).
@@ -66,18 +41,6 @@ void Describe(pst::messaging::Store& store, pst::ndb::Nid folder, const QString&
   }
 }
 
-// Every file below a folder, one after another.
-QString AllText(const QString& folder) {
-  QString text;
-  for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-    QFile file(it.next());
-    if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
-  }
-  return text;
-}
-
-int RunQuietly(const QString& command) { return std::system((command + " >/dev/null 2>&1").toLocal8Bit().constData()); }
-
 QStringList DescribeFile(const QString& path, const QString& password = {}) {
   auto store = pst::messaging::Store::Open(path.toStdString(), false, password.toStdU16String());
   QStringList lines;
@@ -94,103 +57,17 @@ QStringList TopFolderClasses(const QString& path) {
   return classes;
 }
 
-class ExportEndToEnd : public ::testing::Test {
+class ExportEndToEnd : public frame_testing::FrameEndToEnd {
  protected:
-  // One runtime folder for the program's life, as the window layer keeps the first it saw.
-  static void SetUpTestSuite() {
-    runtime_ = new QTemporaryDir(QStringLiteral("/tmp/tm-XXXXXX"));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_->path()));
-  }
-  static void TearDownTestSuite() {
-    delete runtime_;
-    runtime_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    ASSERT_TRUE(postOffice_.isValid());
-    ASSERT_TRUE(runtime_->isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.filePath("config"));
-    QDir(dir_.path()).mkpath("out");
     RegisterExportOperations();
-    const QString mailwright = qEnvironmentVariable("TIDEMARK_BIN_DIR") + "/Mailwright.Dll";
-    app_ = std::make_unique<CTidemarkApp>(std::make_unique<CMailDllLoader>(mailwright, dir_.path()));
-    app_->setReaderProgram(reader::testing::AutoLoginWellheadProgram());
-    app_->setReaderStartLimit(reader::testing::kWellheadStartBound);
-    app_->InitInstance();
-    ASSERT_TRUE(WaitAfterWellheadStart([&] { return Mailbox() && Idle(); }, dialogs_))
-        << "Wellhead did not log in: " << postOffice_.WellheadMessages().join(" / ").toStdString();
+    FrameEndToEnd::SetUp();
   }
 
-  void TearDown() override {
-    if (app_ && frame().bridge()) {
-      WaitUntil([&] { return Idle(); });
-      frame().bridge()->OnShutdownReader();
-    }
-    app_.reset();
-    // A Wellhead that did not come up in time would stay behind; it is this test's when it
-    // runs in this runtime folder.
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-      const QString environment = QStringLiteral("/proc/%1/environ").arg(entry);
-      QFile file(environment);
-      if (entry.toInt() > 0 && entry.toInt() != QCoreApplication::applicationPid() && file.open(QIODevice::ReadOnly) &&
-          file.readAll().contains(QFile::encodeName("XDG_RUNTIME_DIR=" + runtime_->path()) + '\0'))
-        ::kill(entry.toInt(), SIGKILL);
-    }
-  }
-
-  CMainFrame& frame() { return *app_->mainFrame(); }
-  QString MessageTexts() const { return dialogs_.messageTexts().join(" / "); }
-  bool Idle() { return frame().bridge() && !frame().bridge()->IsRequestInFlight(); }
-  QTreeWidgetItem* Mailbox() {
-    QTreeWidgetItem* root = frame().folderView().tree().topLevelItem(0);
-    return root && root->childCount() > 0 ? root->child(0) : nullptr;
-  }
-
-  // Runs "Export in Outlook PST" for the mailbox; prepare sets up the wizard's pages once the
-  // sheet is open (the folder page active), then the run goes from the target page to the end,
-  // while whileRunning looks in between the steps of the run.
+  // Runs "Export in Outlook PST" for the mailbox.
   void Export(const std::function<void(CExportSheet&)>& prepare,
               const std::function<void(CExportSheet&)>& whileRunning = {}) {
-    frame().folderView().tree().setCurrentItem(Mailbox());
-    ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
-    bool driven = false;
-    QTimer::singleShot(0, [&] {
-      // The sheet is on screen once exec has shown it; a driver that fails closes it again.
-      CExportSheet* sheet = nullptr;
-      WaitUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-          if (auto* found = qobject_cast<CExportSheet*>(widget); found && found->isVisible()) sheet = found;
-        return sheet != nullptr;
-      });
-      ASSERT_NE(sheet, nullptr);
-      struct CloseOnFailure {
-        CExportSheet* sheet;
-        ~CloseOnFailure() {
-          if (sheet->isVisible()) sheet->done(QDialog::Rejected);
-        }
-      } closeOnFailure{sheet};
-      // The folder page fills its tree once it is on screen.
-      ASSERT_TRUE(WaitUntil([&] { return sheet->FolderPage()->Tree().GetRootItem() != nullptr; }));
-      prepare(*sheet);
-      sheet->findChild<QPushButton*>(ui::kNextButtonName)->click();
-      ASSERT_EQ(sheet->GetActiveIndex(), 3);
-      // Finish is enabled a turn of the event loop after the run completes.
-      QPushButton* finish = sheet->findChild<QPushButton*>(ui::kFinishButtonName);
-      EXPECT_TRUE(WaitUntil([&] {
-        if (whileRunning) whileRunning(*sheet);
-        return sheet->StatusPage()->IsCompleted() && finish->isEnabled();
-      }, 120000));
-      frameEnabledAtEnd_ = frame().isEnabled();
-      grid_ = ui::testing::TreeRows(*sheet->StatusPage()->Grid());
-      seen_ = sheet->StatusPage()->ItemsSeen();
-      processed_ = sheet->StatusPage()->ItemsProcessedOrFiltered();
-      finish->click();
-      driven = !sheet->isVisible();
-    });
-    frame().SendCommand(cmd::kExportToPst);
-    EXPECT_TRUE(driven);
-    EXPECT_TRUE(frame().isEnabled());
+    RunWizard<CExportSheet>(cmd::kExportToPst, prepare, whileRunning);
   }
 
   // The whole mailbox into new files in the out folder.
@@ -213,17 +90,6 @@ class ExportEndToEnd : public ::testing::Test {
     sheet.findChild<QAbstractButton*>("ctl1144")->click();
     sheet.findChild<QLineEdit*>("ctl1161")->setText(file);
   }
-
-  QTemporaryDir dir_;
-  static inline QTemporaryDir* runtime_ = nullptr;
-  reader::testing::FixturePostOffice postOffice_;
-  ui::ScriptedDialogService dialogs_;
-  ui::ScopedDialogService scoped_{dialogs_};
-  std::unique_ptr<CTidemarkApp> app_;
-  bool frameEnabledAtEnd_ = true;
-  QStringList grid_;
-  int seen_ = -1;
-  int processed_ = -1;
 };
 
 TEST_F(ExportEndToEnd, ExportsTheMailboxIntoANewFileEveryItemInItsFolder) {
@@ -254,9 +120,7 @@ TEST_F(ExportEndToEnd, ExportsTheMailboxIntoANewFileEveryItemInItsFolder) {
                                "Frequent Contacts: IPF.Contact", "Cabinet: IPF.Note"})
     EXPECT_TRUE(classes.contains(expected)) << expected << "\n" << classes.join('\n').toStdString();
   // Each item counted as processed and not failed is in the file once.
-  int placed = 0;
-  for (const QString& row : grid_) placed += row.section('|', 3, 3).toInt() - row.section('|', 5, 5).toInt();
-  EXPECT_EQ(lines.filter(": ").size(), placed);
+  EXPECT_EQ(lines.filter(": ").size(), PlacedItems());
 
   // Independent readers open the file: pffexport finds every item named above, readpst the mail.
   ASSERT_EQ(RunQuietly(QStringLiteral("pffexport -q -t '%1' '%2'").arg(dir_.filePath("pff"), file)), 0);

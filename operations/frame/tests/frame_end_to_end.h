@@ -1,0 +1,178 @@
+// What the wizards' end-to-end tests share: Tidemark's main window with Mailwright and the real
+// Wellhead logged in on the fixture post office (in a runtime folder of the test program's own),
+// a wizard sheet opened by its main-window command on the mailbox and run from its target page
+// to the end, and the text of the files an independent reader exported.
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/application/tidemark_app.h"
+#include "app/binding/mail_dll_loader.h"
+#include "app/bridge/reader_bridge.h"
+#include "app/frame/main_frame.h"
+#include "app/tests/reader_start_wait.h"
+#include "app/views/folder_view.h"
+#include "operations/source/source_folder_page.h"
+#include "platform/ui/scripted_dialog_service.h"
+#include "platform/ui/testing/tree_rows.h"
+#include "reader/testing/fixture_post_office.h"
+
+namespace frame_testing {
+
+template <typename Predicate>
+bool WaitUntil(Predicate done, int timeoutMs = 30000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < timeoutMs) QTest::qWait(10);
+  return done();
+}
+
+// Every file below a folder, one after another.
+inline QString AllText(const QString& folder) {
+  QString text;
+  for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    QFile file(it.next());
+    if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+  }
+  return text;
+}
+
+inline int RunQuietly(const QString& command) {
+  return std::system((command + " >/dev/null 2>&1").toLocal8Bit().constData());
+}
+
+class FrameEndToEnd : public ::testing::Test {
+ protected:
+  // One runtime folder for the program's life, as the window layer keeps the first it saw.
+  static void SetUpTestSuite() {
+    runtime_ = new QTemporaryDir(QStringLiteral("/tmp/tm-XXXXXX"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_->path()));
+  }
+  static void TearDownTestSuite() {
+    delete runtime_;
+    runtime_ = nullptr;
+  }
+
+  // The wizards' commands are registered before this runs.
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(postOffice_.isValid());
+    ASSERT_TRUE(runtime_->isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.filePath("config"));
+    QDir(dir_.path()).mkpath("out");
+    const QString mailwright = qEnvironmentVariable("TIDEMARK_BIN_DIR") + "/Mailwright.Dll";
+    app_ = std::make_unique<CTidemarkApp>(std::make_unique<CMailDllLoader>(mailwright, dir_.path()));
+    app_->setReaderProgram(reader::testing::AutoLoginWellheadProgram());
+    app_->setReaderStartLimit(reader::testing::kWellheadStartBound);
+    app_->InitInstance();
+    ASSERT_TRUE(WaitAfterWellheadStart([&] { return Mailbox() && Idle(); }, dialogs_))
+        << "Wellhead did not log in: " << postOffice_.WellheadMessages().join(" / ").toStdString();
+  }
+
+  void TearDown() override {
+    if (app_ && frame().bridge()) {
+      WaitUntil([&] { return Idle(); });
+      frame().bridge()->OnShutdownReader();
+    }
+    app_.reset();
+    // A Wellhead that did not come up in time would stay behind; it is this test's when it
+    // runs in this runtime folder.
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      const QString environment = QStringLiteral("/proc/%1/environ").arg(entry);
+      QFile file(environment);
+      if (entry.toInt() > 0 && entry.toInt() != QCoreApplication::applicationPid() && file.open(QIODevice::ReadOnly) &&
+          file.readAll().contains(QFile::encodeName("XDG_RUNTIME_DIR=" + runtime_->path()) + '\0'))
+        ::kill(entry.toInt(), SIGKILL);
+    }
+  }
+
+  CMainFrame& frame() { return *app_->mainFrame(); }
+  QString MessageTexts() const { return dialogs_.messageTexts().join(" / "); }
+  bool Idle() { return frame().bridge() && !frame().bridge()->IsRequestInFlight(); }
+  QTreeWidgetItem* Mailbox() {
+    QTreeWidgetItem* root = frame().folderView().tree().topLevelItem(0);
+    return root && root->childCount() > 0 ? root->child(0) : nullptr;
+  }
+
+  // Sends the command with the mailbox selected; once the sheet is open and its folder page has
+  // its tree, prepare sets up the pages, then the run goes from the target page's Next to the end,
+  // while whileRunning looks in between the steps of the run. The grid and counters are kept.
+  template <typename Sheet>
+  void RunWizard(int command, const std::function<void(Sheet&)>& prepare,
+                 const std::function<void(Sheet&)>& whileRunning = {}) {
+    frame().folderView().tree().setCurrentItem(Mailbox());
+    ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+      // The sheet is on screen once exec has shown it; a driver that fails closes it again.
+      Sheet* sheet = nullptr;
+      WaitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+          if (auto* found = qobject_cast<Sheet*>(widget); found && found->isVisible()) sheet = found;
+        return sheet != nullptr;
+      });
+      ASSERT_NE(sheet, nullptr);
+      struct CloseOnFailure {
+        Sheet* sheet;
+        ~CloseOnFailure() {
+          if (sheet->isVisible()) sheet->done(QDialog::Rejected);
+        }
+      } closeOnFailure{sheet};
+      // The folder page fills its tree once it is on screen.
+      ASSERT_TRUE(WaitUntil([&] { return sheet->FolderPage()->Tree().GetRootItem() != nullptr; }));
+      prepare(*sheet);
+      sheet->template findChild<QPushButton*>(ui::kNextButtonName)->click();
+      ASSERT_EQ(sheet->GetActiveIndex(), 3) << MessageTexts().toStdString();
+      // Finish is enabled a turn of the event loop after the run completes.
+      QPushButton* finish = sheet->template findChild<QPushButton*>(ui::kFinishButtonName);
+      EXPECT_TRUE(WaitUntil([&] {
+        if (whileRunning) whileRunning(*sheet);
+        return sheet->StatusPage()->IsCompleted() && finish->isEnabled();
+      }, 120000));
+      frameEnabledAtEnd_ = frame().isEnabled();
+      grid_ = ui::testing::TreeRows(*sheet->StatusPage()->Grid());
+      seen_ = sheet->StatusPage()->ItemsSeen();
+      processed_ = sheet->StatusPage()->ItemsProcessedOrFiltered();
+      finish->click();
+      driven = !sheet->isVisible();
+    });
+    frame().SendCommand(command);
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(frame().isEnabled());
+  }
+
+  // Items counted as processed and not failed in the grid, whose fourth column counts the
+  // processed items and sixth the failed ones.
+  int PlacedItems() const {
+    int placed = 0;
+    for (const QString& row : grid_) placed += row.section('|', 3, 3).toInt() - row.section('|', 5, 5).toInt();
+    return placed;
+  }
+
+  QTemporaryDir dir_;
+  static inline QTemporaryDir* runtime_ = nullptr;
+  reader::testing::FixturePostOffice postOffice_;
+  ui::ScriptedDialogService dialogs_;
+  ui::ScopedDialogService scoped_{dialogs_};
+  std::unique_ptr<CTidemarkApp> app_;
+  bool frameEnabledAtEnd_ = true;
+  QStringList grid_;
+  int seen_ = -1;
+  int processed_ = -1;
+};
+
+}  // namespace frame_testing

@@ -1,0 +1,116 @@
+// The live-export wizard from the main window's commands into the fixture organisation: the real
+// Wellhead on the fixture post office, the bridge, Mailwright and the live session. The demo
+// mailbox goes into a mailbox through a profile, into the public folders through a hosted logon
+// and into an archive through a Live Exchange logon; every store file is read back by our reader,
+// readpst and pffexport.
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include "app/frame/command_ids.h"
+#include "operations/frame/live_export_operation.h"
+#include "operations/live/live_export_sheet.h"
+#include "operations/live/live_status_page.h"
+#include "operations/live/tests/live_test_support.h"
+#include "operations/frame/tests/frame_end_to_end.h"
+#include "targets/tests/target_test_support.h"
+
+namespace live_testing {
+namespace {
+
+struct Target {
+  const char* what;
+  int command;
+  std::function<void(CExportInLiveExchangeSheet&)> logon;  // fills the target page
+  const char* store;                                       // StoreFile kind
+  const char* top;  // the folder below the store's top that holds the exported folders; "" for the top
+};
+
+class LiveExportEndToEnd : public frame_testing::FrameEndToEnd {
+ protected:
+  static void SetUpTestSuite() {
+    FrameEndToEnd::SetUpTestSuite();
+    StartOrganisation();
+  }
+  void SetUp() override {
+    RegisterLiveExportOperations();
+    FrameEndToEnd::SetUp();
+  }
+
+  // Runs the target's command for the whole mailbox, its target page filled by its logon.
+  void Export(const Target& target) {
+    RunWizard<CExportInLiveExchangeSheet>(target.command, [&](CExportInLiveExchangeSheet& sheet) {
+      CSourceFolderTree& tree = sheet.FolderPage()->Tree();
+      QTreeWidgetItem* mailbox = tree.GetRootItem()->child(0);
+      mailbox->setCheckState(0, Qt::Checked);
+      tree.PropagateCheck(mailbox);
+      sheet.SetActivePage(2);
+      target.logon(sheet);
+    });
+  }
+};
+
+void ProfileLogon(CExportInLiveExchangeSheet& sheet) {
+  sheet.findChild<QRadioButton*>("ctl1168")->click();
+  sheet.findChild<QComboBox*>("ctl1159")->setCurrentText("Alice Online");
+}
+
+void HostedPublicFolders(CExportInLiveExchangeSheet& sheet) {
+  sheet.findChild<QComboBox*>("ctl1172")->setCurrentIndex(1);
+  sheet.findChild<QComboBox*>("ctl1180")->setCurrentIndex(1);
+  sheet.findChild<QLineEdit*>("ctl1177")->setText(kAliceAddress);
+  sheet.findChild<QLineEdit*>("ctl1179")->setText(kAlicePassword);
+}
+
+void LiveMailboxLogon(CExportInLiveExchangeSheet& sheet) {
+  sheet.findChild<QLineEdit*>("ctl1173")->setText("EXCH01");
+  sheet.findChild<QLineEdit*>("ctl1175")->setText(kAliceAddress);
+}
+
+TEST_F(LiveExportEndToEnd, TheDemoMailboxGoesIntoEachStoreEveryItemInItsFolder) {
+  const Target targets[] = {
+      {"mailbox through a profile", cmd::kExportToLiveMailbox, ProfileLogon, "mailbox", ""},
+      {"public folders through a hosted logon", cmd::kExportToPublicFolder, HostedPublicFolders, "public",
+       "All Public Folders/"},
+      {"archive through a Live Exchange logon", cmd::kExportToArchive, LiveMailboxLogon, "archive", ""},
+  };
+  for (const Target& target : targets) {
+    SCOPED_TRACE(target.what);
+    const qsizetype before = dialogs_.messageTexts().size();
+    Export(target);
+    const QStringList texts = dialogs_.messageTexts().mid(before);
+    EXPECT_EQ(texts, QStringList({"Process completed successfully."}));
+    EXPECT_EQ(seen_, processed_);
+    ASSERT_FALSE(grid_.isEmpty());
+    for (const QString& row : grid_) EXPECT_TRUE(row.endsWith("|0|Completed")) << row.toStdString();
+
+    const QString file = StoreFile(QString::fromUtf8(target.store));
+    const QStringList lines = targets::testing::DescribeFile(file.toStdString());
+    const QString top = QString::fromUtf8(target.top);
+    for (const char* expected :
+         {"Mailbox/Project Kelp: Kelp kick-off", "Mailbox/Project Kelp/Vendors: Quote for kelp harvesters",
+          "Sent Items: Re: Welcome to the demo mailbox", "Calendar: Design review",
+          "Checklist: Write the quarterly report", "Cabinet/Archive 2025/Q1: Parking permit renewed"})
+      EXPECT_TRUE(lines.contains(top + expected)) << expected << "\n" << lines.join('\n').toStdString();
+    // Each item counted as processed and not failed is in the store once.
+    EXPECT_EQ(lines.filter(QStringLiteral(": ")).size(), PlacedItems()) << lines.join('\n').toStdString();
+
+    // Independent readers open the store.
+    const QString pff = dir_.filePath(QStringLiteral("pff-%1").arg(target.store));
+    ASSERT_EQ(frame_testing::RunQuietly(QStringLiteral("pffexport -q -t '%1' '%2'").arg(pff, file)), 0);
+    const QString pffText = frame_testing::AllText(pff + ".export");
+    for (const char* subject : {"Kelp kick-off", "Quote for kelp harvesters", "Design review", "Parking permit renewed"})
+      EXPECT_TRUE(pffText.contains(subject)) << "pffexport: " << subject;
+    const QString readpst = dir_.filePath(QStringLiteral("readpst-%1").arg(target.store));
+    QDir().mkpath(readpst);
+    ASSERT_EQ(frame_testing::RunQuietly(QStringLiteral("readpst -j 0 -S -D -b -o '%1' '%2'").arg(readpst, file)), 0);
+    const QString readpstText = frame_testing::AllText(readpst);
+    for (const char* subject : {"Kelp kick-off", "Quote for kelp harvesters", "Re: Welcome to the demo mailbox"})
+      EXPECT_TRUE(readpstText.contains(QStringLiteral("Subject: ") + subject)) << "readpst: " << subject;
+  }
+}
+
+}  // namespace
+}  // namespace live_testing
