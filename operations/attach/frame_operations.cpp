@@ -9,9 +9,13 @@
 #include "operations/attach/save_attach_sheet.h"
 #include "operations/export_operation.h"
 #include "operations/main_frame_links.h"
+#include "operations/multi/multi_sheet.h"
+#include "operations/multi/multi_status_page.h"
 #include "operations/save/save_sheet.h"
 #include "operations/save/save_status_page.h"
 #include "operations/source_folder_page.h"
+#include "platform/outlook/register.h"
+#include "platform/profman/register.h"
 
 namespace {
 
@@ -30,6 +34,15 @@ void RunWizard(CMainFrame& frame, Sheet& sheet) {
 
 void RegisterFrameOperations() {
   RegisterExportOperations();
+  // The live session and the profile manager are created through their ProgIDs.
+  outlook::Register();
+  profman::Register();
+  RegisterOperation(cmd::kExportMultipleMailboxes, [](CMainFrame& frame) {
+    ScopedMainFrameLinks links(frame);
+    CExportMultipleMailboxInLiveSheet sheet;
+    sheet.StatusPage()->SetBuilder(&frame.app().builder());
+    RunWizard(frame, sheet);
+  });
   RegisterOperation(cmd::kSaveFolderItems, [](CMainFrame& frame) {
     ScopedMainFrameLinks links(frame);
     CSaveSheet sheet;

@@ -46,10 +46,12 @@ struct RunCounterRule {
   bool countsProcessed = false;
 };
 
-// The texts of the grid's first two columns for one folder.
+// The texts of the grid's first two columns for one folder. A folder whose target could not be
+// prepared carries the reason: its row shows it and the folder is not transferred.
 struct RunFolderRow {
   QString sourceFolder;
   QString targetFolder;
+  QString failure;
 };
 
 class CRunStatusPage : public ui::WizardPage {
@@ -133,6 +135,18 @@ class CRunStatusPage : public ui::WizardPage {
   virtual void HandleItem(const ST_GW_ITEM_INFO& item) = 0;
   // User-interface thread: one counter code; the default applies CounterRules.
   virtual void OnUpdateCounter(quintptr code, qintptr lParam);
+  // User-interface thread: the row that groups the folder rows added now; none puts them at the
+  // top level of the grid.
+  virtual QTreeWidgetItem* RowGroup() { return nullptr; }
+  // User-interface thread: a message for the page's window that the frame does not handle.
+  virtual qintptr OnPageMessage(quint32 message, quintptr wParam, qintptr lParam) {
+    Q_UNUSED(message);
+    Q_UNUSED(wParam);
+    Q_UNUSED(lParam);
+    return 0;
+  }
+  // The filter page's position in the sheet.
+  virtual int FilterPagePosition() const { return 1; }
   // User-interface thread, once the worker has ended: the final message.
   virtual void OnProcessComplete();
   // Dispatches what waits for the user-interface thread.

@@ -1,0 +1,193 @@
+#include "operations/multi/multi_status_page.h"
+
+#include <QLoggingCategory>
+#include <QTreeWidget>
+
+#include "app/binding/mail_dll_loader.h"
+#include "model/item/item.h"
+#include "operations/item_filter.h"
+#include "operations/multi/multi_mapping_page.h"
+#include "operations/multi/multi_sheet_pages.h"
+#include "operations/multi/multi_target_page.h"
+#include "operations/run/run_reader.h"
+#include "platform/com/dispatch_driver.h"
+#include "targets/live_exchange_session.h"
+#include "targets/outlook_target_placement.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMultiExport, "tidemark.export.multi")
+
+bool IsAddressBookEntry(const ST_GW_ITEM_INFO& item) { return item.type == 14 || item.type == 16; }
+
+constexpr int kDocumentReferenceKind = 8;
+
+}  // namespace
+
+CExportMultipleMailboxInLiveStatusPage::CExportMultipleMailboxInLiveStatusPage(QWidget* parent)
+    : CRunStatusPage(parent) {}
+
+CExportMultipleMailboxInLiveStatusPage::~CExportMultipleMailboxInLiveStatusPage() {
+  StopWorker();
+  pool_.reset();
+}
+
+QString CExportMultipleMailboxInLiveStatusPage::GroupText(const QString& sourceMailbox, const QString& targetMailbox) {
+  QString text = QStringLiteral("From Source \"S<>\" To Target\"T<>\" ");
+  text.replace(QStringLiteral("S<>"), sourceMailbox);
+  return text.replace(QStringLiteral("T<>"), targetMailbox);
+}
+
+QList<RunGridColumn> CExportMultipleMailboxInLiveStatusPage::GridColumns() const {
+  return {{QStringLiteral("Source Folder Name"), 120}, {QStringLiteral("Target Folder Name"), 120},
+          {QStringLiteral("Item Count"), 40},          {QStringLiteral("Process Item Count"), 40},
+          {QStringLiteral("Fiters Items"), 40},        {QStringLiteral("Failed Items"), 40},
+          {QStringLiteral("Status"), 70}};
+}
+
+QList<RunCounterRule> CExportMultipleMailboxInLiveStatusPage::CounterRules() const {
+  return {{RUN_ITEM_SEEN, kItemCountColumn, true, false},
+          {RUN_ITEM_PROCESSED, kProcessedColumn, false, true},
+          {RUN_ITEM_FILTERED, kFilteredColumn, false, true},
+          {RUN_ITEM_FAILED, kFailedColumn, false, false}};
+}
+
+void CExportMultipleMailboxInLiveStatusPage::OnUpdateCounter(quintptr code, qintptr lParam) {
+  if (code == RUN_ITEM_FAILED && lParam == kFailedBeforeCreation) {
+    // Never created, so not counted as processed: it ends here and counts in S once.
+    CRunStatusPage::OnUpdateCounter(code, 0);
+    CountProcessed();
+    return;
+  }
+  CRunStatusPage::OnUpdateCounter(code, lParam);
+}
+
+int CExportMultipleMailboxInLiveStatusPage::FilterPagePosition() const { return kMultiFilterPagePosition; }
+
+void CExportMultipleMailboxInLiveStatusPage::OnSetActive() {
+  if (!pool_) pool_ = std::make_unique<CWorkerSlotPool>();
+  CRunStatusPage::OnSetActive();
+}
+
+void CExportMultipleMailboxInLiveStatusPage::TakeInputs() {
+  if (auto* targetPage = Sheet()->GetPageAs<CExportMultipleMailboxInLiveTargetPage>(kMultiTargetPagePosition))
+    session_ = targetPage->Session();
+  mappings_.clear();
+  if (auto* mappingPage = Sheet()->GetPageAs<CExportMultipleMailboxInLiveMappingPage>(kMultiMappingPagePosition)) {
+    QTreeWidget* grid = mappingPage->Grid();
+    for (int index = 0; grid && index < grid->topLevelItemCount(); ++index) {
+      const QTreeWidgetItem* row = grid->topLevelItem(index);
+      MailboxMapping mapping{row->text(CExportMultipleMailboxInLiveMappingPage::kSourceMailboxColumn), nullptr};
+      if (!CExportMultipleMailboxInLiveMappingPage::TargetMailboxName(row).isEmpty() &&
+          CExportMultipleMailboxInLiveMappingPage::SourceTreeItem(row))
+        mapping.target = CExportMultipleMailboxInLiveMappingPage::TargetMailbox(row);
+      mappings_.push_back(mapping);
+    }
+  }
+  // Target folders repeat the source folders' names: this run uses no folder-mapping file.
+  if (CSourceFolderTree* tree = SourceTree()) tree->ClearFolderMapping();
+}
+
+ST_MAILBOX_DETAIL* CExportMultipleMailboxInLiveStatusPage::TakeMapping(const QString& sourceMailbox) {
+  for (auto it = mappings_.begin(); it != mappings_.end(); ++it) {
+    if (it->sourceMailbox != sourceMailbox) continue;
+    ST_MAILBOX_DETAIL* target = it->target;
+    mappings_.erase(it);
+    return target;
+  }
+  return nullptr;
+}
+
+void CExportMultipleMailboxInLiveStatusPage::OpenGroup(const QString& sourceMailbox, const QString& targetMailbox) {
+  currentGroup_ = new QTreeWidgetItem(Grid());
+  currentGroup_->setText(0, GroupText(sourceMailbox, targetMailbox));
+  currentGroup_->setFirstColumnSpanned(true);
+  currentGroup_->setExpanded(true);
+}
+
+bool CExportMultipleMailboxInLiveStatusPage::OpenTopLevelItem(const RunFolderNode& mailbox) {
+  ST_MAILBOX_DETAIL* target = TakeMapping(mailbox.text);
+  if (!target || !session_) return false;
+  sourceMailboxName_ = mailbox.text;
+  QString errorText;
+  const bool opened = session_->OpenTargetMailbox(target, errorText);
+  targetMailboxName_ = session_->GetStoreName();
+  if (targetMailboxName_.isEmpty()) targetMailboxName_ = target->field[ST_MAILBOX_DETAIL::kDisplayName];
+  if (opened) {
+    RunOnUiThread([this] { OpenGroup(sourceMailboxName_, targetMailboxName_); });
+    return true;
+  }
+  if (errorText.isEmpty()) errorText = QStringLiteral("Can not open target Mailbox");
+  RunOnUiThread([this, &errorText] {
+    OpenGroup(sourceMailboxName_, targetMailboxName_);
+    auto* row = new QTreeWidgetItem(currentGroup_);
+    row->setText(kTargetColumn, sourceMailboxName_);
+    for (int column = kItemCountColumn; column < kStatusColumn; ++column) row->setData(column, Qt::DisplayRole, 0);
+    row->setText(kStatusColumn, errorText);
+  });
+  return false;
+}
+
+void CExportMultipleMailboxInLiveStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) {
+  Q_UNUSED(mailbox);
+  WaitPoolIdle();
+}
+
+void CExportMultipleMailboxInLiveStatusPage::EndRun() { WaitPoolIdle(); }
+
+void CExportMultipleMailboxInLiveStatusPage::WaitPoolIdle() {
+  if (pool_) pool_->WaitAllIdle(WindowHandle());
+}
+
+qintptr CExportMultipleMailboxInLiveStatusPage::OnPoolWaitTick() {
+  Pump();
+  return 1;
+}
+
+qintptr CExportMultipleMailboxInLiveStatusPage::OnPageMessage(quint32 message, quintptr wParam, qintptr lParam) {
+  Q_UNUSED(wParam);
+  Q_UNUSED(lParam);
+  return message == UM_POOLWAIT ? OnPoolWaitTick() : 0;
+}
+
+RunFolderRow CExportMultipleMailboxInLiveStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
+  WaitPoolIdle();
+  const QString separator = kFolderPathSeparator;
+  QString errorText;
+  const bool opened =
+      session_ && session_->OpenTargetFolder(folder.paths.targetPath + separator, folder.paths.classChain + separator, errorText);
+  RunFolderRow row{folder.paths.sourcePath, folder.paths.targetPath, QString()};
+  if (!opened) row.failure = errorText.isEmpty() ? QStringLiteral("Failed") : errorText;
+  return row;
+}
+
+void CExportMultipleMailboxInLiveStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
+  SendRunCounter(RUN_ITEM_SEEN);
+  if (IsItemFiltered(Filter(), item.kind, item.sender, item.date)) {
+    SendRunCounter(RUN_ITEM_FILTERED);
+    return;
+  }
+  Pump();
+  CQvGWItem record;
+  record.ResetContent();
+  QString errorText;
+  const bool fetched = IsAddressBookEntry(item) ? Reader()->FetchExportContact(&record, errorText)
+                                                : Reader()->FetchExportItem(&record, errorText);
+  Pump();
+  com::DispatchDriver built;
+  if (fetched) {
+    errorText.clear();
+    if (builder_) builder_->CreateMailInPST(built, &record, errorText, item.kind == kDocumentReferenceKind);
+    Pump();
+  }
+  if (built.IsEmpty()) {
+    qCWarning(lcMultiExport).noquote() << "The item could not be exported:" << item.itemId << ":" << errorText;
+    SendRunCounter(RUN_ITEM_FAILED, kFailedBeforeCreation);
+    return;
+  }
+  SendRunCounter(RUN_ITEM_PROCESSED);
+  errorText.clear();
+  if (!session_ || !PlaceItemInFolder(errorText, built, session_->FolderWriter())) SendRunCounter(RUN_ITEM_FAILED);
+  // The built item is never kept in the scratch file.
+  built.ReleaseDispatch();
+}

@@ -1,0 +1,74 @@
+// The multiple-mailbox wizard's run page: for each source mailbox mapped to a target mailbox, the
+// target is opened through the wizard's live session and the mailbox's checked folders are
+// exported into it, the grid's rows grouped by source and target mailbox. A target that cannot
+// be opened gets one row with the reason, and its mailbox is left out.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <memory>
+
+#include "operations/multi/worker_slot_pool.h"
+#include "operations/run/run_status_page.h"
+#include "targets/mailbox_directory.h"
+
+class CLiveExchangeSession;
+class CMailDllLoader;
+
+class CExportMultipleMailboxInLiveStatusPage : public CRunStatusPage {
+  Q_OBJECT
+
+ public:
+  enum Column { kItemCountColumn = 2, kProcessedColumn, kFilteredColumn, kFailedColumn, kStatusColumn };
+  // lParam of RUN_ITEM_FAILED for an item that was never created: it counts in S as well.
+  static constexpr qintptr kFailedBeforeCreation = 1;
+
+  explicit CExportMultipleMailboxInLiveStatusPage(QWidget* parent = nullptr);
+  ~CExportMultipleMailboxInLiveStatusPage() override;
+
+  void SetBuilder(CMailDllLoader* builder) { builder_ = builder; }
+  // Makes the pool, then starts the run.
+  void OnSetActive() override;
+
+  // Worker: returns once every slot of the pool is free, with the page's window to tick.
+  void WaitPoolIdle();
+  // UM_POOLWAIT: the page's messages are served while the worker waits on the pool.
+  qintptr OnPoolWaitTick();
+
+  // "From Source "S" To Target"T" ", the text that groups a mailbox's rows.
+  static QString GroupText(const QString& sourceMailbox, const QString& targetMailbox);
+
+ protected:
+  QList<RunGridColumn> GridColumns() const override;
+  QList<RunCounterRule> CounterRules() const override;
+  void TakeInputs() override;
+  bool OpenTopLevelItem(const RunFolderNode& mailbox) override;
+  void CloseTopLevelItem(const RunFolderNode& mailbox) override;
+  void EndRun() override;
+  RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override;
+  void HandleItem(const ST_GW_ITEM_INFO& item) override;
+  void OnUpdateCounter(quintptr code, qintptr lParam) override;
+  QTreeWidgetItem* RowGroup() override { return currentGroup_; }
+  qintptr OnPageMessage(quint32 message, quintptr wParam, qintptr lParam) override;
+  int FilterPagePosition() const override;
+
+ private:
+  struct MailboxMapping {
+    QString sourceMailbox;
+    ST_MAILBOX_DETAIL* target = nullptr;
+  };
+  // Worker: the next mapping in row order for a source mailbox of that name; none when its row
+  // maps nothing.
+  ST_MAILBOX_DETAIL* TakeMapping(const QString& sourceMailbox);
+  // User-interface thread: a new group for the mailbox's rows.
+  void OpenGroup(const QString& sourceMailbox, const QString& targetMailbox);
+
+  CMailDllLoader* builder_ = nullptr;
+  CLiveExchangeSession* session_ = nullptr;
+  std::unique_ptr<CWorkerSlotPool> pool_;
+  // Copied from the mapping page on activation; the worker takes them in order.
+  std::deque<MailboxMapping> mappings_;
+  QString sourceMailboxName_;
+  QString targetMailboxName_;
+  QTreeWidgetItem* currentGroup_ = nullptr;
+};
