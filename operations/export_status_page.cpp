@@ -148,7 +148,7 @@ RunFolderRow CExportStatusPage::PrepareFolderTarget(const RunFolderNode& folder)
     if (target_ && target_->IsOpen())
       target_->CreateFolderPath(folder.paths.targetPath + separator, folder.paths.classChain + separator, errorText);
   }
-  return {folder.paths.sourcePath, folder.paths.targetPath, QString()};
+  return {folder.paths.sourcePath, folder.paths.targetPath};
 }
 
 void CExportStatusPage::FailItem(const ST_GW_ITEM_INFO& item, const QString& step, const QString& reason) {

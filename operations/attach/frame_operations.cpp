@@ -8,14 +8,13 @@
 #include "operations/attach/dlg_list_item_save.h"
 #include "operations/attach/save_attach_sheet.h"
 #include "operations/export_operation.h"
+#include "operations/live/live_export_operation.h"
 #include "operations/main_frame_links.h"
 #include "operations/multi/multi_sheet.h"
 #include "operations/multi/multi_status_page.h"
 #include "operations/save/save_sheet.h"
 #include "operations/save/save_status_page.h"
 #include "operations/source_folder_page.h"
-#include "platform/outlook/register.h"
-#include "platform/profman/register.h"
 
 namespace {
 
@@ -34,9 +33,8 @@ void RunWizard(CMainFrame& frame, Sheet& sheet) {
 
 void RegisterFrameOperations() {
   RegisterExportOperations();
-  // The live session and the profile manager are created through their ProgIDs.
-  outlook::Register();
-  profman::Register();
+  // Registers the live session and the profile manager as well, which the wizards below use.
+  RegisterLiveExportOperations();
   RegisterOperation(cmd::kExportMultipleMailboxes, [](CMainFrame& frame) {
     ScopedMainFrameLinks links(frame);
     CExportMultipleMailboxInLiveSheet sheet;

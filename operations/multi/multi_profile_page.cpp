@@ -4,13 +4,14 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "operations/message_box.h"
 #include "operations/multi/multi_sheet_pages.h"
 #include "operations/multi/multi_target_page.h"
-#include "operations/multi/profile_list.h"
-#include "targets/outlook_profiles.h"
+#include "operations/live/profile_list.h"
+#include "operations/multi/profile_logon.h"
 
 CExportMultipleMailboxInLiveProfilePage::CExportMultipleMailboxInLiveProfilePage(QWidget* parent)
     : ui::WizardPage(parent) {}
@@ -29,6 +30,12 @@ void CExportMultipleMailboxInLiveProfilePage::OnInitDialog() {
   profileLabel->setObjectName(QStringLiteral("ctl1181"));
   profileCombo_ = new QComboBox(this);
   profileCombo_->setObjectName(QStringLiteral("ctl1159"));
+  auto* newButton = new QPushButton(QStringLiteral("New"), this);
+  newButton->setObjectName(QStringLiteral("ctl1170"));
+  auto* removeButton = new QPushButton(QStringLiteral("Remove"), this);
+  removeButton->setObjectName(QStringLiteral("ctl1171"));
+  connect(newButton, &QPushButton::clicked, this, &CExportMultipleMailboxInLiveProfilePage::OnNewProfile);
+  connect(removeButton, &QPushButton::clicked, this, &CExportMultipleMailboxInLiveProfilePage::OnRemoveProfile);
   auto* serverLabel = new QLabel(QStringLiteral("Exchnage Name"), this);
   serverLabel->setObjectName(QStringLiteral("ctl1183"));
   serverCombo_ = new QComboBox(this);
@@ -44,6 +51,8 @@ void CExportMultipleMailboxInLiveProfilePage::OnInitDialog() {
   grid->addWidget(existingRadio_, 0, 0, 1, 2);
   grid->addWidget(profileLabel, 1, 0);
   grid->addWidget(profileCombo_, 1, 1);
+  grid->addWidget(newButton, 1, 2);
+  grid->addWidget(removeButton, 1, 3);
   grid->addWidget(newRadio_, 2, 0, 1, 2);
   grid->addWidget(serverLabel, 3, 0);
   grid->addWidget(serverCombo_, 3, 1);
@@ -51,7 +60,7 @@ void CExportMultipleMailboxInLiveProfilePage::OnInitDialog() {
   grid->addWidget(mailboxCombo_, 4, 1);
   grid->addWidget(hostedCheck_, 5, 1);
   grid->setRowStretch(6, 1);
-  profileGroup_ = {profileLabel, profileCombo_};
+  profileGroup_ = {profileLabel, profileCombo_, newButton, removeButton};
   mailboxGroup_ = {serverLabel, mailboxLabel, serverCombo_, mailboxCombo_, hostedCheck_};
   EnableControls(false, true);
 }
@@ -122,19 +131,7 @@ int CExportMultipleMailboxInLiveProfilePage::OnWizardNext() {
 bool CExportMultipleMailboxInLiveProfilePage::LogonWithProfile() {
   auto* targetPage = Sheet()->GetPageAs<CExportMultipleMailboxInLiveTargetPage>(kMultiTargetPagePosition);
   if (profileName_.isEmpty() || !targetPage) return false;
-  CLiveExchangeSession* session = targetPage->ReplaceTargetSession();
-  if (!IsOnlineProfile(profileName_)) {
-    QString text = QStringLiteral("Selected Profile \"<<>>\" is not a online profile. Please select anather Profile");
-    ShowMessage(this, text.replace(QStringLiteral("<<>>"), profileName_));
-    return false;
-  }
-  QString errorText;
-  const bool loggedOn = session->LogonProfile(profileName_, errorText, winId());
-  if (!loggedOn)
-    ShowMessage(this, errorText.isEmpty()
-                          ? QStringLiteral("Can not logon selected profile. Please verify the profile. or logon in outlook")
-                          : errorText);
-  return loggedOn;
+  return LogonOnlineProfile(*targetPage->ReplaceTargetSession(), profileName_, *this);
 }
 
 bool CExportMultipleMailboxInLiveProfilePage::LogonWithMailbox() {
@@ -146,3 +143,7 @@ bool CExportMultipleMailboxInLiveProfilePage::LogonWithMailbox() {
   if (!loggedOn) ShowMessage(this, errorText.isEmpty() ? QStringLiteral("Can not logon selected mailbox.") : errorText);
   return loggedOn;
 }
+
+void CExportMultipleMailboxInLiveProfilePage::OnNewProfile() { NewProfileInCombo(*profileCombo_, *this); }
+
+void CExportMultipleMailboxInLiveProfilePage::OnRemoveProfile() { RemoveProfileInCombo(*profileCombo_, *this); }

@@ -32,6 +32,9 @@ class CExportMultipleMailboxInLiveProfilePage : public ui::WizardPage {
   // The selected server's mailboxes; also when the server selection changes.
   void FillMailboxCombo();
   bool LogonWithProfile();
+  // "New" and "Remove" on the profile list.
+  void OnNewProfile();
+  void OnRemoveProfile();
   bool LogonWithMailbox();
 
   QRadioButton* ExistingProfileRadio() const { return existingRadio_; }

@@ -156,9 +156,8 @@ RunFolderRow CExportMultipleMailboxInLiveStatusPage::PrepareFolderTarget(const R
   QString errorText;
   const bool opened =
       session_ && session_->OpenTargetFolder(folder.paths.targetPath + separator, folder.paths.classChain + separator, errorText);
-  RunFolderRow row{folder.paths.sourcePath, folder.paths.targetPath, QString()};
-  if (!opened) row.failure = errorText.isEmpty() ? QStringLiteral("Failed") : errorText;
-  return row;
+  if (!opened) RefuseFolder(errorText.isEmpty() ? QStringLiteral("Failed") : errorText);
+  return {folder.paths.sourcePath, folder.paths.targetPath};
 }
 
 void CExportMultipleMailboxInLiveStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {

@@ -13,16 +13,11 @@
 #include "operations/multi/mailbox_lookups.h"
 #include "operations/multi/multi_mapping_page.h"
 #include "operations/multi/multi_sheet_pages.h"
-#include "operations/multi/profile_list.h"
+#include "operations/live/profile_list.h"
 #include "platform/ui/dialog_service.h"
-#include "targets/outlook_profiles.h"
+#include "operations/multi/profile_logon.h"
 
 namespace {
-
-const QString kNotOnlineText =
-    QStringLiteral("Selected Profile \"<<>>\" is not a online profile. Please select anather Profile");
-const QString kProfileLogonFailedText =
-    QStringLiteral("Can not logon selected profile. Please verify the profile. or logon in outlook");
 
 QWidget* Named(QWidget* widget, const char* name) {
   widget->setObjectName(QLatin1String(name));
@@ -182,26 +177,16 @@ void CExportMultipleMailboxInLiveTargetPage::ForgetMappedTargets() {
 bool CExportMultipleMailboxInLiveTargetPage::LoadMailboxesFromProfile() {
   if (profileName_.isEmpty()) return false;
   CLiveExchangeSession* session = ReplaceTargetSession();
-  if (!IsOnlineProfile(profileName_)) {
-    QString text = kNotOnlineText;
-    ShowMessage(this, text.replace(QStringLiteral("<<>>"), profileName_));
-    return false;
-  }
+  if (!LogonOnlineProfile(*session, profileName_, *this)) return false;
   QString errorText;
-  if (!session->LogonProfile(profileName_, errorText, winId())) {
-    if (errorText.isEmpty()) errorText = kProfileLogonFailedText;
-  } else {
-    errorText.clear();
-    bool listed = false;
-    switch (listingChoice_) {
-      case kAddressBookListing: listed = session->ListMailboxesFromAddressBook(errorText, &profileDirectory_); break;
-      case kServerListing: listed = session->ListMailboxesFromServer(&profileDirectory_, errorText); break;
-      case kStoresListing: listed = session->ListMailboxesFromStores(&profileDirectory_, errorText); break;
-    }
-    if (listed) return true;
+  bool listed = false;
+  switch (listingChoice_) {
+    case kAddressBookListing: listed = session->ListMailboxesFromAddressBook(errorText, &profileDirectory_); break;
+    case kServerListing: listed = session->ListMailboxesFromServer(&profileDirectory_, errorText); break;
+    case kStoresListing: listed = session->ListMailboxesFromStores(&profileDirectory_, errorText); break;
   }
-  if (!errorText.isEmpty()) ShowMessage(this, errorText);
-  return false;
+  if (!listed && !errorText.isEmpty()) ShowMessage(this, errorText);
+  return listed;
 }
 
 bool CExportMultipleMailboxInLiveTargetPage::LoadMailboxesFromDirectory() {

@@ -213,10 +213,11 @@ void CRunStatusPage::ProcessTreeItem(const RunFolderNode& node) {
 void CRunStatusPage::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
   if (!node.IsFolder() || state_.IsStopping()) return;
   currentSourceItem_ = &node;
+  folderRefusal_.clear();
   const RunFolderRow row = PrepareFolderTarget(node);
   if (!reader_) return;
-  AddFolderRow(row);
-  if (noTransfer || !row.failure.isEmpty()) return;
+  AddFolderRow(row, folderRefusal_);
+  if (noTransfer || !folderRefusal_.isEmpty()) return;
   state_.WaitWhilePaused();
   if (state_.IsStopping()) return;
   RunOnUiThread([this] { skipButton_->setEnabled(true); });
@@ -233,16 +234,16 @@ void CRunStatusPage::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
   RunOnUiThread([this] { skipButton_->setEnabled(!state_.IsStopping() && !state_.HasFailed()); });
 }
 
-void CRunStatusPage::AddFolderRow(const RunFolderRow& row) {
-  RunOnUiThread([this, &row] {
+void CRunStatusPage::AddFolderRow(const RunFolderRow& row, const QString& refusal) {
+  RunOnUiThread([this, &row, &refusal] {
     CloseCurrentRow();
     QTreeWidgetItem* group = RowGroup();
     auto* item = group ? new QTreeWidgetItem(group) : new QTreeWidgetItem(grid_);
     item->setText(kSourceColumn, ShownPath(row.sourceFolder));
     item->setText(kTargetColumn, ShownPath(row.targetFolder));
     for (int column = kTargetColumn + 1; column < statusColumn_; ++column) item->setData(column, Qt::DisplayRole, 0);
-    if (!row.failure.isEmpty()) {
-      item->setText(statusColumn_, row.failure);
+    if (!refusal.isEmpty()) {
+      item->setText(statusColumn_, refusal);
       currentRow_ = nullptr;
       return;
     }

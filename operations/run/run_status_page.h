@@ -46,12 +46,10 @@ struct RunCounterRule {
   bool countsProcessed = false;
 };
 
-// The texts of the grid's first two columns for one folder. A folder whose target could not be
-// prepared carries the reason: its row shows it and the folder is not transferred.
+// The texts of the grid's first two columns for one folder.
 struct RunFolderRow {
   QString sourceFolder;
   QString targetFolder;
-  QString failure;
 };
 
 class CRunStatusPage : public ui::WizardPage {
@@ -175,6 +173,10 @@ class CRunStatusPage : public ui::WizardPage {
   // S + 1 and the progress text, for an item a page ends in a way no counter rule covers.
   void CountProcessed();
 
+  // Worker, inside PrepareFolderTarget: the folder's target could not be prepared. Its row shows
+  // the reason and the folder is not transferred.
+  void RefuseFolder(const QString& reason) { folderRefusal_ = reason; }
+
   // User-interface thread: the current folder ends; its row reads failed.
   void FailCurrentFolder();
   // User-interface thread: the current folder ends, and the walk leaves its top-level item; the
@@ -188,7 +190,7 @@ class CRunStatusPage : public ui::WizardPage {
   void RunWorker();
   void ProcessTreeItem(const RunFolderNode& node);
   void ProcessFolder(const RunFolderNode& node, bool noTransfer);
-  void AddFolderRow(const RunFolderRow& row);
+  void AddFolderRow(const RunFolderRow& row, const QString& refusal);
   void CloseCurrentRow();
   qintptr OnMessage(quint32 message, quintptr wParam, qintptr lParam);
   qintptr OnItemReceived(quintptr code, const ST_GW_ITEM_INFO* item);
@@ -200,6 +202,8 @@ class CRunStatusPage : public ui::WizardPage {
   QPushButton* skipButton_ = nullptr;
   QTreeWidgetItem* currentRow_ = nullptr;
   int statusColumn_ = 0;
+  // Worker: why the folder being prepared is not transferred; empty when it is.
+  QString folderRefusal_;
   QList<RunCounterRule> counterRules_;
 
   CSourceFolderTree* sourceTree_ = nullptr;

@@ -62,7 +62,7 @@ class TestRunPage : public CRunStatusPage {
   RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override {
     if (QThread::currentThread() == thread()) prepareOnUiThread = true;
     prepared << folder.folderPath;
-    return {folder.paths.sourcePath, "T:" + folder.paths.targetPath, QString()};
+    return {folder.paths.sourcePath, "T:" + folder.paths.targetPath};
   }
   void HandleItem(const ST_GW_ITEM_INFO& item) override {
     if (QThread::currentThread() != thread()) itemOffUiThread = true;

@@ -1,0 +1,71 @@
+#include "operations/live/live_status_page.h"
+
+#include <QLoggingCategory>
+#include <QTreeWidget>
+
+#include "operations/live/live_session_target.h"
+#include "operations/live/live_target_page.h"
+#include "operations/source_folder_tree.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLiveExport, "tidemark.export.live")
+
+}  // namespace
+
+CExportInLiveExchangeStatusPage::CExportInLiveExchangeStatusPage(QWidget* parent)
+    : CExportStatusPage(parent), target_(new LiveSessionTarget) {
+  SetPstTarget(std::unique_ptr<ExportPstTarget>(target_));
+}
+
+void CExportInLiveExchangeStatusPage::OnInitDialog() {
+  CExportStatusPage::OnInitDialog();
+  Grid()->setColumnHidden(kHiddenPathColumn, true);
+}
+
+QList<RunGridColumn> CExportInLiveExchangeStatusPage::GridColumns() const {
+  return {{QStringLiteral("PST Folder Name"), 0},  {QStringLiteral("Target Folder"), 120},
+          {QStringLiteral("Item Count"), 60},      {QStringLiteral("Processed Items"), 60},
+          {QStringLiteral("Filtered Items"), 60},  {QStringLiteral("Failed Items"), 60},
+          {QStringLiteral("Status"), 70}};
+}
+
+void CExportInLiveExchangeStatusPage::TakeInputs() {
+  if (auto* targetPage = Sheet()->GetPageAs<CExportInLiveExchangeTargetPage>(2))
+    target_->SetSession(&targetPage->Session());
+  // Target paths repeat the source paths: no mapping file is loaded for this run.
+  if (CSourceFolderTree* tree = SourceTree()) tree->ClearFolderMapping();
+}
+
+bool CExportInLiveExchangeStatusPage::OpenTopLevelItem(const RunFolderNode& mailbox) {
+  Q_UNUSED(mailbox);
+  // Every mailbox goes into the one store the session holds.
+  return true;
+}
+
+void CExportInLiveExchangeStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) { Q_UNUSED(mailbox); }
+
+RunFolderRow CExportInLiveExchangeStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
+  const QString separator = kFolderPathSeparator;
+  QString errorText;
+  const bool opened =
+      target_->CreateFolderPath(folder.paths.targetPath + separator, folder.paths.classChain + separator, errorText);
+  targetFolderError_ = errorText;
+  targetFolderOpen_ = opened;
+  return {folder.paths.targetPath, folder.paths.targetPath};
+}
+
+void CExportInLiveExchangeStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
+  if (targetFolderOpen_) {
+    CExportStatusPage::HandleItem(item);
+    return;
+  }
+  // Without its target folder none of the folder's items has a place: the folder ends here,
+  // failed, rather than its items going anywhere else.
+  const RunFolderNode* folder = CurrentSourceItem();
+  qCWarning(lcLiveExport).noquote() << "The target folder" << (folder ? folder->paths.targetPath : QString())
+                                    << "could not be opened:" << targetFolderError_;
+  SendRunCounter(RUN_ITEM_SEEN);
+  SendRunCounter(RUN_ITEM_FAILED, kFailedBeforeCreation);
+  FailCurrentFolder();
+}
