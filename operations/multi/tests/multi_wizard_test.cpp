@@ -2,6 +2,10 @@
 // what each page refuses, how each listing path fills the mapping page, the automatic mapping,
 // the pick list, typed names and Validate Target.
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,12 +15,18 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "app/binding/mail_dll_loader.h"
+#include "model/item/item.h"
 #include "operations/multi/dlg_map_mailboxes.h"
+#include "operations/multi/multi_status_page.h"
+#include "operations/run/tests/scripted_run_reader.h"
+#include "targets/tests/target_test_support.h"
 #include "operations/multi/multi_mapping_page.h"
 #include "operations/multi/multi_profile_page.h"
 #include "operations/multi/multi_sheet.h"
 #include "operations/multi/multi_sheet_pages.h"
 #include "operations/multi/multi_target_page.h"
+#include "operations/source_filter_page.h"
 #include "operations/source_folder_page.h"
 #include "operations/tests/test_support.h"
 #include "platform/outlook/register.h"
@@ -344,6 +354,138 @@ TEST_F(MultiWizardTest, ANewListingLeavesNoMappingPointingIntoTheDirectoryItFree
   // Validating what is left opens nothing freed.
   Map().OnValidateTarget();
   EXPECT_EQ(Rows().value(0), "Bob Baker -> Bob Baker|Invalid");
+}
+
+// The run: Bob Baker's and Alice's Inboxes into their own mailboxes, and Nobody's into a mailbox
+// that cannot be opened, in tree order Bob, Alice, Nobody; Mailwright builds each item as a mail
+// whose subject names it.
+class MultiRunTest : public MultiWizardTest {
+ protected:
+  void SetUp() override {
+    MultiWizardTest::SetUp();
+    ASSERT_TRUE(temp_.isValid());
+    QString errorText;
+    ASSERT_TRUE(builder_.OpenPSTSession(errorText)) << errorText.toStdString();
+    reader_.fetch = [](const QString& id, bool, CQvGWItem* item, QString&) {
+      item->propertySet->AddProperty(0x001A, 31, QStringLiteral("IPM.Note"), {});
+      item->propertySet->AddProperty(0x0037, 31, QStringLiteral("run-m ") + id, {});
+      item->propertySet->AddProperty(0x1000, 31, QStringLiteral("Body of ") + id, {});
+      // A sender, so that readers that export mail see a mail message.
+      item->propertySet->AddProperty(0x0C1A, 31, QStringLiteral("Gill Wise"), {});
+      item->propertySet->AddProperty(0x0042, 31, QStringLiteral("Gill Wise"), {});
+      return true;
+    };
+    reader_.folders = {{"Bob Baker<<GWTAG>>Inbox", {"b1", "b2"}},
+                       {"Mailbox - Alice Archer<<GWTAG>>Inbox", {"a1"}},
+                       {"Nobody<<GWTAG>>Inbox", {"n1"}}};
+    QTreeWidgetItem* root = sheet_->FolderPage()->Tree().GetRootItem();
+    for (int i = 0; i < root->childCount(); ++i) root->child(i)->child(0)->setCheckState(0, Qt::Checked);
+    sheet_->StatusPage()->SetReader(&reader_);
+    sheet_->StatusPage()->SetBuilder(&builder_);
+  }
+
+  void Run() {
+    ListFromProfile(TargetPage::kAddressBookListing);
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition) << Messages().join('/').toStdString();
+    auto ghost = std::make_unique<ST_MAILBOX_DETAIL>();
+    ghost->field[ST_MAILBOX_DETAIL::kDisplayName] = QStringLiteral("Ghost");
+    ghost->field[ST_MAILBOX_DETAIL::kAddress] = QStringLiteral("/o=Nowhere/cn=ghost");
+    Map().TargetServer()->mailboxes->push_back(std::move(ghost));
+    Row(2)->setText(Mapping::kTargetMailboxColumn, QStringLiteral("Ghost"));
+    Next();
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiFilterPagePosition);
+    // No folder mapping: this run would not apply one.
+    sheet_->FilterPage()->findChild<QAbstractButton*>(QStringLiteral("ctl1170"))->click();
+    Next();
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiStatusPagePosition) << Messages().join('/').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet_->StatusPage()->IsCompleted(); }, 60000));
+    HandlePostedMessages();
+    grid_ = Grid();
+    seen_ = sheet_->StatusPage()->ItemsSeen();
+    // The stores are written out once the wizard's session is gone.
+    sheet_->findChild<QPushButton*>(ui::kFinishButtonName)->click();
+    sheet_.reset();
+  }
+
+  // Each group's text, then its rows indented.
+  QStringList Grid() const {
+    QStringList lines;
+    QTreeWidget* grid = sheet_->StatusPage()->Grid();
+    for (int g = 0; g < grid->topLevelItemCount(); ++g) {
+      const QTreeWidgetItem* group = grid->topLevelItem(g);
+      lines << group->text(0);
+      for (int r = 0; r < group->childCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c) cells << group->child(r)->text(c);
+        lines << "  " + cells.join('|');
+      }
+    }
+    return lines;
+  }
+
+  static QString StoreFile(const QString& account) {
+    return FixtureOrganisation::Shared().File().storeFolder + QStringLiteral("/mailbox-%1.pst").arg(account);
+  }
+  static QString AllText(const QString& folder) {
+    QString text;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+      QFile file(it.next());
+      if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+  }
+
+  QTemporaryDir temp_;
+  CMailDllLoader builder_{qEnvironmentVariable("TIDEMARK_BIN_DIR") + QStringLiteral("/Mailwright.Dll"), temp_.path()};
+  ScriptedRunReader reader_;
+  QStringList grid_;
+  int seen_ = -1;
+};
+
+TEST_F(MultiRunTest, EachMappedMailboxGoesIntoItsTargetAndATargetThatCannotBeOpenedHasItsOwnRow) {
+  Run();
+  const QStringList& grid = grid_;
+  ASSERT_EQ(grid.size(), 6) << grid.join('\n').toStdString();
+  EXPECT_TRUE(grid[0].startsWith("From Source \"Bob Baker\" To Target\"")) << grid[0].toStdString();
+  EXPECT_EQ(grid[1], "  Inbox|Inbox|2|2|0|0|Completed");
+  EXPECT_TRUE(grid[2].startsWith("From Source \"Mailbox - Alice Archer\" To Target\"")) << grid[2].toStdString();
+  EXPECT_EQ(grid[3], "  Inbox|Inbox|1|1|0|0|Completed");
+  EXPECT_EQ(grid[4], "From Source \"Nobody\" To Target\"Ghost\" ");
+  EXPECT_TRUE(grid[5].startsWith("  |Nobody|0|0|0|0|")) << grid[5].toStdString();
+  EXPECT_NE(grid[5], "  |Nobody|0|0|0|0|") << "the reason is shown";
+  EXPECT_EQ(reader_.fetches(), QStringList({"b1", "b2", "a1"}));
+  EXPECT_EQ(seen_, 3);
+  EXPECT_EQ(Messages().value(Messages().size() - 1), "Process completed successfully.");
+
+  // Each mailbox holds its own items, in its Inbox, for our reader and two independent ones.
+  const struct {
+    const char* account;
+    QStringList items;
+  } stores[] = {{"bob", {"Inbox: run-m b1", "Inbox: run-m b2"}}, {"alice", {"Inbox: run-m a1"}}};
+  for (const auto& store : stores) {
+    const QString file = StoreFile(store.account);
+    QStringList found = targets::testing::DescribeFile(file.toStdString()).filter("run-m ");
+    found.sort();
+    EXPECT_EQ(found, store.items) << store.account;
+    const QString pff = temp_.filePath(QStringLiteral("pff-") + store.account);
+    ASSERT_EQ(targets::testing::RunQuietly(QStringLiteral("pffexport -q -t '%1' '%2'").arg(pff, file).toStdString()), 0);
+    const QString readpst = temp_.filePath(QStringLiteral("readpst-") + store.account);
+    QDir().mkpath(readpst);
+    ASSERT_EQ(targets::testing::RunQuietly(
+                  QStringLiteral("readpst -j 0 -S -D -b -o '%1' '%2'").arg(readpst, file).toStdString()),
+              0);
+    const QString pffText = AllText(pff + QStringLiteral(".export"));
+    const QString readpstText = AllText(readpst);
+    for (const QString& item : store.items) {
+      const QString subject = item.mid(item.indexOf(": ") + 2);
+      EXPECT_TRUE(pffText.contains(subject)) << "pffexport, " << store.account << ": " << subject.toStdString();
+      EXPECT_TRUE(readpstText.contains("Subject: " + subject)) << "readpst, " << store.account << ": " << subject.toStdString();
+    }
+    for (const char* other : {"run-m b", "run-m a", "run-m n"}) {
+      const bool own = !store.items.filter(other).isEmpty();
+      EXPECT_EQ(readpstText.contains(other), own) << store.account << " and " << other;
+    }
+  }
 }
 
 }  // namespace
