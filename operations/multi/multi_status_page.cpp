@@ -1,31 +1,17 @@
 #include "operations/multi/multi_status_page.h"
 
-#include <QLoggingCategory>
 #include <QTreeWidget>
 
-#include "app/binding/mail_dll_loader.h"
-#include "model/item/item.h"
-#include "operations/item_filter.h"
+#include "operations/live/live_session_target.h"
 #include "operations/multi/multi_mapping_page.h"
 #include "operations/multi/multi_sheet_pages.h"
 #include "operations/multi/multi_target_page.h"
-#include "operations/run/run_reader.h"
-#include "platform/com/dispatch_driver.h"
 #include "targets/live_exchange_session.h"
-#include "targets/outlook_target_placement.h"
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcMultiExport, "tidemark.export.multi")
-
-bool IsAddressBookEntry(const ST_GW_ITEM_INFO& item) { return item.type == 14 || item.type == 16; }
-
-constexpr int kDocumentReferenceKind = 8;
-
-}  // namespace
 
 CExportMultipleMailboxInLiveStatusPage::CExportMultipleMailboxInLiveStatusPage(QWidget* parent)
-    : CRunStatusPage(parent) {}
+    : CExportStatusPage(parent), target_(new LiveSessionTarget) {
+  SetPstTarget(std::unique_ptr<ExportPstTarget>(target_));
+}
 
 CExportMultipleMailboxInLiveStatusPage::~CExportMultipleMailboxInLiveStatusPage() {
   StopWorker();
@@ -45,23 +31,6 @@ QList<RunGridColumn> CExportMultipleMailboxInLiveStatusPage::GridColumns() const
           {QStringLiteral("Status"), 70}};
 }
 
-QList<RunCounterRule> CExportMultipleMailboxInLiveStatusPage::CounterRules() const {
-  return {{RUN_ITEM_SEEN, kItemCountColumn, true, false},
-          {RUN_ITEM_PROCESSED, kProcessedColumn, false, true},
-          {RUN_ITEM_FILTERED, kFilteredColumn, false, true},
-          {RUN_ITEM_FAILED, kFailedColumn, false, false}};
-}
-
-void CExportMultipleMailboxInLiveStatusPage::OnUpdateCounter(quintptr code, qintptr lParam) {
-  if (code == RUN_ITEM_FAILED && lParam == kFailedBeforeCreation) {
-    // Never created, so not counted as processed: it ends here and counts in S once.
-    CRunStatusPage::OnUpdateCounter(code, 0);
-    CountProcessed();
-    return;
-  }
-  CRunStatusPage::OnUpdateCounter(code, lParam);
-}
-
 int CExportMultipleMailboxInLiveStatusPage::FilterPagePosition() const { return kMultiFilterPagePosition; }
 
 void CExportMultipleMailboxInLiveStatusPage::OnSetActive() {
@@ -72,6 +41,7 @@ void CExportMultipleMailboxInLiveStatusPage::OnSetActive() {
 void CExportMultipleMailboxInLiveStatusPage::TakeInputs() {
   if (auto* targetPage = Sheet()->GetPageAs<CExportMultipleMailboxInLiveTargetPage>(kMultiTargetPagePosition))
     session_ = targetPage->Session();
+  target_->SetSession(session_);
   mappings_.clear();
   if (auto* mappingPage = Sheet()->GetPageAs<CExportMultipleMailboxInLiveMappingPage>(kMultiMappingPagePosition)) {
     QTreeWidget* grid = mappingPage->Grid();
@@ -133,7 +103,10 @@ void CExportMultipleMailboxInLiveStatusPage::CloseTopLevelItem(const RunFolderNo
   WaitPoolIdle();
 }
 
-void CExportMultipleMailboxInLiveStatusPage::EndRun() { WaitPoolIdle(); }
+void CExportMultipleMailboxInLiveStatusPage::EndRun() {
+  WaitPoolIdle();
+  CExportStatusPage::EndRun();
+}
 
 void CExportMultipleMailboxInLiveStatusPage::WaitPoolIdle() {
   if (pool_) pool_->WaitAllIdle(WindowHandle());
@@ -155,38 +128,7 @@ RunFolderRow CExportMultipleMailboxInLiveStatusPage::PrepareFolderTarget(const R
   const QString separator = kFolderPathSeparator;
   QString errorText;
   const bool opened =
-      session_ && session_->OpenTargetFolder(folder.paths.targetPath + separator, folder.paths.classChain + separator, errorText);
+      target_->CreateFolderPath(folder.paths.targetPath + separator, folder.paths.classChain + separator, errorText);
   if (!opened) RefuseFolder(errorText.isEmpty() ? QStringLiteral("Failed") : errorText);
   return {folder.paths.sourcePath, folder.paths.targetPath};
-}
-
-void CExportMultipleMailboxInLiveStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
-  SendRunCounter(RUN_ITEM_SEEN);
-  if (IsItemFiltered(Filter(), item.kind, item.sender, item.date)) {
-    SendRunCounter(RUN_ITEM_FILTERED);
-    return;
-  }
-  Pump();
-  CQvGWItem record;
-  record.ResetContent();
-  QString errorText;
-  const bool fetched = IsAddressBookEntry(item) ? Reader()->FetchExportContact(&record, errorText)
-                                                : Reader()->FetchExportItem(&record, errorText);
-  Pump();
-  com::DispatchDriver built;
-  if (fetched) {
-    errorText.clear();
-    if (builder_) builder_->CreateMailInPST(built, &record, errorText, item.kind == kDocumentReferenceKind);
-    Pump();
-  }
-  if (built.IsEmpty()) {
-    qCWarning(lcMultiExport).noquote() << "The item could not be exported:" << item.itemId << ":" << errorText;
-    SendRunCounter(RUN_ITEM_FAILED, kFailedBeforeCreation);
-    return;
-  }
-  SendRunCounter(RUN_ITEM_PROCESSED);
-  errorText.clear();
-  if (!session_ || !PlaceItemInFolder(errorText, built, session_->FolderWriter())) SendRunCounter(RUN_ITEM_FAILED);
-  // The built item is never kept in the scratch file.
-  built.ReleaseDispatch();
 }

@@ -8,25 +8,22 @@
 #include <deque>
 #include <memory>
 
+#include "operations/export_status_page.h"
 #include "operations/multi/worker_slot_pool.h"
-#include "operations/run/run_status_page.h"
 #include "targets/mailbox_directory.h"
 
 class CLiveExchangeSession;
-class CMailDllLoader;
+class LiveSessionTarget;
 
-class CExportMultipleMailboxInLiveStatusPage : public CRunStatusPage {
+// The items are fetched, built, counted and placed as the export run does, into the folders of
+// the live session's current mailbox.
+class CExportMultipleMailboxInLiveStatusPage : public CExportStatusPage {
   Q_OBJECT
 
  public:
-  enum Column { kItemCountColumn = 2, kProcessedColumn, kFilteredColumn, kFailedColumn, kStatusColumn };
-  // lParam of RUN_ITEM_FAILED for an item that was never created: it counts in S as well.
-  static constexpr qintptr kFailedBeforeCreation = 1;
-
   explicit CExportMultipleMailboxInLiveStatusPage(QWidget* parent = nullptr);
   ~CExportMultipleMailboxInLiveStatusPage() override;
 
-  void SetBuilder(CMailDllLoader* builder) { builder_ = builder; }
   // Makes the pool, then starts the run.
   void OnSetActive() override;
 
@@ -40,14 +37,11 @@ class CExportMultipleMailboxInLiveStatusPage : public CRunStatusPage {
 
  protected:
   QList<RunGridColumn> GridColumns() const override;
-  QList<RunCounterRule> CounterRules() const override;
   void TakeInputs() override;
   bool OpenTopLevelItem(const RunFolderNode& mailbox) override;
   void CloseTopLevelItem(const RunFolderNode& mailbox) override;
   void EndRun() override;
   RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override;
-  void HandleItem(const ST_GW_ITEM_INFO& item) override;
-  void OnUpdateCounter(quintptr code, qintptr lParam) override;
   QTreeWidgetItem* RowGroup() override { return currentGroup_; }
   qintptr OnPageMessage(quint32 message, quintptr wParam, qintptr lParam) override;
   int FilterPagePosition() const override;
@@ -63,7 +57,8 @@ class CExportMultipleMailboxInLiveStatusPage : public CRunStatusPage {
   // User-interface thread: a new group for the mailbox's rows.
   void OpenGroup(const QString& sourceMailbox, const QString& targetMailbox);
 
-  CMailDllLoader* builder_ = nullptr;
+  // Owned by the base page, which places the items through it.
+  LiveSessionTarget* target_;
   CLiveExchangeSession* session_ = nullptr;
   std::unique_ptr<CWorkerSlotPool> pool_;
   // Copied from the mapping page on activation; the worker takes them in order.
