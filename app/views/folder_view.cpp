@@ -56,7 +56,9 @@ CQvFoldersTree::CQvFoldersTree(CMainFrame& frame, QWidget* parent)
                  {cmd::kRefresh, "Refresh"},
                  {0, nullptr},
                  {cmd::kSaveFolderItems, "Save Item"},
-                 {cmd::kExportToPst, "Export in Outlook PST"}};
+                 {cmd::kExportToPst, "Export in Outlook PST"},
+                 // Reached from this menu only: no menu resource offers it.
+                 {cmd::kExportMultipleMailboxes, "Export Multiple Mailbox in Live Exchange"}};
   for (const auto& entry : entries) {
     if (!entry.text) {
       contextMenu_.addSeparator();
