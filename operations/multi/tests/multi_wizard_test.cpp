@@ -211,6 +211,18 @@ TEST_F(MultiWizardTest, TheDirectoryPathLogsOnThroughTheProfilePageAndFillsTheMa
   EXPECT_EQ(sheet_->GetActiveIndex(), kMultiProfilePagePosition);
 }
 
+TEST_F(MultiWizardTest, TheDirectoryPathLogsOnAsAListedMailbox) {
+  ListFromDirectory();
+  ASSERT_EQ(sheet_->GetActiveIndex(), kMultiProfilePagePosition) << Messages().join('/').toStdString();
+  Profile().NewProfileRadio()->click();
+  Profile().ServerCombo()->setCurrentIndex(0);
+  Profile().FillMailboxCombo();
+  Profile().MailboxCombo()->setCurrentText(QStringLiteral("Bob Baker"));
+  Next();
+  ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition) << Messages().join('/').toStdString();
+  EXPECT_EQ(Rows(), QStringList({"Bob Baker -> Bob Baker*|", "Mailbox - Alice Archer -> Alice Archer*|", "Nobody -> |"}));
+}
+
 struct ProfileCheck {
   bool existing;
   QStringList servers;
