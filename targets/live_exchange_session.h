@@ -72,7 +72,8 @@ class CLiveExchangeSession {
   const QString& GetStoreName() const { return m_storeName; }
 
   // Makes the record's mailbox the mailbox store, with its store name and root. Asking again for
-  // the record opened last does nothing; a failed open is tried afresh next time.
+  // the record opened last does nothing; a failed open is tried afresh next time, and leaves no
+  // mailbox store, root, store name or current target folder.
   bool OpenTargetMailbox(ST_MAILBOX_DETAIL* mailbox, QString& errorText);
   bool OpenMailboxByServerDN(QString& errorText);
   bool OpenMailboxFromStores(QString& errorText);

@@ -32,7 +32,15 @@ bool CLiveExchangeSession::OpenTargetMailbox(ST_MAILBOX_DETAIL* mailbox, QString
   } else {
     opened = OpenMailboxByServerDN(errorText) || OpenMailboxFromStores(errorText);
   }
-  if (!opened) m_openMailbox = nullptr;
+  if (!opened) {
+    // Nothing of the mailbox opened before stays in use: later target folders fail instead of
+    // landing in it, and the store name no longer names it.
+    m_openMailbox = nullptr;
+    m_writer.ReleaseCurrentFolder();
+    com::SafeReleaseDispatch(m_root);
+    com::SafeReleaseDispatch(m_mailboxStore);
+    m_storeName.clear();
+  }
   return opened;
 }
 

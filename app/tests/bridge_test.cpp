@@ -379,7 +379,11 @@ TEST_F(BridgeTest, TreeContextMenuRunsItsCommands) {
   QStringList entries;
   for (QAction* a : folders.contextMenu().actions())
     entries << (a->isSeparator() ? QStringLiteral("-") : QStringLiteral("%1 %2").arg(a->data().toInt()).arg(a->text()));
-  EXPECT_EQ(entries, QStringList({"32850 Add", "32873 Refresh", "-", "32863 Save Item", "32865 Export in Outlook PST"}));
+  EXPECT_EQ(entries, QStringList({"32850 Add", "32873 Refresh", "-", "32863 Save Item", "32865 Export in Outlook PST",
+                                  "32870 Export Item in Live Exchange Mailbox",
+                                  "32871 Export Item in Live Exchange Public Folder",
+                                  "32872 Export Item in Live Exchange Archive Mailbox",
+                                  "32887 Export Multiple Mailbox in Live Exchange"}));
 
   ListFolder({"Acme", "A"});
   // Picks an entry of the menu once it is open, as a user would.
@@ -395,10 +399,15 @@ TEST_F(BridgeTest, TreeContextMenuRunsItsCommands) {
   ASSERT_TRUE(WaitUntil([&] { return LogOf("list").size() == 2 && frame().itemView().isEnabled(); }));
   QList<int> wizards;
   RegisterOperation(cmd::kExportToPst, [&](CMainFrame& f) { wizards << cmd::kExportToPst; EXPECT_EQ(f.GetSelectedFolderPath(), "Acme<<GWTAG>>A"); });
+  const QList<int> liveCommands = {cmd::kExportToLiveMailbox, cmd::kExportToPublicFolder, cmd::kExportToArchive,
+                                    cmd::kExportMultipleMailboxes};
+  for (int command : liveCommands) RegisterOperation(command, [&wizards, command](CMainFrame&) { wizards << command; });
   choose(4);
   choose(3);  // no save wizard registered: skipped
-  EXPECT_EQ(wizards, QList<int>({cmd::kExportToPst}));
+  for (int index = 5; index <= 8; ++index) choose(index);
+  EXPECT_EQ(wizards, QList<int>({cmd::kExportToPst}) + liveCommands);
   UnregisterOperation(cmd::kExportToPst);
+  for (int command : liveCommands) UnregisterOperation(command);
   choose(0);  // Add: a new login
   LoggedIn(2);
 }

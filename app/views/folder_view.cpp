@@ -56,7 +56,12 @@ CQvFoldersTree::CQvFoldersTree(CMainFrame& frame, QWidget* parent)
                  {cmd::kRefresh, "Refresh"},
                  {0, nullptr},
                  {cmd::kSaveFolderItems, "Save Item"},
-                 {cmd::kExportToPst, "Export in Outlook PST"}};
+                 {cmd::kExportToPst, "Export in Outlook PST"},
+                 // The live exports are offered here only: no menu resource lists them.
+                 {cmd::kExportToLiveMailbox, "Export Item in Live Exchange Mailbox"},
+                 {cmd::kExportToPublicFolder, "Export Item in Live Exchange Public Folder"},
+                 {cmd::kExportToArchive, "Export Item in Live Exchange Archive Mailbox"},
+                 {cmd::kExportMultipleMailboxes, "Export Multiple Mailbox in Live Exchange"}};
   for (const auto& entry : entries) {
     if (!entry.text) {
       contextMenu_.addSeparator();

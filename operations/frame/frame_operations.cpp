@@ -9,6 +9,8 @@
 #include "operations/frame/export_operation.h"
 #include "operations/frame/live_export_operation.h"
 #include "operations/frame/main_frame_links.h"
+#include "operations/multi/multi_sheet.h"
+#include "operations/multi/multi_status_page.h"
 #include "operations/save/dlg_list_item_save.h"
 #include "operations/save/save_sheet.h"
 #include "operations/save/save_status_page.h"
@@ -31,7 +33,14 @@ void RunWizard(CMainFrame& frame, Sheet& sheet) {
 
 void RegisterFrameOperations() {
   RegisterExportOperations();
+  // Registers the live session and the profile manager as well, which the wizards below use.
   RegisterLiveExportOperations();
+  RegisterOperation(cmd::kExportMultipleMailboxes, [](CMainFrame& frame) {
+    ScopedMainFrameLinks links(frame);
+    CExportMultipleMailboxInLiveSheet sheet;
+    sheet.StatusPage()->SetBuilder(&frame.app().builder());
+    RunWizard(frame, sheet);
+  });
   RegisterOperation(cmd::kSaveFolderItems, [](CMainFrame& frame) {
     ScopedMainFrameLinks links(frame);
     CSaveSheet sheet;

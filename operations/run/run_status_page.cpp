@@ -86,7 +86,7 @@ void CRunStatusPage::OnSetActive() {
       reader_ = bridgeReader_.get();
     }
   }
-  if (auto* filterPage = sheet->GetPageAs<CSourceFilterPage>(1)) {
+  if (auto* filterPage = sheet->GetPageAs<CSourceFilterPage>(FilterPagePosition())) {
     filter_ = filterPage->Filter();
     useFolderMapping_ = filterPage->UseFolderMapping();
   }
@@ -213,10 +213,11 @@ void CRunStatusPage::ProcessTreeItem(const RunFolderNode& node) {
 void CRunStatusPage::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
   if (!node.IsFolder() || state_.IsStopping()) return;
   currentSourceItem_ = &node;
+  folderRefusal_.clear();
   const RunFolderRow row = PrepareFolderTarget(node);
   if (!reader_) return;
-  AddFolderRow(row);
-  if (noTransfer) return;
+  AddFolderRow(row, folderRefusal_);
+  if (noTransfer || !folderRefusal_.isEmpty()) return;
   state_.WaitWhilePaused();
   if (state_.IsStopping()) return;
   RunOnUiThread([this] { skipButton_->setEnabled(true); });
@@ -233,13 +234,19 @@ void CRunStatusPage::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
   RunOnUiThread([this] { skipButton_->setEnabled(!state_.IsStopping() && !state_.HasFailed()); });
 }
 
-void CRunStatusPage::AddFolderRow(const RunFolderRow& row) {
-  RunOnUiThread([this, &row] {
+void CRunStatusPage::AddFolderRow(const RunFolderRow& row, const QString& refusal) {
+  RunOnUiThread([this, &row, &refusal] {
     CloseCurrentRow();
-    auto* item = new QTreeWidgetItem(grid_);
+    QTreeWidgetItem* group = RowGroup();
+    auto* item = group ? new QTreeWidgetItem(group) : new QTreeWidgetItem(grid_);
     item->setText(kSourceColumn, ShownPath(row.sourceFolder));
     item->setText(kTargetColumn, ShownPath(row.targetFolder));
     for (int column = kTargetColumn + 1; column < statusColumn_; ++column) item->setData(column, Qt::DisplayRole, 0);
+    if (!refusal.isEmpty()) {
+      item->setText(statusColumn_, refusal);
+      currentRow_ = nullptr;
+      return;
+    }
     item->setText(statusColumn_, kRunningText);
     currentRow_ = item;
     state_.OpenFolderRow();
@@ -283,7 +290,7 @@ qintptr CRunStatusPage::OnMessage(quint32 message, quintptr wParam, qintptr lPar
       OnProcessCompleteMessage();
       return 0;
   }
-  return 0;
+  return OnPageMessage(message, wParam, lParam);
 }
 
 qintptr CRunStatusPage::OnItemReceived(quintptr code, const ST_GW_ITEM_INFO* item) {

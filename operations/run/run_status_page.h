@@ -133,6 +133,18 @@ class CRunStatusPage : public ui::WizardPage {
   virtual void HandleItem(const ST_GW_ITEM_INFO& item) = 0;
   // User-interface thread: one counter code; the default applies CounterRules.
   virtual void OnUpdateCounter(quintptr code, qintptr lParam);
+  // User-interface thread: the row that groups the folder rows added now; none puts them at the
+  // top level of the grid.
+  virtual QTreeWidgetItem* RowGroup() { return nullptr; }
+  // User-interface thread: a message for the page's window that the frame does not handle.
+  virtual qintptr OnPageMessage(quint32 message, quintptr wParam, qintptr lParam) {
+    Q_UNUSED(message);
+    Q_UNUSED(wParam);
+    Q_UNUSED(lParam);
+    return 0;
+  }
+  // The filter page's position in the sheet.
+  virtual int FilterPagePosition() const { return 1; }
   // User-interface thread, once the worker has ended: the final message.
   virtual void OnProcessComplete();
   // Dispatches what waits for the user-interface thread.
@@ -161,6 +173,10 @@ class CRunStatusPage : public ui::WizardPage {
   // S + 1 and the progress text, for an item a page ends in a way no counter rule covers.
   void CountProcessed();
 
+  // Worker, inside PrepareFolderTarget: the folder's target could not be prepared. Its row shows
+  // the reason and the folder is not transferred.
+  void RefuseFolder(const QString& reason) { folderRefusal_ = reason; }
+
   // User-interface thread: the current folder ends; its row reads failed.
   void FailCurrentFolder();
   // User-interface thread: the current folder ends, and the walk leaves its top-level item; the
@@ -174,7 +190,7 @@ class CRunStatusPage : public ui::WizardPage {
   void RunWorker();
   void ProcessTreeItem(const RunFolderNode& node);
   void ProcessFolder(const RunFolderNode& node, bool noTransfer);
-  void AddFolderRow(const RunFolderRow& row);
+  void AddFolderRow(const RunFolderRow& row, const QString& refusal);
   void CloseCurrentRow();
   qintptr OnMessage(quint32 message, quintptr wParam, qintptr lParam);
   qintptr OnItemReceived(quintptr code, const ST_GW_ITEM_INFO* item);
@@ -186,6 +202,8 @@ class CRunStatusPage : public ui::WizardPage {
   QPushButton* skipButton_ = nullptr;
   QTreeWidgetItem* currentRow_ = nullptr;
   int statusColumn_ = 0;
+  // Worker: why the folder being prepared is not transferred; empty when it is.
+  QString folderRefusal_;
   QList<RunCounterRule> counterRules_;
 
   CSourceFolderTree* sourceTree_ = nullptr;

@@ -40,6 +40,8 @@ directory::ExchangeServer ExchangeOrganisation::FindServer(const QString& name) 
 directory::MailUser ExchangeOrganisation::FindMailbox(const QString& user, const QString& server) {
   const directory::ExchangeServer known = FindServer(server);
   std::optional<directory::MailUser> found = directory_.FindUser(user);
+  // A mailbox logon also takes the name the directory shows, as a server resolves it.
+  if (!found) found = directory_.FindUserByDisplayName(user);
   if (!found)
     NoSuchMailbox(user.trimmed());
   if (found->homeServer().compare(known.name, Qt::CaseInsensitive) != 0)

@@ -261,5 +261,22 @@ TEST_F(LiveListingsTest, AFailedOpenIsTriedAgainAndAStoreWithoutNameIsNoMatch) {
   EXPECT_EQ(session.GetStoreName(), "Mailbox - Bob Baker");
 }
 
+TEST_F(LiveListingsTest, AFailedOpenLeavesNothingOfTheMailboxOpenedBefore) {
+  CLiveExchangeSession session;
+  ASSERT_TRUE(LogOn(session, Logon::Profile, CLiveExchangeSession::kExchangeMailbox)) << error_.toStdString();
+  ASSERT_TRUE(session.ListMailboxesFromAddressBook(error_, &directory_));
+  ASSERT_TRUE(session.OpenTargetMailbox(Record(QStringLiteral("Bob Baker")), error_)) << error_.toStdString();
+  ASSERT_TRUE(session.OpenTargetFolder(QStringLiteral("Inbox") + kSeparator, QStringLiteral("IPF.Note") + kSeparator, error_));
+  ST_MAILBOX_DETAIL ghost;
+  ghost.field[ST_MAILBOX_DETAIL::kDisplayName] = QStringLiteral("Ghost");
+  ghost.field[ST_MAILBOX_DETAIL::kAddress] = QStringLiteral("/o=Nowhere/cn=ghost");
+  EXPECT_FALSE(session.OpenTargetMailbox(&ghost, error_));
+  EXPECT_EQ(session.GetStoreName(), QString());
+  EXPECT_FALSE(session.IsRootOpen());
+  EXPECT_FALSE(session.FolderWriter().HasCurrentFolder());
+  EXPECT_FALSE(session.OpenTargetFolder(QStringLiteral("Inbox") + kSeparator, QStringLiteral("IPF.Note") + kSeparator, error_))
+      << "a folder of the earlier mailbox";
+}
+
 }  // namespace
 }  // namespace targets::testing

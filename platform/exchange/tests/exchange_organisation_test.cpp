@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     Logons, FindMailboxTest,
     ::testing::Values(MailboxCase{"AccountOnItsServer", "alice", "EXCH01", std::nullopt},
                       MailboxCase{"MailAndServerInOtherCase", "CAROL@fixture.kelvara.test", " exch02 ", std::nullopt},
+                      MailboxCase{"DisplayName", " Bob Baker ", "EXCH01", std::nullopt},
                       MailboxCase{"OtherServer", "alice", "EXCH02", ExchangeFailure::NotOnServer},
                       MailboxCase{"UnknownUser", "nobody", "EXCH01", ExchangeFailure::UnknownMailbox},
                       MailboxCase{"StarAsUser", "*", "EXCH01", ExchangeFailure::UnknownMailbox},

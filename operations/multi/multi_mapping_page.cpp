@@ -1,0 +1,186 @@
+#include "operations/multi/multi_mapping_page.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "operations/source/message_box.h"
+#include "operations/multi/dlg_map_mailboxes.h"
+#include "operations/multi/mailbox_lookups.h"
+#include "operations/multi/multi_sheet_pages.h"
+#include "operations/multi/multi_target_page.h"
+#include "operations/source/source_folder_page.h"
+#include "platform/ui/report_columns.h"
+
+namespace {
+
+constexpr int kReferenceRole = Qt::UserRole;
+
+template <typename Pointer>
+Pointer Reference(const QTreeWidgetItem* row, int column) {
+  return row ? reinterpret_cast<Pointer>(row->data(column, kReferenceRole).value<qintptr>()) : nullptr;
+}
+
+void SetReference(QTreeWidgetItem* row, int column, const void* pointer) {
+  row->setData(column, kReferenceRole, QVariant::fromValue(reinterpret_cast<qintptr>(pointer)));
+}
+
+// A source mailbox "Mailbox - Name" maps to the target "Name".
+QString StripMailboxPrefix(QString name) {
+  name.remove(QStringLiteral("mailbox -"));
+  return name.trimmed();
+}
+
+}  // namespace
+
+CExportMultipleMailboxInLiveMappingPage::CExportMultipleMailboxInLiveMappingPage(QWidget* parent)
+    : ui::WizardPage(parent) {}
+
+void CExportMultipleMailboxInLiveMappingPage::OnInitDialog() {
+  auto* layout = new QVBoxLayout(this);
+  auto* buttons = new QHBoxLayout;
+  auto* validate = new QPushButton(QStringLiteral("Validate Target"), this);
+  validate->setObjectName(QStringLiteral("ctl1195"));
+  auto* map = new QPushButton(QStringLiteral("Map Mailbox"), this);
+  map->setObjectName(QStringLiteral("ctl1196"));
+  connect(validate, &QPushButton::clicked, this, &CExportMultipleMailboxInLiveMappingPage::OnValidateTarget);
+  connect(map, &QPushButton::clicked, this, &CExportMultipleMailboxInLiveMappingPage::OnMapMailbox);
+  buttons->addStretch(1);
+  buttons->addWidget(map);
+  buttons->addWidget(validate);
+  grid_ = new QTreeWidget(this);
+  grid_->setObjectName(QStringLiteral("ctl1"));
+  grid_->setRootIsDecorated(false);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setHeaderLabels({QStringLiteral("Source Mailbox Name"), QStringLiteral("Target Mailbox Name"),
+                          QStringLiteral("Target Validation"), QStringLiteral("Main hTreeItem"),
+                          QStringLiteral("Current hTreeItem"), QStringLiteral("Target Mailbox Pointer")});
+  ui::SetDesignColumnWidths(*grid_, {120, 120, 40, 0, 0, 0});
+  for (int column : {kMainTreeItemColumn, kCurrentTreeItemColumn, kTargetPointerColumn}) grid_->setColumnHidden(column, true);
+  // Only the target name is typed in.
+  connect(grid_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row, int column) {
+    if (column == kTargetMailboxColumn) grid_->editItem(row, column);
+  });
+  layout->addLayout(buttons);
+  layout->addWidget(grid_, 1);
+}
+
+void CExportMultipleMailboxInLiveMappingPage::OnSetActive() {
+  Sheet()->PostWizardButtons(ui::kWizardBack | ui::kWizardNext);
+  if (!refresh_) return;
+  grid_->clear();
+  auto* targetPage = Sheet()->GetPageAs<CExportMultipleMailboxInLiveTargetPage>(kMultiTargetPagePosition);
+  targetServer_ = targetPage ? targetPage->FindTargetServer() : nullptr;
+  auto* folderPage = Sheet()->GetPageAs<CSourceFolderPage>(kMultiFolderPagePosition);
+  QTreeWidgetItem* root = folderPage ? folderPage->Tree().GetRootItem() : nullptr;
+  for (int index = 0; root && index < root->childCount(); ++index) {
+    QTreeWidgetItem* source = root->child(index);
+    auto* row = new QTreeWidgetItem(grid_);
+    row->setText(kSourceMailboxColumn, source->text(0));
+    row->setFlags(row->flags() | Qt::ItemIsEditable);
+    row->setData(kMainTreeItemColumn, kReferenceRole, source->data(0, Qt::UserRole));
+    SetReference(row, kCurrentTreeItemColumn, source);
+    SetReference(row, kTargetPointerColumn, nullptr);
+  }
+  AutoMapRows();
+}
+
+void CExportMultipleMailboxInLiveMappingPage::ForgetTargets() {
+  targetServer_ = nullptr;
+  if (grid_) {
+    for (int index = 0; index < grid_->topLevelItemCount(); ++index)
+      SetTargetMailbox(grid_->topLevelItem(index), nullptr);
+  }
+  refresh_ = true;
+}
+
+void CExportMultipleMailboxInLiveMappingPage::MapRowByName(const QString& name, QTreeWidgetItem* row, bool stripPrefix) {
+  if (!targetServer_ || !row || name.isEmpty()) return;
+  QString wanted = name.trimmed().toLower();
+  if (stripPrefix) wanted = StripMailboxPrefix(wanted);
+  if (ST_MAILBOX_DETAIL* mailbox = FindMailboxByName(targetServer_, wanted, QString())) {
+    row->setText(kTargetMailboxColumn, mailbox->field[ST_MAILBOX_DETAIL::kDisplayName]);
+    SetTargetMailbox(row, mailbox);
+  }
+}
+
+void CExportMultipleMailboxInLiveMappingPage::AutoMapRows() {
+  for (int index = 0; index < grid_->topLevelItemCount(); ++index) {
+    QTreeWidgetItem* row = grid_->topLevelItem(index);
+    MapRowByName(row->text(kSourceMailboxColumn), row, true);
+  }
+}
+
+void CExportMultipleMailboxInLiveMappingPage::OnMapMailbox() {
+  const QList<QTreeWidgetItem*> selected = grid_->selectedItems();
+  if (selected.isEmpty()) {
+    ShowMessage(this, QStringLiteral("Please select at lease one mailboxe"));
+    return;
+  }
+  CDlgMapMailboxes dialog(targetServer_, this);
+  if (dialog.exec() == QDialog::Accepted && !dialog.ChosenName().isEmpty())
+    MapRowByName(dialog.ChosenName(), selected.first(), false);
+}
+
+void CExportMultipleMailboxInLiveMappingPage::OnValidateTarget() {
+  auto* targetPage = Sheet()->GetPageAs<CExportMultipleMailboxInLiveTargetPage>(kMultiTargetPagePosition);
+  CLiveExchangeSession* session = targetPage ? targetPage->Session() : nullptr;
+  if (!session) return;
+  for (int index = 0; index < grid_->topLevelItemCount(); ++index) {
+    QTreeWidgetItem* row = grid_->topLevelItem(index);
+    QString text;
+    const QString typed = TargetMailboxName(row);
+    if (!typed.isEmpty()) MapRowByName(typed, row, true);
+    ST_MAILBOX_DETAIL* mailbox = TargetMailbox(row);
+    if (mailbox && session->OpenTargetMailbox(mailbox, text))
+      text = QStringLiteral("Valid");
+    else if (text.isEmpty())
+      text = QStringLiteral("Invalid");
+    row->setText(kValidationColumn, text);
+  }
+}
+
+int CExportMultipleMailboxInLiveMappingPage::OnWizardNext() {
+  // Every row is mapped as it now reads, so that the run exports each row into the mailbox it
+  // names; a typed name that matches no mailbox leaves its row out of the run.
+  bool mapped = false;
+  for (int index = 0; index < grid_->topLevelItemCount(); ++index) {
+    QTreeWidgetItem* row = grid_->topLevelItem(index);
+    const QString typed = TargetMailboxName(row);
+    if (typed.isEmpty()) continue;
+    if (FindMailboxByName(targetServer_, typed, QString()))
+      MapRowByName(typed, row, false);
+    else
+      SetTargetMailbox(row, nullptr);
+    if (TargetMailbox(row)) mapped = true;
+  }
+  if (!mapped) return ui::kWizardStay;
+  refresh_ = false;
+  return 0;
+}
+
+int CExportMultipleMailboxInLiveMappingPage::OnWizardBack() {
+  auto* targetPage = Sheet()->GetPageAs<CExportMultipleMailboxInLiveTargetPage>(kMultiTargetPagePosition);
+  const bool directoryPath =
+      targetPage && targetPage->GetSourceChoice() == CExportMultipleMailboxInLiveTargetPage::kFromDirectory;
+  Sheet()->SetActivePage(directoryPath ? kMultiProfilePagePosition : kMultiTargetPagePosition);
+  return ui::kWizardStay;
+}
+
+ST_MAILBOX_DETAIL* CExportMultipleMailboxInLiveMappingPage::TargetMailbox(const QTreeWidgetItem* row) {
+  return Reference<ST_MAILBOX_DETAIL*>(row, kTargetPointerColumn);
+}
+
+QTreeWidgetItem* CExportMultipleMailboxInLiveMappingPage::SourceTreeItem(const QTreeWidgetItem* row) {
+  return Reference<QTreeWidgetItem*>(row, kCurrentTreeItemColumn);
+}
+
+QString CExportMultipleMailboxInLiveMappingPage::TargetMailboxName(const QTreeWidgetItem* row) {
+  return row ? row->text(kTargetMailboxColumn) : QString();
+}
+
+void CExportMultipleMailboxInLiveMappingPage::SetTargetMailbox(QTreeWidgetItem* row, ST_MAILBOX_DETAIL* mailbox) {
+  SetReference(row, kTargetPointerColumn, mailbox);
+}

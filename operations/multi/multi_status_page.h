@@ -1,0 +1,69 @@
+// The multiple-mailbox wizard's run page: for each source mailbox mapped to a target mailbox, the
+// target is opened through the wizard's live session and the mailbox's checked folders are
+// exported into it, the grid's rows grouped by source and target mailbox. A target that cannot
+// be opened gets one row with the reason, and its mailbox is left out.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <memory>
+
+#include "operations/export/export_status_page.h"
+#include "operations/multi/worker_slot_pool.h"
+#include "targets/mailbox_directory.h"
+
+class CLiveExchangeSession;
+class LiveSessionTarget;
+
+// The items are fetched, built, counted and placed as the export run does, into the folders of
+// the live session's current mailbox.
+class CExportMultipleMailboxInLiveStatusPage : public CExportStatusPage {
+  Q_OBJECT
+
+ public:
+  explicit CExportMultipleMailboxInLiveStatusPage(QWidget* parent = nullptr);
+  ~CExportMultipleMailboxInLiveStatusPage() override;
+
+  // Makes the pool, then starts the run.
+  void OnSetActive() override;
+
+  // Worker: returns once every slot of the pool is free, with the page's window to tick.
+  void WaitPoolIdle();
+  // UM_POOLWAIT: the page's messages are served while the worker waits on the pool.
+  qintptr OnPoolWaitTick();
+
+  // "From Source "S" To Target"T" ", the text that groups a mailbox's rows.
+  static QString GroupText(const QString& sourceMailbox, const QString& targetMailbox);
+
+ protected:
+  QList<RunGridColumn> GridColumns() const override;
+  void TakeInputs() override;
+  bool OpenTopLevelItem(const RunFolderNode& mailbox) override;
+  void CloseTopLevelItem(const RunFolderNode& mailbox) override;
+  void EndRun() override;
+  RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override;
+  QTreeWidgetItem* RowGroup() override { return currentGroup_; }
+  qintptr OnPageMessage(quint32 message, quintptr wParam, qintptr lParam) override;
+  int FilterPagePosition() const override;
+
+ private:
+  struct MailboxMapping {
+    QString sourceMailbox;
+    ST_MAILBOX_DETAIL* target = nullptr;
+  };
+  // Worker: the next mapping in row order for a source mailbox of that name; none when its row
+  // maps nothing.
+  ST_MAILBOX_DETAIL* TakeMapping(const QString& sourceMailbox);
+  // User-interface thread: a new group for the mailbox's rows.
+  void OpenGroup(const QString& sourceMailbox, const QString& targetMailbox);
+
+  // Owned by the base page, which places the items through it.
+  LiveSessionTarget* target_;
+  CLiveExchangeSession* session_ = nullptr;
+  std::unique_ptr<CWorkerSlotPool> pool_;
+  // Copied from the mapping page on activation; the worker takes them in order.
+  std::deque<MailboxMapping> mappings_;
+  QString sourceMailboxName_;
+  QString targetMailboxName_;
+  QTreeWidgetItem* currentGroup_ = nullptr;
+};

@@ -1,0 +1,503 @@
+// The multiple-mailbox wizard's target, profile and mapping pages over the fixture organisation:
+// what each page refuses, how each listing path fills the mapping page, the automatic mapping,
+// the pick list, typed names and Validate Target.
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "app/binding/mail_dll_loader.h"
+#include "model/item/item.h"
+#include "operations/multi/dlg_map_mailboxes.h"
+#include "operations/multi/multi_status_page.h"
+#include "operations/run/tests/scripted_run_reader.h"
+#include "targets/tests/target_test_support.h"
+#include "operations/multi/multi_mapping_page.h"
+#include "operations/multi/multi_profile_page.h"
+#include "operations/multi/multi_sheet.h"
+#include "operations/multi/multi_sheet_pages.h"
+#include "operations/multi/multi_target_page.h"
+#include "operations/source/source_filter_page.h"
+#include "operations/source/source_folder_page.h"
+#include "operations/source/tests/test_support.h"
+#include "platform/outlook/register.h"
+#include "platform/profman/register.h"
+#include "platform/ui/scripted_dialog_service.h"
+#include "tools/organisation/testing/fixture_organisation.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+using Mapping = CExportMultipleMailboxInLiveMappingPage;
+using TargetPage = CExportMultipleMailboxInLiveTargetPage;
+using ProfilePage = CExportMultipleMailboxInLiveProfilePage;
+using organisation::testing::FixtureOrganisation;
+
+const QString kDomain = QStringLiteral("fixture.kelvara.test");
+
+class MultiWizardTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    outlook::Register();
+    profman::Register();
+    FixtureOrganisation::Shared();
+  }
+
+  void SetUp() override {
+    for (const char* name : {"Mailbox - Alice Archer", "Bob Baker", "Nobody"}) {
+      QTreeWidgetItem* mailbox = main_.AddMailbox(name);
+      main_.AddFolder(mailbox, "Inbox");
+    }
+    main_.setCurrentItem(main_.root()->child(0));
+    sheet_ = std::make_unique<CExportMultipleMailboxInLiveSheet>(QStringLiteral(ADSI_LIBRARY));
+    sheet_->show();
+    HandlePostedMessages();
+    Next();
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiTargetPagePosition);
+  }
+  void TearDown() override { sheet_.reset(); }
+
+  TargetPage& Target() const { return *sheet_->TargetPage(); }
+  ProfilePage& Profile() const { return *sheet_->ProfilePage(); }
+  Mapping& Map() const { return *sheet_->MappingPage(); }
+  void Next() {
+    sheet_->findChild<QPushButton*>(ui::kNextButtonName)->click();
+    HandlePostedMessages();
+  }
+  void Back() {
+    sheet_->findChild<QPushButton*>(ui::kBackButtonName)->click();
+    HandlePostedMessages();
+  }
+  QStringList Messages() const { return dialogs_.messageTexts(); }
+
+  // Through the profile path to the mapping page.
+  void ListFromProfile(int listing, const QString& profile = QStringLiteral("Alice Online")) {
+    Target().ProfileRadio()->click();
+    Target().ProfileCombo()->setCurrentText(profile);
+    Target().ListingCombo()->setCurrentIndex(listing);
+    Next();
+  }
+  // Through the directory path to the profile page.
+  void ListFromDirectory() {
+    Target().DirectoryRadio()->click();
+    Target().DomainEdit()->setText(kDomain);
+    Target().UserNameEdit()->setText(QStringLiteral("alice@") + kDomain);
+    Target().PasswordEdit()->setText(QStringLiteral("alice-secret"));
+    Next();
+  }
+
+  // "source -> target|validation" per row, "*" when the row holds a mailbox record.
+  QStringList Rows() const {
+    QStringList rows;
+    QTreeWidget* grid = Map().Grid();
+    for (int index = 0; index < grid->topLevelItemCount(); ++index) {
+      const QTreeWidgetItem* row = grid->topLevelItem(index);
+      rows << row->text(Mapping::kSourceMailboxColumn) + " -> " + row->text(Mapping::kTargetMailboxColumn) +
+                  (Mapping::TargetMailbox(row) ? "*" : "") + "|" + row->text(Mapping::kValidationColumn);
+    }
+    return rows;
+  }
+  QTreeWidgetItem* Row(int index) const { return Map().Grid()->topLevelItem(index); }
+
+  FakeMainFolderTree main_;
+  ui::ScriptedDialogService dialogs_;
+  ui::ScopedDialogService useDialogs_{dialogs_};
+  std::unique_ptr<CExportMultipleMailboxInLiveSheet> sheet_;
+};
+
+struct TargetCheck {
+  bool directory;
+  const char* domain;
+  const char* user;
+  const char* password;
+  const char* message;
+};
+
+TEST_F(MultiWizardTest, TargetPageRefusesIncompleteInput) {
+  const TargetCheck checks[] = {
+      {true, "", "alice", "x", "Please Enter Domain Name"},
+      {true, "fixture.kelvara.test", "", "x",
+       "Please enter user logon name.(for examlple: administrator@example.com)"},
+      {true, "fixture.kelvara.test", "alice", "", "Please Enter Password"},
+      {false, "", "", "", "Please Select a profile"},
+  };
+  for (const TargetCheck& check : checks) {
+    (check.directory ? Target().DirectoryRadio() : Target().ProfileRadio())->click();
+    Target().DomainEdit()->setText(check.domain);
+    Target().UserNameEdit()->setText(check.user);
+    Target().PasswordEdit()->setText(check.password);
+    if (!check.directory) Target().ProfileCombo()->clear();
+    Next();
+    EXPECT_EQ(Messages().value(Messages().size() - 1), check.message);
+    EXPECT_EQ(sheet_->GetActiveIndex(), kMultiTargetPagePosition) << check.message;
+  }
+  EXPECT_EQ(Messages().size(), 4);
+}
+
+TEST_F(MultiWizardTest, AProfileThatIsNotOnlineOrAFailedDirectoryLogonKeepsThePage) {
+  Target().ProfileCombo()->addItem(QStringLiteral("Ghost"));
+  ListFromProfile(0, QStringLiteral("Ghost"));
+  EXPECT_EQ(Messages().value(0), "Selected Profile \"Ghost\" is not a online profile. Please select anather Profile");
+  Target().PasswordEdit()->setText(QStringLiteral("wrong"));
+  Target().DirectoryRadio()->click();
+  Target().DomainEdit()->setText(kDomain);
+  Target().UserNameEdit()->setText(QStringLiteral("alice@") + kDomain);
+  Next();
+  ASSERT_EQ(Messages().size(), 2);
+  EXPECT_FALSE(Messages()[1].isEmpty());
+  EXPECT_EQ(sheet_->GetActiveIndex(), kMultiTargetPagePosition);
+}
+
+struct ListingCase {
+  int listing;
+  QStringList rows;
+};
+
+TEST_F(MultiWizardTest, EachProfileListingFillsTheMappingPageAndMapsByName) {
+  const ListingCase cases[] = {
+      {TargetPage::kAddressBookListing,
+       {"Bob Baker -> Bob Baker*|", "Mailbox - Alice Archer -> Alice Archer*|", "Nobody -> |"}},
+      {TargetPage::kServerListing, {"Bob Baker -> Bob Baker*|", "Mailbox - Alice Archer -> Alice Archer*|", "Nobody -> |"}},
+      // The profile's own stores, by their display names, which keep their "Mailbox - ": only the
+      // source name loses it, so nothing maps by itself.
+      {TargetPage::kStoresListing, {"Bob Baker -> |", "Mailbox - Alice Archer -> |", "Nobody -> |"}},
+  };
+  for (const ListingCase& c : cases) {
+    ListFromProfile(c.listing);
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition) << c.listing << " " << Messages().join('/').toStdString();
+    EXPECT_EQ(Rows(), c.rows) << "listing " << c.listing;
+    ASSERT_NE(Map().TargetServer(), nullptr);
+    EXPECT_EQ(Map().TargetServer()->name, "EXCH01");
+    Back();
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiTargetPagePosition);
+  }
+}
+
+TEST_F(MultiWizardTest, TheDirectoryPathLogsOnThroughTheProfilePageAndFillsTheMappingPage) {
+  ListFromDirectory();
+  ASSERT_EQ(sheet_->GetActiveIndex(), kMultiProfilePagePosition) << Messages().join('/').toStdString();
+  QStringList servers;
+  for (int i = 0; i < Profile().ServerCombo()->count(); ++i) servers << Profile().ServerCombo()->itemText(i);
+  EXPECT_EQ(servers, QStringList({"EXCH01", "EXCH02"}));
+  // Back and forward again lists each server once.
+  Back();
+  Next();
+  ASSERT_EQ(sheet_->GetActiveIndex(), kMultiProfilePagePosition);
+  EXPECT_EQ(Profile().ServerCombo()->count(), 2);
+  Profile().ServerCombo()->setCurrentIndex(1);
+  Profile().FillMailboxCombo();
+  QStringList mailboxes;
+  for (int i = 0; i < Profile().MailboxCombo()->count(); ++i) mailboxes << Profile().MailboxCombo()->itemText(i);
+  mailboxes.sort();
+  EXPECT_EQ(mailboxes, QStringList({"Carol Chen", "Star (*) Gazer", "Starling Bird"}));
+
+  Profile().ExistingProfileRadio()->click();
+  Profile().ProfileCombo()->setCurrentText(QStringLiteral("Alice Online"));
+  Next();
+  ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition) << Messages().join('/').toStdString();
+  EXPECT_EQ(Rows(), QStringList({"Bob Baker -> Bob Baker*|", "Mailbox - Alice Archer -> Alice Archer*|", "Nobody -> |"}));
+  // Back from the mapping page goes to the profile page on this path.
+  Back();
+  EXPECT_EQ(sheet_->GetActiveIndex(), kMultiProfilePagePosition);
+}
+
+TEST_F(MultiWizardTest, TheDirectoryPathLogsOnAsAListedMailbox) {
+  ListFromDirectory();
+  ASSERT_EQ(sheet_->GetActiveIndex(), kMultiProfilePagePosition) << Messages().join('/').toStdString();
+  Profile().NewProfileRadio()->click();
+  Profile().ServerCombo()->setCurrentIndex(0);
+  Profile().FillMailboxCombo();
+  Profile().MailboxCombo()->setCurrentText(QStringLiteral("Bob Baker"));
+  Next();
+  ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition) << Messages().join('/').toStdString();
+  EXPECT_EQ(Rows(), QStringList({"Bob Baker -> Bob Baker*|", "Mailbox - Alice Archer -> Alice Archer*|", "Nobody -> |"}));
+}
+
+struct ProfileCheck {
+  bool existing;
+  QStringList servers;
+  QStringList mailboxes;
+  const char* message;
+};
+
+TEST_F(MultiWizardTest, ProfilePageRefusesIncompleteInput) {
+  ListFromDirectory();
+  ASSERT_EQ(sheet_->GetActiveIndex(), kMultiProfilePagePosition);
+  const ProfileCheck checks[] = {
+      {false, {}, {}, "Please Select a Mailbox Name"},
+      {false, {}, {"Alice Archer"}, "Please Select a Exchange Name"},
+      {false, {"EXCH01"}, {}, "Please Select a Mailbox Name"},
+      {true, {}, {}, "Please Select a profile"},
+  };
+  for (const ProfileCheck& check : checks) {
+    (check.existing ? Profile().ExistingProfileRadio() : Profile().NewProfileRadio())->click();
+    Profile().ServerCombo()->clear();
+    Profile().ServerCombo()->addItems(check.servers);
+    Profile().MailboxCombo()->clear();
+    Profile().MailboxCombo()->addItems(check.mailboxes);
+    if (check.existing) Profile().ProfileCombo()->clear();
+    Next();
+    EXPECT_EQ(Messages().value(Messages().size() - 1), check.message);
+    EXPECT_EQ(sheet_->GetActiveIndex(), kMultiProfilePagePosition);
+  }
+}
+
+TEST_F(MultiWizardTest, MapMailboxPicksFromTheTargetServersMailboxes) {
+  ListFromProfile(TargetPage::kAddressBookListing);
+  ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition);
+  Map().OnMapMailbox();
+  EXPECT_EQ(Messages().value(0), "Please select at lease one mailboxe");
+
+  Map().Grid()->setCurrentItem(Row(2));
+  QStringList listed;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<CDlgMapMailboxes*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < dialog->Grid()->topLevelItemCount(); ++i)
+      listed << dialog->Grid()->topLevelItem(i)->text(0) + "|" + dialog->Grid()->topLevelItem(i)->text(1);
+    dialog->Grid()->clearSelection();
+    dialog->OnOK();
+    for (int i = 0; i < dialog->Grid()->topLevelItemCount(); ++i)
+      if (dialog->Grid()->topLevelItem(i)->text(0) == QString::fromUtf8("Zoë Ølund"))
+        dialog->Grid()->setCurrentItem(dialog->Grid()->topLevelItem(i));
+    dialog->OnOK();
+  });
+  Map().OnMapMailbox();
+  EXPECT_EQ(Messages().value(1), "Please select at least one mailbox.");
+  listed.sort();
+  EXPECT_EQ(listed, QStringList({"Alice Archer|alice@fixture.kelvara.test", "Bob Baker|bob@fixture.kelvara.test",
+                                 "Carol Chen|carol@fixture.kelvara.test", "Star (*) Gazer|star@fixture.kelvara.test",
+                                 "Starling Bird|starling@fixture.kelvara.test",
+                                 QString::fromUtf8("Zoë Ølund|zoe@fixture.kelvara.test")}));
+  EXPECT_EQ(Rows().value(2), QString::fromUtf8("Nobody -> Zoë Ølund*|"));
+}
+
+struct TypedCase {
+  const char* typed;
+  bool onValidate;  // else on Next
+  const char* row;  // the row's mapping afterwards
+};
+
+TEST_F(MultiWizardTest, TypedNamesAreMappedOnValidateWithoutThePrefixAndOnNextAsTyped) {
+  const TypedCase cases[] = {
+      {"  bob BAKER ", false, "Nobody -> Bob Baker*|"},
+      {"Mailbox - Bob Baker", true, "Nobody -> Bob Baker*|Valid"},
+      // As typed on Next, the prefix stays and nothing matches: the row is left out of the run.
+      {"Mailbox - Bob Baker", false, "Nobody -> Mailbox - Bob Baker|"},
+      {"Nobody Known", false, "Nobody -> Nobody Known|"},
+  };
+  for (const TypedCase& c : cases) {
+    ListFromProfile(TargetPage::kAddressBookListing);
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition);
+    Row(2)->setText(Mapping::kTargetMailboxColumn, c.typed);
+    if (c.onValidate) {
+      Map().OnValidateTarget();
+      EXPECT_EQ(Rows().value(2), c.row) << c.typed;
+    } else {
+      Next();
+      EXPECT_EQ(sheet_->GetActiveIndex(), kMultiFilterPagePosition) << c.typed;
+      EXPECT_EQ(Rows().value(2), c.row) << c.typed;
+      Back();
+    }
+    Back();
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiTargetPagePosition);
+  }
+}
+
+TEST_F(MultiWizardTest, NextMapsEveryRowAsItNowReadsNotOnlyTheFirstMappedOne) {
+  ListFromProfile(TargetPage::kAddressBookListing);
+  ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition);
+  Row(1)->setText(Mapping::kTargetMailboxColumn, QString::fromUtf8("Zoë Ølund"));
+  Next();
+  ASSERT_EQ(sheet_->GetActiveIndex(), kMultiFilterPagePosition);
+  ASSERT_NE(Mapping::TargetMailbox(Row(1)), nullptr);
+  EXPECT_EQ(Mapping::TargetMailbox(Row(1))->field[ST_MAILBOX_DETAIL::kDisplayName], QString::fromUtf8("Zoë Ølund"));
+}
+
+TEST_F(MultiWizardTest, NextWithoutAnyMappedRowStaysSilently) {
+  ListFromProfile(TargetPage::kAddressBookListing);
+  for (int index = 0; index < 3; ++index) Row(index)->setText(Mapping::kTargetMailboxColumn, QString());
+  Next();
+  EXPECT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition);
+  EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(MultiWizardTest, ValidateTargetShowsValidInvalidOrTheSessionsError) {
+  ListFromProfile(TargetPage::kAddressBookListing);
+  ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition);
+  // A mailbox the directory lists but whose store cannot be opened.
+  auto ghost = std::make_unique<ST_MAILBOX_DETAIL>();
+  ghost->field[ST_MAILBOX_DETAIL::kDisplayName] = QStringLiteral("Ghost");
+  ghost->field[ST_MAILBOX_DETAIL::kAddress] = QStringLiteral("/o=Nowhere/cn=ghost");
+  ST_MAILBOX_DETAIL* ghostRecord = ghost.get();
+  Map().TargetServer()->mailboxes->push_back(std::move(ghost));
+  Row(0)->setText(Mapping::kTargetMailboxColumn, QStringLiteral("Ghost"));
+
+  Map().OnValidateTarget();
+  // What the session says of that mailbox when asked again.
+  QString expected;
+  ASSERT_FALSE(Target().Session()->OpenTargetMailbox(ghostRecord, expected));
+  if (expected.isEmpty()) expected = QStringLiteral("Invalid");
+  EXPECT_EQ(Rows(), QStringList({"Bob Baker -> Ghost*|" + expected, "Mailbox - Alice Archer -> Alice Archer*|Valid",
+                                 "Nobody -> |Invalid"}));
+}
+
+TEST_F(MultiWizardTest, ANewListingLeavesNoMappingPointingIntoTheDirectoryItFreed) {
+  ListFromProfile(TargetPage::kAddressBookListing);
+  ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition);
+  ASSERT_NE(Mapping::TargetMailbox(Row(0)), nullptr);
+  Back();
+  // The listing frees the profile directory, then the logon fails.
+  Target().ProfileCombo()->addItem(QStringLiteral("Ghost"));
+  ListFromProfile(TargetPage::kAddressBookListing, QStringLiteral("Ghost"));
+  ASSERT_EQ(sheet_->GetActiveIndex(), kMultiTargetPagePosition);
+  EXPECT_EQ(Map().TargetServer(), nullptr);
+  for (int index = 0; index < 3; ++index) EXPECT_EQ(Mapping::TargetMailbox(Row(index)), nullptr) << index;
+  // Validating what is left opens nothing freed.
+  Map().OnValidateTarget();
+  EXPECT_EQ(Rows().value(0), "Bob Baker -> Bob Baker|Invalid");
+}
+
+// The run: Bob Baker's and Alice's Inboxes into their own mailboxes, and Nobody's into a mailbox
+// that cannot be opened, in tree order Bob, Alice, Nobody; Mailwright builds each item as a mail
+// whose subject names it.
+class MultiRunTest : public MultiWizardTest {
+ protected:
+  void SetUp() override {
+    MultiWizardTest::SetUp();
+    ASSERT_TRUE(temp_.isValid());
+    QString errorText;
+    ASSERT_TRUE(builder_.OpenPSTSession(errorText)) << errorText.toStdString();
+    reader_.fetch = [](const QString& id, bool, CQvGWItem* item, QString&) {
+      item->propertySet->AddProperty(0x001A, 31, QStringLiteral("IPM.Note"), {});
+      item->propertySet->AddProperty(0x0037, 31, QStringLiteral("run-m ") + id, {});
+      item->propertySet->AddProperty(0x1000, 31, QStringLiteral("Body of ") + id, {});
+      // A sender, so that readers that export mail see a mail message.
+      item->propertySet->AddProperty(0x0C1A, 31, QStringLiteral("Gill Wise"), {});
+      item->propertySet->AddProperty(0x0042, 31, QStringLiteral("Gill Wise"), {});
+      return true;
+    };
+    reader_.folders = {{"Bob Baker<<GWTAG>>Inbox", {"b1", "b2"}},
+                       {"Mailbox - Alice Archer<<GWTAG>>Inbox", {"a1"}},
+                       {"Nobody<<GWTAG>>Inbox", {"n1"}}};
+    QTreeWidgetItem* root = sheet_->FolderPage()->Tree().GetRootItem();
+    for (int i = 0; i < root->childCount(); ++i) root->child(i)->child(0)->setCheckState(0, Qt::Checked);
+    sheet_->StatusPage()->SetReader(&reader_);
+    sheet_->StatusPage()->SetBuilder(&builder_);
+  }
+
+  void Run() {
+    ListFromProfile(TargetPage::kAddressBookListing);
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition) << Messages().join('/').toStdString();
+    auto ghost = std::make_unique<ST_MAILBOX_DETAIL>();
+    ghost->field[ST_MAILBOX_DETAIL::kDisplayName] = QStringLiteral("Ghost");
+    ghost->field[ST_MAILBOX_DETAIL::kAddress] = QStringLiteral("/o=Nowhere/cn=ghost");
+    Map().TargetServer()->mailboxes->push_back(std::move(ghost));
+    Row(2)->setText(Mapping::kTargetMailboxColumn, QStringLiteral("Ghost"));
+    Next();
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiFilterPagePosition);
+    // No folder mapping: this run would not apply one.
+    sheet_->FilterPage()->findChild<QAbstractButton*>(QStringLiteral("ctl1170"))->click();
+    Next();
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiStatusPagePosition) << Messages().join('/').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet_->StatusPage()->IsCompleted(); }, 60000));
+    HandlePostedMessages();
+    grid_ = Grid();
+    seen_ = sheet_->StatusPage()->ItemsSeen();
+    // The stores are written out once the wizard's session is gone.
+    sheet_->findChild<QPushButton*>(ui::kFinishButtonName)->click();
+    sheet_.reset();
+  }
+
+  // Each group's text, then its rows indented.
+  QStringList Grid() const {
+    QStringList lines;
+    QTreeWidget* grid = sheet_->StatusPage()->Grid();
+    for (int g = 0; g < grid->topLevelItemCount(); ++g) {
+      const QTreeWidgetItem* group = grid->topLevelItem(g);
+      lines << group->text(0);
+      for (int r = 0; r < group->childCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c) cells << group->child(r)->text(c);
+        lines << "  " + cells.join('|');
+      }
+    }
+    return lines;
+  }
+
+  static QString StoreFile(const QString& account) {
+    return FixtureOrganisation::Shared().File().storeFolder + QStringLiteral("/mailbox-%1.pst").arg(account);
+  }
+  static QString AllText(const QString& folder) {
+    QString text;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+      QFile file(it.next());
+      if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+  }
+
+  QTemporaryDir temp_;
+  CMailDllLoader builder_{qEnvironmentVariable("TIDEMARK_BIN_DIR") + QStringLiteral("/Mailwright.Dll"), temp_.path()};
+  ScriptedRunReader reader_;
+  QStringList grid_;
+  int seen_ = -1;
+};
+
+TEST_F(MultiRunTest, EachMappedMailboxGoesIntoItsTargetAndATargetThatCannotBeOpenedHasItsOwnRow) {
+  Run();
+  const QStringList& grid = grid_;
+  ASSERT_EQ(grid.size(), 6) << grid.join('\n').toStdString();
+  EXPECT_TRUE(grid[0].startsWith("From Source \"Bob Baker\" To Target\"")) << grid[0].toStdString();
+  EXPECT_EQ(grid[1], "  Inbox|Inbox|2|2|0|0|Completed");
+  EXPECT_TRUE(grid[2].startsWith("From Source \"Mailbox - Alice Archer\" To Target\"")) << grid[2].toStdString();
+  EXPECT_EQ(grid[3], "  Inbox|Inbox|1|1|0|0|Completed");
+  EXPECT_EQ(grid[4], "From Source \"Nobody\" To Target\"Ghost\" ");
+  EXPECT_TRUE(grid[5].startsWith("  |Nobody|0|0|0|0|")) << grid[5].toStdString();
+  EXPECT_NE(grid[5], "  |Nobody|0|0|0|0|") << "the reason is shown";
+  EXPECT_EQ(reader_.fetches(), QStringList({"b1", "b2", "a1"}));
+  EXPECT_EQ(seen_, 3);
+  EXPECT_EQ(Messages().value(Messages().size() - 1), "Process completed successfully.");
+
+  // Each mailbox holds its own items, in its Inbox, for our reader and two independent ones.
+  const struct {
+    const char* account;
+    QStringList items;
+  } stores[] = {{"bob", {"Inbox: run-m b1", "Inbox: run-m b2"}}, {"alice", {"Inbox: run-m a1"}}};
+  for (const auto& store : stores) {
+    const QString file = StoreFile(store.account);
+    QStringList found = targets::testing::DescribeFile(file.toStdString()).filter("run-m ");
+    found.sort();
+    EXPECT_EQ(found, store.items) << store.account;
+    const QString pff = temp_.filePath(QStringLiteral("pff-") + store.account);
+    ASSERT_EQ(targets::testing::RunQuietly(QStringLiteral("pffexport -q -t '%1' '%2'").arg(pff, file).toStdString()), 0);
+    const QString readpst = temp_.filePath(QStringLiteral("readpst-") + store.account);
+    QDir().mkpath(readpst);
+    ASSERT_EQ(targets::testing::RunQuietly(
+                  QStringLiteral("readpst -j 0 -S -D -b -o '%1' '%2'").arg(readpst, file).toStdString()),
+              0);
+    const QString pffText = AllText(pff + QStringLiteral(".export"));
+    const QString readpstText = AllText(readpst);
+    for (const QString& item : store.items) {
+      const QString subject = item.mid(item.indexOf(": ") + 2);
+      EXPECT_TRUE(pffText.contains(subject)) << "pffexport, " << store.account << ": " << subject.toStdString();
+      EXPECT_TRUE(readpstText.contains("Subject: " + subject)) << "readpst, " << store.account << ": " << subject.toStdString();
+    }
+    for (const char* other : {"run-m b", "run-m a", "run-m n"}) {
+      const bool own = !store.items.filter(other).isEmpty();
+      EXPECT_EQ(readpstText.contains(other), own) << store.account << " and " << other;
+    }
+  }
+}
+
+}  // namespace
