@@ -42,13 +42,13 @@ void RemoveEmptyFolders(const QString& folder) {
 
 }  // namespace
 
-ItemPreparer::ItemPreparer(CQvGWSession& session) : session_(session) {
+ItemPreparer::ItemPreparer(CQvGWSession& session) : session_(session), previous_(session.itemPreparation()) {
   worker_ = std::thread([this] { Work(); });
   session_.setItemPreparation(this);
 }
 
 ItemPreparer::~ItemPreparer() {
-  session_.setItemPreparation(nullptr);
+  session_.setItemPreparation(previous_);
   DiscardAll();
   {
     std::lock_guard lock(mutex_);
@@ -76,7 +76,7 @@ void ItemPreparer::Work() {
     auto waiting = jobs_.end();
     changed_.wait(lock, [&] {
       waiting = std::find_if(jobs_.begin(), jobs_.end(), [](const auto& j) { return j->state == Job::State::Waiting; });
-      return ending_ || (!paused_ && waiting != jobs_.end());
+      return ending_ || (pauses_ == 0 && waiting != jobs_.end());
     });
     if (ending_) return;
     Job& job = **waiting;
@@ -165,7 +165,7 @@ bool ItemPreparer::ServeAnnounced(const QString& itemId, CQvGWItem* item, QStrin
 bool ItemPreparer::RunAlone(const std::function<bool()>& work) {
   {
     std::unique_lock lock(mutex_);
-    paused_ = true;
+    ++pauses_;
     WaitForWorker(lock);
   }
   struct Resume {
@@ -173,7 +173,7 @@ bool ItemPreparer::RunAlone(const std::function<bool()>& work) {
     ~Resume() {
       {
         std::lock_guard lock(preparer.mutex_);
-        preparer.paused_ = false;
+        --preparer.pauses_;
       }
       preparer.changed_.notify_all();
     }

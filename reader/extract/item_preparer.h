@@ -49,10 +49,11 @@ class ItemPreparer : public ItemPreparation {
   void RemoveEmptyHandedFolders();
 
   CQvGWSession& session_;
+  ItemPreparation* const previous_;  // a transfer's, when one is served inside another
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<Job>> jobs_;  // in queue order: waiting, running or done
-  bool paused_ = false;
+  int pauses_ = 0;  // requests running alone, nested ones included
   bool ending_ = false;
   QStringList handedFolders_;  // the serving thread's
   std::thread worker_;
