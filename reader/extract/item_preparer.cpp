@@ -120,9 +120,13 @@ std::unique_ptr<ItemPreparer::Job> ItemPreparer::TakeJob(const QString& itemId) 
     std::unique_lock lock(mutex_);
     const auto match = std::find_if(jobs_.begin(), jobs_.end(), [&](const auto& j) { return j->itemId == itemId; });
     if (itemId.isEmpty() || match == jobs_.end()) return nullptr;
-    // Queued before the announced one but not announced: the transfer passed them by.
+    // Queued before the announced one but not announced: the transfer passed them by. Only
+    // they are waited for; the worker may already be on the message after the announced one.
     const auto count = match - jobs_.begin();
-    WaitForWorker(lock);
+    changed_.wait(lock, [&] {
+      return std::none_of(jobs_.begin(), jobs_.begin() + count,
+                          [](const auto& j) { return j->state == Job::State::Running; });
+    });
     for (qsizetype i = 0; i < count; ++i) {
       passed.push_back(std::move(jobs_.front()));
       jobs_.pop_front();
