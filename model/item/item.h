@@ -22,6 +22,9 @@ class CQvGWItem {
   // Drops recipients, attachments and properties (removing the files they own, not the MIME
   // file) and starts each anew, empty. Texts and flags stay.
   void ResetContent();
+  // Takes every text, flag, holder and file of other, which is left without content and owning
+  // no file.
+  void TakeContentFrom(CQvGWItem& other);
 
   uint8_t itemFlag = 0;  // carried by the transfer file, never used
   QString sentRepresentingName;

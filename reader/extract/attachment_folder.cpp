@@ -12,6 +12,10 @@ namespace reader {
 
 QString GetAttPath(CQvGWSession& session) {
   session.WriteLog(QStringLiteral("Start GetAttpath"));
+  if (const AheadTrace* trace = CQvGWSession::ThreadAheadTrace(); trace && !trace->fileFolder.isEmpty()) {
+    session.WriteLog(QStringLiteral("End GetAttpath"));
+    return trace->fileFolder;
+  }
   QString temp = GetTempFolder();
   QString folder;
   if (!temp.isEmpty()) {

@@ -9,7 +9,7 @@ namespace reader {
 class CQvGWSession;
 
 // The "GWAttachment" folder of the private temporary folder, created when missing; empty when
-// there is no private temporary folder to put it in.
+// there is no private temporary folder to put it in. An extraction ahead gets its own folder.
 QString GetAttPath(CQvGWSession& session);
 
 // The text with each of \ / : * ? " < > | replaced by "_"; nothing else changes.

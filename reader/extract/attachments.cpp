@@ -192,7 +192,7 @@ bool GetAttachmentProperty(CQvGWSession& session, com::DispatchDriver& attachmen
   const QString guidFolder = NewGuidFilePath(folder, {});
   QDir().mkdir(guidFolder);
   QString path = guidFolder + u'/' + OnDiskFileName(cleaned, QStringLiteral("Attachment"));
-  if (session.saveAllAttachments || !mimeType.isEmpty() || !contentId.isEmpty()) {
+  if (session.SavesAllAttachments() || !mimeType.isEmpty() || !contentId.isEmpty()) {
     if (!SaveAttachmentFile(attachment, path)) {
       session.WriteLog(QStringLiteral("Attachment not saved: ") + name);
       session.WriteLog(QStringLiteral("Start Get Attachment Property-8"));

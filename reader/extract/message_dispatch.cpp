@@ -140,7 +140,14 @@ bool FillMessageProperty3(CQvGWSession& session, CQvGWItem* item, QString& error
   if (!item) return false;
   bool result = false;
   if (!session.currentMessage.IsEmpty()) {
-    result = FillMessageProperty(session, session.currentMessage, item, errorText);
+    auto extract = [&] { return FillMessageProperty(session, session.currentMessage, item, errorText); };
+    if (ItemPreparation* preparation = session.itemPreparation()) {
+      QString itemId;
+      Guarded([&] { itemId = gw::GetText(session.currentMessage, member::message::kItemId); });
+      result = preparation->ServeAnnounced(itemId, item, errorText, extract);
+    } else {
+      result = extract();
+    }
     com::SafeReleaseDispatch(session.currentMessage);
   }
   session.WriteLog(QStringLiteral("End Fill Message Property3"));

@@ -5,21 +5,30 @@
 #include "reader/session/gw_session.h"
 
 namespace reader {
+namespace {
+
+// Another request's extraction never runs beside an extraction ahead.
+bool Alone(CQvGWSession& session, const std::function<bool()>& work) {
+  ItemPreparation* preparation = session.itemPreparation();
+  return preparation ? preparation->RunAlone(work) : work();
+}
+
+}  // namespace
 
 bool CQvGWSession::FillPreviewMessageProperty(const QString& itemId, CQvGWItem* item, QString& errorText) {
-  return reader::FillPreviewMessageProperty(*this, itemId, item, errorText);
+  return Alone(*this, [&] { return reader::FillPreviewMessageProperty(*this, itemId, item, errorText); });
 }
 
 bool CQvGWSession::FillPreviewContactProperty(const QString& index, CQvGWItem* item, QString& errorText) {
-  return reader::FillPreviewContactProperty(*this, index, item, errorText);
+  return Alone(*this, [&] { return reader::FillPreviewContactProperty(*this, index, item, errorText); });
 }
 
 bool CQvGWSession::FillMessageProperty2(const QString& itemId, CQvGWItem* item, QString& errorText) {
-  return reader::FillMessageProperty2(*this, itemId, item, errorText);
+  return Alone(*this, [&] { return reader::FillMessageProperty2(*this, itemId, item, errorText); });
 }
 
 bool CQvGWSession::FillContactProperty2(const QString& index, CQvGWItem* item, QString& errorText) {
-  return reader::FillContactProperty2(*this, index, item, errorText);
+  return Alone(*this, [&] { return reader::FillContactProperty2(*this, index, item, errorText); });
 }
 
 bool CQvGWSession::FillMessageProperty3(CQvGWItem* item, QString& errorText) {
@@ -27,7 +36,7 @@ bool CQvGWSession::FillMessageProperty3(CQvGWItem* item, QString& errorText) {
 }
 
 bool CQvGWSession::FillCurrentContactProperty(CQvGWItem* item, QString& errorText) {
-  return reader::FillCurrentContactProperty(*this, item, errorText);
+  return Alone(*this, [&] { return reader::FillCurrentContactProperty(*this, item, errorText); });
 }
 
 QString CQvGWSession::SaveSelectedAttachment(const QString& name, int position, const QString& folder,

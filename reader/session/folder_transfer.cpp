@@ -1,6 +1,9 @@
 // RDM_SENDFOLDER: each item of the folder that a path names becomes the current message (or
 // address-book entry) just before its summary goes out, so that the nested request Tidemark
-// sends inside the RDN_ITEMINFO serves exactly that item.
+// sends inside the RDN_ITEMINFO serves exactly that item. With an extraction ahead, each
+// message and the one after it are queued for it before the summary goes out.
+#include <algorithm>
+
 #include "model/item/item_info.h"
 #include "reader/session/gw_calls.h"
 #include "reader/session/gw_session.h"
@@ -45,6 +48,7 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
     WriteLog("Start Send All Items Of Folder2-3");
   }
   AnnounceItemCount(count);
+  int queuedAhead = 0;
   for (int index = 1; index <= count; ++index) {
     if (StopRequested()) break;
     PingGui();
@@ -59,11 +63,27 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
       com::SafeReleaseDispatch(currentMessage);
       continue;
     }
+    QueueAhead(messages, std::min(index + 1, count), queuedAhead);
     result = SendMessageToGUI(currentMessage, folderType, errorText);
   }
+  if (itemPreparation_) itemPreparation_->DiscardAll();
   com::SafeReleaseDispatch(messages);
   WriteLog("End Send All Items Of Folder2");
   return result;
+}
+
+void CQvGWSession::QueueAhead(com::DispatchDriver& messages, int lastIndex, int& queuedUpTo) {
+  if (!itemPreparation_) return;
+  // Objects of their own, so that the worker never shares one with this thread.
+  for (; queuedUpTo < lastIndex; ++queuedUpTo) {
+    com::DispatchDriver message;
+    QString itemId;
+    gw::Guarded([&] {
+      message = gw::ItemAt(messages, queuedUpTo + 1);
+      itemId = gw::GetText(message, member::message::kItemId);
+    });
+    if (!message.IsEmpty() && !itemId.isEmpty()) itemPreparation_->Queue(std::move(message), itemId);
+  }
 }
 
 bool CQvGWSession::SendMessageToGUI(com::DispatchDriver& message, int folderType, QString& errorText) {

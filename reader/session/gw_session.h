@@ -15,8 +15,9 @@
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/exceptions.h"
 #include "platform/win/window.h"
-#include "reader/session/reader_messages.h"
+#include "reader/session/item_preparation.h"
 #include "reader/session/log_file.h"
+#include "reader/session/reader_messages.h"
 #include "reader/session/notification_sink.h"
 #include "reader/session/progress_windows.h"
 
@@ -62,7 +63,18 @@ class CQvGWSession {
   int stopFlag() const { return stopFlag_.load(); }
   void setStopFlag(int runState) { stopFlag_.store(runState); }
   // The loops end only on a stop; a paused run goes on.
-  bool StopRequested() const { return stopFlag_.load() == kRunStateStop; }
+  bool StopRequested() const;
+
+  // The extraction ahead that the running folder transfer feeds; none outside transfers.
+  ItemPreparation* itemPreparation() const { return itemPreparation_; }
+  void setItemPreparation(ItemPreparation* preparation) { itemPreparation_ = preparation; }
+  // Set on the thread that extracts ahead, for the extraction it runs: its keep-alives and stop
+  // checks are traced instead of sent, and its files land in the trace's folder.
+  static void SetThreadAheadTrace(AheadTrace* trace);
+  static AheadTrace* ThreadAheadTrace();
+  // Whether an extraction saves every attachment or only those a preview shows; an extraction
+  // ahead always serves the full request.
+  bool SavesAllAttachments() const;
 
   QString guiWindowTitle() const;
   void setGuiWindowTitle(const QString& title);
@@ -143,6 +155,8 @@ class CQvGWSession {
 
   bool SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& errorText);
   bool SendMessageToGUI(com::DispatchDriver& message, int folderType, QString& errorText);
+  // Hands the messages after queuedUpTo up to lastIndex (1-based) to the extraction ahead.
+  void QueueAhead(com::DispatchDriver& messages, int lastIndex, int& queuedUpTo);
   bool SendAllContactsOfFolder(com::DispatchDriver& folder, QString& errorText);
   bool SendTrashItemsOfFolder(com::DispatchDriver& trash, QString& errorText);
 
@@ -186,6 +200,7 @@ class CQvGWSession {
   std::atomic<ItemDialogWindow*> itemDialogWindow_{nullptr};
   std::atomic<NotificationSink*> notificationSink_{nullptr};
   std::atomic<int> stopFlag_{kRunStateRun};
+  ItemPreparation* itemPreparation_ = nullptr;  // the user-interface thread's
   std::recursive_mutex groupWiseLock_;
 };
 

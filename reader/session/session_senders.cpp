@@ -16,7 +16,24 @@ QByteArray Int32Payload(int32_t value) {
   return bytes;
 }
 
+thread_local AheadTrace* t_aheadTrace = nullptr;
+
 }  // namespace
+
+void CQvGWSession::SetThreadAheadTrace(AheadTrace* trace) { t_aheadTrace = trace; }
+
+AheadTrace* CQvGWSession::ThreadAheadTrace() { return t_aheadTrace; }
+
+bool CQvGWSession::StopRequested() const {
+  const bool stop = stopFlag_.load() == kRunStateStop;
+  if (AheadTrace* trace = t_aheadTrace) {
+    trace->steps.push_back(AheadTrace::Step::StopCheck);
+    trace->stopSeen = trace->stopSeen || stop;
+  }
+  return stop;
+}
+
+bool CQvGWSession::SavesAllAttachments() const { return t_aheadTrace || saveAllAttachments; }
 
 win::WindowHandle CQvGWSession::FindGuiWindow() {
   std::lock_guard lock(titleMutex_);
@@ -42,6 +59,11 @@ void CQvGWSession::SendNotification(int code, const QByteArray& payload) {
 }
 
 void CQvGWSession::PingGui() {
+  // Only the thread that serves Tidemark may talk to it: the request plays these back.
+  if (AheadTrace* trace = t_aheadTrace) {
+    trace->steps.push_back(AheadTrace::Step::Ping);
+    return;
+  }
   if (ItemDialogWindow* dialog = itemDialogWindow()) {
     dialog->SendReaderNotify(RNC_PING);
     return;

@@ -4,6 +4,7 @@
 #include "model/transfer/item_file_writer.h"
 #include "model/transfer/response_file.h"
 #include "platform/win/messages.h"
+#include "reader/extract/item_preparer.h"
 #include "reader/ui/dlg_item_progress.h"
 #include "reader/ui/wellhead_dlg.h"
 
@@ -88,6 +89,8 @@ void CWellheadDlg::OnTransferFolderRequest(const ST_GW_PATH_MSG& request) {
   // Held for the whole transfer: the item requests served inside it take it again.
   auto lock = session_->TryLockGroupWise();
   if (!lock.owns_lock() || ending_) return;
+  // The next message is extracted while Tidemark places the current one.
+  ItemPreparer preparer(*session_);
   QString errorText;
   session_->GetAllItemFromFolder(SlotText(request.path), errorText);
 }

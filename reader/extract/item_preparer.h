@@ -1,0 +1,62 @@
+// The extraction ahead of a folder transfer: a worker thread of its own extracts the queued
+// messages one after the other into folders of their own, and the request for an announced
+// message takes its item from there. Made for one transfer: it puts itself into the session and
+// takes itself out when it goes, dropping every item it did not hand over.
+//
+// Threads: everything but the extraction runs on the thread that serves Tidemark. The worker
+// works only on the message objects it was handed and their children; one extraction runs at a
+// time, the worker's or a request's.
+#pragma once
+
+#include <QStringList>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "reader/session/item_preparation.h"
+
+namespace reader {
+
+class CQvGWSession;
+
+class ItemPreparer : public ItemPreparation {
+ public:
+  explicit ItemPreparer(CQvGWSession& session);
+  ~ItemPreparer() override;
+  ItemPreparer(const ItemPreparer&) = delete;
+  ItemPreparer& operator=(const ItemPreparer&) = delete;
+
+  void Queue(com::DispatchDriver message, const QString& itemId) override;
+  bool ServeAnnounced(const QString& itemId, CQvGWItem* item, QString& errorText,
+                      const std::function<bool()>& extractOnRequest) override;
+  bool RunAlone(const std::function<bool()>& work) override;
+  void DiscardAll() override;
+
+ private:
+  struct Job;
+  void Work();
+  void Extract(Job& job);
+  // The job of that item ID, done, with every job queued before it dropped; none without one.
+  std::unique_ptr<Job> TakeJob(const QString& itemId);
+  // Waits until no job runs; the lock stays held.
+  void WaitForWorker(std::unique_lock<std::mutex>& lock);
+  // Plays the extraction's keep-alives back; false when a stop came where it looked for one.
+  bool PlayBack(const Job& job);
+  void Drop(std::unique_ptr<Job> job);
+  // The folders of handed-over items go once Tidemark has removed their files.
+  void RemoveEmptyHandedFolders();
+
+  CQvGWSession& session_;
+  ItemPreparation* const previous_;  // a transfer's, when one is served inside another
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<Job>> jobs_;  // in queue order: waiting, running or done
+  int pauses_ = 0;  // requests running alone, nested ones included
+  bool ending_ = false;
+  QStringList handedFolders_;  // the serving thread's
+  std::thread worker_;
+};
+
+}  // namespace reader
