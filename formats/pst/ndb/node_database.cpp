@@ -154,14 +154,8 @@ Bid NodeDatabase::WriteBlock(const uint8_t* data, size_t size, bool internal) {
   if (!file_->writable()) throw NdbError("The file is open for reading only.");
   const Bid bid = NextBid(internal);
   const uint64_t ib = amap_.Allocate(layout_->BlockSizeOnDisk(size), kBlockAlign);
-  std::vector<uint8_t> image;
-  if (!internal && header_.crypt != CryptMethod::None) {
-    std::vector<uint8_t> encoded(data, data + size);
-    EncodeBlockData(header_.crypt, bid.value, encoded.data(), encoded.size());
-    image = SealBlock(*layout_, bid, ib, encoded.data(), encoded.size());
-  } else {
-    image = SealBlock(*layout_, bid, ib, data, size);
-  }
+  const std::vector<uint8_t> image =
+      SealBlock(*layout_, bid, ib, data, size, internal ? CryptMethod::None : header_.crypt);
   file_->WriteAt(ib, image.data(), image.size());
   bbt_.Put(BlockEntry{Bref{bid, ib}, static_cast<uint16_t>(size), kTreeReference + 1});
   pending_ = true;
