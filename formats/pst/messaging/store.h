@@ -3,8 +3,9 @@
 // of a new file (2.7.1): root folder, "Top of Personal Folders", "Deleted Items", the search
 // root and spam search folder, the table templates and the name-to-ID map.
 //
-// Messages are written as they are added; folder tables and counts change in memory and are
-// written by Commit, which also commits the file. Nothing reaches the file's header before it.
+// Messages are written as they are added; folder counts and the rows added to or changed in
+// folder tables wait in memory for Commit, which adds them to the tables in the file and
+// commits it. Nothing reaches the file's header before it.
 //
 // With TIDEMARK_PST_CHECK_HEAPS set (test runs set it), a store that committed checks every
 // heap of its file when it closes and stops the process, listing them, if any is laid out
