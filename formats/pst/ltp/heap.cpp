@@ -9,7 +9,6 @@ constexpr uint8_t kHeapSignature = 0xEC;
 constexpr size_t kFirstHeaderSize = 12;   // HNHDR
 constexpr size_t kPageHeaderSize = 2;     // HNPAGEHDR
 constexpr size_t kBitmapHeaderSize = 66;  // HNBITMAPHDR
-constexpr size_t kMaxAllocsPerPage = 2047;
 
 bool IsBitmapPage(size_t index) { return index % 128 == 8; }
 
@@ -22,6 +21,42 @@ uint8_t FillLevel(size_t freeBytes) {
   return 15;
 }
 }  // namespace
+
+size_t HeapPageHeaderSize(size_t pageIndex) {
+  return pageIndex == 0 ? kFirstHeaderSize : IsBitmapPage(pageIndex) ? kBitmapHeaderSize : kPageHeaderSize;
+}
+
+size_t HeapFillHolder(size_t pageIndex) { return pageIndex < 8 ? 0 : pageIndex - (pageIndex - 8) % 128; }
+
+void SetHeapFillLevel(std::vector<uint8_t>& holderHeader, size_t holderIndex, size_t pageIndex, size_t freeBytes) {
+  const size_t k = pageIndex - holderIndex;
+  uint8_t& pair = holderHeader[(holderIndex == 0 ? 8 : 2) + k / 2];
+  const int shift = 4 * static_cast<int>(k % 2);
+  pair = static_cast<uint8_t>((pair & ~(0x0F << shift)) | (FillLevel(freeBytes) << shift));
+}
+
+size_t HeapPageBytes(size_t pageIndex, size_t dataBytes, size_t allocs) {
+  const size_t data = HeapPageHeaderSize(pageIndex) + dataBytes;
+  return data + (data % 2) + 4 + 2 * (allocs + 1);
+}
+
+std::vector<uint8_t> FormatHeapPage(std::vector<uint8_t> block, const std::vector<uint8_t>& data,
+                                    const std::vector<uint16_t>& sizes) {
+  const size_t first = block.size();
+  block.insert(block.end(), data.begin(), data.end());
+  if (block.size() % 2) block.push_back(0);
+  common::WriteLe<uint16_t>(block.data(), static_cast<uint16_t>(block.size()));
+  ByteWriter w(block);
+  w.U16(static_cast<uint16_t>(sizes.size()));
+  w.U16(0);
+  size_t offset = first;
+  w.U16(static_cast<uint16_t>(offset));
+  for (uint16_t size : sizes) {
+    offset += size;
+    w.U16(static_cast<uint16_t>(offset));
+  }
+  return block;
+}
 
 HeapReader::HeapReader(std::vector<std::vector<uint8_t>> blocks) {
   if (blocks.empty() || blocks[0].size() < kFirstHeaderSize || blocks[0][2] != kHeapSignature) {
@@ -69,20 +104,14 @@ HeapWriter::HeapWriter(const ndb::Layout& layout, ClientSignature client) : layo
   pages_.emplace_back();
 }
 
-size_t HeapWriter::HeaderSize(size_t pageIndex) {
-  return pageIndex == 0 ? kFirstHeaderSize : IsBitmapPage(pageIndex) ? kBitmapHeaderSize : kPageHeaderSize;
-}
-
 size_t HeapWriter::UsedBytes(const Page& page, size_t pageIndex, size_t extraAllocs) const {
-  const size_t allocs = page.sizes.size() + extraAllocs;
-  const size_t data = HeaderSize(pageIndex) + page.data.size();
-  return data + (data % 2) + 4 + 2 * (allocs + 1);
+  return HeapPageBytes(pageIndex, page.data.size(), page.sizes.size() + extraAllocs);
 }
 
 Hid HeapWriter::Allocate(const uint8_t* data, size_t size) {
   if (size > kMaxHeapAllocation) throw LtpError("A heap allocation of " + std::to_string(size) + " bytes is too large.");
   if (UsedBytes(pages_.back(), pages_.size() - 1, 1) + size > layout_.maxBlockData ||
-      pages_.back().sizes.size() >= kMaxAllocsPerPage) {
+      pages_.back().sizes.size() >= kMaxHeapAllocsPerPage) {
     if (pages_.size() >= 0xFFFF) throw LtpError("The heap has grown past its last page.");
     pages_.emplace_back();
   }
@@ -122,7 +151,7 @@ std::vector<std::vector<uint8_t>> HeapWriter::Finish() const {
   };
   for (size_t i = 0; i < pages_.size(); ++i) {
     const Page& page = pages_[i];
-    std::vector<uint8_t> block(HeaderSize(i), 0);
+    std::vector<uint8_t> block(HeapPageHeaderSize(i), 0);
     if (i == 0) {
       block[2] = kHeapSignature;
       block[3] = static_cast<uint8_t>(client_);
@@ -131,19 +160,7 @@ std::vector<std::vector<uint8_t>> HeapWriter::Finish() const {
     } else if (IsBitmapPage(i)) {
       packFill(block.data() + 2, i, 128);
     }
-    const size_t first = block.size();
-    block.insert(block.end(), page.data.begin(), page.data.end());
-    if (block.size() % 2) block.push_back(0);
-    common::WriteLe<uint16_t>(block.data(), static_cast<uint16_t>(block.size()));
-    ByteWriter w(block);
-    w.U16(static_cast<uint16_t>(page.sizes.size()));
-    w.U16(0);
-    size_t offset = first;
-    w.U16(static_cast<uint16_t>(offset));
-    for (uint16_t size : page.sizes) {
-      offset += size;
-      w.U16(static_cast<uint16_t>(offset));
-    }
+    block = FormatHeapPage(std::move(block), page.data, page.sizes);
     out.push_back(std::move(block));
   }
   return out;

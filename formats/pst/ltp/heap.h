@@ -25,6 +25,20 @@ inline bool IsHid(Hnid hnid) { return (hnid & 0x1F) == 0; }
 enum class ClientSignature : uint8_t { TableContext = 0x7C, BTree = 0xB5, PropertyContext = 0xBC };
 
 constexpr size_t kMaxHeapAllocation = 3580;
+constexpr size_t kMaxHeapAllocsPerPage = 2047;
+
+// Page layout shared by the heap's writers.
+size_t HeapPageHeaderSize(size_t pageIndex);
+// The page whose header keeps this page's fill level: the first page for the first eight,
+// then every 128th page from the ninth.
+size_t HeapFillHolder(size_t pageIndex);
+// Sets a page's fill level in its holder's header bytes, for `freeBytes` left on it.
+void SetHeapFillLevel(std::vector<uint8_t>& holderHeader, size_t holderIndex, size_t pageIndex, size_t freeBytes);
+// Bytes a page takes with allocations of `dataBytes` in all, `allocs` of them.
+size_t HeapPageBytes(size_t pageIndex, size_t dataBytes, size_t allocs);
+// One page's block: its header bytes, then the allocations and the page map.
+std::vector<uint8_t> FormatHeapPage(std::vector<uint8_t> header, const std::vector<uint8_t>& data,
+                                    const std::vector<uint16_t>& sizes);
 
 class HeapReader {
  public:
@@ -63,7 +77,6 @@ class HeapWriter {
     std::vector<uint8_t> data;  // allocations, back to back
     std::vector<uint16_t> sizes;
   };
-  static size_t HeaderSize(size_t pageIndex);
   size_t UsedBytes(const Page& page, size_t pageIndex, size_t extraAllocs) const;
 
   const ndb::Layout& layout_;

@@ -128,7 +128,7 @@ class StoreBuilder {
     }
     row[ltp::kRowIdProp] = PropValue::Int32(static_cast<int32_t>(child.value));
     row[ltp::kRowVersionProp] = PropValue::Int32(0);
-    state.hierarchy.rows.push_back(row);
+    Store::AddEdit(state.hierarchy, Store::TableEdit::Kind::Add, child, std::move(row));
     state.subFolderIds.reset();
   }
 

@@ -147,6 +147,77 @@ void Store::WriteTable(ndb::Nid nid, const ltp::TableContent& table) {
   db_->PutNode({nid, db_->WriteStreamBlocks(heap), db_->WriteSubnodes(subnodes.Sorted()), ndb::Nid{}});
 }
 
+void Store::AddEdit(TableState& table, TableEdit::Kind kind, ndb::Nid id, ltp::PropertyMap row) {
+  if (kind == TableEdit::Kind::Update) {
+    // A row added or changed since the last commit takes the newer cells where it is.
+    for (auto it = table.edits.rbegin(); it != table.edits.rend(); ++it) {
+      if (it->id != id.value) continue;
+      if (it->kind != TableEdit::Kind::Erase) it->row = std::move(row);
+      return;
+    }
+  }
+  table.edits.push_back({kind, id.value, std::move(row)});
+}
+
+ltp::TableContent Store::CurrentTable(ndb::Nid folder, const TableState& table) {
+  const auto node = db_->FindNode(folder.WithType(table.type));
+  ltp::TableContent content = node ? ltp::ReadTableContext(*db_, ltp::NodeData::Read(*db_, node->data, node->sub))
+                                   : ltp::TableContent{table.columns, {}};
+  for (const TableEdit& edit : table.edits) {
+    switch (edit.kind) {
+      case TableEdit::Kind::Add: content.rows.push_back(edit.row); break;
+      case TableEdit::Kind::Update:
+        if (ltp::PropertyMap* row = FindRow(content, ndb::Nid{edit.id})) *row = edit.row;
+        break;
+      case TableEdit::Kind::Erase: EraseRow(content, ndb::Nid{edit.id}); break;
+    }
+  }
+  return content;
+}
+
+std::vector<ndb::Nid> Store::RowIds(ndb::Nid folder, const TableState& table) {
+  std::vector<ndb::Nid> out;
+  for (const auto& row : CurrentTable(folder, table).rows) {
+    auto it = row.find(ltp::kRowIdProp);
+    if (it != row.end() && it->second.As<int32_t>()) out.push_back(ndb::Nid{static_cast<uint32_t>(*it->second.As<int32_t>())});
+  }
+  return out;
+}
+
+void Store::CommitTable(ndb::Nid folder, TableState& table) {
+  const ndb::Nid nid = folder.WithType(table.type);
+  if (table.edits.empty() && db_->FindNode(nid)) return;
+  if (!EditTableInPlace(folder, table)) WriteTable(nid, CurrentTable(folder, table));
+  table.edits.clear();
+}
+
+bool Store::EditTableInPlace(ndb::Nid folder, const TableState& table) {
+  const auto node = db_->FindNode(folder.WithType(table.type));
+  if (!node || table.edits.empty()) return false;
+  ltp::TableEditor editor(*db_, *node);
+  std::optional<uint32_t> firstAdded, lastAdded;
+  size_t added = 0;
+  for (const TableEdit& edit : table.edits) {
+    if (edit.kind == TableEdit::Kind::Erase) return false;
+    if (edit.kind == TableEdit::Kind::Update && !editor.CanUpdate()) return false;
+    if (edit.kind != TableEdit::Kind::Add) continue;
+    if (lastAdded && edit.id <= *lastAdded) return false;
+    if (!firstAdded) firstAdded = edit.id;
+    lastAdded = edit.id;
+    ++added;
+  }
+  if (firstAdded && !editor.CanAppend(*firstAdded, added)) return false;
+  for (const TableEdit& edit : table.edits) {
+    if (edit.kind == TableEdit::Kind::Add) {
+      editor.AppendRow(edit.row);
+    } else {
+      editor.UpdateRow(edit.row);
+    }
+  }
+  editor.Finish();
+  return true;
+}
+
 Store::FolderState& Store::State(ndb::Nid folder) {
   auto it = folders_.find(folder.value);
   if (it != folders_.end()) return it->second;
@@ -157,14 +228,13 @@ Store::FolderState& Store::State(ndb::Nid folder) {
   FolderState state;
   state.parent = node->parent;
   state.props = ltp::ReadPropertyContext(*db_, ltp::NodeData::Read(*db_, node->data, node->sub));
-  auto loadTable = [&](ndb::NidType type, const std::vector<PropTag>& columns) {
-    const auto tableNode = db_->FindNode(folder.WithType(type));
-    if (!tableNode) return ltp::TableContent{ForFormat(columns, format()), {}};
-    return ltp::ReadTableContext(*db_, ltp::NodeData::Read(*db_, tableNode->data, tableNode->sub));
+  auto loadColumns = [&](TableState& table, const std::vector<PropTag>& columns) {
+    const auto tableNode = db_->FindNode(folder.WithType(table.type));
+    table.columns = tableNode ? ltp::TableEditor(*db_, *tableNode).Columns() : ForFormat(columns, format());
   };
-  state.hierarchy = loadTable(ndb::NidType::HierarchyTable, templates::HierarchyColumns());
-  state.contents = loadTable(ndb::NidType::ContentsTable, templates::ContentsColumns());
-  state.assoc = loadTable(ndb::NidType::AssocContentsTable, templates::AssocContentsColumns());
+  loadColumns(state.hierarchy, templates::HierarchyColumns());
+  loadColumns(state.contents, templates::ContentsColumns());
+  loadColumns(state.assoc, templates::AssocContentsColumns());
   return folders_.emplace(folder.value, std::move(state)).first->second;
 }
 
@@ -190,14 +260,7 @@ std::vector<FolderInfo> Store::SubFolders(ndb::Nid folder) {
 
 const std::vector<ndb::Nid>& Store::SubFolderIds(ndb::Nid folder) {
   FolderState& state = State(folder);
-  if (!state.subFolderIds) {
-    std::vector<ndb::Nid> ids;
-    for (const auto& row : state.hierarchy.rows) {
-      auto it = row.find(ltp::kRowIdProp);
-      if (it != row.end() && it->second.As<int32_t>()) ids.push_back(ndb::Nid{static_cast<uint32_t>(*it->second.As<int32_t>())});
-    }
-    state.subFolderIds = std::move(ids);
-  }
+  if (!state.subFolderIds) state.subFolderIds = RowIds(folder, state.hierarchy);
   return *state.subFolderIds;
 }
 
@@ -222,10 +285,10 @@ ndb::Nid Store::CreateFolder(ndb::Nid parent, const std::u16string& name, const 
   state.contents.columns = ForFormat(templates::ContentsColumns(), format());
   state.assoc.columns = ForFormat(templates::AssocContentsColumns(), format());
   state.dirty = true;
-  const ltp::PropertyMap row = RowOf(state.props, State(parent).hierarchy.columns, nid);
+  ltp::PropertyMap row = RowOf(state.props, State(parent).hierarchy.columns, nid);
   folders_.emplace(nid.value, std::move(state));
   FolderState& parentState = State(parent);
-  parentState.hierarchy.rows.push_back(row);
+  AddEdit(parentState.hierarchy, TableEdit::Kind::Add, nid, std::move(row));
   if (parentState.subFolderIds) parentState.subFolderIds->push_back(nid);
   parentState.props[mapi::id::kSubfolders] = PropValue::Boolean(true);
   parentState.dirty = true;
@@ -244,10 +307,8 @@ void Store::RefreshHierarchyRow(ndb::Nid folder) {
   FolderState& state = State(folder);
   if (state.parent == folder) return;
   FolderState& parentState = State(state.parent);
-  if (ltp::PropertyMap* row = FindRow(parentState.hierarchy, folder)) {
-    *row = RowOf(state.props, parentState.hierarchy.columns, folder);
-    parentState.dirty = true;
-  }
+  AddEdit(parentState.hierarchy, TableEdit::Kind::Update, folder, RowOf(state.props, parentState.hierarchy.columns, folder));
+  parentState.dirty = true;
 }
 
 void Store::ChangeCounts(ndb::Nid folder, const ltp::PropertyMap& message, bool associated, int delta) {
@@ -265,12 +326,7 @@ void Store::ChangeCounts(ndb::Nid folder, const ltp::PropertyMap& message, bool 
 
 std::vector<ndb::Nid> Store::Messages(ndb::Nid folder, bool associated) {
   FolderState& state = State(folder);
-  std::vector<ndb::Nid> out;
-  for (const auto& row : (associated ? state.assoc : state.contents).rows) {
-    auto it = row.find(ltp::kRowIdProp);
-    if (it != row.end() && it->second.As<int32_t>()) out.push_back(ndb::Nid{static_cast<uint32_t>(*it->second.As<int32_t>())});
-  }
-  return out;
+  return RowIds(folder, associated ? state.assoc : state.contents);
 }
 
 ndb::Nid Store::AddMessage(ndb::Nid folder, const mapi::Message& message, bool associated) {
@@ -279,8 +335,8 @@ ndb::Nid Store::AddMessage(ndb::Nid folder, const mapi::Message& message, bool a
   const WrittenNode node = WriteMessage(*db_, names_, message);
   db_->PutNode({nid, node.data, node.sub, folder});
   const ltp::PropertyMap props = ToStoreProperties(message.props, names_, format());
-  ltp::TableContent& table = associated ? state.assoc : state.contents;
-  table.rows.push_back(RowOf(props, table.columns, nid));
+  TableState& table = associated ? state.assoc : state.contents;
+  AddEdit(table, TableEdit::Kind::Add, nid, RowOf(props, table.columns, nid));
   ChangeCounts(folder, props, associated, +1);
   return nid;
 }
@@ -300,9 +356,9 @@ void Store::UpdateMessage(ndb::Nid message, const mapi::Message& content) {
   db_->PutNode({message, written.data, written.sub, node->parent});
   const ltp::PropertyMap props = ToStoreProperties(content.props, names_, format());
   FolderState& state = State(node->parent);
-  ltp::TableContent& table = associated ? state.assoc : state.contents;
-  EraseRow(table, message);
-  table.rows.push_back(RowOf(props, table.columns, message));
+  TableState& table = associated ? state.assoc : state.contents;
+  AddEdit(table, TableEdit::Kind::Erase, message, {});
+  AddEdit(table, TableEdit::Kind::Add, message, RowOf(props, table.columns, message));
   ChangeCounts(node->parent, oldProps, associated, -1);
   ChangeCounts(node->parent, props, associated, +1);
 }
@@ -313,7 +369,7 @@ void Store::DeleteMessage(ndb::Nid message) {
   const bool associated = message.Type() == ndb::NidType::AssocMessage;
   const ltp::PropertyMap oldProps = ReadProperties(message);
   FolderState& state = State(node->parent);
-  EraseRow(associated ? state.assoc : state.contents, message);
+  AddEdit(associated ? state.assoc : state.contents, TableEdit::Kind::Erase, message, {});
   db_->RemoveNode(message);
   ChangeCounts(node->parent, oldProps, associated, -1);
 }
@@ -327,9 +383,9 @@ void Store::Commit() {
     if (!state.dirty) continue;
     const ndb::Nid folder{id};
     WriteProperties(folder, state.parent, state.props);
-    WriteTable(folder.WithType(ndb::NidType::HierarchyTable), state.hierarchy);
-    WriteTable(folder.WithType(ndb::NidType::ContentsTable), state.contents);
-    WriteTable(folder.WithType(ndb::NidType::AssocContentsTable), state.assoc);
+    CommitTable(folder, state.hierarchy);
+    CommitTable(folder, state.contents);
+    CommitTable(folder, state.assoc);
     state.dirty = false;
   }
   names_.Save(*db_);

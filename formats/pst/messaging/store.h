@@ -3,8 +3,9 @@
 // of a new file (2.7.1): root folder, "Top of Personal Folders", "Deleted Items", the search
 // root and spam search folder, the table templates and the name-to-ID map.
 //
-// Messages are written as they are added; folder tables and counts change in memory and are
-// written by Commit, which also commits the file. Nothing reaches the file's header before it.
+// Messages are written as they are added; folder counts and the rows added to or changed in
+// folder tables wait in memory for Commit, which adds them to the tables in the file and
+// commits it. Nothing reaches the file's header before it.
 //
 // With TIDEMARK_PST_CHECK_HEAPS set (test runs set it), a store that committed checks every
 // heap of its file when it closes and stops the process, listing them, if any is laid out
@@ -84,12 +85,26 @@ class Store {
   NamedProperties& names() { return names_; }
 
  private:
+  // Rows added, changed and removed since the last commit. The rows themselves stay in the
+  // file: a commit adds these to it, writing only the blocks they touch where it can.
+  struct TableEdit {
+    enum class Kind { Add, Update, Erase } kind;
+    uint32_t id = 0;
+    ltp::PropertyMap row;
+  };
+  struct TableState {
+    ndb::NidType type;
+    std::vector<mapi::PropTag> columns;
+    std::vector<TableEdit> edits;
+  };
   struct FolderState {
     ndb::Nid parent;
     ltp::PropertyMap props;
-    ltp::TableContent hierarchy, contents, assoc;
+    TableState hierarchy{ndb::NidType::HierarchyTable, {}, {}};
+    TableState contents{ndb::NidType::ContentsTable, {}, {}};
+    TableState assoc{ndb::NidType::AssocContentsTable, {}, {}};
     bool dirty = false;
-    // The row IDs of `hierarchy`, filled on first use and kept up as rows are added.
+    // The row IDs of the hierarchy table, filled on first use and kept up as rows are added.
     std::optional<std::vector<ndb::Nid>> subFolderIds;
   };
   explicit Store(std::unique_ptr<ndb::NodeDatabase> db);
@@ -98,6 +113,13 @@ class Store {
   ltp::PropertyMap ReadProperties(ndb::Nid nid);
   void WriteProperties(ndb::Nid nid, ndb::Nid parent, const ltp::PropertyMap& props);
   void WriteTable(ndb::Nid nid, const ltp::TableContent& table);
+  // The table as the file has it with the edits since the last commit.
+  ltp::TableContent CurrentTable(ndb::Nid folder, const TableState& table);
+  std::vector<ndb::Nid> RowIds(ndb::Nid folder, const TableState& table);
+  void CommitTable(ndb::Nid folder, TableState& table);
+  static void AddEdit(TableState& table, TableEdit::Kind kind, ndb::Nid id, ltp::PropertyMap row);
+  // Adds, or changes in place, without rewriting the table; false when the edits need that.
+  bool EditTableInPlace(ndb::Nid folder, const TableState& table);
   ltp::PropertyMap ContentsRow(ndb::Nid message, const ltp::PropertyMap& props) const;
   void RefreshHierarchyRow(ndb::Nid folder);
   void ChangeCounts(ndb::Nid folder, const ltp::PropertyMap& message, bool associated, int delta);

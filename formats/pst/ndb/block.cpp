@@ -1,6 +1,5 @@
 #include "formats/pst/ndb/block.h"
 
-#include <cstring>
 
 #include "common/crc32.h"
 #include "formats/pst/ndb/byte_order.h"
@@ -15,10 +14,16 @@ size_t SubnodeChildSize(const Layout& l) { return 2 * l.bidSize; }
 constexpr size_t kDataTreeHeaderSize = 8;
 }  // namespace
 
-std::vector<uint8_t> SealBlock(const Layout& layout, Bid bid, uint64_t ib, const uint8_t* data, size_t size) {
+std::vector<uint8_t> SealBlock(const Layout& layout, Bid bid, uint64_t ib, const uint8_t* data, size_t size,
+                               CryptMethod crypt) {
   if (size > layout.maxBlockData) throw NdbError("Block data of " + std::to_string(size) + " bytes is too large.");
-  std::vector<uint8_t> image(layout.BlockSizeOnDisk(size), 0);
-  if (size > 0) std::memcpy(image.data(), data, size);
+  // Each byte of a block passes through here: copied once, encoded where it lies, and only the
+  // padding and trailer zeroed.
+  std::vector<uint8_t> image;
+  image.reserve(layout.BlockSizeOnDisk(size));
+  if (size > 0) image.assign(data, data + size);
+  image.resize(layout.BlockSizeOnDisk(size), 0);
+  EncodeBlockData(crypt, bid.value, image.data(), size);
   uint8_t* t = image.data() + image.size() - layout.blockTrailerSize;
   common::WriteLe<uint16_t>(t, static_cast<uint16_t>(size));
   common::WriteLe<uint16_t>(t + 2, ComputeSignature(ib, bid.value));

@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/pst/ndb/crypt.h"
 #include "formats/pst/ndb/types.h"
 
 namespace pst::ndb {
 
-// Builds the on-disk image of a block: data, zero padding to 64 bytes, trailer. The data must
-// already be encoded if the block is an external one.
-std::vector<uint8_t> SealBlock(const Layout& layout, Bid bid, uint64_t ib, const uint8_t* data, size_t size);
+// Builds the on-disk image of a block: data (encoded in the image with `crypt`, for external
+// blocks), zero padding to 64 bytes, trailer.
+std::vector<uint8_t> SealBlock(const Layout& layout, Bid bid, uint64_t ib, const uint8_t* data, size_t size,
+                               CryptMethod crypt = CryptMethod::None);
 // Checks an on-disk block image against what the block B-tree says of it and returns the size
 // of its data; throws NdbError naming the fault.
 size_t CheckBlock(const Layout& layout, Bid bid, uint64_t ib, uint16_t size, const uint8_t* image,

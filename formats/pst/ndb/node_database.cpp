@@ -92,13 +92,15 @@ void NodeDatabase::FreePage(const Bref& ref) { amap_.Free(ref.ib, kPageSize); }
 
 std::optional<NodeEntry> NodeDatabase::FindNode(Nid nid) { return nbt_.Find(nid.value); }
 
-void NodeDatabase::PutNode(const NodeEntry& entry) {
+void NodeDatabase::PutNode(const NodeEntry& entry) { PutNode(entry, {}); }
+
+void NodeDatabase::PutNode(const NodeEntry& entry, const KeptBlocks& kept) {
   auto old = nbt_.Find(entry.nid.value);
   nbt_.Put(entry);
   pending_ = true;
   if (old) {
-    if (!old->data.IsNull()) Release(old->data);
-    if (!old->sub.IsNull()) Release(old->sub);
+    if (!old->data.IsNull()) ReleaseAt(old->data, 0, kept);
+    if (!old->sub.IsNull()) ReleaseAt(old->sub, 0, kept);
   }
 }
 
@@ -152,14 +154,8 @@ Bid NodeDatabase::WriteBlock(const uint8_t* data, size_t size, bool internal) {
   if (!file_->writable()) throw NdbError("The file is open for reading only.");
   const Bid bid = NextBid(internal);
   const uint64_t ib = amap_.Allocate(layout_->BlockSizeOnDisk(size), kBlockAlign);
-  std::vector<uint8_t> image;
-  if (!internal && header_.crypt != CryptMethod::None) {
-    std::vector<uint8_t> encoded(data, data + size);
-    EncodeBlockData(header_.crypt, bid.value, encoded.data(), encoded.size());
-    image = SealBlock(*layout_, bid, ib, encoded.data(), encoded.size());
-  } else {
-    image = SealBlock(*layout_, bid, ib, data, size);
-  }
+  const std::vector<uint8_t> image =
+      SealBlock(*layout_, bid, ib, data, size, internal ? CryptMethod::None : header_.crypt);
   file_->WriteAt(ib, image.data(), image.size());
   bbt_.Put(BlockEntry{Bref{bid, ib}, static_cast<uint16_t>(size), kTreeReference + 1});
   pending_ = true;
@@ -174,9 +170,25 @@ void NodeDatabase::AddRef(Bid bid) {
   pending_ = true;
 }
 
-void NodeDatabase::Release(Bid bid) { ReleaseAt(bid, 0); }
+void NodeDatabase::Release(Bid bid) { ReleaseAt(bid, 0, {}); }
 
-void NodeDatabase::ReleaseAt(Bid bid, int depth) {
+std::vector<Bid> NodeDatabase::InternalChildren(Bid bid) {
+  const std::vector<uint8_t> data = ReadBlock(bid);
+  if (!data.empty() && data[0] == kDataTreeBlockType) return ParseDataTreeBlock(*layout_, data).children;
+  std::vector<Bid> out;
+  const SubnodeTreeBlock block = ParseSubnodeTreeBlock(*layout_, data);
+  for (const SubnodeEntry& e : block.entries) {
+    if (!e.data.IsNull()) out.push_back(e.data);
+    if (!e.sub.IsNull()) out.push_back(e.sub);
+  }
+  for (const auto& child : block.children) out.push_back(child.second);
+  return out;
+}
+
+// A kept block's reference passes from the old tree to the new one. When an old block that
+// holds kept ones stays (someone else holds it too), the new tree needs references of its own.
+void NodeDatabase::ReleaseAt(Bid bid, int depth, const KeptBlocks& kept) {
+  if (kept.count(bid.Key())) return;
   if (depth > kMaxNesting || releasing_.count(bid.Key())) {
     throw NdbError("Block " + Hex(bid.value) + " is part of a loop or nested too deep: the file is damaged.");
   }
@@ -185,6 +197,7 @@ void NodeDatabase::ReleaseAt(Bid bid, int depth) {
   if (entry.refs > kTreeReference + 1) {
     --entry.refs;
     bbt_.Put(entry);
+    if (!kept.empty() && bid.IsInternal()) AddRefKeptBelow(bid, depth, kept);
     return;
   }
   if (bid.IsInternal()) {
@@ -194,20 +207,21 @@ void NodeDatabase::ReleaseAt(Bid bid, int depth) {
       uint64_t key;
       ~Done() { set.erase(key); }
     } done{releasing_, bid.Key()};
-    const std::vector<uint8_t> data = ReadBlock(bid);
-    if (!data.empty() && data[0] == kDataTreeBlockType) {
-      for (Bid child : ParseDataTreeBlock(*layout_, data).children) ReleaseAt(child, depth + 1);
-    } else {
-      const SubnodeTreeBlock block = ParseSubnodeTreeBlock(*layout_, data);
-      for (const SubnodeEntry& e : block.entries) {
-        if (!e.data.IsNull()) ReleaseAt(e.data, depth + 1);
-        if (!e.sub.IsNull()) ReleaseAt(e.sub, depth + 1);
-      }
-      for (const auto& child : block.children) ReleaseAt(child.second, depth + 1);
-    }
+    for (Bid child : InternalChildren(bid)) ReleaseAt(child, depth + 1, kept);
   }
   bbt_.Remove(bid.Key());
   amap_.Free(entry.ref.ib, layout_->BlockSizeOnDisk(entry.size));
+}
+
+void NodeDatabase::AddRefKeptBelow(Bid bid, int depth, const KeptBlocks& kept) {
+  if (depth > kMaxNesting) throw NdbError("Block " + Hex(bid.value) + " is nested too deep: the file is damaged.");
+  for (Bid child : InternalChildren(bid)) {
+    if (kept.count(child.Key())) {
+      AddRef(child);
+    } else if (child.IsInternal()) {
+      AddRefKeptBelow(child, depth + 1, kept);
+    }
+  }
 }
 
 void NodeDatabase::ReadStreamInto(Bid bid, int depth, std::vector<std::vector<uint8_t>>* blocks,
@@ -313,6 +327,107 @@ Bid NodeDatabase::WriteStreamBlocks(const std::vector<std::vector<uint8_t>>& blo
     sizes.push_back(static_cast<uint32_t>(b.size()));
   }
   return WriteTreeLevels(std::move(bids), std::move(sizes));
+}
+
+StreamShape NodeDatabase::ReadStreamShape(Bid bid) {
+  StreamShape shape;
+  if (!bid.IsInternal()) {
+    shape.leaves.push_back(bid);
+    shape.total = BlockOf(bid).size;
+    return shape;
+  }
+  const DataTreeBlock top = ParseDataTreeBlock(*layout_, ReadBlock(bid));
+  shape.total = top.totalSize;
+  if (top.level == 1) {
+    shape.leaves = top.children;
+    shape.chunks.push_back(bid);
+    shape.chunkTotals.push_back(top.totalSize);
+  } else {
+    uint64_t sum = 0;
+    for (Bid chunk : top.children) {
+      const DataTreeBlock xblock = ParseDataTreeBlock(*layout_, ReadBlock(chunk));
+      if (xblock.level != 1 || !chunk.IsInternal()) throw NdbError("Data tree block " + Hex(bid.value) + " mixes levels.");
+      // Only the last XBLOCK of a tree may hold fewer leaves than fit.
+      if (!shape.chunks.empty() && shape.leaves.size() % MaxDataTreeEntries(*layout_) != 0) {
+        throw NdbError("Data tree block " + Hex(bid.value) + " has a short XBLOCK before its last.");
+      }
+      shape.leaves.insert(shape.leaves.end(), xblock.children.begin(), xblock.children.end());
+      shape.chunks.push_back(chunk);
+      shape.chunkTotals.push_back(xblock.totalSize);
+      sum += xblock.totalSize;
+    }
+    if (sum != top.totalSize) throw NdbError("Data tree block " + Hex(bid.value) + " miscounts its bytes.");
+  }
+  for (Bid leaf : shape.leaves) {
+    if (leaf.IsInternal()) throw NdbError("Data tree block " + Hex(bid.value) + " mixes levels.");
+  }
+  return shape;
+}
+
+Bid NodeDatabase::RewriteStream(const StreamShape& old, const std::map<size_t, std::vector<uint8_t>>& blocks,
+                                KeptBlocks& kept) {
+  const size_t fanout = MaxDataTreeEntries(*layout_);
+  std::vector<Bid> leaves = old.leaves;
+  std::vector<std::optional<uint32_t>> newSizes(leaves.size());
+  for (const auto& [index, bytes] : blocks) {
+    if (index > leaves.size()) throw NdbError("A stream's blocks can only grow at its end.");
+    if (index == leaves.size()) {
+      leaves.emplace_back();
+      newSizes.emplace_back();
+    }
+    leaves[index] = WriteBlock(bytes.data(), bytes.size(), false);
+    newSizes[index] = static_cast<uint32_t>(bytes.size());
+  }
+  if (leaves.size() > fanout * fanout) throw NdbError("The stream is too large for one node.");
+  auto keepLeaves = [&](size_t first, size_t end) {
+    for (size_t i = first; i < end && i < old.leaves.size(); ++i) {
+      if (!newSizes[i]) kept.insert(leaves[i].Key());
+    }
+  };
+  if (leaves.size() == 1) {
+    keepLeaves(0, 1);
+    return leaves.front();
+  }
+  std::vector<Bid> chunks;
+  uint64_t total = 0;
+  for (size_t first = 0; first < leaves.size(); first += fanout) {
+    const size_t end = std::min(leaves.size(), first + fanout);
+    const size_t c = first / fanout;
+    const bool sameLeaves = c < old.chunks.size() && end <= old.leaves.size() &&
+                            std::min(old.leaves.size(), first + fanout) == end &&
+                            std::none_of(newSizes.begin() + static_cast<long>(first),
+                                         newSizes.begin() + static_cast<long>(end), [](const auto& s) { return s.has_value(); });
+    if (sameLeaves) {
+      kept.insert(old.chunks[c].Key());
+      chunks.push_back(old.chunks[c]);
+      total += old.chunkTotals[c];
+      continue;
+    }
+    // The old XBLOCK's total less what changed, so that unchanged leaves need no look-up.
+    const size_t oldEnd = std::min(end, old.leaves.size());
+    uint64_t chunkTotal = c < old.chunks.size() ? old.chunkTotals[c] : 0;
+    for (size_t i = first; i < oldEnd; ++i) {
+      if (c < old.chunks.size() && newSizes[i]) chunkTotal -= BlockOf(old.leaves[i]).size;
+      if (c >= old.chunks.size() && !newSizes[i]) chunkTotal += BlockOf(old.leaves[i]).size;
+    }
+    for (size_t i = first; i < end; ++i) chunkTotal += newSizes[i].value_or(0);
+    keepLeaves(first, end);
+    DataTreeBlock block;
+    block.level = 1;
+    block.totalSize = static_cast<uint32_t>(chunkTotal);
+    block.children.assign(leaves.begin() + static_cast<long>(first), leaves.begin() + static_cast<long>(end));
+    const auto bytes = FormatDataTreeBlock(*layout_, block);
+    chunks.push_back(WriteBlock(bytes.data(), bytes.size(), true));
+    total += chunkTotal;
+  }
+  if (chunks.size() == 1) return chunks.front();
+  if (total > UINT32_MAX) throw NdbError("The stream is too large for one node.");
+  DataTreeBlock top;
+  top.level = 2;
+  top.totalSize = static_cast<uint32_t>(total);
+  top.children = std::move(chunks);
+  const auto bytes = FormatDataTreeBlock(*layout_, top);
+  return WriteBlock(bytes.data(), bytes.size(), true);
 }
 
 void NodeDatabase::CollectSubnodes(Bid bid, int depth, std::vector<SubnodeEntry>& out) {

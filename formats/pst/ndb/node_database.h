@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,20 @@
 #include "formats/pst/ndb/pst_file.h"
 
 namespace pst::ndb {
+
+// A data tree's leaves and the XBLOCKs right above them, which is what rewriting a few of its
+// leaves needs: the leaves themselves are not read.
+struct StreamShape {
+  std::vector<Bid> leaves;
+  // One per run of MaxDataTreeEntries leaves (the tree's top itself when it has one level),
+  // none when the stream is a single block.
+  std::vector<Bid> chunks;
+  std::vector<uint32_t> chunkTotals;
+  uint64_t total = 0;
+};
+
+// Blocks that pass from a node's old trees to its new ones: their counts stay as they are.
+using KeptBlocks = std::set<uint64_t>;
 
 struct NdbOptions {
   // The file never grows past this many bytes (and never past what its format can address).
@@ -49,6 +64,9 @@ class NodeDatabase final : private PageStore {
   // Nodes.
   std::optional<NodeEntry> FindNode(Nid nid);
   void PutNode(const NodeEntry& entry);
+  // The same, for new trees that share blocks with the node's old ones (`kept`, see
+  // RewriteStream): those keep their counts when nothing else holds the old trees.
+  void PutNode(const NodeEntry& entry, const KeptBlocks& kept);
   void RemoveNode(Nid nid);
   Nid AllocateNid(NidType type);
   void ForEachNode(const std::function<void(const NodeEntry&)>& visit);
@@ -65,6 +83,12 @@ class NodeDatabase final : private PageStore {
   std::vector<std::vector<uint8_t>> ReadStreamBlocks(Bid bid);
   Bid WriteStream(const uint8_t* data, size_t size);
   Bid WriteStreamBlocks(const std::vector<std::vector<uint8_t>>& blocks);
+  StreamShape ReadStreamShape(Bid bid);
+  // A new data tree of the old one's leaves with `blocks` in place of the leaves at their
+  // indexes (the index after the last leaf appends). XBLOCKs holding no changed leaf are
+  // reused; the old blocks the new tree holds are added to `kept`, for PutNode. The caller
+  // holds one reference to what it returns.
+  Bid RewriteStream(const StreamShape& old, const std::map<size_t, std::vector<uint8_t>>& blocks, KeptBlocks& kept);
 
   // Subnode trees, entries sorted by NID.
   std::vector<SubnodeEntry> ReadSubnodes(Bid bid);
@@ -95,7 +119,9 @@ class NodeDatabase final : private PageStore {
   void CollectSubnodes(Bid bid, int depth, std::vector<SubnodeEntry>& out);
   Bid WriteTreeLevels(std::vector<Bid> bids, std::vector<uint32_t> sizes);
   Bid NextBid(bool internal);
-  void ReleaseAt(Bid bid, int depth);
+  void ReleaseAt(Bid bid, int depth, const KeptBlocks& kept);
+  void AddRefKeptBelow(Bid bid, int depth, const KeptBlocks& kept);
+  std::vector<Bid> InternalChildren(Bid bid);
 
   std::unique_ptr<PstFile> file_;
   const Layout* layout_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <random>
 
@@ -181,6 +182,62 @@ TEST_P(NodeDatabaseTest, SharedBlocksLiveUntilTheLastReference) {
   db->Commit();
   EXPECT_THROW(db->ReadStream(shared), NdbError);
   ExpectClean(*db);
+}
+
+// A stream rewritten in part: the changed and added leaves are new, everything else of the old
+// tree passes to the new one, through XBLOCK and XXBLOCK levels, with counts that still add up
+// (also when another node holds the old tree and keeps it).
+TEST_P(NodeDatabaseTest, StreamsRewrittenInPartKeepTheirOtherBlocks) {
+  struct Case {
+    const char* name;
+    size_t leaves;  // a number past the fan-out counts from it
+    bool pastFanout;
+    std::vector<size_t> replaced;
+    size_t appended;
+    bool shared;
+  };
+  const std::vector<Case> cases = {
+      {"one block changed", 1, false, {0}, 0, false},
+      {"one block grows into a tree", 1, false, {}, 1, false},
+      {"a block changed and two added", 5, false, {2}, 2, false},
+      {"a full XBLOCK grows a level", 0, true, {}, 1, false},
+      {"first XBLOCK changed, second kept", 3, true, {1}, 1, false},
+      {"a tree another node holds too", 3, true, {4}, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path_);
+    auto db = Create();
+    const size_t count = c.leaves + (c.pastFanout ? MaxDataTreeEntries(db->layout()) : 0);
+    std::vector<std::vector<uint8_t>> blocks;
+    for (size_t i = 0; i < count; ++i) blocks.push_back(Pattern(8 + i % 5, static_cast<uint32_t>(i)));
+    const Bid old = db->WriteStreamBlocks(blocks);
+    if (c.shared) {
+      db->AddRef(old);
+      db->PutNode({Nid{0x41}, old, Bid{}, Nid{}});
+    }
+    db->PutNode({Nid{0x21}, old, Bid{}, Nid{}});
+    db->Commit();
+    std::map<size_t, std::vector<uint8_t>> changes;
+    std::vector<std::vector<uint8_t>> expected = blocks;
+    for (size_t index : c.replaced) expected[index] = changes[index] = Pattern(20, static_cast<uint32_t>(index + 1000));
+    for (size_t k = 0; k < c.appended; ++k) {
+      changes[expected.size()] = Pattern(30, static_cast<uint32_t>(k + 2000));
+      expected.push_back(changes[expected.size()]);
+    }
+    KeptBlocks kept;
+    const Bid rewritten = db->RewriteStream(db->ReadStreamShape(old), changes, kept);
+    db->PutNode({Nid{0x21}, rewritten, Bid{}, Nid{}}, kept);
+    db->Commit();
+    ExpectClean(*db);
+    db.reset();
+    auto back = Reopen();
+    EXPECT_EQ(back->ReadStreamBlocks(back->FindNode(Nid{0x21})->data), expected);
+    if (c.shared) {
+      EXPECT_EQ(back->ReadStreamBlocks(back->FindNode(Nid{0x41})->data), blocks);
+    }
+    ExpectClean(*back);
+  }
 }
 
 TEST_P(NodeDatabaseTest, RollbackForgetsUncommittedWork) {
