@@ -15,6 +15,7 @@ namespace {
 constexpr char kConfigVariable[] = "KELVARA_GW_CONFIG";
 constexpr char kMessagesVariable[] = "WELLHEAD_AUTOLOGIN_MESSAGES";
 constexpr char kProcessesVariable[] = "WELLHEAD_AUTOLOGIN_PROCESSES";
+constexpr char kProxyUserVariable[] = "WELLHEAD_AUTOLOGIN_PROXY_USER";
 constexpr char kProcessesFile[] = "wellhead-processes.txt";
 
 }  // namespace
@@ -24,7 +25,8 @@ QString AutoLoginWellheadProgram() { return QStringLiteral(WELLHEAD_AUTOLOGIN_PR
 FixturePostOffice::FixturePostOffice()
     : config_(Replace(kConfigVariable, configPath())),
       messages_(Replace(kMessagesVariable, dir_.filePath(QStringLiteral("wellhead-messages.txt")))),
-      processes_(Replace(kProcessesVariable, dir_.filePath(QLatin1String(kProcessesFile)))) {
+      processes_(Replace(kProcessesVariable, dir_.filePath(QLatin1String(kProcessesFile)))),
+      proxyUser_(Replace(kProxyUserVariable, QString())) {
   if (!dir_.isValid()) return;
   try {
     postoffice::WriteDemo(dir_.path());
@@ -36,12 +38,15 @@ FixturePostOffice::FixturePostOffice()
 
 FixturePostOffice::~FixturePostOffice() {
   EndWellheadsLeftRunning();
+  Restore(proxyUser_);
   Restore(processes_);
   Restore(messages_);
   Restore(config_);
 }
 
 QString FixturePostOffice::configPath() const { return dir_.filePath(QStringLiteral("client.conf")); }
+
+void FixturePostOffice::SetProxyLogin(const QString& userId) { qputenv(kProxyUserVariable, userId.toUtf8()); }
 
 QStringList FixturePostOffice::WellheadMessages() const {
   QFile file(dir_.filePath(QStringLiteral("wellhead-messages.txt")));

@@ -33,6 +33,10 @@ class FixturePostOffice {
   QString folder() const { return dir_.path(); }
   QString configPath() const;
 
+  // The auto-login Wellhead started from now on logs in online as this user of the post office,
+  // with the mailboxes the user may open as a proxy, instead of with the default login.
+  void SetProxyLogin(const QString& userId);
+
   // The texts of the message boxes Wellhead showed so far, oldest first.
   QStringList WellheadMessages() const;
   // Ends (kills) every auto-login Wellhead started meanwhile that still runs.
@@ -53,6 +57,7 @@ class FixturePostOffice {
   SavedVariable config_;
   SavedVariable messages_;
   SavedVariable processes_;
+  SavedVariable proxyUser_;
 };
 
 }  // namespace reader::testing

@@ -1,6 +1,9 @@
 // Wellhead for the tests of other modules: the real program over the GroupWise stand-in, started
 // as Tidemark starts it, with nobody at the screen. Its login dialog is confirmed as soon as it
-// opens, with the mode it opens in (the default login); its message boxes get the script's
+// opens, with the mode it opens in (the default login), or, when WELLHEAD_AUTOLOGIN_PROXY_USER
+// names a user of the demo post office, online as that user with the mailboxes the user may open
+// as a proxy, so that a test gets more than one account as a user would; its message boxes get
+// the script's
 // refusing answer and are noted one per line in the file WELLHEAD_AUTOLOGIN_MESSAGES names. Its
 // process ID goes into the file WELLHEAD_AUTOLOGIN_PROCESSES names, so that a test can end a
 // Wellhead that did not end by itself.
@@ -16,6 +19,7 @@
 #include "reader/testing/message_lines.h"
 #include "reader/ui/dlg_add_groupwise.h"
 #include "reader/ui/wellhead_dlg.h"
+#include "tools/postoffice/demo_mailbox.h"
 
 namespace {
 
@@ -44,9 +48,21 @@ int main(int argc, char** argv) {
   NotingDialogService boxes;
   ui::ScopedDialogService useScript(boxes);
   QTimer confirmer;
-  QObject::connect(&confirmer, &QTimer::timeout, [] {
-    if (auto* login = qobject_cast<reader::CDlgAddGroupWise*>(QApplication::activeModalWidget()))
-      login->findChild<QPushButton*>(QStringLiteral("ctl1"))->click();
+  const QString proxyUser = qEnvironmentVariable("WELLHEAD_AUTOLOGIN_PROXY_USER");
+  QObject::connect(&confirmer, &QTimer::timeout, [&] {
+    auto* login = qobject_cast<reader::CDlgAddGroupWise*>(QApplication::activeModalWidget());
+    if (!login) return;
+    if (!proxyUser.isEmpty()) {
+      login->mode = reader::kModeOnline;
+      login->includeProxy = 1;
+      login->userId = proxyUser;
+      login->password = QString::fromLatin1(postoffice::kDemoPassword);
+      login->serverAddress = QString::fromLatin1(postoffice::kDemoAddress);
+      login->port = QString::number(postoffice::kDemoPort);
+      login->UpdateData(false);
+      login->UpdateModeControls();
+    }
+    login->findChild<QPushButton*>(QStringLiteral("ctl1"))->click();
   });
   confirmer.start(20);
 

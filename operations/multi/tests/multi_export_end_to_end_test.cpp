@@ -1,0 +1,233 @@
+// The multiple-mailbox wizard from the folder tree's command into the fixture organisation: the
+// real Wellhead logged in online as Alice with the mailboxes she may open as a proxy (her own and
+// Bob's), the bridge, Mailwright and the live session. A run into a mailbox that cannot be opened
+// reports it on its own row; a run of both mailboxes puts each into its own target mailbox, which
+// our reader, readpst and pffexport read back.
+#include <QComboBox>
+#include <QDir>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include "app/frame/command_ids.h"
+#include "operations/frame/frame_operations.h"
+#include "operations/frame/tests/frame_end_to_end.h"
+#include "operations/live/tests/live_test_support.h"
+#include "operations/multi/multi_mapping_page.h"
+#include "operations/multi/multi_sheet.h"
+#include "operations/multi/multi_sheet_pages.h"
+#include "operations/multi/multi_status_page.h"
+#include "operations/multi/multi_target_page.h"
+#include "operations/source/source_filter_page.h"
+#include "targets/tests/target_test_support.h"
+
+namespace live_testing {
+namespace {
+
+using Mapping = CExportMultipleMailboxInLiveMappingPage;
+using Sheet = CExportMultipleMailboxInLiveSheet;
+
+const QString kAlice = QStringLiteral("Alice Archer");
+const QString kBob = QStringLiteral("Bob Baker");
+
+class MultiExportEndToEnd : public frame_testing::FrameEndToEnd {
+ protected:
+  static void SetUpTestSuite() {
+    FrameEndToEnd::SetUpTestSuite();
+    StartOrganisation();
+  }
+  void SetUp() override {
+    RegisterFrameOperations();
+    postOffice_.SetProxyLogin(QStringLiteral("alice"));
+    FrameEndToEnd::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(frame_testing::WaitUntil([&] { return Idle() && Accounts().size() == 2; }))
+        << Accounts().join(", ").toStdString() << " / " << MessageTexts().toStdString();
+  }
+
+  QStringList Accounts() {
+    QStringList names;
+    QTreeWidgetItem* root = frame().folderView().tree().topLevelItem(0);
+    for (int index = 0; root && index < root->childCount(); ++index) names << root->child(index)->text(0);
+    return names;
+  }
+
+  // Sends the command with every mailbox checked, lists the targets from the online profile's
+  // address book, lets map adjust the automatic mapping, and runs to the end; the grid is kept as
+  // each group's text followed by its rows, indented.
+  void Run(const std::function<void(Sheet&)>& map) {
+    frame().folderView().tree().setCurrentItem(Mailbox());
+    ASSERT_TRUE(frame_testing::WaitUntil([&] { return Idle(); }));
+    grid_.clear();
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+      Sheet* sheet = nullptr;
+      frame_testing::WaitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+          if (auto* found = qobject_cast<Sheet*>(widget); found && found->isVisible()) sheet = found;
+        return sheet != nullptr;
+      });
+      ASSERT_NE(sheet, nullptr);
+      struct CloseOnFailure {
+        Sheet* sheet;
+        ~CloseOnFailure() {
+          if (sheet->isVisible()) sheet->done(QDialog::Rejected);
+        }
+      } closeOnFailure{sheet};
+      ASSERT_TRUE(frame_testing::WaitUntil([&] { return sheet->FolderPage()->Tree().GetRootItem() != nullptr; }));
+      CSourceFolderTree& tree = sheet->FolderPage()->Tree();
+      for (int index = 0; index < tree.GetRootItem()->childCount(); ++index) {
+        QTreeWidgetItem* mailbox = tree.GetRootItem()->child(index);
+        mailbox->setCheckState(0, Qt::Checked);
+        tree.PropagateCheck(mailbox);
+      }
+      auto next = [&] {
+        sheet->findChild<QPushButton*>(ui::kNextButtonName)->click();
+        QTest::qWait(0);
+      };
+      next();
+      ASSERT_EQ(sheet->GetActiveIndex(), kMultiTargetPagePosition) << MessageTexts().toStdString();
+      sheet->TargetPage()->ProfileRadio()->click();
+      sheet->TargetPage()->ProfileCombo()->setCurrentText(QStringLiteral("Alice Online"));
+      sheet->TargetPage()->ListingCombo()->setCurrentIndex(CExportMultipleMailboxInLiveTargetPage::kAddressBookListing);
+      next();
+      ASSERT_EQ(sheet->GetActiveIndex(), kMultiMappingPagePosition) << MessageTexts().toStdString();
+      map(*sheet);
+      next();
+      ASSERT_EQ(sheet->GetActiveIndex(), kMultiFilterPagePosition) << MessageTexts().toStdString();
+      // No folder mapping: this run would not apply one.
+      sheet->FilterPage()->findChild<QAbstractButton*>(QStringLiteral("ctl1170"))->click();
+      next();
+      ASSERT_EQ(sheet->GetActiveIndex(), kMultiStatusPagePosition) << MessageTexts().toStdString();
+      QPushButton* finish = sheet->findChild<QPushButton*>(ui::kFinishButtonName);
+      EXPECT_TRUE(frame_testing::WaitUntil(
+          [&] { return sheet->StatusPage()->IsCompleted() && finish->isEnabled(); }, 120000));
+      QTreeWidget* grid = sheet->StatusPage()->Grid();
+      for (int g = 0; g < grid->topLevelItemCount(); ++g) {
+        const QTreeWidgetItem* group = grid->topLevelItem(g);
+        grid_ << group->text(0);
+        for (int r = 0; r < group->childCount(); ++r) {
+          QStringList cells;
+          for (int c = 0; c < grid->columnCount(); ++c) cells << group->child(r)->text(c);
+          grid_ << "  " + cells.join('|');
+        }
+      }
+      finish->click();
+      driven = !sheet->isVisible();
+    });
+    // The folder tree's menu is where the command is offered.
+    frame().folderView().tree().OnContextCommand(cmd::kExportMultipleMailboxes);
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(frame().isEnabled());
+  }
+
+  // The row of the mapping page for a source mailbox.
+  static QTreeWidgetItem* RowOf(Sheet& sheet, const QString& source) {
+    QTreeWidget* grid = sheet.MappingPage()->Grid();
+    for (int index = 0; index < grid->topLevelItemCount(); ++index)
+      if (grid->topLevelItem(index)->text(Mapping::kSourceMailboxColumn) == source) return grid->topLevelItem(index);
+    return nullptr;
+  }
+
+  QStringList grid_;
+};
+
+TEST_F(MultiExportEndToEnd, BothMailboxesGoIntoTheirOwnTargetsAndAnUnopenableTargetHasItsOwnRow) {
+  EXPECT_EQ(Accounts(), QStringList({kAlice, kBob}));
+
+  // Alice's mailbox into a mailbox the directory lists but whose store cannot be opened, Bob's
+  // left unmapped: nothing is exported, and the failure is on Alice's row.
+  Run([](Sheet& sheet) {
+    auto ghost = std::make_unique<ST_MAILBOX_DETAIL>();
+    ghost->field[ST_MAILBOX_DETAIL::kDisplayName] = QStringLiteral("Ghost");
+    ghost->field[ST_MAILBOX_DETAIL::kAddress] = QStringLiteral("/o=Nowhere/cn=ghost");
+    sheet.MappingPage()->TargetServer()->mailboxes->push_back(std::move(ghost));
+    QTreeWidgetItem* alice = RowOf(sheet, kAlice);
+    QTreeWidgetItem* bob = RowOf(sheet, kBob);
+    ASSERT_TRUE(alice && bob);
+    alice->setText(Mapping::kTargetMailboxColumn, QStringLiteral("Ghost"));
+    bob->setText(Mapping::kTargetMailboxColumn, QString());
+  });
+  ASSERT_EQ(grid_.size(), 2) << grid_.join('\n').toStdString();
+  EXPECT_EQ(grid_[0], "From Source \"Alice Archer\" To Target\"Ghost\" ");
+  EXPECT_TRUE(grid_[1].startsWith("  |Alice Archer|0|0|0|0|")) << grid_[1].toStdString();
+  EXPECT_NE(grid_[1], "  |Alice Archer|0|0|0|0|") << "the reason is shown";
+
+  // Both mailboxes, mapped by name, in one run.
+  const qsizetype before = dialogs_.messageTexts().size();
+  Run([](Sheet& sheet) {
+    for (const QString& source : {kAlice, kBob}) {
+      QTreeWidgetItem* row = RowOf(sheet, source);
+      ASSERT_NE(row, nullptr) << source.toStdString();
+      EXPECT_EQ(row->text(Mapping::kTargetMailboxColumn), source);
+      EXPECT_NE(Mapping::TargetMailbox(row), nullptr) << source.toStdString();
+    }
+  });
+  EXPECT_EQ(dialogs_.messageTexts().mid(before), QStringList({"Process completed successfully."}));
+  ASSERT_FALSE(grid_.isEmpty());
+  QStringList groups;
+  for (const QString& line : grid_) {
+    if (!line.startsWith("  ")) groups << line;
+    else EXPECT_TRUE(line.endsWith("|0|Completed")) << line.toStdString();
+  }
+  ASSERT_EQ(groups.size(), 2) << grid_.join('\n').toStdString();
+  EXPECT_TRUE(groups[0].startsWith("From Source \"Alice Archer\" To Target\"")) << groups[0].toStdString();
+  EXPECT_TRUE(groups[1].startsWith("From Source \"Bob Baker\" To Target\"")) << groups[1].toStdString();
+
+  const struct {
+    const char* account;
+    QStringList items;       // "folder path: subject" as our reader describes the store
+    QStringList othersItems;  // subjects of the other mailbox, never in this store
+  } stores[] = {
+      {"alice",
+       {"Mailbox/Project Kelp: Kelp kick-off", "Mailbox/Project Kelp/Vendors: Quote for kelp harvesters",
+        "Sent Items: Re: Welcome to the demo mailbox", "Calendar: Design review",
+        "Checklist: Write the quarterly report", "Cabinet/Archive 2025/Q1: Parking permit renewed"},
+       {"Hello Bob", "Invoice 2025-031", "Budget meeting"}},
+      {"bob",
+       {"Mailbox: Hello Bob", "Mailbox: Invoice 2025-031", "Calendar: Budget meeting"},
+       {"Kelp kick-off", "Design review", "Parking permit renewed"}},
+  };
+  for (const auto& store : stores) {
+    SCOPED_TRACE(store.account);
+    const QString file = StoreFile(QStringLiteral("mailbox"), QString::fromUtf8(store.account));
+    const QStringList lines = targets::testing::DescribeFile(file.toStdString());
+    for (const QString& item : store.items)
+      EXPECT_TRUE(lines.contains(item)) << item.toStdString() << "\n" << lines.join('\n').toStdString();
+    for (const QString& subject : store.othersItems)
+      EXPECT_TRUE(lines.filter(": " + subject).isEmpty()) << subject.toStdString();
+
+    const QString pff = dir_.filePath(QStringLiteral("pff-%1").arg(store.account));
+    ASSERT_EQ(frame_testing::RunQuietly(QStringLiteral("pffexport -q -t '%1' '%2'").arg(pff, file)), 0);
+    const QString pffText = frame_testing::AllText(pff + ".export");
+    const QString readpst = dir_.filePath(QStringLiteral("readpst-%1").arg(store.account));
+    QDir().mkpath(readpst);
+    ASSERT_EQ(frame_testing::RunQuietly(QStringLiteral("readpst -j 0 -S -D -b -o '%1' '%2'").arg(readpst, file)), 0);
+    const QString readpstText = frame_testing::AllText(readpst);
+    for (const QString& item : store.items) {
+      const QString subject = item.mid(item.indexOf(": ") + 2);
+      EXPECT_TRUE(pffText.contains(subject)) << "pffexport: " << subject.toStdString();
+    }
+    for (const QString& subject : store.othersItems) {
+      EXPECT_FALSE(pffText.contains(subject)) << "pffexport: " << subject.toStdString();
+      EXPECT_FALSE(readpstText.contains("Subject: " + subject)) << "readpst: " << subject.toStdString();
+    }
+  }
+  // readpst writes mails, each in its folder's own directory.
+  for (const auto& [account, folder, subject] :
+       {std::tuple{"alice", "Project Kelp", "Kelp kick-off"}, std::tuple{"bob", "Mailbox", "Hello Bob"},
+        std::tuple{"bob", "Mailbox", "Invoice 2025-031"}}) {
+    const QString readpst = dir_.filePath(QStringLiteral("readpst-%1").arg(account));
+    bool found = false;
+    for (QDirIterator it(readpst, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+      const QString path = it.next();
+      QFile file(path);
+      if (path.contains(QStringLiteral("/%1/").arg(folder)) && file.open(QIODevice::ReadOnly) &&
+          file.readAll().contains(QByteArray("Subject: ") + subject))
+        found = true;
+    }
+    EXPECT_TRUE(found) << "readpst: " << account << ", " << folder << ": " << subject;
+  }
+}
+
+}  // namespace
+}  // namespace live_testing
