@@ -27,6 +27,7 @@
 #include "app/bridge/reader_bridge.h"
 #include "app/frame/main_frame.h"
 #include "app/views/folder_view.h"
+#include "bench/common/process_figures.h"
 #include "bench/common/tidemark_session.h"
 #include "operations/export/export_sheet.h"
 #include "operations/export/export_status_page.h"
@@ -89,31 +90,6 @@ qint64 BuildPostOffice(const QString& folder, int items) {
   return payload;
 }
 
-// Peak resident memory in MB of a process (VmHWM), 0 when it cannot be read.
-double PeakMegabytes(qint64 pid) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-  return 0;
-}
-
-// Lets the peak memory of a process start again from what it uses now, so that a second run of
-// the same processes shows its own peak.
-void ResetPeak(qint64 pid) {
-  QFile clearRefs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-  if (clearRefs.open(QIODevice::WriteOnly)) clearRefs.write("5");
-}
-
-qint64 FindProcess(const QString& program) {
-  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-    bool number = false;
-    const qint64 pid = entry.toLongLong(&number);
-    if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == program) return pid;
-  }
-  return 0;
-}
-
 // Writes the bytes in 1 MB pieces to a new file and syncs it; returns the seconds taken.
 double PlainWrite(const QString& path, qint64 bytes) {
   const QByteArray piece = Filler(kMegabyte, 4);
@@ -168,8 +144,8 @@ Figures RunWizard(Sheet& sheet, const std::function<void()>& fillTarget, const Q
   sheet.SetActivePage(2);
   fillTarget();
   auto& page = *sheet.StatusPage();
-  ResetPeak(QCoreApplication::applicationPid());
-  ResetPeak(m.wellhead);
+  bench::ResetPeak(QCoreApplication::applicationPid());
+  bench::ResetPeak(m.wellhead);
   QElapsedTimer timer;
   timer.start();
   sheet.template findChild<QPushButton*>(ui::kNextButtonName)->click();
@@ -178,8 +154,8 @@ Figures RunWizard(Sheet& sheet, const std::function<void()>& fillTarget, const Q
     f.items = page.ItemsProcessedOrFiltered();
     f.seconds = timer.elapsed() / 1000.0;
     f.pstBytes = QFileInfo(output).size();
-    f.tidemarkPeak = PeakMegabytes(QCoreApplication::applicationPid());
-    f.wellheadPeak = PeakMegabytes(m.wellhead);
+    f.tidemarkPeak = bench::PeakMegabytes(QCoreApplication::applicationPid());
+    f.wellheadPeak = bench::PeakMegabytes(m.wellhead);
   };
   Figures atCheckpoint, atEnd;
   bench::WaitUntil([&] { return page.ItemsProcessedOrFiltered() >= m.checkpoint || page.IsCompleted(); }, 24 * 3600 * 1000);
@@ -234,7 +210,7 @@ int main(int argc, char** argv) {
   CMainFrame& frame = *app->mainFrame();
   QTreeWidgetItem* mailbox = frame.folderView().tree().topLevelItem(0)->child(0);
   auto idle = [&] { return frame.bridge() && !frame.bridge()->IsRequestInFlight(); };
-  const qint64 wellhead = FindProcess(reader::testing::AutoLoginWellheadProgram());
+  const qint64 wellhead = bench::FindProcess(reader::testing::AutoLoginWellheadProgram());
 
   const Measurement measurement{items, checkpoint, payloadMb, plainMbPerSecond, wellhead};
   ScopedMainFrameLinks links(frame);

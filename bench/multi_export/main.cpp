@@ -24,6 +24,7 @@
 #include "app/bridge/reader_bridge.h"
 #include "app/frame/main_frame.h"
 #include "app/views/folder_view.h"
+#include "bench/common/process_figures.h"
 #include "bench/common/tidemark_session.h"
 #include "operations/frame/live_export_operation.h"
 #include "operations/frame/main_frame_links.h"
@@ -92,28 +93,6 @@ void BuildPostOffice(const QString& folder, int items) {
   config.Save(folder + "/client.conf");
 }
 
-double PeakMegabytes(qint64 pid) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-  return 0;
-}
-
-void ResetPeak(qint64 pid) {
-  QFile clearRefs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-  if (clearRefs.open(QIODevice::WriteOnly)) clearRefs.write("5");
-}
-
-qint64 FindProcess(const QString& program) {
-  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-    bool number = false;
-    const qint64 pid = entry.toLongLong(&number);
-    if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == program) return pid;
-  }
-  return 0;
-}
-
 struct Figures {
   int items = 0;
   double seconds = 0;
@@ -135,15 +114,15 @@ void Next(QDialog& sheet) {
 // Runs the sheet's last Next to the end of the run and measures it.
 template <typename Sheet, typename Page>
 Figures MeasureRun(Sheet& sheet, Page& page, int runPage, qint64 wellhead) {
-  ResetPeak(QCoreApplication::applicationPid());
-  ResetPeak(wellhead);
+  bench::ResetPeak(QCoreApplication::applicationPid());
+  bench::ResetPeak(wellhead);
   QElapsedTimer timer;
   timer.start();
   Next(sheet);
   if (sheet.GetActiveIndex() != runPage) return {};  // a page refused: nothing runs
   bench::WaitUntil([&] { return page.IsCompleted(); }, 24 * 3600 * 1000);
-  return {page.ItemsProcessedOrFiltered(), timer.elapsed() / 1000.0, PeakMegabytes(QCoreApplication::applicationPid()),
-          PeakMegabytes(wellhead)};
+  return {page.ItemsProcessedOrFiltered(), timer.elapsed() / 1000.0, bench::PeakMegabytes(QCoreApplication::applicationPid()),
+          bench::PeakMegabytes(wellhead)};
 }
 
 }  // namespace
@@ -184,7 +163,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Wellhead opened %d mailboxes, not %d\n", root->childCount(), kMailboxes);
     return 1;
   }
-  const qint64 wellhead = FindProcess(reader::testing::AutoLoginWellheadProgram());
+  const qint64 wellhead = bench::FindProcess(reader::testing::AutoLoginWellheadProgram());
   ScopedMainFrameLinks links(frame);
   frame.folderView().tree().setCurrentItem(root->child(0));
   bench::WaitUntil(idle, 600000);

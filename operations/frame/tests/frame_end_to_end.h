@@ -108,6 +108,27 @@ class FrameEndToEnd : public ::testing::Test {
     return root && root->childCount() > 0 ? root->child(0) : nullptr;
   }
 
+  // The sheet is on screen once exec has shown it; none when it did not show in time.
+  template <typename Sheet>
+  static Sheet* ShownSheet() {
+    Sheet* sheet = nullptr;
+    WaitUntil([&] {
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<Sheet*>(widget); found && found->isVisible()) sheet = found;
+      return sheet != nullptr;
+    });
+    return sheet;
+  }
+
+  // A driver that fails closes the sheet again, so that its exec returns.
+  template <typename Sheet>
+  struct CloseOnFailure {
+    Sheet* sheet;
+    ~CloseOnFailure() {
+      if (sheet->isVisible()) sheet->done(QDialog::Rejected);
+    }
+  };
+
   // Sends the command with the mailbox selected; once the sheet is open and its folder page has
   // its tree, prepare sets up the pages, then the run goes from the target page's Next to the end,
   // while whileRunning looks in between the steps of the run. The grid and counters are kept.
@@ -118,20 +139,9 @@ class FrameEndToEnd : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
     bool driven = false;
     QTimer::singleShot(0, [&] {
-      // The sheet is on screen once exec has shown it; a driver that fails closes it again.
-      Sheet* sheet = nullptr;
-      WaitUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-          if (auto* found = qobject_cast<Sheet*>(widget); found && found->isVisible()) sheet = found;
-        return sheet != nullptr;
-      });
+      Sheet* sheet = ShownSheet<Sheet>();
       ASSERT_NE(sheet, nullptr);
-      struct CloseOnFailure {
-        Sheet* sheet;
-        ~CloseOnFailure() {
-          if (sheet->isVisible()) sheet->done(QDialog::Rejected);
-        }
-      } closeOnFailure{sheet};
+      CloseOnFailure<Sheet> closeOnFailure{sheet};
       // The folder page fills its tree once it is on screen.
       ASSERT_TRUE(WaitUntil([&] { return sheet->FolderPage()->Tree().GetRootItem() != nullptr; }));
       prepare(*sheet);

@@ -60,19 +60,9 @@ class MultiExportEndToEnd : public frame_testing::FrameEndToEnd {
     grid_.clear();
     bool driven = false;
     QTimer::singleShot(0, [&] {
-      Sheet* sheet = nullptr;
-      frame_testing::WaitUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-          if (auto* found = qobject_cast<Sheet*>(widget); found && found->isVisible()) sheet = found;
-        return sheet != nullptr;
-      });
+      Sheet* sheet = ShownSheet<Sheet>();
       ASSERT_NE(sheet, nullptr);
-      struct CloseOnFailure {
-        Sheet* sheet;
-        ~CloseOnFailure() {
-          if (sheet->isVisible()) sheet->done(QDialog::Rejected);
-        }
-      } closeOnFailure{sheet};
+      CloseOnFailure<Sheet> closeOnFailure{sheet};
       ASSERT_TRUE(frame_testing::WaitUntil([&] { return sheet->FolderPage()->Tree().GetRootItem() != nullptr; }));
       CSourceFolderTree& tree = sheet->FolderPage()->Tree();
       for (int index = 0; index < tree.GetRootItem()->childCount(); ++index) {
