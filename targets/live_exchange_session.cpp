@@ -161,6 +161,11 @@ bool CLiveExchangeSession::OpenDefaultStore() {
   return ReadMailboxStoreName(ignored);
 }
 
+com::DispatchDriver CLiveExchangeSession::StoreAt(com::DispatchDriver& stores, int32_t index) {
+  return DispatchResult(
+      stores.Method(member::stores::kItem, VarType::Dispatch, {Variant::I4(index), Variant::I4(kStoreItemFlags)}));
+}
+
 bool CLiveExchangeSession::FindStoreByKind() {
   if (m_session.IsEmpty() || !m_root.IsEmpty()) return false;
   DispatchDriver stores;
@@ -170,24 +175,20 @@ bool CLiveExchangeSession::FindStoreByKind() {
   if (!listed || stores.IsEmpty()) return false;
   int32_t count = 0;
   GuardedStep([&] { count = stores.GetProperty(member::stores::kCount, VarType::I4).ToI4(); });
-  const auto storeAt = [&](int32_t index) {
-    return DispatchResult(
-        stores.Method(member::stores::kItem, VarType::Dispatch, {Variant::I4(index), Variant::I4(kStoreItemFlags)}));
-  };
   for (int32_t index = 1; index <= count; ++index) {
     int32_t kind = 0;
     QString name;
     GuardedStep([&] {
-      DispatchDriver store = storeAt(index);
+      DispatchDriver store = StoreAt(stores, index);
       kind = store.GetProperty(member::store::kKind, VarType::I4).ToI4();
       name = store.GetProperty(member::store::kDisplayName, VarType::BStr).ToString();
     });
     if (IsPublicFolderKind() && kind == kPublicFolderStoreKind) {
-      GuardedStep([&] { m_publicFolderStore = storeAt(index); });
+      GuardedStep([&] { m_publicFolderStore = StoreAt(stores, index); });
       break;
     }
     if (IsArchiveKind() && IsArchiveStoreName(name)) {
-      GuardedStep([&] { m_archiveStore = storeAt(index); });
+      GuardedStep([&] { m_archiveStore = StoreAt(stores, index); });
       break;
     }
   }

@@ -107,6 +107,8 @@ class CLiveExchangeSession {
   bool FinishLogon(bool loggedOn, QString& errorText, quintptr parentWindow);
   bool IsPublicFolderKind() const;
   bool IsArchiveKind() const;
+  // The store at a 1-based index of the stores collection, opened the way every walk opens it.
+  static com::DispatchDriver StoreAt(com::DispatchDriver& stores, int32_t index);
   // The stores collection's default store; empty when it cannot be read.
   com::DispatchDriver DefaultStore();
   // The mailbox store's display name into the store name; false when the read failed.

@@ -150,8 +150,7 @@ bool CLiveExchangeSession::ListMailboxesFromServer(ExchangeList** directory, QSt
       const int32_t count = stores.GetProperty(member::stores::kCount, VarType::I4).ToI4();
       for (int32_t index = 1; index <= count && helper.IsEmpty(); ++index) {
         GuardedStep([&] {
-          DispatchDriver store = DispatchResult(
-              stores.Method(member::stores::kItem, VarType::Dispatch, {Variant::I4(index), Variant::I4(kStoreItemFlags)}));
+          DispatchDriver store = StoreAt(stores, index);
           if (store.GetProperty(member::store::kKind, VarType::I4).ToI4() == kPrimaryMailboxStoreKind)
             helper = DispatchResult(store.GetProperty(member::store::kExchangeHelper, VarType::Dispatch));
         }, &errorText);
@@ -196,8 +195,7 @@ bool CLiveExchangeSession::ListMailboxesFromStores(ExchangeList** directory, QSt
   bool found = false;
   for (int32_t index = 1; index <= count; ++index) {
     GuardedStep([&] {
-      DispatchDriver store = DispatchResult(
-          stores.Method(member::stores::kItem, VarType::Dispatch, {Variant::I4(index), Variant::I4(kStoreItemFlags)}));
+      DispatchDriver store = StoreAt(stores, index);
       if (!IsMailboxStoreKind(store.GetProperty(member::store::kKind, VarType::I4).ToI4())) return;
       const QString name = store.GetProperty(member::store::kDisplayName, VarType::BStr).ToString();
       if (name.isEmpty()) return;

@@ -104,8 +104,7 @@ bool CLiveExchangeSession::OpenMailboxFromStores(QString& errorText) {
   for (int32_t index = 1; index <= count && !found; ++index) {
     com::SafeReleaseDispatch(m_mailboxStore);
     GuardedStep([&] {
-      m_mailboxStore = DispatchResult(
-          stores.Method(member::stores::kItem, VarType::Dispatch, {Variant::I4(index), Variant::I4(kStoreItemFlags)}));
+      m_mailboxStore = StoreAt(stores, index);
       QString name;
       if (IsMailboxStoreKind(m_mailboxStore.GetProperty(member::store::kKind, VarType::I4).ToI4()))
         name = m_mailboxStore.GetProperty(member::store::kDisplayName, VarType::BStr).ToString();
