@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -21,8 +22,11 @@
 namespace bench {
 
 void UsePrivateFolders(const QString& folder) {
-  const QString runtime = folder + "/runtime";
-  QDir(folder).mkpath(QStringLiteral("runtime"));
+  // A desktop session's runtime folder lives in memory (/run/user/UID), and so do the transfer
+  // files under it; on disk, deleting them would be timed as well.
+  static QTemporaryDir inMemory(QStringLiteral("/dev/shm/tidemark-bench-XXXXXX"));
+  const QString runtime = inMemory.isValid() ? inMemory.path() : folder + "/runtime";
+  QDir().mkpath(runtime);
   QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder + "/config");

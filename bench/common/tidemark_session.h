@@ -15,8 +15,8 @@ class ScriptedDialogService;
 
 namespace bench {
 
-// The runtime folder (where Wellhead's rendezvous lives) and the settings go into the folder;
-// before the first window.
+// The runtime folder (where Wellhead's rendezvous and the transfer files live) goes into memory
+// as a desktop session's does, the settings into the folder; before the first window.
 void UsePrivateFolders(const QString& folder);
 
 // client.conf beside the post office file: the user's mailbox on it is the default login.
