@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,8 +14,6 @@
 namespace pst::ndb {
 
 namespace {
-constexpr size_t kGatherLimit = 1 << 20;
-
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
   throw NdbError(what + " " + path + ": " + std::strerror(errno));
 }
@@ -55,20 +54,35 @@ std::vector<uint8_t> PstFile::ReadAt(uint64_t offset, size_t size) {
 }
 
 void PstFile::WriteAt(uint64_t offset, const uint8_t* data, size_t size) {
-  if (!pending_.empty() && offset != pendingOffset_ + pending_.size()) Flush();
-  if (pending_.empty()) pendingOffset_ = offset;
-  pending_.insert(pending_.end(), data, data + size);
-  if (offset + size > size_) size_ = offset + size;
-  if (pending_.size() >= kGatherLimit) Flush();
+  if (size > kPlaceLimit) {
+    Flush();
+    WriteThrough(offset, data, size);
+    size_ = std::max(size_, offset + size);
+    return;
+  }
+  if (size > 0) std::memcpy(Place(offset, size), data, size);
+}
+
+uint8_t* PstFile::Place(uint64_t offset, size_t size) {
+  if (size > kPlaceLimit) throw NdbError("A write of " + std::to_string(size) + " bytes does not fit the gather buffer.");
+  if (gathered_ > 0 && (offset != gatherOffset_ + gathered_ || gathered_ + size > kPlaceLimit)) Flush();
+  if (!gather_) gather_ = std::make_unique_for_overwrite<uint8_t[]>(kPlaceLimit);
+  if (gathered_ == 0) gatherOffset_ = offset;
+  uint8_t* at = gather_.get() + gathered_;
+  gathered_ += size;
+  size_ = std::max(size_, offset + size);
+  return at;
 }
 
 void PstFile::Flush() {
-  if (pending_.empty()) return;
-  WriteThrough(pendingOffset_, pending_.data(), pending_.size());
-  pending_.clear();
+  if (gathered_ == 0) return;
+  WriteThrough(gatherOffset_, gather_.get(), gathered_);
+  gathered_ = 0;
 }
 
 void PstFile::WriteThrough(uint64_t offset, const uint8_t* data, size_t size) {
+  unstartedFrom_ = std::min(unstartedFrom_, offset);
+  unstartedTo_ = std::max(unstartedTo_, offset + size);
   while (size > 0) {
     const ssize_t n = ::pwrite(fd_.get(), data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
@@ -77,6 +91,16 @@ void PstFile::WriteThrough(uint64_t offset, const uint8_t* data, size_t size) {
     size -= static_cast<size_t>(n);
     offset += static_cast<uint64_t>(n);
   }
+}
+
+void PstFile::StartWriteback() {
+  Flush();
+  if (unstartedFrom_ >= unstartedTo_) return;
+  // Only a hint: whatever it does not start, Sync still waits for.
+  ::sync_file_range(fd_.get(), static_cast<off_t>(unstartedFrom_), static_cast<off_t>(unstartedTo_ - unstartedFrom_),
+                    SYNC_FILE_RANGE_WRITE);
+  unstartedFrom_ = UINT64_MAX;
+  unstartedTo_ = 0;
 }
 
 void PstFile::Resize(uint64_t size) {
@@ -88,6 +112,8 @@ void PstFile::Resize(uint64_t size) {
 void PstFile::Sync() {
   Flush();
   if (::fdatasync(fd_.get()) != 0) Fail("Cannot flush", path_);
+  unstartedFrom_ = UINT64_MAX;
+  unstartedTo_ = 0;
 }
 
 }  // namespace pst::ndb

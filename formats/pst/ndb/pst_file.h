@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,16 @@ class PstFile {
   void ReadAt(uint64_t offset, uint8_t* data, size_t size);
   std::vector<uint8_t> ReadAt(uint64_t offset, size_t size);
   void WriteAt(uint64_t offset, const uint8_t* data, size_t size);
+  // Room for `size` bytes (at most kPlaceLimit) that go to offset, to be filled by the caller
+  // before the next call on the file: a write built where it is gathered, not copied there.
+  uint8_t* Place(uint64_t offset, size_t size);
+  static constexpr size_t kPlaceLimit = 1 << 20;
   void Resize(uint64_t size);
   // Hands gathered writes to the system without waiting for the disk.
   void Flush();
+  // Flush, and have the disk start on everything written since the last call, so that a
+  // later Sync finds little left to wait for.
+  void StartWriteback();
   void Sync();
   uint64_t Size() const { return size_; }
   bool writable() const { return writable_; }
@@ -37,8 +45,13 @@ class PstFile {
   bool writable_ = false;
   uint64_t size_ = 0;
   void WriteThrough(uint64_t offset, const uint8_t* data, size_t size);
-  std::vector<uint8_t> pending_;
-  uint64_t pendingOffset_ = 0;
+  // Writes gathered for one pwrite; not zeroed, as every byte of it is written before use.
+  std::unique_ptr<uint8_t[]> gather_;
+  size_t gathered_ = 0;
+  uint64_t gatherOffset_ = 0;
+  // The span written through since the last StartWriteback; empty when from >= to.
+  uint64_t unstartedFrom_ = UINT64_MAX;
+  uint64_t unstartedTo_ = 0;
 };
 
 }  // namespace pst::ndb
