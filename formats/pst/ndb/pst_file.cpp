@@ -101,6 +101,8 @@ void PstFile::StartWriteback() {
                     SYNC_FILE_RANGE_WRITE);
   unstartedFrom_ = UINT64_MAX;
   unstartedTo_ = 0;
+  if (!backgroundFlush_) backgroundFlush_ = std::make_unique<BackgroundFlush>(fd_.get());
+  backgroundFlush_->Request();
 }
 
 void PstFile::Resize(uint64_t size) {

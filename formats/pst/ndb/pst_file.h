@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/unique_fd.h"
+#include "formats/pst/ndb/background_flush.h"
 
 namespace pst::ndb {
 
@@ -31,8 +32,8 @@ class PstFile {
   void Resize(uint64_t size);
   // Hands gathered writes to the system without waiting for the disk.
   void Flush();
-  // Flush, and have the disk start on everything written since the last call, so that a
-  // later Sync finds little left to wait for.
+  // Flush, and have the disk start on everything written since the last call and make it
+  // durable in the background, so that a later Sync finds little left to wait for.
   void StartWriteback();
   void Sync();
   uint64_t Size() const { return size_; }
@@ -52,6 +53,7 @@ class PstFile {
   // The span written through since the last StartWriteback; empty when from >= to.
   uint64_t unstartedFrom_ = UINT64_MAX;
   uint64_t unstartedTo_ = 0;
+  std::unique_ptr<BackgroundFlush> backgroundFlush_;
 };
 
 }  // namespace pst::ndb
