@@ -59,7 +59,7 @@ TEST(CryptTest, CyclicIsItsOwnInverseAndDependsOnTheKey) {
 TEST(CryptTest, BuffersEncodeAsTheirBytesDoAlone) {
   const auto plain = RandomBytes(8200, 5);
   for (size_t start : {0u, 1u, 3u}) {
-    for (size_t size : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 8176u}) {
+    for (size_t size : {0u, 1u, 7u, 8u, 9u, 17u, 63u, 64u, 65u, 129u, 8176u}) {
       std::vector<uint8_t> alone(plain.begin() + start, plain.begin() + start + size);
       for (auto& b : alone) EncodeBlockData(CryptMethod::Permute, 0, &b, 1);
       std::vector<uint8_t> inPlace(plain.begin() + start, plain.begin() + start + size);
