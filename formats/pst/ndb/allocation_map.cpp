@@ -19,6 +19,7 @@ constexpr uint64_t kFMapEvery = 496;
 constexpr uint64_t kFPMapFirst = 128 * 8;
 constexpr uint64_t kFPMapEvery = 496 * 8;
 constexpr size_t kDListEntries = 476 / 4;
+constexpr uint64_t kRegionsPerGroup = 64;
 
 bool Due(uint64_t index, uint64_t first, uint64_t every) { return index >= first && (index - first) % every == 0; }
 
@@ -32,6 +33,7 @@ void AllocationMap::InitEmpty() {
   regions_.clear();
   freeRuns_.clear();
   runSizes_.clear();
+  groupLargestRun_.clear();
   freed_.clear();
   rover_ = 0;
 }
@@ -123,6 +125,58 @@ void AllocationMap::SetRun(uint64_t offset, uint64_t size) {
     run->second = size;
   }
   runSizes_.insert(size);
+  const uint64_t r = RegionOf(offset);
+  regions_[r].largestRun = std::max(regions_[r].largestRun, size);
+  if (groupLargestRun_.size() <= r / kRegionsPerGroup) groupLargestRun_.resize(r / kRegionsPerGroup + 1);
+  uint64_t& group = groupLargestRun_[r / kRegionsPerGroup];
+  group = std::max(group, size);
+}
+
+void AllocationMap::SetLargestRun(uint64_t region, uint64_t largest) {
+  regions_[region].largestRun = largest;
+  const uint64_t first = region / kRegionsPerGroup * kRegionsPerGroup;
+  uint64_t group = 0;
+  for (uint64_t r = first; r < std::min<uint64_t>(first + kRegionsPerGroup, regions_.size()); ++r) {
+    group = std::max(group, regions_[r].largestRun);
+  }
+  if (region / kRegionsPerGroup < groupLargestRun_.size()) groupLargestRun_[region / kRegionsPerGroup] = group;
+}
+
+uint64_t AllocationMap::NextRegionThatMayHold(uint64_t from, uint64_t size) const {
+  uint64_t r = from;
+  while (r < regions_.size()) {
+    const uint64_t group = r / kRegionsPerGroup;
+    if (r % kRegionsPerGroup == 0 && (group >= groupLargestRun_.size() || groupLargestRun_[group] < size)) {
+      r += kRegionsPerGroup;
+    } else if (regions_[r].largestRun >= size) {
+      return r;
+    } else {
+      ++r;
+    }
+  }
+  return regions_.size();
+}
+
+std::map<uint64_t, uint64_t>::iterator AllocationMap::SkipSmallRegions(std::map<uint64_t, uint64_t>::iterator run,
+                                                                       uint64_t size) {
+  while (run != freeRuns_.end()) {
+    const uint64_t r = RegionOf(run->first);
+    if (regions_[r].largestRun >= size) {
+      const bool firstOfRegion = run == freeRuns_.begin() || RegionOf(std::prev(run)->first) != r;
+      if (!firstOfRegion) return run;
+      // From the region's first run the bound can be made exact on the way to its end.
+      uint64_t largest = 0;
+      for (auto it = run; it != freeRuns_.end() && RegionOf(it->first) == r; ++it) largest = std::max(largest, it->second);
+      SetLargestRun(r, largest);
+      if (largest >= size) return run;
+    }
+    const uint64_t candidate = NextRegionThatMayHold(r + 1, size);
+    run = freeRuns_.lower_bound(RegionStart(candidate));
+    // Regions passed over on the way to the next run have no free space at all.
+    const uint64_t landed = run == freeRuns_.end() ? regions_.size() : RegionOf(run->first);
+    for (uint64_t empty = candidate; empty < landed; ++empty) SetLargestRun(empty, 0);
+  }
+  return run;
 }
 
 void AllocationMap::EraseRun(std::map<uint64_t, uint64_t>::iterator run) {
@@ -186,7 +240,8 @@ uint64_t AllocationMap::Allocate(uint64_t size, uint64_t align) {
       auto prev = std::prev(it);
       if (prev->first + prev->second > rover_) it = prev;
     }
-    for (; it != freeRuns_.end(); ++it) {
+    // Regions whose runs are all too small are passed over whole: the same run is found.
+    for (it = SkipSmallRegions(it, size); it != freeRuns_.end(); it = SkipSmallRegions(std::next(it), size)) {
       if (pass == 1 && it->first >= rover_) break;
       if (auto at = tryRun(it)) return *at;
     }

@@ -57,6 +57,9 @@ class AllocationMap {
     uint32_t freeSlots = 0;
     bool dirty = false;
     bool fresh = false;  // its fixed pages are not on disk yet
+    // No free run of the region is larger: raised as runs are added, lowered only when the
+    // region's runs are all looked at. Runs never cross regions, each starts with its AMap.
+    uint64_t largestRun = 0;
   };
 
   void AddRegion();
@@ -65,6 +68,11 @@ class AllocationMap {
   void RemoveFreeRun(std::map<uint64_t, uint64_t>::iterator run, uint64_t offset, uint64_t size);
   void SetRun(uint64_t offset, uint64_t size);
   void EraseRun(std::map<uint64_t, uint64_t>::iterator run);
+  // The first run at or after `run` in a region that may hold `size` bytes.
+  std::map<uint64_t, uint64_t>::iterator SkipSmallRegions(std::map<uint64_t, uint64_t>::iterator run, uint64_t size);
+  uint64_t NextRegionThatMayHold(uint64_t from, uint64_t size) const;
+  void SetLargestRun(uint64_t region, uint64_t largest);
+  static uint64_t RegionOf(uint64_t offset) { return (offset - kFirstAMapOffset) / kAMapCoverage; }
   std::vector<uint64_t> FixedPages(uint64_t regionIndex) const;
   void WriteDensityList(PstFile& file) const;
 
@@ -75,6 +83,8 @@ class AllocationMap {
   // The sizes of freeRuns_: a request larger than all of them goes straight to a new region
   // instead of past every small gap of the file.
   std::multiset<uint64_t> runSizes_;
+  // Per group of regions, no free run in them is larger; lets a search pass over a full file.
+  std::vector<uint64_t> groupLargestRun_;
   std::vector<std::pair<uint64_t, uint64_t>> freed_;
   uint64_t rover_ = 0;
   size_t currentRegion_ = 0;

@@ -1,5 +1,6 @@
 #include "formats/pst/ndb/block.h"
 
+#include <cstring>
 
 #include "common/crc32.h"
 #include "formats/pst/ndb/byte_order.h"
@@ -14,20 +15,29 @@ size_t SubnodeChildSize(const Layout& l) { return 2 * l.bidSize; }
 constexpr size_t kDataTreeHeaderSize = 8;
 }  // namespace
 
+void CheckBlockDataSize(const Layout& layout, size_t size) {
+  if (size > layout.maxBlockData) throw NdbError("Block data of " + std::to_string(size) + " bytes is too large.");
+}
+
 std::vector<uint8_t> SealBlock(const Layout& layout, Bid bid, uint64_t ib, const uint8_t* data, size_t size,
                                CryptMethod crypt) {
-  if (size > layout.maxBlockData) throw NdbError("Block data of " + std::to_string(size) + " bytes is too large.");
-  // Each byte of a block passes through here: copied once, encoded where it lies, and only the
-  // padding and trailer zeroed.
-  std::vector<uint8_t> image;
-  image.reserve(layout.BlockSizeOnDisk(size));
-  if (size > 0) image.assign(data, data + size);
-  image.resize(layout.BlockSizeOnDisk(size), 0);
-  EncodeBlockData(crypt, bid.value, image.data(), size);
-  uint8_t* t = image.data() + image.size() - layout.blockTrailerSize;
+  CheckBlockDataSize(layout, size);
+  std::vector<uint8_t> image(layout.BlockSizeOnDisk(size));
+  SealBlockInto(layout, bid, ib, data, size, crypt, image.data());
+  return image;
+}
+
+void SealBlockInto(const Layout& layout, Bid bid, uint64_t ib, const uint8_t* data, size_t size, CryptMethod crypt,
+                   uint8_t* image) {
+  // Each byte of a block passes through here once, copied and encoded together; only the
+  // padding and trailer are zeroed.
+  const size_t imageSize = layout.BlockSizeOnDisk(size);
+  EncodeBlockDataInto(crypt, bid.value, data, size, image);
+  std::memset(image + size, 0, imageSize - size);
+  uint8_t* t = image + imageSize - layout.blockTrailerSize;
   common::WriteLe<uint16_t>(t, static_cast<uint16_t>(size));
   common::WriteLe<uint16_t>(t + 2, ComputeSignature(ib, bid.value));
-  const uint32_t crc = common::RawCrc32(image.data(), size);
+  const uint32_t crc = common::RawCrc32(image, size);
   if (layout.IsUnicode()) {
     common::WriteLe<uint32_t>(t + 4, crc);
     common::WriteLe<uint64_t>(t + 8, bid.value);
@@ -35,7 +45,6 @@ std::vector<uint8_t> SealBlock(const Layout& layout, Bid bid, uint64_t ib, const
     common::WriteLe<uint32_t>(t + 4, static_cast<uint32_t>(bid.value));
     common::WriteLe<uint32_t>(t + 8, crc);
   }
-  return image;
 }
 
 size_t CheckBlock(const Layout& layout, Bid bid, uint64_t ib, uint16_t size, const uint8_t* image, size_t imageSize) {

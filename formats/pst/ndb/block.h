@@ -14,6 +14,12 @@ namespace pst::ndb {
 // blocks), zero padding to 64 bytes, trailer.
 std::vector<uint8_t> SealBlock(const Layout& layout, Bid bid, uint64_t ib, const uint8_t* data, size_t size,
                                CryptMethod crypt = CryptMethod::None);
+// The same image built in place: `image` has room for layout.BlockSizeOnDisk(size) bytes and
+// does not overlap data.
+void SealBlockInto(const Layout& layout, Bid bid, uint64_t ib, const uint8_t* data, size_t size, CryptMethod crypt,
+                   uint8_t* image);
+// Throws NdbError when a block cannot hold `size` bytes of data.
+void CheckBlockDataSize(const Layout& layout, size_t size);
 // Checks an on-disk block image against what the block B-tree says of it and returns the size
 // of its data; throws NdbError naming the fault.
 size_t CheckBlock(const Layout& layout, Bid bid, uint64_t ib, uint16_t size, const uint8_t* image,

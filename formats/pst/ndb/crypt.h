@@ -13,5 +13,8 @@ bool IsKnownCryptMethod(uint8_t raw);
 
 void EncodeBlockData(CryptMethod method, uint64_t bid, uint8_t* data, size_t size);
 void DecodeBlockData(CryptMethod method, uint64_t bid, uint8_t* data, size_t size);
+// The same encoding written to `out` (which is `data` or does not overlap it): copying and
+// encoding a block in one pass.
+void EncodeBlockDataInto(CryptMethod method, uint64_t bid, const uint8_t* data, size_t size, uint8_t* out);
 
 }  // namespace pst::ndb

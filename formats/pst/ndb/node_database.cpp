@@ -18,6 +18,9 @@ constexpr int kMaxNesting = 64;
 constexpr uint16_t kTreeReference = 1;
 // Loaded B-tree pages kept in memory after a commit before they are dropped.
 constexpr int kCommitsBetweenTrims = 16;
+// Blocks written between two starts of the disk on them: the commit's sync then waits for
+// about this much instead of for everything since the last commit.
+constexpr uint64_t kWritebackEvery = 1 << 20;
 }  // namespace
 
 NodeDatabase::NodeDatabase(std::unique_ptr<PstFile> file, const Layout& layout, NdbOptions options)
@@ -152,11 +155,17 @@ Bid NodeDatabase::NextBid(bool internal) {
 
 Bid NodeDatabase::WriteBlock(const uint8_t* data, size_t size, bool internal) {
   if (!file_->writable()) throw NdbError("The file is open for reading only.");
+  CheckBlockDataSize(*layout_, size);
   const Bid bid = NextBid(internal);
-  const uint64_t ib = amap_.Allocate(layout_->BlockSizeOnDisk(size), kBlockAlign);
-  const std::vector<uint8_t> image =
-      SealBlock(*layout_, bid, ib, data, size, internal ? CryptMethod::None : header_.crypt);
-  file_->WriteAt(ib, image.data(), image.size());
+  const size_t imageSize = layout_->BlockSizeOnDisk(size);
+  const uint64_t ib = amap_.Allocate(imageSize, kBlockAlign);
+  SealBlockInto(*layout_, bid, ib, data, size, internal ? CryptMethod::None : header_.crypt,
+                file_->Place(ib, imageSize));
+  unstartedBytes_ += imageSize;
+  if (unstartedBytes_ >= kWritebackEvery) {
+    file_->StartWriteback();
+    unstartedBytes_ = 0;
+  }
   bbt_.Put(BlockEntry{Bref{bid, ib}, static_cast<uint16_t>(size), kTreeReference + 1});
   pending_ = true;
   return bid;

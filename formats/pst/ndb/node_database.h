@@ -133,6 +133,7 @@ class NodeDatabase final : private PageStore {
   BTree<BlockEntry> bbt_;
   bool pending_ = false;
   int commitsSinceTrim_ = 0;
+  uint64_t unstartedBytes_ = 0;
   std::set<uint64_t> releasing_;
 };
 

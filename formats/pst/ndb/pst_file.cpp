@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,8 +14,6 @@
 namespace pst::ndb {
 
 namespace {
-constexpr size_t kGatherLimit = 1 << 20;
-
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
   throw NdbError(what + " " + path + ": " + std::strerror(errno));
 }
@@ -34,6 +33,7 @@ PstFile::PstFile(const std::string& path, Mode mode) : path_(path), writable_(mo
 
 void PstFile::ReadAt(uint64_t offset, uint8_t* data, size_t size) {
   Flush();
+  Drain();
   if (offset > size_ || size > size_ - offset) {
     throw NdbError("The file ends before offset " + Hex(offset + size) + " (it is " + Hex(size_) +
                    " bytes long): it is truncated or damaged.");
@@ -55,38 +55,81 @@ std::vector<uint8_t> PstFile::ReadAt(uint64_t offset, size_t size) {
 }
 
 void PstFile::WriteAt(uint64_t offset, const uint8_t* data, size_t size) {
-  if (!pending_.empty() && offset != pendingOffset_ + pending_.size()) Flush();
-  if (pending_.empty()) pendingOffset_ = offset;
-  pending_.insert(pending_.end(), data, data + size);
-  if (offset + size > size_) size_ = offset + size;
-  if (pending_.size() >= kGatherLimit) Flush();
+  if (size > kPlaceLimit) {
+    Flush();
+    Drain();
+    if (const int error = BackgroundWrite::WriteExtents(fd_.get(), data, {{offset, size}})) {
+      errno = error;
+      Fail("Cannot write", path_);
+    }
+    size_ = std::max(size_, offset + size);
+    return;
+  }
+  if (size > 0) std::memcpy(Place(offset, size), data, size);
 }
 
-void PstFile::Flush() {
-  if (pending_.empty()) return;
-  WriteThrough(pendingOffset_, pending_.data(), pending_.size());
-  pending_.clear();
+uint8_t* PstFile::Place(uint64_t offset, size_t size) {
+  if (size > kPlaceLimit) throw NdbError("A write of " + std::to_string(size) + " bytes does not fit the gather buffer.");
+  if (gathered_ + size > kPlaceLimit) Flush();
+  if (!gather_) gather_ = background_ ? background_->TakeBuffer() : std::make_unique_for_overwrite<uint8_t[]>(kPlaceLimit);
+  if (!extents_.empty() && extents_.back().offset + extents_.back().size == offset) {
+    extents_.back().size += size;
+  } else {
+    extents_.push_back({offset, size});
+  }
+  uint8_t* at = gather_.get() + gathered_;
+  gathered_ += size;
+  size_ = std::max(size_, offset + size);
+  return at;
 }
 
-void PstFile::WriteThrough(uint64_t offset, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd_.get(), data, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail("Cannot write", path_);
-    data += n;
-    size -= static_cast<size_t>(n);
-    offset += static_cast<uint64_t>(n);
+void PstFile::Flush() { HandOver(false); }
+
+void PstFile::StartWriteback() {
+  if (!background_) {
+    Flush();
+    // The buffer goes: the background writer lends out buffers of its own.
+    gather_.reset();
+    background_ = std::make_unique<BackgroundWrite>(fd_.get(), kPlaceLimit);
+  }
+  HandOver(true);
+}
+
+void PstFile::HandOver(bool startDisk) {
+  if (!background_) {
+    // Kept when the write fails, so that no later sync can pass over the missing bytes.
+    if (const int error = BackgroundWrite::WriteExtents(fd_.get(), gather_.get(), extents_)) {
+      errno = error;
+      Fail("Cannot write", path_);
+    }
+    extents_.clear();
+    gathered_ = 0;
+    return;
+  }
+  if (gathered_ == 0 && !startDisk) return;
+  background_->Write(gathered_ > 0 ? std::move(gather_) : nullptr, std::move(extents_), startDisk);
+  extents_.clear();
+  gathered_ = 0;
+}
+
+void PstFile::Drain() {
+  if (!background_) return;
+  if (const int error = background_->Drain()) {
+    errno = error;
+    Fail("Cannot write", path_);
   }
 }
 
 void PstFile::Resize(uint64_t size) {
   Flush();
+  Drain();
   if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) Fail("Cannot grow", path_);
   size_ = size;
 }
 
 void PstFile::Sync() {
   Flush();
+  Drain();
   if (::fdatasync(fd_.get()) != 0) Fail("Cannot flush", path_);
 }
 

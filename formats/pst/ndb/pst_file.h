@@ -1,14 +1,16 @@
 // The file itself: positioned reads and writes that either do all they were asked or throw.
-// Writes that follow each other are gathered and go out together; Sync (and any read) sends
-// them first. Gathered writes that never reach Sync were never committed, so dropping them
+// Writes are gathered in one buffer, in order, and go out together when it is full; Sync (and
+// any read) sends them first. Gathered writes that never reach Sync were never committed, so dropping them
 // when the file closes loses nothing.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/unique_fd.h"
+#include "formats/pst/ndb/background_write.h"
 
 namespace pst::ndb {
 
@@ -23,22 +25,37 @@ class PstFile {
   void ReadAt(uint64_t offset, uint8_t* data, size_t size);
   std::vector<uint8_t> ReadAt(uint64_t offset, size_t size);
   void WriteAt(uint64_t offset, const uint8_t* data, size_t size);
+  // Room for `size` bytes (at most kPlaceLimit) that go to offset, to be filled by the caller
+  // before the next call on the file: a write built where it is gathered, not copied there.
+  uint8_t* Place(uint64_t offset, size_t size);
+  static constexpr size_t kPlaceLimit = 1 << 20;
   void Resize(uint64_t size);
   // Hands gathered writes to the system without waiting for the disk.
   void Flush();
+  // Flush, and have the disk start on everything written since the last call and make it
+  // durable in the background, so that a later Sync finds little left to wait for. From the
+  // first call on, gathered writes are handed to the system on a thread of their own.
+  void StartWriteback();
   void Sync();
   uint64_t Size() const { return size_; }
   bool writable() const { return writable_; }
   const std::string& path() const { return path_; }
 
  private:
+  void HandOver(bool startDisk);
+  // Waits for the writes handed to the background; throws if one failed.
+  void Drain();
+
   std::string path_;
   common::UniqueFd fd_;
   bool writable_ = false;
   uint64_t size_ = 0;
-  void WriteThrough(uint64_t offset, const uint8_t* data, size_t size);
-  std::vector<uint8_t> pending_;
-  uint64_t pendingOffset_ = 0;
+  // Writes gathered for one pwrite; not zeroed, as every byte of it is written before use.
+  std::unique_ptr<uint8_t[]> gather_;
+  size_t gathered_ = 0;
+  std::vector<BackgroundWrite::Extent> extents_;
+  // Last, so that it finishes its writes before the descriptor closes.
+  std::unique_ptr<BackgroundWrite> background_;
 };
 
 }  // namespace pst::ndb

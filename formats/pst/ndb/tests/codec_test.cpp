@@ -54,6 +54,30 @@ TEST(CryptTest, CyclicIsItsOwnInverseAndDependsOnTheKey) {
   EXPECT_EQ(a, plain);
 }
 
+// Encoding works through a buffer several bytes at a time: every length and start must give
+// what each byte alone gives, whether encoded in place or copied on the way.
+TEST(CryptTest, BuffersEncodeAsTheirBytesDoAlone) {
+  const auto plain = RandomBytes(8200, 5);
+  for (size_t start : {0u, 1u, 3u}) {
+    for (size_t size : {0u, 1u, 7u, 8u, 9u, 17u, 63u, 64u, 65u, 129u, 8176u}) {
+      std::vector<uint8_t> alone(plain.begin() + start, plain.begin() + start + size);
+      for (auto& b : alone) EncodeBlockData(CryptMethod::Permute, 0, &b, 1);
+      std::vector<uint8_t> inPlace(plain.begin() + start, plain.begin() + start + size);
+      EncodeBlockData(CryptMethod::Permute, 0, inPlace.data(), size);
+      EXPECT_EQ(inPlace, alone) << start << " " << size;
+      for (CryptMethod method : {CryptMethod::None, CryptMethod::Permute, CryptMethod::Cyclic}) {
+        std::vector<uint8_t> expected(plain.begin() + start, plain.begin() + start + size);
+        EncodeBlockData(method, 0x5678, expected.data(), size);
+        std::vector<uint8_t> copied(size + 1, 0xAA);
+        EncodeBlockDataInto(method, 0x5678, plain.data() + start, size, copied.data());
+        EXPECT_EQ(std::vector<uint8_t>(copied.begin(), copied.begin() + static_cast<long>(size)), expected)
+            << static_cast<int>(method) << " " << start << " " << size;
+        EXPECT_EQ(copied.back(), 0xAA) << "wrote past the end";
+      }
+    }
+  }
+}
+
 class HeaderTest : public ::testing::TestWithParam<FileFormat> {};
 
 TEST_P(HeaderTest, RoundTripsEveryField) {

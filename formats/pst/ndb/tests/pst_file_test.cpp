@@ -1,0 +1,61 @@
+// Gathered and background writes: whatever order and place they come in, a read sees the
+// last of them, and a write that failed on the writer's thread fails the next sync.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "formats/pst/ndb/pst_file.h"
+#include "formats/pst/ndb/types.h"
+#include "formats/pst/testing/temp_dir.h"
+
+namespace pst::ndb {
+namespace {
+
+std::vector<uint8_t> Filled(size_t n, uint8_t value) { return std::vector<uint8_t>(n, value); }
+
+TEST(PstFileTest, ReadsSeeTheLastOfOverlappingWrites) {
+  for (bool inBackground : {false, true}) {
+    testing::TempDir dir;
+    PstFile file(dir.File("f.bin"), PstFile::Mode::Create);
+    if (inBackground) file.StartWriteback();
+    // Enough rounds to pass through every buffer several times; each round overwrites part
+    // of the last, out of order, and the middle one starts the disk.
+    const size_t kChunk = 300 << 10;
+    for (uint8_t round = 1; round <= 12; ++round) {
+      const uint64_t at = round * (kChunk / 2);
+      const auto tail = Filled(kChunk / 2, round);
+      const auto head = Filled(kChunk / 2, round);
+      file.WriteAt(at + kChunk / 2, tail.data(), tail.size());
+      if (round == 6) file.StartWriteback();
+      file.WriteAt(at, head.data(), head.size());
+    }
+    // Round r covers [r, r+2) halves, and round r+1 overwrites its second half.
+    for (uint8_t round = 1; round <= 12; ++round) {
+      const auto half = file.ReadAt(round * (kChunk / 2), kChunk / 2);
+      EXPECT_EQ(half, Filled(kChunk / 2, round)) << int{round} << (inBackground ? " in background" : "");
+    }
+    file.Sync();
+    EXPECT_EQ(std::filesystem::file_size(dir.File("f.bin")), 14 * (kChunk / 2));
+  }
+}
+
+TEST(PstFileTest, AFailedBackgroundWriteFailsTheSync) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  PstFile file("/dev/full", PstFile::Mode::ReadWrite);
+  file.StartWriteback();
+  const auto data = Filled(4096, 7);
+  file.WriteAt(0, data.data(), data.size());
+  file.StartWriteback();
+  // The write's own failure, not the sync's, and again on every later try.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      file.Sync();
+      ADD_FAILURE() << "the sync passed over a failed write";
+    } catch (const NdbError& e) {
+      EXPECT_NE(std::string(e.what()).find("Cannot write"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pst::ndb
