@@ -1,5 +1,6 @@
 #include "formats/mime/mime_parts.h"
 
+#include <array>
 #include <mutex>
 
 namespace mime {
@@ -30,18 +31,50 @@ Bytes TakeStreamBytes(GMimeStream* stream) {
   return array ? Bytes(array->data, array->data + array->len) : Bytes{};
 }
 
+// Through GMime's own filter, which for uuencode first looks for the begin line.
+Bytes DecodedThroughFilter(GMimeDataWrapper* content, gint64 encodedLength) {
+  const guint room = encodedLength > 0 && encodedLength <= G_MAXUINT ? static_cast<guint>(encodedLength) : 0;
+  GPtr<GMimeStream> out(g_mime_stream_mem_new_with_byte_array(g_byte_array_sized_new(room)));
+  g_mime_data_wrapper_write_to_stream(content, out.get());
+  return TakeStreamBytes(out.get());
+}
+
+// Straight into the returned buffer. Decoded content is never longer than its encoded form, and
+// each step asks for only a few bytes more than it reads: with room for that, an attachment of
+// many megabytes is decoded without its buffer growing and being copied.
+Bytes DecodedInSteps(GMimeStream* source, GMimeContentEncoding encoding, gint64 encodedLength) {
+  GMimeEncoding decoder;
+  g_mime_encoding_init_decode(&decoder, encoding);
+  constexpr size_t kStepSlack = 4;
+  Bytes bytes;
+  if (encodedLength > 0) bytes.reserve(static_cast<size_t>(encodedLength) + kStepSlack);
+  std::array<char, 64 * 1024> piece;
+  auto decode = [&](size_t length, bool last) {
+    const size_t filled = bytes.size();
+    bytes.resize(filled + g_mime_encoding_outlen(&decoder, length));
+    char* out = reinterpret_cast<char*>(bytes.data() + filled);
+    bytes.resize(filled + (last ? g_mime_encoding_flush(&decoder, piece.data(), length, out)
+                                : g_mime_encoding_step(&decoder, piece.data(), length, out)));
+  };
+  g_mime_stream_reset(source);
+  for (ssize_t read; (read = g_mime_stream_read(source, piece.data(), piece.size())) > 0;)
+    decode(static_cast<size_t>(read), false);
+  decode(0, true);
+  g_mime_stream_reset(source);
+  return bytes;
+}
+
 }  // namespace
 
 Bytes DecodedContent(GMimePart* part) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   if (!content) return {};
-  // Decoded content is never longer than its encoded form: room for that spares the output
-  // its repeated growing on attachments of many megabytes.
-  const gint64 encoded = g_mime_stream_length(g_mime_data_wrapper_get_stream(content));
-  GByteArray* room = g_byte_array_sized_new(encoded > 0 && encoded <= G_MAXUINT ? static_cast<guint>(encoded) : 0);
-  GPtr<GMimeStream> out(g_mime_stream_mem_new_with_byte_array(room));
-  g_mime_data_wrapper_write_to_stream(content, out.get());
-  return TakeStreamBytes(out.get());
+  GMimeStream* source = g_mime_data_wrapper_get_stream(content);
+  if (!source) return {};
+  const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+  const gint64 encodedLength = g_mime_stream_length(source);
+  return encoding == GMIME_CONTENT_ENCODING_UUENCODE ? DecodedThroughFilter(content, encodedLength)
+                                                     : DecodedInSteps(source, encoding, encodedLength);
 }
 
 Bytes Serialized(GMimeObject* object) {
