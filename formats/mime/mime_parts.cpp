@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <vector>
 
 namespace mime {
 
@@ -39,27 +40,22 @@ Bytes DecodedThroughFilter(GMimeDataWrapper* content, gint64 encodedLength) {
   return TakeStreamBytes(out.get());
 }
 
-// Straight into the returned buffer. Decoded content is never longer than its encoded form, and
-// each step asks for only a few bytes more than it reads: with room for that, an attachment of
-// many megabytes is decoded without its buffer growing and being copied.
+// Piece by piece into the returned buffer, which has room for the whole content from the start:
+// decoded content is never longer than its encoded form, so an attachment of many megabytes is
+// decoded without its buffer growing and being copied.
 Bytes DecodedInSteps(GMimeStream* source, GMimeContentEncoding encoding, gint64 encodedLength) {
   GMimeEncoding decoder;
   g_mime_encoding_init_decode(&decoder, encoding);
-  constexpr size_t kStepSlack = 4;
+  std::array<char, 32 * 1024> encoded;
+  // Room for what a step gives, which may be a few bytes more than it reads.
+  std::vector<char> decoded(g_mime_encoding_outlen(&decoder, encoded.size()));
   Bytes bytes;
-  if (encodedLength > 0) bytes.reserve(static_cast<size_t>(encodedLength) + kStepSlack);
-  std::array<char, 64 * 1024> piece;
-  auto decode = [&](size_t length, bool last) {
-    const size_t filled = bytes.size();
-    bytes.resize(filled + g_mime_encoding_outlen(&decoder, length));
-    char* out = reinterpret_cast<char*>(bytes.data() + filled);
-    bytes.resize(filled + (last ? g_mime_encoding_flush(&decoder, piece.data(), length, out)
-                                : g_mime_encoding_step(&decoder, piece.data(), length, out)));
-  };
+  if (encodedLength > 0) bytes.reserve(static_cast<size_t>(encodedLength) + decoded.size() - encoded.size());
+  auto append = [&](size_t length) { bytes.insert(bytes.end(), decoded.data(), decoded.data() + length); };
   g_mime_stream_reset(source);
-  for (ssize_t read; (read = g_mime_stream_read(source, piece.data(), piece.size())) > 0;)
-    decode(static_cast<size_t>(read), false);
-  decode(0, true);
+  for (ssize_t read; (read = g_mime_stream_read(source, encoded.data(), encoded.size())) > 0;)
+    append(g_mime_encoding_step(&decoder, encoded.data(), static_cast<size_t>(read), decoded.data()));
+  append(g_mime_encoding_flush(&decoder, encoded.data(), 0, decoded.data()));
   g_mime_stream_reset(source);
   return bytes;
 }

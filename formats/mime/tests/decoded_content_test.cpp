@@ -64,9 +64,10 @@ class ParsedPart {
 
 TEST(DecodedContent, EveryTransferEncodingDecodesAsGMimesFilterDoes) {
   const std::string binary = RandomBytes(300 * 1024);
-  // A soft line break and an escape sequence across the 64 KB pieces the content is read in.
-  std::string quoted(64 * 1024 - 600, 'q');
-  quoted += "caf=C3=A9 =\r\nsoft=3D=3d=ZZ=\r\n=4";
+  // Escape sequences and soft line breaks over more than 100 KB: some fall across the pieces
+  // the content is read in.
+  std::string quoted;
+  for (int i = 0; i < 9000; ++i) quoted += "ab=C3=A9=3d=\r\n";
   struct Case {
     const char* what;
     const char* encoding;
@@ -78,7 +79,7 @@ TEST(DecodedContent, EveryTransferEncodingDecodesAsGMimesFilterDoes) {
       {"base64 with stray characters and late padding", "base64", "SGVs*bG8=\r\nIHdv\x01cmxk\r\n==QQ", ""},
       {"base64 without padding", "base64", "SGVsbG8", ""},
       {"quoted-printable", "quoted-printable", "caf=C3=A9 =\r\nsoft=3D end=\r\n", "caf\xC3\xA9 soft= end"},
-      {"quoted-printable across pieces", "quoted-printable", quoted + std::string(70 * 1024, 'x') + "=", ""},
+      {"quoted-printable over several pieces", "quoted-printable", quoted + "=ZZ=4", ""},
       {"quoted-printable with bad escapes", "quoted-printable", "a=ZZb=4\r\nc=", ""},
       {"uuencode", "x-uuencode", "begin 644 hi.txt\r\n%:&5L;&\\`\r\n`\r\nend\r\n", ""},
       {"uuencode without its begin line", "x-uuencode", "%:&5L;&\\`\r\n`\r\nend\r\n", ""},
