@@ -1,5 +1,7 @@
 #include <QFile>
 #include <QRegularExpression>
+#include <array>
+#include <cstring>
 #include <optional>
 
 #include "builder/mailwright_guard.h"
@@ -76,11 +78,32 @@ Variant ReadField(DispatchDriver& target, int32_t tag) {
   return value;
 }
 
-std::optional<QByteArray> ReadFileBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  return file.readAll();
-}
+// A file compared with byte arrays: by size first, then piece by piece, so that an attachment of
+// many megabytes is never held a second time to be compared.
+class ComparedFile {
+ public:
+  explicit ComparedFile(const QString& path) : file_(path) {
+    readable_ = file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+
+  bool Holds(const QByteArray& bytes) {
+    if (!readable_ || file_.size() != bytes.size() || !file_.seek(0)) return false;
+    std::array<char, 64 * 1024> piece;
+    for (qsizetype compared = 0;;) {
+      const qint64 read = file_.read(piece.data(), piece.size());
+      if (read < 0) return false;
+      if (read == 0) return compared == bytes.size();
+      if (read > bytes.size() - compared ||
+          std::memcmp(piece.data(), bytes.constData() + compared, static_cast<size_t>(read)) != 0)
+        return false;
+      compared += read;
+    }
+  }
+
+ private:
+  QFile file_;
+  bool readable_ = false;
+};
 
 // The files a MIME import put on the item. Each stands for one record attachment of the same
 // name and bytes, which is then not added a second time; any other record is added as usual.
@@ -100,11 +123,13 @@ class ImportedFiles {
 
   // True when a file not taken yet has this name (in any case) and the bytes of the file at path.
   bool Take(const QString& name, const QString& path) {
+    std::optional<ComparedFile> content;
     for (auto file = files_.begin(); file != files_.end(); ++file) {
       if (file->name.compare(name, Qt::CaseInsensitive) != 0) continue;
-      const std::optional<QByteArray> bytes = ReadFileBytes(path);
       const std::optional<QByteArray> imported = Content(file->index);
-      if (bytes && imported && *bytes == *imported) {
+      if (!imported) continue;
+      if (!content) content.emplace(path);
+      if (content->Holds(*imported)) {
         files_.erase(file);
         return true;
       }

@@ -260,6 +260,48 @@ TEST_F(MailCreation, AMimeImportKeepsItsFilesAndSentTime) {
   }
 }
 
+TEST_F(MailCreation, AMimeImportStandsOnlyForAFileOfTheSameNameAndBytes) {
+  // Larger than one piece of the comparison, so that a difference past the first piece counts.
+  QByteArray large(200 * 1024, Qt::Uninitialized);
+  for (qsizetype i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + i % 23);
+  QByteArray changedLate = large;
+  changedLate[150 * 1024] = '!';
+  struct Case {
+    const char* what;
+    const char* recordName;
+    QByteArray recordBytes;
+    QByteArray importedBytes;
+    bool added;
+  };
+  const Case cases[] = {
+      {"same bytes", "a.bin", "12345", "12345", false},
+      {"name in another case", "A.BIN", "12345", "12345", false},
+      {"same size, other bytes", "a.bin", "12345", "12346", true},
+      {"shorter", "a.bin", "1234", "12345", true},
+      {"longer", "a.bin", "123456", "12345", true},
+      {"both empty", "a.bin", "", "", false},
+      {"large, same bytes", "a.bin", large, large, false},
+      {"large, changed past the first piece", "a.bin", changedLate, large, true},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    importedFiles = {{QStringLiteral("a.bin"), c.importedBytes}};
+    auto record = NewRecord();
+    record->mimeFilePath = WriteFile(QStringLiteral("whole.eml"), "Subject: x\r\n\r\nbody\r\n");
+    record->ownsMimeFile = 0;
+    auto attachment = std::make_unique<CQvGWAttachment>();
+    attachment->name = QString::fromUtf8(c.recordName);
+    attachment->savedFilePath = WriteFile(QStringLiteral("saved%1.bin").arg(++number), c.recordBytes);
+    attachment->keepFile = 1;
+    record->attachments->Add(std::move(attachment));
+    com::DispatchDriver item;
+    QString error;
+    ASSERT_TRUE(creator.CreateMail(item, record.get(), error, false));
+    EXPECT_EQ(items.back()->attachments->CallsOf(member::attachments::kAdd, com::CallKind::Method).size(), c.added ? 1u : 0u);
+  }
+}
+
 TEST_F(MailCreation, FailuresCarryTheirOwnText) {
   QString error;
   com::DispatchDriver item;

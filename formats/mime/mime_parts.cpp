@@ -1,6 +1,8 @@
 #include "formats/mime/mime_parts.h"
 
+#include <array>
 #include <mutex>
+#include <vector>
 
 namespace mime {
 
@@ -30,18 +32,45 @@ Bytes TakeStreamBytes(GMimeStream* stream) {
   return array ? Bytes(array->data, array->data + array->len) : Bytes{};
 }
 
+// Through GMime's own filter, which for uuencode first looks for the begin line.
+Bytes DecodedThroughFilter(GMimeDataWrapper* content, gint64 encodedLength) {
+  const guint room = encodedLength > 0 && encodedLength <= G_MAXUINT ? static_cast<guint>(encodedLength) : 0;
+  GPtr<GMimeStream> out(g_mime_stream_mem_new_with_byte_array(g_byte_array_sized_new(room)));
+  g_mime_data_wrapper_write_to_stream(content, out.get());
+  return TakeStreamBytes(out.get());
+}
+
+// Piece by piece into the returned buffer, which has room for the whole content from the start:
+// decoded content is never longer than its encoded form, so an attachment of many megabytes is
+// decoded without its buffer growing and being copied.
+Bytes DecodedInSteps(GMimeStream* source, GMimeContentEncoding encoding, gint64 encodedLength) {
+  GMimeEncoding decoder;
+  g_mime_encoding_init_decode(&decoder, encoding);
+  std::array<char, 32 * 1024> encoded;
+  // Room for what a step gives, which may be a few bytes more than it reads.
+  std::vector<char> decoded(g_mime_encoding_outlen(&decoder, encoded.size()));
+  Bytes bytes;
+  if (encodedLength > 0) bytes.reserve(static_cast<size_t>(encodedLength) + decoded.size() - encoded.size());
+  auto append = [&](size_t length) { bytes.insert(bytes.end(), decoded.data(), decoded.data() + length); };
+  g_mime_stream_reset(source);
+  for (ssize_t read; (read = g_mime_stream_read(source, encoded.data(), encoded.size())) > 0;)
+    append(g_mime_encoding_step(&decoder, encoded.data(), static_cast<size_t>(read), decoded.data()));
+  append(g_mime_encoding_flush(&decoder, encoded.data(), 0, decoded.data()));
+  g_mime_stream_reset(source);
+  return bytes;
+}
+
 }  // namespace
 
 Bytes DecodedContent(GMimePart* part) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   if (!content) return {};
-  // Decoded content is never longer than its encoded form: room for that spares the output
-  // its repeated growing on attachments of many megabytes.
-  const gint64 encoded = g_mime_stream_length(g_mime_data_wrapper_get_stream(content));
-  GByteArray* room = g_byte_array_sized_new(encoded > 0 && encoded <= G_MAXUINT ? static_cast<guint>(encoded) : 0);
-  GPtr<GMimeStream> out(g_mime_stream_mem_new_with_byte_array(room));
-  g_mime_data_wrapper_write_to_stream(content, out.get());
-  return TakeStreamBytes(out.get());
+  GMimeStream* source = g_mime_data_wrapper_get_stream(content);
+  if (!source) return {};
+  const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+  const gint64 encodedLength = g_mime_stream_length(source);
+  return encoding == GMIME_CONTENT_ENCODING_UUENCODE ? DecodedThroughFilter(content, encodedLength)
+                                                     : DecodedInSteps(source, encoding, encodedLength);
 }
 
 Bytes Serialized(GMimeObject* object) {

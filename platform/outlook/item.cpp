@@ -65,10 +65,10 @@ QByteArray EntryIdFromHex(const QString& hex) {
 
 }  // namespace
 
-void Item::TakeContent(const mapi::Message& message) {
+void Item::TakeContent(mapi::Message message) {
   std::lock_guard lock(session()->mutex);
   session()->CheckLoggedOn();
-  data_->Assign(message);
+  data_->Assign(std::move(message));
 }
 
 com::Variant Item::Call(com::DispId dispId, CallKind kind, const Args& args) {

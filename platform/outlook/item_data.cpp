@@ -45,12 +45,13 @@ void ItemData::LendMessage(const std::function<void(const mapi::Message&)>& use)
   use(loan.message());
 }
 
-void ItemData::Assign(const mapi::Message& message) {
-  props = message.props;
+void ItemData::Assign(mapi::Message message) {
+  props = std::move(message.props);
   recipients.clear();
   attachments.clear();
-  for (const auto& recipient : message.recipients) recipients.push_back(std::make_shared<mapi::Recipient>(recipient));
-  for (const auto& attachment : message.attachments) attachments.push_back(std::make_shared<mapi::Attachment>(attachment));
+  for (auto& recipient : message.recipients) recipients.push_back(std::make_shared<mapi::Recipient>(std::move(recipient)));
+  for (auto& attachment : message.attachments)
+    attachments.push_back(std::make_shared<mapi::Attachment>(std::move(attachment)));
 }
 
 }  // namespace outlook

@@ -30,8 +30,9 @@ struct ItemData {
   // Hands the same content to use without copying it: the item's content moves into the message
   // for the call and back afterwards, also when use raises. Nothing may reach the item meanwhile.
   void LendMessage(const std::function<void(const mapi::Message&)>& use);
-  // Takes the message's content in place of the item's own; the item keeps its place.
-  void Assign(const mapi::Message& message);
+  // Takes the message's content in place of the item's own; the item keeps its place. Pass a
+  // message no longer needed by moving it in: attachments can hold many megabytes.
+  void Assign(mapi::Message message);
 };
 
 }  // namespace outlook

@@ -101,7 +101,7 @@ class Item : public OutlookObject {
       : OutlookObject(std::move(session)), data_(std::move(data)) {}
 
   // Takes another item's content in place of its own (the copy onto an item).
-  void TakeContent(const mapi::Message& message);
+  void TakeContent(mapi::Message message);
 
  protected:
   com::Variant Call(com::DispId id, com::CallKind kind, const Args& args) override;

@@ -79,7 +79,11 @@ std::vector<std::vector<uint8_t>> WritePropertyContext(ndb::NodeDatabase& db, co
     const mapi::PropValue& value = *values[record];
     std::vector<uint8_t> data(6, 0);
     common::WriteLe<uint16_t>(data.data(), static_cast<uint16_t>(value.type()));
-    const std::vector<uint8_t> bytes = EncodeValue(value);
+    // Binary values are stored as they are, from where they lie: an attachment's can be many
+    // megabytes.
+    const std::vector<uint8_t>* stored = value.As<std::vector<uint8_t>>();
+    const std::vector<uint8_t> encoded = stored ? std::vector<uint8_t>() : EncodeValue(value);
+    const std::vector<uint8_t>& bytes = stored ? *stored : encoded;
     if (IsInline(value.type())) {
       std::copy(bytes.begin(), bytes.end(), data.begin() + 2);
     } else {
