@@ -283,7 +283,9 @@ void SaveMimeFile(store::PostOffice& office, const store::MessageRecord& message
   }
   // A failing read or a message beyond the limits raises before the file exists.
   const std::unique_ptr<Rendering> rendering = Prepare(office, message, limits);
-  Owned<GMimeStream> file(g_mime_stream_fs_new(CreateFileOrRaise(path)));
+  // A transfer file, read and deleted at once: a pipe stream writes it in order, without the
+  // seek before each block and the sync on flush that a file stream does.
+  Owned<GMimeStream> file(g_mime_stream_pipe_new(CreateFileOrRaise(path)));
   Owned<GMimeStream> buffered(g_mime_stream_buffer_new(file.get(), GMIME_STREAM_BUFFER_BLOCK_WRITE));
   errno = 0;
   const bool written = Write(*rendering, buffered.get());

@@ -1,9 +1,8 @@
 #include "reader/extract/item_preparer.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "model/item/item.h"
@@ -27,22 +26,8 @@ struct ItemPreparer::Job {
   AheadTrace trace;
 };
 
-namespace {
-
-// Empty folders only, deepest first: a file still there is Tidemark's.
-void RemoveEmptyFolders(const QString& folder) {
-  QStringList folders;
-  QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) folders << it.next();
-  std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-  for (const QString& path : folders) QDir().rmdir(path);
-  QDir().rmdir(folder);
-}
-
-}  // namespace
-
-ItemPreparer::ItemPreparer(CQvGWSession& session) : session_(session), previous_(session.itemPreparation()) {
+ItemPreparer::ItemPreparer(CQvGWSession& session)
+    : session_(session), previous_(session.itemPreparation()), sweeper_(FolderSweeper::Shared()) {
   worker_ = std::thread([this] { Work(); });
   session_.setItemPreparation(this);
 }
@@ -56,7 +41,7 @@ ItemPreparer::~ItemPreparer() {
   }
   changed_.notify_all();
   worker_.join();
-  RemoveEmptyHandedFolders();
+  sweeper_.Flush();
 }
 
 void ItemPreparer::Queue(com::DispatchDriver message, const QString& itemId) {
@@ -152,7 +137,8 @@ bool ItemPreparer::PlayBack(const Job& job) {
 
 bool ItemPreparer::ServeAnnounced(const QString& itemId, CQvGWItem* item, QString& errorText,
                                   const std::function<bool()>& extractOnRequest) {
-  RemoveEmptyHandedFolders();
+  // Tidemark has removed the files of the items handed over before.
+  SweepHandedFolders();
   std::unique_ptr<Job> job = TakeJob(itemId);
   // An extraction that met a stop, or that the request would have stopped, is done again on
   // request, which ends it as a stop always does.
@@ -193,23 +179,16 @@ void ItemPreparer::DiscardAll() {
     dropped.swap(jobs_);
   }
   for (auto& job : dropped) Drop(std::move(job));
-  RemoveEmptyHandedFolders();
+  SweepHandedFolders();
 }
 
 void ItemPreparer::Drop(std::unique_ptr<Job> job) {
   if (!job) return;
   com::SafeReleaseDispatch(job->message);
   job->item.reset();
-  if (!job->trace.fileFolder.isEmpty()) QDir(job->trace.fileFolder).removeRecursively();
+  sweeper_.Discard(job->trace.fileFolder);
 }
 
-void ItemPreparer::RemoveEmptyHandedFolders() {
-  QStringList left;
-  for (const QString& folder : handedFolders_) {
-    if (!folder.isEmpty()) RemoveEmptyFolders(folder);
-    if (!folder.isEmpty() && QFileInfo::exists(folder)) left << folder;
-  }
-  handedFolders_ = left;
-}
+void ItemPreparer::SweepHandedFolders() { sweeper_.SweepEmpty(std::exchange(handedFolders_, {})); }
 
 }  // namespace reader

@@ -3,9 +3,10 @@
 // message takes its item from there. Made for one transfer: it puts itself into the session and
 // takes itself out when it goes, dropping every item it did not hand over.
 //
-// Threads: everything but the extraction runs on the thread that serves Tidemark. The worker
-// works only on the message objects it was handed and their children; one extraction runs at a
-// time, the worker's or a request's.
+// Threads: everything but the extraction and the removal of the items' folders (the folder
+// sweeper's) runs on the thread that serves Tidemark. The worker works only on the message
+// objects it was handed and their children; one extraction runs at a time, the worker's or a
+// request's.
 #pragma once
 
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "reader/extract/folder_sweeper.h"
 #include "reader/session/item_preparation.h"
 
 namespace reader {
@@ -44,9 +46,11 @@ class ItemPreparer : public ItemPreparation {
   void WaitForWorker(std::unique_lock<std::mutex>& lock);
   // Plays the extraction's keep-alives back; false when a stop came where it looked for one.
   bool PlayBack(const Job& job);
+  // The job's folder goes with everything in it, on the sweeper's thread.
   void Drop(std::unique_ptr<Job> job);
-  // The folders of handed-over items go once Tidemark has removed their files.
-  void RemoveEmptyHandedFolders();
+  // The folders of items handed over before go on the sweeper's thread once Tidemark has removed
+  // their files.
+  void SweepHandedFolders();
 
   CQvGWSession& session_;
   ItemPreparation* const previous_;  // a transfer's, when one is served inside another
@@ -55,7 +59,9 @@ class ItemPreparer : public ItemPreparation {
   std::deque<std::unique_ptr<Job>> jobs_;  // in queue order: waiting, running or done
   int pauses_ = 0;  // requests running alone, nested ones included
   bool ending_ = false;
+  // Folders of items handed over since the last request: Tidemark is still on their files.
   QStringList handedFolders_;  // the serving thread's
+  FolderSweeper& sweeper_;
   std::thread worker_;
 };
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/groupwise/tests/fixture.h"
 #include "platform/members/groupwise.h"
@@ -140,6 +142,27 @@ TEST(Saves, AnUnwritablePathRaisesWithThePath) {
     }
   }
   EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("target.eml")))) << "a link is not followed";
+}
+
+// A write that fails part way (a full disk) raises with the path and the reason, whether the
+// message is composed or kept in its own form.
+TEST(Saves, AFullDiskRaisesWithTheReason) {
+  const fixture::Names& n = fixture::Build();
+  const QString full = QStringLiteral("/dev/full");
+  if (!QFile::exists(full)) GTEST_SKIP() << "no /dev/full";
+  com::DispatchDriver ben = fixture::OnlineLogin(QStringLiteral("ben"), QString::fromLatin1(fixture::kBenPassword));
+  com::DispatchDriver composed = fixture::AnnMessage(n.mailId);
+  com::DispatchDriver kept(ben.Method(member::account::kMessageById, com::VarType::Dispatch, {Variant::BStr(n.benMailId)}).ToDispatch());
+  const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+  for (com::DispatchDriver* message : {&composed, &kept}) {
+    try {
+      Save(*message, member::message::kSaveMime, full);
+      ADD_FAILURE() << "no raise";
+    } catch (const com::DispatchException& e) {
+      EXPECT_TRUE(e.ErrorMessage().contains(full)) << e.ErrorMessage().toStdString();
+      EXPECT_TRUE(e.ErrorMessage().contains(reason)) << e.ErrorMessage().toStdString();
+    }
+  }
 }
 
 }  // namespace
