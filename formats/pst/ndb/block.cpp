@@ -19,14 +19,6 @@ void CheckBlockDataSize(const Layout& layout, size_t size) {
   if (size > layout.maxBlockData) throw NdbError("Block data of " + std::to_string(size) + " bytes is too large.");
 }
 
-std::vector<uint8_t> SealBlock(const Layout& layout, Bid bid, uint64_t ib, const uint8_t* data, size_t size,
-                               CryptMethod crypt) {
-  CheckBlockDataSize(layout, size);
-  std::vector<uint8_t> image(layout.BlockSizeOnDisk(size));
-  SealBlockInto(layout, bid, ib, data, size, crypt, image.data());
-  return image;
-}
-
 void SealBlockInto(const Layout& layout, Bid bid, uint64_t ib, const uint8_t* data, size_t size, CryptMethod crypt,
                    uint8_t* image) {
   // Each byte of a block passes through here once, copied and encoded together; only the

@@ -10,12 +10,9 @@
 
 namespace pst::ndb {
 
-// Builds the on-disk image of a block: data (encoded in the image with `crypt`, for external
-// blocks), zero padding to 64 bytes, trailer.
-std::vector<uint8_t> SealBlock(const Layout& layout, Bid bid, uint64_t ib, const uint8_t* data, size_t size,
-                               CryptMethod crypt = CryptMethod::None);
-// The same image built in place: `image` has room for layout.BlockSizeOnDisk(size) bytes and
-// does not overlap data.
+// Builds the on-disk image of a block in place: data (encoded with `crypt`, for external
+// blocks), zero padding to 64 bytes, trailer. `image` has room for layout.BlockSizeOnDisk(size)
+// bytes and does not overlap data.
 void SealBlockInto(const Layout& layout, Bid bid, uint64_t ib, const uint8_t* data, size_t size, CryptMethod crypt,
                    uint8_t* image);
 // Throws NdbError when a block cannot hold `size` bytes of data.

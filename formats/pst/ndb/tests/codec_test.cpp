@@ -145,7 +145,8 @@ TEST(BlockTest, SealedBlocksCheckAndInternalBlocksRoundTrip) {
   for (FileFormat f : {FileFormat::Unicode, FileFormat::Ansi}) {
     const Layout& layout = Layout::For(f);
     const auto data = RandomBytes(100, 9);
-    auto image = SealBlock(layout, Bid{0x48}, 0x9000, data.data(), data.size());
+    std::vector<uint8_t> image(layout.BlockSizeOnDisk(data.size()));
+    SealBlockInto(layout, Bid{0x48}, 0x9000, data.data(), data.size(), CryptMethod::None, image.data());
     EXPECT_EQ(image.size() % 64, 0u);
     EXPECT_EQ(CheckBlock(layout, Bid{0x48}, 0x9000, 100, image.data(), image.size()), 100u);
     EXPECT_THROW(CheckBlock(layout, Bid{0x4C}, 0x9000, 100, image.data(), image.size()), NdbError);
