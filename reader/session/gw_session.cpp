@@ -41,6 +41,7 @@ QString CQvGWSession::guiWindowTitle() const {
 
 void CQvGWSession::setGuiWindowTitle(const QString& title) {
   std::lock_guard lock(titleMutex_);
+  if (title != guiWindowTitle_) guiWindow_ = win::WindowHandle();
   guiWindowTitle_ = title;
 }
 

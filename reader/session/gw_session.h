@@ -81,9 +81,11 @@ class CQvGWSession {
 
   // Tidemark's bridge window, looked up by the GUI window title; remembered as the GUI window.
   win::WindowHandle FindGuiWindow();
+  // The window the notifications go to until a send to it fails or the title changes.
   win::WindowHandle guiWindow() const;
-  // Sends one notification to the bridge window, found anew; dropped when there is none. With
-  // a sink set, the sink takes every notification instead (tests capture them there).
+  // Sends one notification to the remembered bridge window, or to the one found anew when there
+  // is none or it has gone; dropped when no window has the title. With a sink set, the sink takes
+  // every notification instead (tests capture them there).
   void SendNotification(int code, const QByteArray& payload);
   void setNotificationSink(NotificationSink* sink) { notificationSink_.store(sink); }
   // The keep-alive of every long loop: to the item dialog while one is attached, else RDN_PING.
@@ -190,6 +192,8 @@ class CQvGWSession {
   com::DispatchDriver listedFolder;
 
  private:
+  void ForgetGuiWindow();
+
   CQvLogFile log_;
   bool logOn_ = false;
   QStringList unreadFolders_;  // the walk's thread only

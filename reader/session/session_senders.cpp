@@ -1,5 +1,6 @@
-// The session's notifications to Tidemark's bridge window. Each looks the window up by title
-// right before it sends, so a bridge that has gone or changed its title only loses them.
+// The session's notifications to Tidemark's bridge window. The window found by title serves the
+// sends after it until one fails or the title changes; then it is looked up again, so a bridge
+// that has gone only loses them.
 #include <QtEndian>
 
 #include "model/item/item_info.h"
@@ -52,10 +53,19 @@ void CQvGWSession::SendNotification(int code, const QByteArray& payload) {
     sink->Notify(guiWindowTitle(), code, payload);
     return;
   }
+  const win::CopyDataStruct data{static_cast<quint64>(code), static_cast<quint32>(payload.size()), payload.constData()};
+  qintptr answer = 0;
+  win::WindowHandle known = guiWindow();
+  if (known && win::SendCopyDataAnswered(known, static_cast<quintptr>(code), data, &answer)) return;
+  // The window found before has gone: the send goes where a lookup right now leads, if anywhere.
   win::WindowHandle bridge = FindGuiWindow();
   if (!bridge) return;
-  win::CopyDataStruct data{static_cast<quint64>(code), static_cast<quint32>(payload.size()), payload.constData()};
-  win::SendCopyData(bridge, static_cast<quintptr>(code), data);
+  if (!win::SendCopyDataAnswered(bridge, static_cast<quintptr>(code), data, &answer)) ForgetGuiWindow();
+}
+
+void CQvGWSession::ForgetGuiWindow() {
+  std::lock_guard lock(titleMutex_);
+  guiWindow_ = win::WindowHandle();
 }
 
 void CQvGWSession::PingGui() {

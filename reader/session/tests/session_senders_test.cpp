@@ -5,6 +5,8 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "model/item/item_info.h"
 #include "platform/win/window.h"
 #include "reader/session/gw_session.h"
@@ -14,7 +16,7 @@ namespace {
 
 // The bridge window's side: every notification it took.
 struct Bridge {
-  Bridge() : window(QUuid::createUuid().toString()) {
+  explicit Bridge(const QString& title = QUuid::createUuid().toString()) : window(title) {
     window.setCopyDataHandler([this](quintptr wParam, const win::CopyDataStruct& data) -> qintptr {
       EXPECT_EQ(wParam, data.dwData);
       received.append({static_cast<int>(data.dwData), QByteArray(static_cast<const char*>(data.lpData), data.cbData)});
@@ -70,6 +72,38 @@ TEST_F(SendersTest, NotificationsGoToTheBridgeByTitleOnlyWhileItHasOne) {
   EXPECT_EQ(bridge.received[0], std::make_pair(RDN_ITEMCOUNT, QByteArray("\5\0\0\0", 4)));
   EXPECT_EQ(bridge.received[1], std::make_pair(RDN_PING, QByteArray(4, '\0')));
   EXPECT_EQ(dialog.calls, QStringList({QStringLiteral("notify %1").arg(RNC_PING)}));
+}
+
+TEST_F(SendersTest, NotificationsReachTheBridgeThatHasTheTitleNowWhenTheOneFoundBeforeWent) {
+  const QString title = QUuid::createUuid().toString();
+  auto first = std::make_unique<Bridge>(title);
+  session.setGuiWindowTitle(title);
+  session.SendItemCount(1);
+  ASSERT_EQ(first->received.size(), 1);
+
+  // Gone and replaced under the same title between two sends: the next one reaches the new one.
+  first.reset();
+  auto second = std::make_unique<Bridge>(title);
+  session.SendItemCount(2);
+  ASSERT_EQ(second->received.size(), 1);
+  EXPECT_EQ(second->received[0], std::make_pair(RDN_ITEMCOUNT, QByteArray("\2\0\0\0", 4)));
+
+  // Gone for good: dropped, and nothing is remembered.
+  second.reset();
+  session.PingGui();
+  EXPECT_FALSE(session.guiWindow());
+
+  // Back again later.
+  Bridge third(title);
+  session.PingGui();
+  EXPECT_EQ(third.received, (QList<std::pair<int, QByteArray>>{{RDN_PING, QByteArray(4, '\0')}}));
+
+  // Another title: the window remembered for the old one no longer takes them.
+  session.setGuiWindowTitle(bridge.window.title());
+  session.SendItemCount(3);
+  EXPECT_EQ(third.received.size(), 1);
+  ASSERT_EQ(bridge.received.size(), 1);
+  EXPECT_EQ(bridge.received[0].first, RDN_ITEMCOUNT);
 }
 
 TEST_F(SendersTest, ItemInfoTravelsInItsFixedForm) {
