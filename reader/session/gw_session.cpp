@@ -30,6 +30,10 @@ void CQvGWSession::WriteLog(const QString& text) {
   if (logOn_) log_.WriteLine(text);
 }
 
+void CQvGWSession::WriteLog(const char* text) {
+  if (logOn_) log_.WriteLine(QString::fromUtf8(text));
+}
+
 void CQvGWSession::WriteLog2(const QString& text) {
   if (logOn_) log_.WriteLine2(text);
 }

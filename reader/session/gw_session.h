@@ -51,6 +51,8 @@ class CQvGWSession {
   void ReleaseAllPointers();
 
   void WriteLog(const QString& text);
+  // A fixed line becomes text only when the log is on: the walks write many per item.
+  void WriteLog(const char* text);
   void WriteLog2(const QString& text);
   bool logOn() const { return logOn_; }
 
