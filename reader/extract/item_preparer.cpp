@@ -8,15 +8,18 @@
 #include "model/item/item.h"
 #include "platform/com/error_text.h"
 #include "reader/extract/attachment_folder.h"
+#include "platform/members/groupwise.h"
 #include "reader/extract/message_dispatch.h"
+#include "reader/session/gw_calls.h"
 #include "reader/session/gw_session.h"
 
 namespace reader {
 
 struct ItemPreparer::Job {
   enum class State { Waiting, Running, Done };
+  int position = 0;
+  bool read = false;  // the item ID is known
   QString itemId;
-  com::DispatchDriver message;
   State state = State::Waiting;
   std::unique_ptr<CQvGWItem> item;
   QString errorText;
@@ -44,10 +47,19 @@ ItemPreparer::~ItemPreparer() {
   sweeper_.Flush();
 }
 
-void ItemPreparer::Queue(com::DispatchDriver message, const QString& itemId) {
+void ItemPreparer::ReadFrom(com::DispatchDriver messages) {
+  com::DispatchDriver previous;
+  {
+    std::unique_lock lock(mutex_);
+    WaitForWorker(lock);
+    previous = std::exchange(messages_, std::move(messages));
+  }
+  com::SafeReleaseDispatch(previous);
+}
+
+void ItemPreparer::Queue(int position) {
   auto job = std::make_unique<Job>();
-  job->itemId = itemId;
-  job->message = std::move(message);
+  job->position = position;
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
@@ -74,7 +86,31 @@ void ItemPreparer::Work() {
   }
 }
 
+com::DispatchDriver ItemPreparer::Read(Job& job) {
+  com::DispatchDriver message;
+  QString itemId;
+  try {
+    gw::Guarded([&] {
+      message = gw::ItemAt(messages_, job.position);
+      itemId = gw::GetText(message, member::message::kItemId);
+    });
+  } catch (...) {
+    // Out of memory: the request meets it again when it reads the message itself.
+  }
+  {
+    std::lock_guard lock(mutex_);
+    job.itemId = itemId;
+    job.read = true;
+  }
+  changed_.notify_all();
+  if (itemId.isEmpty()) com::SafeReleaseDispatch(message);
+  return message;
+}
+
 void ItemPreparer::Extract(Job& job) {
+  com::DispatchDriver message = Read(job);
+  // Unread, the message is extracted on request as one never queued would be.
+  if (message.IsEmpty()) return;
   const QString attachmentFolder = GetAttPath(session_);
   if (!attachmentFolder.isEmpty()) {
     job.trace.fileFolder = NewGuidFilePath(attachmentFolder, {});
@@ -84,12 +120,12 @@ void ItemPreparer::Extract(Job& job) {
   job.item->ResetContent();
   CQvGWSession::SetThreadAheadTrace(&job.trace);
   try {
-    job.filled = FillMessageProperty(session_, job.message, job.item.get(), job.errorText);
+    job.filled = FillMessageProperty(session_, message, job.item.get(), job.errorText);
   } catch (...) {
     job.raised = true;
   }
   CQvGWSession::SetThreadAheadTrace(nullptr);
-  com::SafeReleaseDispatch(job.message);
+  com::SafeReleaseDispatch(message);
 }
 
 void ItemPreparer::WaitForWorker(std::unique_lock<std::mutex>& lock) {
@@ -103,8 +139,16 @@ std::unique_ptr<ItemPreparer::Job> ItemPreparer::TakeJob(const QString& itemId) 
   std::unique_ptr<Job> taken;
   {
     std::unique_lock lock(mutex_);
-    const auto match = std::find_if(jobs_.begin(), jobs_.end(), [&](const auto& j) { return j->itemId == itemId; });
-    if (itemId.isEmpty() || match == jobs_.end()) return nullptr;
+    if (itemId.isEmpty()) return nullptr;
+    // The worker reads the queued messages in order: the announced one is among those it has
+    // read, or it was never queued once all are read. A paused worker reads none.
+    auto match = jobs_.end();
+    changed_.wait(lock, [&] {
+      match = std::find_if(jobs_.begin(), jobs_.end(), [&](const auto& j) { return j->read && j->itemId == itemId; });
+      return match != jobs_.end() || pauses_ > 0 ||
+             std::all_of(jobs_.begin(), jobs_.end(), [](const auto& j) { return j->read; });
+    });
+    if (match == jobs_.end()) return nullptr;
     // Queued before the announced one but not announced: the transfer passed them by. Only
     // they are waited for; the worker may already be on the message after the announced one.
     const auto count = match - jobs_.begin();
@@ -173,18 +217,20 @@ bool ItemPreparer::RunAlone(const std::function<bool()>& work) {
 
 void ItemPreparer::DiscardAll() {
   std::deque<std::unique_ptr<Job>> dropped;
+  com::DispatchDriver messages;
   {
     std::unique_lock lock(mutex_);
     WaitForWorker(lock);
     dropped.swap(jobs_);
+    messages = std::move(messages_);
   }
+  com::SafeReleaseDispatch(messages);
   for (auto& job : dropped) Drop(std::move(job));
   SweepHandedFolders();
 }
 
 void ItemPreparer::Drop(std::unique_ptr<Job> job) {
   if (!job) return;
-  com::SafeReleaseDispatch(job->message);
   job->item.reset();
   sweeper_.Discard(job->trace.fileFolder);
 }

@@ -3,10 +3,10 @@
 // message takes its item from there. Made for one transfer: it puts itself into the session and
 // takes itself out when it goes, dropping every item it did not hand over.
 //
-// Threads: everything but the extraction and the removal of the items' folders (the folder
-// sweeper's) runs on the thread that serves Tidemark. The worker works only on the message
-// objects it was handed and their children; one extraction runs at a time, the worker's or a
-// request's.
+// Threads: everything but the reading and extraction of the queued messages and the removal of
+// the items' folders (the folder sweeper's) runs on the thread that serves Tidemark. The worker
+// works only on the collection object it was handed and its children; one extraction runs at a
+// time, the worker's or a request's.
 #pragma once
 
 #include <QStringList>
@@ -30,7 +30,8 @@ class ItemPreparer : public ItemPreparation {
   ItemPreparer(const ItemPreparer&) = delete;
   ItemPreparer& operator=(const ItemPreparer&) = delete;
 
-  void Queue(com::DispatchDriver message, const QString& itemId) override;
+  void ReadFrom(com::DispatchDriver messages) override;
+  void Queue(int position) override;
   bool ServeAnnounced(const QString& itemId, CQvGWItem* item, QString& errorText,
                       const std::function<bool()>& extractOnRequest) override;
   bool RunAlone(const std::function<bool()>& work) override;
@@ -40,6 +41,9 @@ class ItemPreparer : public ItemPreparation {
   struct Job;
   void Work();
   void Extract(Job& job);
+  // The job's message, read from the collection; its item ID, empty when it could not be read,
+  // goes into the job for the request to find it by.
+  com::DispatchDriver Read(Job& job);
   // The job of that item ID, done, with every job queued before it dropped; none without one.
   std::unique_ptr<Job> TakeJob(const QString& itemId);
   // Waits until no job runs; the lock stays held.
@@ -56,6 +60,7 @@ class ItemPreparer : public ItemPreparation {
   ItemPreparation* const previous_;  // a transfer's, when one is served inside another
   std::mutex mutex_;
   std::condition_variable changed_;
+  com::DispatchDriver messages_;  // the worker's while a job runs
   std::deque<std::unique_ptr<Job>> jobs_;  // in queue order: waiting, running or done
   int pauses_ = 0;  // requests running alone, nested ones included
   bool ending_ = false;

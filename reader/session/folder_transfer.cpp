@@ -1,7 +1,8 @@
 // RDM_SENDFOLDER: each item of the folder that a path names becomes the current message (or
 // address-book entry) just before its summary goes out, so that the nested request Tidemark
 // sends inside the RDN_ITEMINFO serves exactly that item. With an extraction ahead, each
-// message and the one after it are queued for it before the summary goes out.
+// message and the one after it are queued for it before the summary goes out; the extraction
+// reads them from a message collection of its own.
 #include <algorithm>
 
 #include "model/item/item_info.h"
@@ -48,6 +49,11 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
     WriteLog("Start Send All Items Of Folder2-3");
   }
   AnnounceItemCount(count);
+  if (itemPreparation_ && count > 0) {
+    com::DispatchDriver own;
+    gw::Guarded([&] { own = gw::GetObject(folder, member::folder::kMessages); });
+    itemPreparation_->ReadFrom(std::move(own));
+  }
   int queuedAhead = 0;
   for (int index = 1; index <= count; ++index) {
     if (StopRequested()) break;
@@ -63,7 +69,7 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
       com::SafeReleaseDispatch(currentMessage);
       continue;
     }
-    QueueAhead(messages, std::min(index + 1, count), queuedAhead);
+    QueueAhead(std::min(index + 1, count), queuedAhead);
     result = SendMessageToGUI(currentMessage, folderType, errorText);
   }
   if (itemPreparation_) itemPreparation_->DiscardAll();
@@ -72,18 +78,9 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
   return result;
 }
 
-void CQvGWSession::QueueAhead(com::DispatchDriver& messages, int lastIndex, int& queuedUpTo) {
+void CQvGWSession::QueueAhead(int lastIndex, int& queuedUpTo) {
   if (!itemPreparation_) return;
-  // Objects of their own, so that the worker never shares one with this thread.
-  for (; queuedUpTo < lastIndex; ++queuedUpTo) {
-    com::DispatchDriver message;
-    QString itemId;
-    gw::Guarded([&] {
-      message = gw::ItemAt(messages, queuedUpTo + 1);
-      itemId = gw::GetText(message, member::message::kItemId);
-    });
-    if (!message.IsEmpty() && !itemId.isEmpty()) itemPreparation_->Queue(std::move(message), itemId);
-  }
+  for (; queuedUpTo < lastIndex; ++queuedUpTo) itemPreparation_->Queue(queuedUpTo + 1);
 }
 
 bool CQvGWSession::SendMessageToGUI(com::DispatchDriver& message, int folderType, QString& errorText) {

@@ -159,8 +159,9 @@ class CQvGWSession {
 
   bool SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& errorText);
   bool SendMessageToGUI(com::DispatchDriver& message, int folderType, QString& errorText);
-  // Hands the messages after queuedUpTo up to lastIndex (1-based) to the extraction ahead.
-  void QueueAhead(com::DispatchDriver& messages, int lastIndex, int& queuedUpTo);
+  // Hands the positions of the messages after queuedUpTo up to lastIndex (1-based) to the
+  // extraction ahead.
+  void QueueAhead(int lastIndex, int& queuedUpTo);
   bool SendAllContactsOfFolder(com::DispatchDriver& folder, QString& errorText);
   bool SendTrashItemsOfFolder(com::DispatchDriver& trash, QString& errorText);
 

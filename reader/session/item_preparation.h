@@ -27,9 +27,12 @@ struct AheadTrace {
 class ItemPreparation {
  public:
   virtual ~ItemPreparation() = default;
-  // The message that the folder transfer may announce after those queued before it; the object
-  // belongs to the preparation from now on.
-  virtual void Queue(com::DispatchDriver message, const QString& itemId) = 0;
+  // The messages of the folder being transferred, as a collection object of the preparation's
+  // own: the positions queued from now on are read from it.
+  virtual void ReadFrom(com::DispatchDriver messages) = 0;
+  // The message at that position (counted from 1), which the folder transfer may announce after
+  // those queued before it.
+  virtual void Queue(int position) = 0;
   // Serves the request for the announced message: its prepared item moved into item, or, when
   // nothing usable was prepared for that item ID, extractOnRequest run while no extraction
   // ahead runs. Whether the item was filled, with the reason in the error text when not.

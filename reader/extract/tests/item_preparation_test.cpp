@@ -55,6 +55,7 @@ struct Scenario {
   int stopAfterPlacing = 0;    // the stop comes once that item is placed
   int stopWhileHandedOver = 0; // the stop comes with the first keep-alive of that item's request
   bool withFailingItem = false;
+  bool withUnidentifiedItem = false;  // the second message's item ID cannot be read
 };
 
 struct Answer {
@@ -131,7 +132,9 @@ QSet<QString> Entries(QDir::Filters kind) {
 Transfer RunTransfer(const Scenario& scenario, bool ahead) {
   Mailbox mailbox;
   mailbox.Add(Mail(QStringLiteral("first"), 2));
-  mailbox.Add(Mail(QStringLiteral("second"), 3));
+  const QString second = mailbox.Add(Mail(QStringLiteral("second"), 3));
+  if (scenario.withUnidentifiedItem)
+    Inject(groupwise::ObjectKind::Message, member::message::kItemId, groupwise::testing::FaultType::DispatchError, second);
   MessageSpec excluded = Mail(QStringLiteral("excluded"), 1);
   excluded.exclude = true;
   mailbox.Add(excluded);
@@ -166,6 +169,7 @@ TEST(ExtractionAhead, TidemarkSeesWhatItSawWithoutItAndNothingIsLeftBehind) {
       {"a stop once the first item is placed", {}, 1, 0, false},
       {"a stop while the second item is handed over", {}, 0, 2, false},
       {"an item that fails", {}, 0, 0, true},
+      {"an item without a readable item ID", {}, 0, 0, false, true},
   };
   for (const Scenario& scenario : scenarios) {
     SCOPED_TRACE(scenario.name);
@@ -181,8 +185,9 @@ TEST(ExtractionAhead, TidemarkSeesWhatItSawWithoutItAndNothingIsLeftBehind) {
     }
     EXPECT_EQ(ahead.filesLeft, 0);
     EXPECT_EQ(onRequest.filesLeft, 0);
-    // A stop at the handover has the request extract again, which leaves what it always leaves.
-    if (scenario.stopWhileHandedOver == 0) {
+    // A stop at the handover, or a message the extraction ahead could not tell, has the request
+    // extract, which leaves what it always leaves.
+    if (scenario.stopWhileHandedOver == 0 && !scenario.withUnidentifiedItem) {
       EXPECT_EQ(ahead.foldersLeft, 0);
     }
     EXPECT_LE(ahead.foldersLeft, onRequest.foldersLeft);
