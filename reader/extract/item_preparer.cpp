@@ -2,13 +2,14 @@
 
 #include <QDir>
 #include <algorithm>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include "model/item/item.h"
 #include "platform/com/error_text.h"
-#include "reader/extract/attachment_folder.h"
 #include "platform/members/groupwise.h"
+#include "reader/extract/attachment_folder.h"
 #include "reader/extract/message_dispatch.h"
 #include "reader/session/gw_calls.h"
 #include "reader/session/gw_session.h"
@@ -94,8 +95,8 @@ com::DispatchDriver ItemPreparer::Read(Job& job) {
       message = gw::ItemAt(messages_, job.position);
       itemId = gw::GetText(message, member::message::kItemId);
     });
-  } catch (...) {
-    // Out of memory: the request meets it again when it reads the message itself.
+  } catch (const std::bad_alloc&) {
+    // The request meets it again when it reads the message itself.
   }
   {
     std::lock_guard lock(mutex_);
