@@ -359,20 +359,26 @@ TEST(ExportStatusPage, ItemsThatFailWhileTheNextIsAnnouncedCountOnTheirOwnRow) {
   EXPECT_EQ(wizard.sheet->StatusPage()->ItemsProcessedOrFiltered(), 5);
 }
 
-TEST(ExportStatusPage, AContinuationThatCannotBeOpenedLeavesTheNextAnnouncementUnread) {
-  ExportWizard wizard;
-  wizard.Uncheck("1/Inbox");
-  wizard.files.itemBytes = 60 * kMegabyte;
-  wizard.files.failingFiles << "Acme1.pst";
-  wizard.reader.folders["Acme<<GWTAG>>Calendar"] = {"c1", "c2", "c3", "c4"};
-  wizard.ToTargetPage();
-  wizard.Type(1125, wizard.temp.path());
-  wizard.Click(1156);
-  wizard.Type(1160, "100");
-  wizard.Run(true);
-  EXPECT_EQ(wizard.reader.fetches(), QStringList({"c1", "c2"}));
-  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|2|2|0|0|Failed"}));
-  EXPECT_EQ(wizard.sheet->StatusPage()->ItemsSeen(), 2);
+// The item that fills the file ends its mailbox when no continuation opens: an announcement after
+// it is neither counted nor fetched, and when it was its folder's last, no further folder starts.
+TEST(ExportStatusPage, AContinuationThatCannotBeOpenedEndsTheMailboxAtTheItemThatFilledTheFile) {
+  for (const QStringList& calendar : {QStringList({"c1", "c2", "c3", "c4"}), QStringList({"c1", "c2"})}) {
+    SCOPED_TRACE(calendar.join(",").toStdString());
+    ExportWizard wizard;
+    wizard.Uncheck("1/Inbox");
+    wizard.files.itemBytes = 60 * kMegabyte;
+    wizard.files.failingFiles << "Acme1.pst";
+    wizard.reader.folders["Acme<<GWTAG>>Calendar"] = calendar;
+    wizard.ToTargetPage();
+    wizard.Type(1125, wizard.temp.path());
+    wizard.Click(1156);
+    wizard.Type(1160, "100");
+    wizard.Run(true);
+    EXPECT_EQ(wizard.reader.fetches(), QStringList({"c1", "c2"}));
+    EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|2|2|0|0|Failed"}));
+    EXPECT_EQ(wizard.reader.transfers(), QStringList({"Acme<<GWTAG>>Calendar"}));
+    EXPECT_EQ(wizard.sheet->StatusPage()->ItemsSeen(), 2);
+  }
 }
 
 // What ends a folder while its item is in flight: the item is counted on the folder's row as it
