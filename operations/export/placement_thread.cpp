@@ -30,7 +30,7 @@ void PlacementThread::Wait() {
 void PlacementThread::Serve() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return (busy_ && job_) || ending_; });
+    changed_.wait(lock, [this] { return job_ || ending_; });
     if (ending_) return;
     std::function<void()> job = std::move(job_);
     job_ = nullptr;
