@@ -28,6 +28,9 @@ CExportStatusPage::CExportStatusPage(QWidget* parent) : CRunStatusPage(parent) {
 
 CExportStatusPage::~CExportStatusPage() {
   StopWorker();
+  // Whatever is still in flight goes with the page, uncounted, before its file closes.
+  placement_.Wait();
+  inFlight_.reset();
   if (target_) target_->Close();
   WipePassword();
 }
@@ -125,6 +128,7 @@ bool CExportStatusPage::OpenTopLevelItem(const RunFolderNode& mailbox) {
 
 void CExportStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) {
   Q_UNUSED(mailbox);
+  FinishItemInFlight();
   if (ExistingFileMode()) return;
   std::lock_guard lock(fileMutex_);
   if (target_) target_->Close();
@@ -132,6 +136,7 @@ void CExportStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) {
 }
 
 void CExportStatusPage::EndRun() {
+  FinishItemInFlight();
   std::lock_guard lock(fileMutex_);
   if (target_) target_->Close();
   WipePassword();
@@ -140,6 +145,7 @@ void CExportStatusPage::EndRun() {
 void CExportStatusPage::WipePassword() { ui::WipeSecret(password_); }
 
 RunFolderRow CExportStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
+  FinishItemInFlight();
   const QString separator = kFolderPathSeparator;
   {
     // A chain that cannot be made leaves no current folder: the folder's items then fail.
@@ -157,6 +163,10 @@ void CExportStatusPage::FailItem(const ST_GW_ITEM_INFO& item, const QString& ste
 }
 
 void CExportStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
+  // Announced while the item before was built and placed. Had that item ended the folder, or a
+  // stop or skip come meanwhile, the reader would not have announced this one: it is left to the
+  // reader, which removes what it prepared.
+  if (FinishItemInFlight() && GetRunState() == RUN_STATE_STOP) return;
   if (IsItemFiltered(Filter(), item.kind, item.sender, item.date)) {
     SendRunCounter(RUN_ITEM_SEEN);
     SendRunCounter(RUN_ITEM_FILTERED);
@@ -164,34 +174,63 @@ void CExportStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
   }
   SendRunCounter(RUN_ITEM_SEEN);
   Pump();
-  CQvGWItem record;
-  record.ResetContent();
+  auto record = std::make_unique<CQvGWItem>();
+  record->ResetContent();
   QString errorText;
-  const bool fetched = IsAddressBookEntry(item) ? Reader()->FetchExportContact(&record, errorText)
-                                                : Reader()->FetchExportItem(&record, errorText);
+  const bool fetched = IsAddressBookEntry(item) ? Reader()->FetchExportContact(record.get(), errorText)
+                                                : Reader()->FetchExportItem(record.get(), errorText);
   Pump();
   if (!fetched) {
     FailItem(item, QStringLiteral("The item could not be read:"), errorText);
     return;
   }
+  inFlight_ = std::make_unique<ItemInFlight>();
+  inFlight_->item = item;
+  inFlight_->document = item.kind == kDocumentReferenceKind;
+  inFlight_->record = std::move(record);
+  hasItemInFlight_ = true;
+  ItemInFlight* job = inFlight_.get();
+  placement_.Start([this, job] { BuildAndPlace(*job); });
+}
+
+void CExportStatusPage::BuildAndPlace(ItemInFlight& job) {
   com::DispatchDriver built;
-  errorText.clear();
-  if (builder_) builder_->CreateMailInPST(built, &record, errorText, item.kind == kDocumentReferenceKind);
-  Pump();
-  if (built.IsEmpty()) {
-    FailItem(item, QStringLiteral("The item could not be built:"), errorText);
+  if (builder_) builder_->CreateMailInPST(built, job.record.get(), job.buildError, job.document);
+  job.built = !built.IsEmpty();
+  if (job.built) {
+    {
+      std::lock_guard lock(fileMutex_);
+      QString errorText;
+      job.placed = target_ && target_->IsOpen() && target_->PlaceItem(built, errorText);
+    }
+    // The built item is never kept in the scratch file.
+    built.ReleaseDispatch();
+  }
+  // The item's transfer files go with its record.
+  job.record.reset();
+}
+
+bool CExportStatusPage::FinishItemInFlight() {
+  if (!hasItemInFlight_) return false;
+  RunOnUiThread([this] {
+    placement_.Wait();
+    // Taken first: counting it may split into a new file, which prepares the folder again.
+    const std::unique_ptr<ItemInFlight> job = std::move(inFlight_);
+    hasItemInFlight_ = false;
+    if (job) CountOutcome(*job);
+  });
+  return true;
+}
+
+void CExportStatusPage::FinishFolderItems() { FinishItemInFlight(); }
+
+void CExportStatusPage::CountOutcome(const ItemInFlight& job) {
+  if (!job.built) {
+    FailItem(job.item, QStringLiteral("The item could not be built:"), job.buildError);
     return;
   }
   SendRunCounter(RUN_ITEM_PROCESSED);
-  bool placed = false;
-  {
-    std::lock_guard lock(fileMutex_);
-    errorText.clear();
-    placed = target_ && target_->IsOpen() && target_->PlaceItem(built, errorText);
-  }
-  if (!placed) SendRunCounter(RUN_ITEM_FAILED);
-  // The built item is never kept in the scratch file.
-  built.ReleaseDispatch();
+  if (!job.placed) SendRunCounter(RUN_ITEM_FAILED);
   if (!CheckSplit()) FailCurrentTopLevelItem();
 }
 

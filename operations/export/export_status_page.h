@@ -1,17 +1,22 @@
 // The export-to-PST run page: each checked folder's items go into a folder chain of a PST file,
 // a new file per mailbox or one existing file, continued in a further file when it reaches the
-// split size.
+// split size. An item is built and placed on the page's placement thread while the reader
+// announces the next; its outcome is counted on the user-interface thread before anything of the
+// next item, or when the folder's transfer ends.
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 
 #include "operations/export/export_pst_target.h"
+#include "operations/export/placement_thread.h"
 #include "operations/run/run_status_page.h"
 
 class CMailDllLoader;
+class CQvGWItem;
 
 class CExportStatusPage : public CRunStatusPage {
   Q_OBJECT
@@ -46,7 +51,12 @@ class CExportStatusPage : public CRunStatusPage {
   void EndRun() override;
   RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override;
   void HandleItem(const ST_GW_ITEM_INFO& item) override;
+  void FinishFolderItems() override;
   void OnUpdateCounter(quintptr code, qintptr lParam) override;
+
+  // Either thread: waits for the item handed to the placement thread, if any, and counts its
+  // outcome on the user-interface thread. True when there was one.
+  bool FinishItemInFlight();
 
  private:
   bool ExistingFileMode() const { return !existingPstPath_.isEmpty(); }
@@ -56,8 +66,29 @@ class CExportStatusPage : public CRunStatusPage {
   void FailItem(const ST_GW_ITEM_INFO& item, const QString& step, const QString& reason);
   void WipePassword();
 
+  // A fetched item handed to the placement thread, and what became of it there.
+  struct ItemInFlight {
+    ST_GW_ITEM_INFO item;
+    bool document = false;
+    // Owns the item's transfer files: it goes once the item is placed.
+    std::unique_ptr<CQvGWItem> record;
+    bool built = false;
+    bool placed = false;
+    QString buildError;
+  };
+  // Placement thread: builds the item and places it into the current file.
+  void BuildAndPlace(ItemInFlight& job);
+  // User-interface thread: counts the item's outcome as the run does for every item.
+  void CountOutcome(const ItemInFlight& job);
+
   CMailDllLoader* builder_ = nullptr;
   std::unique_ptr<ExportPstTarget> target_;
+
+  // User-interface thread; the placement thread has the job between its start and its wait.
+  std::unique_ptr<ItemInFlight> inFlight_;
+  // Lets the worker's hooks see an item in flight without a trip to the user-interface thread.
+  std::atomic<bool> hasItemInFlight_{false};
+  PlacementThread placement_;
 
   // Inputs, copied on activation.
   QString existingPstPath_;

@@ -46,6 +46,7 @@ bool CExportInLiveExchangeStatusPage::OpenTopLevelItem(const RunFolderNode& mail
 void CExportInLiveExchangeStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) { Q_UNUSED(mailbox); }
 
 RunFolderRow CExportInLiveExchangeStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
+  FinishItemInFlight();
   const QString separator = kFolderPathSeparator;
   QString errorText;
   const bool opened =

@@ -225,6 +225,7 @@ void CRunStatusPage::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
   reader_->SetNotifyWindow(window_.handle());
   QString errorText;
   const TransferResult result = reader_->StartFolderTransfer(node.folderPath, errorText);
+  RunOnUiThread([this] { FinishFolderItems(); });
   if (result != TransferResult::Transferred) state_.NoteFolderFailed();
   if (result == TransferResult::ReaderGone) {
     // Every folder after this one would fail the same way: the run ends here, failed.

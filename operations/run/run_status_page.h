@@ -131,6 +131,9 @@ class CRunStatusPage : public ui::WizardPage {
   virtual RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) = 0;
   // User-interface thread, inside the reader's announcement: one announced item.
   virtual void HandleItem(const ST_GW_ITEM_INFO& item) = 0;
+  // User-interface thread, once the reader's transfer of the folder returned and before its row
+  // closes: the page finishes what it still holds of the folder's items.
+  virtual void FinishFolderItems() {}
   // User-interface thread: one counter code; the default applies CounterRules.
   virtual void OnUpdateCounter(quintptr code, qintptr lParam);
   // User-interface thread: the row that groups the folder rows added now; none puts them at the

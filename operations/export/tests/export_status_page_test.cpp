@@ -10,10 +10,12 @@
 #include <QTreeWidget>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <mutex>
 
 #include "app/binding/mail_dll_loader.h"
 #include "app/tests/test_mailwright.h"
+#include "model/item/item.h"
 #include "operations/export/export_sheet.h"
 #include "operations/export/export_status_page.h"
 #include "operations/export/export_target_page.h"
@@ -342,6 +344,100 @@ TEST(ExportStatusPage, AContinuationThatCannotBeOpenedStopsItsMailbox) {
   EXPECT_EQ(calls.filter("open"), QStringList({"open Acme.pst as Acme unicode", "open Acme1.pst as Acme unicode",
                                                "open Acme1.pst as Acme unicode", "open Acme2.pst as Acme unicode"}));
   EXPECT_EQ(wizard.Messages(), QStringList({"cannot open Acme1.pst", "Process completed successfully."}));
+}
+
+// The outcome of an item built and placed while the next is announced lands on its own folder's
+// row, also when it is the last of its folder.
+TEST(ExportStatusPage, ItemsThatFailWhileTheNextIsAnnouncedCountOnTheirOwnRow) {
+  ExportWizard wizard;
+  wizard.Uncheck("1/Inbox");
+  wizard.sheet->FolderPage()->Tree().GetRootItem()->child(0)->child(0)->setText(0, "Broken");
+  // Broken's items cannot be placed; n... cannot be built.
+  wizard.reader.folders = {{"Acme<<GWTAG>>Broken", {"c1", "c2"}}, {"Acme<<GWTAG>>Inbox", {"n1", "a2", "n3"}}};
+  wizard.Run();
+  EXPECT_EQ(wizard.Rows(), QStringList({"Broken|Broken|2|2|0|2|Completed", "Inbox|Inbox|3|1|0|2|Completed"}));
+  EXPECT_EQ(wizard.sheet->StatusPage()->ItemsProcessedOrFiltered(), 5);
+}
+
+// The item that fills the file ends its mailbox when no continuation opens: an announcement after
+// it is neither counted nor fetched, and when it was its folder's last, no further folder starts.
+TEST(ExportStatusPage, AContinuationThatCannotBeOpenedEndsTheMailboxAtTheItemThatFilledTheFile) {
+  for (const QStringList& calendar : {QStringList({"c1", "c2", "c3", "c4"}), QStringList({"c1", "c2"})}) {
+    SCOPED_TRACE(calendar.join(",").toStdString());
+    ExportWizard wizard;
+    wizard.Uncheck("1/Inbox");
+    wizard.files.itemBytes = 60 * kMegabyte;
+    wizard.files.failingFiles << "Acme1.pst";
+    wizard.reader.folders["Acme<<GWTAG>>Calendar"] = calendar;
+    wizard.ToTargetPage();
+    wizard.Type(1125, wizard.temp.path());
+    wizard.Click(1156);
+    wizard.Type(1160, "100");
+    wizard.Run(true);
+    EXPECT_EQ(wizard.reader.fetches(), QStringList({"c1", "c2"}));
+    EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|2|2|0|0|Failed"}));
+    EXPECT_EQ(wizard.reader.transfers(), QStringList({"Acme<<GWTAG>>Calendar"}));
+    EXPECT_EQ(wizard.sheet->StatusPage()->ItemsSeen(), 2);
+  }
+}
+
+// What ends a folder while its item is in flight: the item is counted on the folder's row as it
+// was before, the next announcement is neither counted nor fetched, and no transfer file stays.
+TEST(ExportStatusPage, AFolderEndedWhileAnItemIsInFlightCountsItAndLeavesNoFiles) {
+  enum class End { Stop, Skip, ReaderGone };
+  struct Case {
+    const char* name;
+    End end;
+    QStringList rows;
+    QStringList fetches;
+    QString message;
+  } cases[] = {
+      {"stop", End::Stop, {"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Completed"}, {"c1", "a1"},
+       "Process stop by user."},
+      {"skip", End::Skip,
+       {"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Process Skiped", "Inbox|Inbox|3|3|0|0|Completed"},
+       {"c1", "a1", "a1", "a2", "a3"}, "Process completed successfully."},
+      {"reader gone", End::ReaderGone, {"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Failed"},
+       {"c1", "a1"}, "Process could not be completed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportWizard wizard;
+    const QString transferFolder = wizard.temp.filePath("transfer");
+    QDir().mkpath(transferFolder);
+    // Each fetched item owns a transfer file, as the reader's records do.
+    const auto fetch = wizard.reader.fetch;
+    wizard.reader.fetch = [&](const QString& id, bool contact, CQvGWItem* item, QString& errorText) {
+      item->mimeFilePath = transferFolder + "/" + id + ".mime";
+      QFile(item->mimeFilePath).open(QIODevice::WriteOnly);
+      return fetch(id, contact, item, errorText);
+    };
+    // The user ends the folder once a1 is in flight, before the reader announces a2.
+    std::atomic<bool> ended{false};
+    wizard.reader.describe = [&](const QString& id) {
+      if (id == "a2" && c.end != End::ReaderGone && !ended.exchange(true)) {
+        wizard.dialogs.AnswerMessage(ui::IDYES);
+        CExportStatusPage* page = wizard.sheet->StatusPage();
+        QMetaObject::invokeMethod(
+            page,
+            [&] {
+              if (c.end == End::Stop)
+                wizard.sheet->reject();
+              else
+                page->OnSkipProcess();
+            },
+            Qt::BlockingQueuedConnection);
+      }
+      return ST_GW_ITEM_INFO{};
+    };
+    if (c.end == End::ReaderGone) wizard.reader.goneIn = "Acme<<GWTAG>>Inbox";
+    wizard.Run();
+    EXPECT_EQ(wizard.Rows(), c.rows);
+    EXPECT_EQ(wizard.reader.fetches(), c.fetches);
+    EXPECT_EQ(wizard.Messages().last(), c.message);
+    EXPECT_EQ(wizard.sheet->StatusPage()->ItemsSeen(), wizard.sheet->StatusPage()->ItemsProcessedOrFiltered());
+    EXPECT_EQ(QDir(transferFolder).entryList(QDir::Files), QStringList());
+  }
 }
 
 }  // namespace
