@@ -163,22 +163,26 @@ void CExportStatusPage::FailItem(const ST_GW_ITEM_INFO& item, const QString& ste
 }
 
 void CExportStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
-  // Announced while the item before was built and placed. Had that item ended the folder, or a
-  // stop or skip come meanwhile, the reader would not have announced this one: it is left to the
-  // reader, which removes what it prepared.
+  const bool filtered = IsItemFiltered(Filter(), item.kind, item.sender, item.date);
+  // Fetched while the item before is still built and placed; nothing of it counts before that
+  // item's outcome does.
+  std::unique_ptr<CQvGWItem> record;
+  QString errorText;
+  bool fetched = false;
+  if (!filtered) {
+    record = std::make_unique<CQvGWItem>();
+    record->ResetContent();
+    fetched = IsAddressBookEntry(item) ? Reader()->FetchExportContact(record.get(), errorText)
+                                       : Reader()->FetchExportItem(record.get(), errorText);
+  }
+  // Had the item before ended the folder, or a stop or skip come while it was placed, the reader
+  // would not have announced this one: it goes uncounted, its transfer files with its record.
   if (FinishItemInFlight() && GetRunState() == RUN_STATE_STOP) return;
-  if (IsItemFiltered(Filter(), item.kind, item.sender, item.date)) {
-    SendRunCounter(RUN_ITEM_SEEN);
+  SendRunCounter(RUN_ITEM_SEEN);
+  if (filtered) {
     SendRunCounter(RUN_ITEM_FILTERED);
     return;
   }
-  SendRunCounter(RUN_ITEM_SEEN);
-  Pump();
-  auto record = std::make_unique<CQvGWItem>();
-  record->ResetContent();
-  QString errorText;
-  const bool fetched = IsAddressBookEntry(item) ? Reader()->FetchExportContact(record.get(), errorText)
-                                                : Reader()->FetchExportItem(record.get(), errorText);
   Pump();
   if (!fetched) {
     FailItem(item, QStringLiteral("The item could not be read:"), errorText);

@@ -360,9 +360,14 @@ TEST(ExportStatusPage, ItemsThatFailWhileTheNextIsAnnouncedCountOnTheirOwnRow) {
 }
 
 // The item that fills the file ends its mailbox when no continuation opens: an announcement after
-// it is neither counted nor fetched, and when it was its folder's last, no further folder starts.
+// it is fetched meanwhile but neither counted nor placed, and when it was its folder's last, no
+// further folder starts.
 TEST(ExportStatusPage, AContinuationThatCannotBeOpenedEndsTheMailboxAtTheItemThatFilledTheFile) {
-  for (const QStringList& calendar : {QStringList({"c1", "c2", "c3", "c4"}), QStringList({"c1", "c2"})}) {
+  struct Case {
+    QStringList calendar;
+    QStringList fetches;
+  } cases[] = {{{"c1", "c2", "c3", "c4"}, {"c1", "c2", "c3"}}, {{"c1", "c2"}, {"c1", "c2"}}};
+  for (const auto& [calendar, fetches] : cases) {
     SCOPED_TRACE(calendar.join(",").toStdString());
     ExportWizard wizard;
     wizard.Uncheck("1/Inbox");
@@ -374,7 +379,8 @@ TEST(ExportStatusPage, AContinuationThatCannotBeOpenedEndsTheMailboxAtTheItemTha
     wizard.Click(1156);
     wizard.Type(1160, "100");
     wizard.Run(true);
-    EXPECT_EQ(wizard.reader.fetches(), QStringList({"c1", "c2"}));
+    EXPECT_EQ(wizard.reader.fetches(), fetches);
+    EXPECT_EQ(wizard.files.Calls().filter("place").size(), 2);
     EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|2|2|0|0|Failed"}));
     EXPECT_EQ(wizard.reader.transfers(), QStringList({"Acme<<GWTAG>>Calendar"}));
     EXPECT_EQ(wizard.sheet->StatusPage()->ItemsSeen(), 2);
@@ -382,7 +388,8 @@ TEST(ExportStatusPage, AContinuationThatCannotBeOpenedEndsTheMailboxAtTheItemTha
 }
 
 // What ends a folder while its item is in flight: the item is counted on the folder's row as it
-// was before, the next announcement is neither counted nor fetched, and no transfer file stays.
+// was before, the next announcement (fetched meanwhile) is neither counted nor placed, and no
+// transfer file stays.
 TEST(ExportStatusPage, AFolderEndedWhileAnItemIsInFlightCountsItAndLeavesNoFiles) {
   enum class End { Stop, Skip, ReaderGone };
   struct Case {
@@ -392,11 +399,11 @@ TEST(ExportStatusPage, AFolderEndedWhileAnItemIsInFlightCountsItAndLeavesNoFiles
     QStringList fetches;
     QString message;
   } cases[] = {
-      {"stop", End::Stop, {"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Completed"}, {"c1", "a1"},
+      {"stop", End::Stop, {"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Completed"}, {"c1", "a1", "a2"},
        "Process stop by user."},
       {"skip", End::Skip,
        {"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Process Skiped", "Inbox|Inbox|3|3|0|0|Completed"},
-       {"c1", "a1", "a1", "a2", "a3"}, "Process completed successfully."},
+       {"c1", "a1", "a2", "a1", "a2", "a3"}, "Process completed successfully."},
       {"reader gone", End::ReaderGone, {"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Failed"},
        {"c1", "a1"}, "Process could not be completed."},
   };
