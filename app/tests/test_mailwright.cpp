@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "builder/mailwright_exports.h"
+#include "model/item/item.h"
 #include "platform/com/dispatch_driver.h"
 
 namespace {
@@ -38,6 +39,9 @@ class BuiltItem : public com::DispatchObject {
 __attribute__((visibility("default"))) bool CreateMailInPST(com::DispatchDriver& item, CQvGWItem* record,
                                                             bool document) {
   state.calls << QStringLiteral("CreateMailInPST %1 %2").arg(record ? "record" : "none").arg(document);
+  const bool refused = record && !state.unbuiltSenderPrefix.isEmpty() &&
+                       record->senderName.startsWith(state.unbuiltSenderPrefix);
+  if (refused) return false;
   if (state.createResult && state.buildsItem) item.AttachDispatch(std::make_shared<BuiltItem>());
   return state.createResult;
 }

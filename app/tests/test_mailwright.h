@@ -12,6 +12,9 @@ struct TestMailwrightState {
   QString error;  // the library's kept error text
   QByteArray mht;  // what a successful MHT save writes
   bool buildsItem = true;  // a successful build hands back an item
+  // A record whose sender name starts with this is not built; set before a run, it does not race
+  // with builds on another thread as the flags above would.
+  QString unbuiltSenderPrefix;
   QStringList calls;  // export names with their arguments, in call order
 };
 

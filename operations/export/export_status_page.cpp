@@ -22,6 +22,10 @@ bool IsAddressBookEntry(const ST_GW_ITEM_INFO& item) { return item.type == 14 ||
 
 constexpr int kDocumentReferenceKind = 8;
 
+// Items handed to the placement thread and not yet counted, when no split can come between them:
+// enough that the announcements go on while a large item is placed.
+constexpr std::size_t kItemsInFlight = 32;
+
 }  // namespace
 
 CExportStatusPage::CExportStatusPage(QWidget* parent) : CRunStatusPage(parent) {}
@@ -30,7 +34,7 @@ CExportStatusPage::~CExportStatusPage() {
   StopWorker();
   // Whatever is still in flight goes with the page, uncounted, before its file closes.
   placement_.Wait();
-  inFlight_.reset();
+  inFlight_.clear();
   if (target_) target_->Close();
   WipePassword();
 }
@@ -128,7 +132,7 @@ bool CExportStatusPage::OpenTopLevelItem(const RunFolderNode& mailbox) {
 
 void CExportStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) {
   Q_UNUSED(mailbox);
-  FinishItemInFlight();
+  FinishItemsInFlight();
   if (ExistingFileMode()) return;
   std::lock_guard lock(fileMutex_);
   if (target_) target_->Close();
@@ -136,7 +140,7 @@ void CExportStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) {
 }
 
 void CExportStatusPage::EndRun() {
-  FinishItemInFlight();
+  FinishItemsInFlight();
   std::lock_guard lock(fileMutex_);
   if (target_) target_->Close();
   WipePassword();
@@ -145,7 +149,7 @@ void CExportStatusPage::EndRun() {
 void CExportStatusPage::WipePassword() { ui::WipeSecret(password_); }
 
 RunFolderRow CExportStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
-  FinishItemInFlight();
+  FinishItemsInFlight();
   const QString separator = kFolderPathSeparator;
   {
     // A chain that cannot be made leaves no current folder: the folder's items then fail.
@@ -175,9 +179,10 @@ void CExportStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
     fetched = IsAddressBookEntry(item) ? Reader()->FetchExportContact(record.get(), errorText)
                                        : Reader()->FetchExportItem(record.get(), errorText);
   }
-  // Had the item before ended the folder, or a stop or skip come while it was placed, the reader
-  // would not have announced this one: it goes uncounted, its transfer files with its record.
-  if (FinishItemInFlight() && GetRunState() == RUN_STATE_STOP) return;
+  // Had an item before ended the folder, or a stop or skip come while it was placed, the reader
+  // would not have announced this one: it goes uncounted, its transfer files with its record. A
+  // file that may split must know each item's size before the next goes in.
+  if (CountPlacedItems(split_ ? 0 : kItemsInFlight - 1) && GetRunState() == RUN_STATE_STOP) return;
   SendRunCounter(RUN_ITEM_SEEN);
   if (filtered) {
     SendRunCounter(RUN_ITEM_FILTERED);
@@ -188,13 +193,14 @@ void CExportStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
     FailItem(item, QStringLiteral("The item could not be read:"), errorText);
     return;
   }
-  inFlight_ = std::make_unique<ItemInFlight>();
-  inFlight_->item = item;
-  inFlight_->document = item.kind == kDocumentReferenceKind;
-  inFlight_->record = std::move(record);
+  auto job = std::make_unique<ItemInFlight>();
+  job->item = item;
+  job->document = item.kind == kDocumentReferenceKind;
+  job->record = std::move(record);
+  ItemInFlight* placing = job.get();
+  inFlight_.push_back(std::move(job));
   hasItemInFlight_ = true;
-  ItemInFlight* job = inFlight_.get();
-  placement_.Start([this, job] { BuildAndPlace(*job); });
+  placement_.Start([this, placing] { BuildAndPlace(*placing); });
 }
 
 void CExportStatusPage::BuildAndPlace(ItemInFlight& job) {
@@ -212,21 +218,27 @@ void CExportStatusPage::BuildAndPlace(ItemInFlight& job) {
   }
   // The item's transfer files go with its record.
   job.record.reset();
+  job.finished = true;
 }
 
-bool CExportStatusPage::FinishItemInFlight() {
+bool CExportStatusPage::FinishItemsInFlight() { return CountPlacedItems(0); }
+
+bool CExportStatusPage::CountPlacedItems(std::size_t left) {
   if (!hasItemInFlight_) return false;
-  RunOnUiThread([this] {
-    placement_.Wait();
-    // Taken first: counting it may split into a new file, which prepares the folder again.
-    const std::unique_ptr<ItemInFlight> job = std::move(inFlight_);
-    hasItemInFlight_ = false;
-    if (job) CountOutcome(*job);
+  RunOnUiThread([this, left] {
+    placement_.WaitUntilLeft(left);
+    while (!inFlight_.empty() && inFlight_.front()->finished) {
+      // Taken first: counting it may split into a new file, which prepares the folder again.
+      const std::unique_ptr<ItemInFlight> job = std::move(inFlight_.front());
+      inFlight_.pop_front();
+      hasItemInFlight_ = !inFlight_.empty();
+      CountOutcome(*job);
+    }
   });
   return true;
 }
 
-void CExportStatusPage::FinishFolderItems() { FinishItemInFlight(); }
+void CExportStatusPage::FinishFolderItems() { FinishItemsInFlight(); }
 
 void CExportStatusPage::CountOutcome(const ItemInFlight& job) {
   if (!job.built) {

@@ -1,13 +1,15 @@
 // The export-to-PST run page: each checked folder's items go into a folder chain of a PST file,
 // a new file per mailbox or one existing file, continued in a further file when it reaches the
-// split size. An item is built and placed on the page's placement thread while the reader
-// announces the next; its outcome is counted on the user-interface thread before anything of the
-// next item, or when the folder's transfer ends.
+// split size. Items are built and placed on the page's placement thread, in order, while the
+// reader announces the next; their outcomes are counted on the user-interface thread, in order,
+// before anything of a later item, and all of them when the folder's transfer ends.
 #pragma once
 
 #include <QString>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -54,9 +56,9 @@ class CExportStatusPage : public CRunStatusPage {
   void FinishFolderItems() override;
   void OnUpdateCounter(quintptr code, qintptr lParam) override;
 
-  // Either thread: waits for the item handed to the placement thread, if any, and counts its
-  // outcome on the user-interface thread. True when there was one.
-  bool FinishItemInFlight();
+  // Either thread: waits for the items handed to the placement thread, if any, and counts their
+  // outcomes on the user-interface thread. True when there was one.
+  bool FinishItemsInFlight();
 
  private:
   bool ExistingFileMode() const { return !existingPstPath_.isEmpty(); }
@@ -75,18 +77,23 @@ class CExportStatusPage : public CRunStatusPage {
     bool built = false;
     bool placed = false;
     QString buildError;
+    std::atomic<bool> finished{false};
   };
   // Placement thread: builds the item and places it into the current file.
   void BuildAndPlace(ItemInFlight& job);
   // User-interface thread: counts the item's outcome as the run does for every item.
   void CountOutcome(const ItemInFlight& job);
+  // Either thread: waits until at most `left` items are still being placed, then counts the
+  // outcomes of those placed, in order. True when any item was in flight.
+  bool CountPlacedItems(std::size_t left);
 
   CMailDllLoader* builder_ = nullptr;
   std::unique_ptr<ExportPstTarget> target_;
 
-  // User-interface thread; the placement thread has the job between its start and its wait.
-  std::unique_ptr<ItemInFlight> inFlight_;
-  // Lets the worker's hooks see an item in flight without a trip to the user-interface thread.
+  // Handed over and not yet counted, oldest first. User-interface thread; the placement thread
+  // has each until it is finished.
+  std::deque<std::unique_ptr<ItemInFlight>> inFlight_;
+  // Lets the worker's hooks see items in flight without a trip to the user-interface thread.
   std::atomic<bool> hasItemInFlight_{false};
   PlacementThread placement_;
 

@@ -3,9 +3,9 @@
 #include <utility>
 
 PlacementThread::~PlacementThread() {
+  Wait();
   {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
+    std::lock_guard lock(mutex_);
     ending_ = true;
   }
   changed_.notify_all();
@@ -15,29 +15,34 @@ PlacementThread::~PlacementThread() {
 void PlacementThread::Start(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
-    job_ = std::move(job);
-    busy_ = true;
+    jobs_.push_back(std::move(job));
   }
   if (!thread_.joinable()) thread_ = std::thread([this] { Serve(); });
   changed_.notify_all();
 }
 
-void PlacementThread::Wait() {
+void PlacementThread::WaitUntilLeft(std::size_t left) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !busy_; });
+  changed_.wait(lock, [&] { return jobs_.size() + (running_ ? 1 : 0) <= left; });
+}
+
+std::size_t PlacementThread::Unfinished() {
+  std::lock_guard lock(mutex_);
+  return jobs_.size() + (running_ ? 1 : 0);
 }
 
 void PlacementThread::Serve() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return job_ || ending_; });
-    if (ending_) return;
-    std::function<void()> job = std::move(job_);
-    job_ = nullptr;
+    changed_.wait(lock, [this] { return !jobs_.empty() || ending_; });
+    if (jobs_.empty()) return;
+    std::function<void()> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    running_ = true;
     lock.unlock();
     job();
     lock.lock();
-    busy_ = false;
+    running_ = false;
     changed_.notify_all();
   }
 }

@@ -1,9 +1,11 @@
-// The export run page's second thread: it builds and places one item while the user-interface
-// thread goes back to the reader for the next. One job at a time; the page waits for each before
-// it reads what the job left or starts another.
+// The export run page's second thread: it builds and places the fetched items, one after the
+// other in the order they were handed over, while the user-interface thread goes back to the
+// reader for the next.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -11,23 +13,26 @@
 class PlacementThread {
  public:
   PlacementThread() = default;
-  // Waits for the job that runs, then ends the thread.
+  // Runs what was handed over, then ends the thread.
   ~PlacementThread();
   PlacementThread(const PlacementThread&) = delete;
   PlacementThread& operator=(const PlacementThread&) = delete;
 
-  // Runs job on the thread, started on first use. The job before must have been waited for.
+  // Queues job behind those handed over before; the thread starts on first use.
   void Start(std::function<void()> job);
-  // Returns once the job started last has run; at once when none was started.
-  void Wait();
+  // Returns once at most `left` of the jobs handed over have not run to their end.
+  void WaitUntilLeft(std::size_t left);
+  void Wait() { WaitUntilLeft(0); }
+  // Jobs handed over that have not run to their end.
+  std::size_t Unfinished();
 
  private:
   void Serve();
 
-  std::mutex mutex_;  // guards job_, busy_ and ending_
+  std::mutex mutex_;  // guards jobs_, running_ and ending_
   std::condition_variable changed_;
-  std::function<void()> job_;
-  bool busy_ = false;
+  std::deque<std::function<void()>> jobs_;
+  bool running_ = false;
   bool ending_ = false;
   std::thread thread_;
 };

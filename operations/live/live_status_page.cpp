@@ -46,7 +46,7 @@ bool CExportInLiveExchangeStatusPage::OpenTopLevelItem(const RunFolderNode& mail
 void CExportInLiveExchangeStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) { Q_UNUSED(mailbox); }
 
 RunFolderRow CExportInLiveExchangeStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
-  FinishItemInFlight();
+  FinishItemsInFlight();
   const QString separator = kFolderPathSeparator;
   QString errorText;
   const bool opened =

@@ -100,7 +100,7 @@ bool CExportMultipleMailboxInLiveStatusPage::OpenTopLevelItem(const RunFolderNod
 
 void CExportMultipleMailboxInLiveStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) {
   Q_UNUSED(mailbox);
-  FinishItemInFlight();
+  FinishItemsInFlight();
   WaitPoolIdle();
 }
 
@@ -125,7 +125,7 @@ qintptr CExportMultipleMailboxInLiveStatusPage::OnPageMessage(quint32 message, q
 }
 
 RunFolderRow CExportMultipleMailboxInLiveStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
-  FinishItemInFlight();
+  FinishItemsInFlight();
   WaitPoolIdle();
   const QString separator = kFolderPathSeparator;
   QString errorText;

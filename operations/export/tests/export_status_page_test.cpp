@@ -5,12 +5,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "app/binding/mail_dll_loader.h"
@@ -44,6 +46,11 @@ class ScriptedPstTarget : public ExportPstTarget {
     QStringList calls;
     QStringList failingFiles;
     qint64 itemBytes = 0;
+    std::function<void()> beforePlace;  // placement thread, before each place
+    void Add(const QString& call) {
+      std::lock_guard lock(mutex);
+      calls << call;
+    }
     QStringList Calls() {
       std::lock_guard lock(mutex);
       return calls;
@@ -86,6 +93,7 @@ class ScriptedPstTarget : public ExportPstTarget {
       errorText = "no folder";
       return false;
     }
+    if (shared_.beforePlace) shared_.beforePlace();
     Note("place " + QFileInfo(path_).fileName() + " " + folder_);
     QFile file(path_);
     file.resize(file.size() + shared_.itemBytes);
@@ -93,10 +101,7 @@ class ScriptedPstTarget : public ExportPstTarget {
   }
 
  private:
-  void Note(const QString& call) {
-    std::lock_guard lock(shared_.mutex);
-    shared_.calls << call;
-  }
+  void Note(const QString& call) { shared_.Add(call); }
   Shared& shared_;
   QString path_;
   QString folder_;
@@ -127,9 +132,9 @@ struct ExportWizard {
     builderState = reinterpret_cast<TestMailwrightStateFn>(dlsym(library, kTestMailwrightStateExport))();
     *builderState = TestMailwrightState{};
     // Items named "n..." are not built; "e..." cannot be read.
-    reader.fetch = [this](const QString& id, bool, CQvGWItem*, QString& errorText) {
-      builderState->buildsItem = !id.startsWith('n');
-      builderState->createResult = !id.startsWith('n');
+    builderState->unbuiltSenderPrefix = "n";
+    reader.fetch = [](const QString& id, bool, CQvGWItem* item, QString& errorText) {
+      item->senderName = id;
       if (id.startsWith('e')) errorText = "The item cannot be opened";
       return !id.startsWith('e');
     };
@@ -444,6 +449,52 @@ TEST(ExportStatusPage, AFolderEndedWhileAnItemIsInFlightCountsItAndLeavesNoFiles
     EXPECT_EQ(wizard.Messages().last(), c.message);
     EXPECT_EQ(wizard.sheet->StatusPage()->ItemsSeen(), wizard.sheet->StatusPage()->ItemsProcessedOrFiltered());
     EXPECT_EQ(QDir(transferFolder).entryList(QDir::Files), QStringList());
+  }
+}
+
+// The announcements go on while items are placed, several behind, unless the file may split: then
+// each item is placed, and its size known, before the one after the next is fetched.
+TEST(ExportStatusPage, AnnouncementsRunAheadOfPlacementUnlessTheFileMaySplit) {
+  for (const bool split : {false, true}) {
+    SCOPED_TRACE(split ? "split" : "no split");
+    ExportWizard wizard;
+    wizard.Uncheck("0/Calendar");
+    wizard.Uncheck("1/Inbox");
+    wizard.reader.folders["Acme<<GWTAG>>Inbox"] = {"a1", "a2", "a3", "a4"};
+    const auto fetch = wizard.reader.fetch;
+    wizard.reader.fetch = [&](const QString& id, bool contact, CQvGWItem* item, QString& errorText) {
+      wizard.files.Add("fetch " + id);
+      return fetch(id, contact, item, errorText);
+    };
+    // Without a split the first item is held until every item was fetched.
+    std::atomic<bool> held{!split};
+    wizard.files.beforePlace = [&] {
+      if (held.exchange(false))
+        QTest::qWaitFor([&] { return wizard.files.Calls().contains("fetch a4"); }, 10000);
+    };
+    wizard.ToTargetPage();
+    wizard.Type(1125, wizard.temp.path());
+    if (split) {
+      wizard.Click(1156);
+      wizard.Type(1160, "100");
+    }
+    wizard.Run(true);
+    const QStringList calls = wizard.files.Calls();
+    const QStringList order = calls.filter(QRegularExpression("^(fetch|place)"));
+    if (split) {
+      // Fetching a(k) waits for the place of a(k-2): the fetch of a(k-1) overlaps the one before.
+      int placed = 0;
+      for (const QString& call : order) {
+        if (call.startsWith("place"))
+          ++placed;
+        else
+          EXPECT_GE(placed, call.mid(7).toInt() - 2) << call.toStdString();
+      }
+    } else {
+      EXPECT_LT(order.indexOf("fetch a4"), order.indexOf("place Acme.pst Inbox<<GWTAG>>"));
+    }
+    EXPECT_EQ(order.filter("place").size(), 4);
+    EXPECT_EQ(wizard.Rows(), QStringList({"Inbox|Inbox|4|4|0|0|Completed"}));
   }
 }
 
