@@ -210,11 +210,12 @@ bool CPstMailCreator::CreateMail(DispatchDriver& item, const CQvGWItem* record, 
     return false;
   }
 
-  QString file;
+  // The attachment the search for a photo stops at is the file a document item is made of.
+  const CQvGWAttachment* last = nullptr;
   bool photoFound = false;
   if (record->attachments) {
     for (const auto& attachment : record->attachments->list) {
-      file = QFile::exists(attachment->savedFilePath) ? attachment->savedFilePath : QString();
+      last = attachment.get();
       if (!attachment->GetFileName().isEmpty() && attachment->contactPhoto) {
         photoFound = true;
         break;
@@ -222,7 +223,8 @@ bool CPstMailCreator::CreateMail(DispatchDriver& item, const CQvGWItem* record, 
     }
   }
 
-  if (document && !file.isEmpty()) {
+  const QString file = document && last && QFile::exists(last->savedFilePath) ? last->savedFilePath : QString();
+  if (!file.isEmpty()) {
     DispatchDriver documentItem = AddItem(m_inboxItems, QStringLiteral("IPM.Document"));
     QString savedText;
     if (!documentItem.IsEmpty() &&
@@ -238,11 +240,12 @@ bool CPstMailCreator::CreateMail(DispatchDriver& item, const CQvGWItem* record, 
     return true;
   }
 
+  const bool mimeFile = HasMimeFile(*record);
   bool imported = false;
   if (photoFound) item = AddItem(m_inboxItems, QStringLiteral("IPM.CONTACT"));
   if (item.IsEmpty()) {
     item = AddItem(m_inboxItems, QStringLiteral("IPM.Note"));
-    if (!item.IsEmpty() && HasMimeFile(*record)) {
+    if (!item.IsEmpty() && mimeFile) {
       imported = Guarded([&] {
         item.Method(member::item::kImport, VarType::Empty,
                     {Variant::BStr(record->mimeFilePath), Variant::I4(kMimeFormat)});
@@ -263,7 +266,7 @@ bool CPstMailCreator::CreateMail(DispatchDriver& item, const CQvGWItem* record, 
   if (record->attachments && !record->attachments->list.empty())
     AddAttachments(item, *record->attachments, imported);
 
-  if (!HasMimeFile(*record)) {
+  if (!mimeFile) {
     if (record->recipients && !record->recipients->list.empty()) AddRecipients(item, *record->recipients);
     SetSenderProperties(item, record);
     CleanUpAttachments(item);

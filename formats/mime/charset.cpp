@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <gmime/gmime.h>
 
+#include <algorithm>
+
 #include "formats/mapi/text.h"
 #include "formats/mime/gmime_handles.h"
 
@@ -20,6 +22,16 @@ bool TryConvert(std::string_view bytes, const char* from, std::string& out) {
   return true;
 }
 
+// Text a conversion would give back as it is, so that no converter need be opened for it: valid
+// UTF-8 declared as UTF-8 (which the fallback keeps as it is too), or ASCII declared as ASCII.
+bool ConvertsToItself(std::string_view bytes, const char* charset) {
+  if (g_ascii_strcasecmp(charset, "UTF-8") == 0)
+    return g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
+  if (g_ascii_strcasecmp(charset, "us-ascii") == 0)
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return false;
+}
+
 std::string FromUtf8OrCp1252(std::string_view bytes) {
   if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return std::string(bytes);
   return mapi::Utf16ToUtf8(mapi::Cp1252ToUtf16(bytes));
@@ -32,6 +44,7 @@ std::string DecodeToUtf8(std::string_view bytes, const std::string& charset) {
   if (!charset.empty()) {
     EnsureGMimeReady();
     const char* name = g_mime_charset_iconv_name(charset.c_str());
+    if (name && ConvertsToItself(bytes, name)) return std::string(bytes);
     std::string out;
     if (name && TryConvert(bytes, name, out)) return out;
   }

@@ -1,6 +1,11 @@
 // RFC 822 message to message model.
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include "common/unique_fd.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
@@ -338,19 +343,27 @@ mapi::Message ReadEml(const uint8_t* data, size_t size) {
 }
 
 mapi::Message ReadEmlFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw MimeError("cannot open " + path);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || !in.seekg(0)) throw MimeError("cannot read " + path);
-  if (size == 0) throw MimeError("the data holds no RFC 822 message: it is empty");
-  if (static_cast<uint64_t>(size) > G_MAXUINT) throw MimeError("too large to read: " + path);
+  // Plain descriptor calls: a stream library's buffering, seeks and FILE set-up for a file read
+  // whole in one go cost as much as parsing a small message.
+  const common::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) throw MimeError("cannot open " + path);
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) throw MimeError("cannot read " + path);
+  if (status.st_size == 0) throw MimeError("the data holds no RFC 822 message: it is empty");
+  if (static_cast<uint64_t>(status.st_size) > G_MAXUINT) throw MimeError("too large to read: " + path);
+  const auto size = static_cast<guint>(status.st_size);
   EnsureGMimeReady();
   // Read once, straight into the buffer the parser's stream then owns: a transfer file can hold
   // attachments of many megabytes.
-  GByteArray* bytes = g_byte_array_sized_new(static_cast<guint>(size));
-  g_byte_array_set_size(bytes, static_cast<guint>(size));
+  GByteArray* bytes = g_byte_array_sized_new(size);
+  g_byte_array_set_size(bytes, size);
   GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(bytes));
-  if (!in.read(reinterpret_cast<char*>(bytes->data), size)) throw MimeError("cannot read " + path);
+  for (guint done = 0; done < size;) {
+    const ssize_t read = ::read(file.get(), bytes->data + done, size - done);
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) throw MimeError("cannot read " + path);
+    done += static_cast<guint>(read);
+  }
   return ParseEml(stream.get());
 }
 

@@ -61,18 +61,25 @@ Hnid StoreValue(ndb::NodeDatabase& db, HeapWriter& heap, SubnodeBuilder& subnode
 
 std::vector<std::vector<uint8_t>> WritePropertyContext(ndb::NodeDatabase& db, const PropertyMap& props,
                                                        SubnodeBuilder& subnodes) {
+  PropertyRefs refs;
+  for (const auto& [id, value] : props) refs.emplace_hint(refs.end(), id, &value);
+  return WritePropertyContext(db, refs, subnodes);
+}
+
+std::vector<std::vector<uint8_t>> WritePropertyContext(ndb::NodeDatabase& db, const PropertyRefs& props,
+                                                       SubnodeBuilder& subnodes) {
   HeapWriter heap(db.layout(), ClientSignature::PropertyContext);
   BthContent bth;
   bth.keySize = 2;
   bth.dataSize = 6;
   std::vector<const mapi::PropValue*> values;
   for (const auto& [id, value] : props) {
-    if (value.type() == PropType::Null || value.type() == PropType::Unspecified) continue;
+    if (value->type() == PropType::Null || value->type() == PropType::Unspecified) continue;
     BthRecord r;
     r.key.resize(2);
     common::WriteLe<uint16_t>(r.key.data(), id);
     bth.records.push_back(std::move(r));
-    values.push_back(&value);
+    values.push_back(value);
   }
   // Values go after the B-tree, which Outlook puts first.
   heap.SetUserRoot(WriteBth(heap, bth, [&](size_t record) {

@@ -13,6 +13,8 @@
 namespace pst::ltp {
 
 using PropertyMap = std::map<uint16_t, mapi::PropValue>;
+// Values by property ID that lie elsewhere, for a writer that lends them instead of copying.
+using PropertyRefs = std::map<uint16_t, const mapi::PropValue*>;
 
 // What a node holds: its heap blocks and its subnodes.
 struct NodeData {
@@ -27,6 +29,8 @@ struct NodeData {
 PropertyMap ReadPropertyContext(ndb::NodeDatabase& db, const NodeData& node);
 // Values too large for the heap go to subnodes listed in `subnodes`.
 std::vector<std::vector<uint8_t>> WritePropertyContext(ndb::NodeDatabase& db, const PropertyMap& props,
+                                                       SubnodeBuilder& subnodes);
+std::vector<std::vector<uint8_t>> WritePropertyContext(ndb::NodeDatabase& db, const PropertyRefs& props,
                                                        SubnodeBuilder& subnodes);
 
 // Stores a variable value in the heap or, when large, in a new subnode.

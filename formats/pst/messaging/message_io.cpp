@@ -73,45 +73,96 @@ void WriteTable(ndb::NodeDatabase& db, const ltp::TableContent& table, ndb::Bid&
   sub = db.WriteSubnodes(subnodes.Sorted());
 }
 
-WrittenNode WriteMessageAt(ndb::NodeDatabase& db, NamedProperties& names, const mapi::Message& message, int depth);
+bool NeedsConversion(PropType type, ndb::FileFormat format) {
+  const bool unicode = format == ndb::FileFormat::Unicode;
+  return unicode ? type == PropType::String8 || type == PropType::MultiString8
+                 : type == PropType::Unicode || type == PropType::MultiUnicode;
+}
+
+// Properties as the store keeps them, with what needs no conversion lent from where it lies
+// rather than copied: an attachment's data can be many megabytes. Values set later win.
+class StoreView {
+ public:
+  explicit StoreView(const ltp::PropertyMap& props) {
+    for (const auto& [id, value] : props) refs_.emplace_hint(refs_.end(), id, &value);
+  }
+  // As ToStoreProperties gives them, the same IDs asked for in the same order.
+  StoreView(const mapi::PropertyBag& bag, NamedProperties& names, ndb::FileFormat format) {
+    for (const auto& [id, value] : bag.tagged()) Put(id, value, format);
+    for (const auto& [name, value] : bag.named()) Put(names.IdFor(name), value, format);
+  }
+
+  void Set(uint16_t id, PropValue value) {
+    PropValue& held = held_[id];
+    held = std::move(value);
+    refs_[id] = &held;
+  }
+  const PropValue* Find(uint16_t id) const {
+    const auto it = refs_.find(id);
+    return it == refs_.end() ? nullptr : it->second;
+  }
+  const ltp::PropertyRefs& refs() const { return refs_; }
+
+ private:
+  void Put(uint16_t id, const PropValue& value, ndb::FileFormat format) {
+    if (value.type() == PropType::Null || value.type() == PropType::Unspecified) return;
+    if (NeedsConversion(value.type(), format))
+      Set(id, ConvertString(value, format));
+    else
+      refs_[id] = &value;
+  }
+
+  ltp::PropertyMap held_;
+  ltp::PropertyRefs refs_;
+};
+
+WrittenNode WriteMessageAt(ndb::NodeDatabase& db, NamedProperties& names, const mapi::Message& message,
+                           const ltp::PropertyMap& converted, int depth);
 
 // An attachment's node: its properties, its data (large data in its own subnodes), and for an
 // embedded message that message's node as a subnode.
 WrittenNode WriteAttachment(ndb::NodeDatabase& db, NamedProperties& names, const mapi::Attachment& attachment,
                             int depth, ltp::PropertyMap& row) {
   const ndb::FileFormat format = db.header().format;
-  ltp::PropertyMap props = ToStoreProperties(attachment.props, names, format);
+  StoreView props(attachment.props, names, format);
   ltp::SubnodeBuilder subnodes;
   if (attachment.embedded) {
-    const WrittenNode inner = WriteMessageAt(db, names, *attachment.embedded, depth + 1);
+    const ltp::PropertyMap inner = ToStoreProperties(attachment.embedded->props, names, format);
+    const WrittenNode written = WriteMessageAt(db, names, *attachment.embedded, inner, depth + 1);
     const ndb::Nid nid = ndb::Nid::Make(ndb::NidType::NormalMessage, 1);
-    subnodes.Add({nid, inner.data, inner.sub});
+    subnodes.Add({nid, written.data, written.sub});
     mapi::Bytes object(8);
     common::WriteLe<uint32_t>(object.data(), nid.value);
     common::WriteLe<uint32_t>(object.data() + 4, 0);
-    props[mapi::id::kAttachDataBin] = PropValue::Make(PropType::Object, object);
-    props[mapi::id::kAttachMethod] = PropValue::Int32(mapi::id::kAttachEmbeddedMsg);
+    props.Set(mapi::id::kAttachDataBin, PropValue::Make(PropType::Object, object));
+    props.Set(mapi::id::kAttachMethod, PropValue::Int32(mapi::id::kAttachEmbeddedMsg));
   }
   int32_t size = 0;
-  if (auto it = props.find(mapi::id::kAttachDataBin); it != props.end()) {
-    if (const auto* bytes = it->second.As<mapi::Bytes>()) size = static_cast<int32_t>(bytes->size());
+  if (const PropValue* data = props.Find(mapi::id::kAttachDataBin)) {
+    if (const auto* bytes = data->As<mapi::Bytes>()) size = static_cast<int32_t>(bytes->size());
   }
-  if (!props.count(mapi::id::kAttachSize)) props[mapi::id::kAttachSize] = PropValue::Int32(size);
-  if (!props.count(mapi::id::kAttachMethod)) props[mapi::id::kAttachMethod] = PropValue::Int32(mapi::id::kAttachByValue);
-  if (!props.count(mapi::id::kRenderingPosition)) props[mapi::id::kRenderingPosition] = PropValue::Int32(-1);
-  const auto heap = ltp::WritePropertyContext(db, props, subnodes);
+  if (!props.Find(mapi::id::kAttachSize)) props.Set(mapi::id::kAttachSize, PropValue::Int32(size));
+  if (!props.Find(mapi::id::kAttachMethod)) props.Set(mapi::id::kAttachMethod, PropValue::Int32(mapi::id::kAttachByValue));
+  if (!props.Find(mapi::id::kRenderingPosition)) props.Set(mapi::id::kRenderingPosition, PropValue::Int32(-1));
+  const auto heap = ltp::WritePropertyContext(db, props.refs(), subnodes);
   for (uint16_t id : {mapi::id::kAttachSize, mapi::id::kAttachFilename, mapi::id::kAttachMethod,
                       mapi::id::kRenderingPosition, mapi::id::kAttachLongFilename, mapi::id::kDisplayName}) {
-    if (auto it = props.find(id); it != props.end()) row[id] = it->second;
+    if (const PropValue* value = props.Find(id)) row[id] = *value;
   }
   return {db.WriteStreamBlocks(heap), db.WriteSubnodes(subnodes.Sorted())};
 }
 
-WrittenNode WriteMessageAt(ndb::NodeDatabase& db, NamedProperties& names, const mapi::Message& message, int depth) {
+// `converted` is the message's own properties as ToStoreProperties gives them.
+WrittenNode WriteMessageAt(ndb::NodeDatabase& db, NamedProperties& names, const mapi::Message& message,
+                           const ltp::PropertyMap& converted, int depth) {
   if (depth > kMaxEmbedding) throw MessagingError("Messages are embedded in each other too deeply.");
   const ndb::FileFormat format = db.header().format;
-  ltp::PropertyMap props = ToStoreProperties(message.props, names, format);
-  if (format == ndb::FileFormat::Ansi) DeclareAnsiCodePage(props);
+  ltp::PropertyMap declared;
+  if (format == ndb::FileFormat::Ansi) {
+    declared = converted;
+    DeclareAnsiCodePage(declared);
+  }
+  StoreView props(format == ndb::FileFormat::Ansi ? declared : converted);
   ltp::SubnodeBuilder subnodes;
 
   ltp::TableContent recipients;
@@ -144,13 +195,13 @@ WrittenNode WriteMessageAt(ndb::NodeDatabase& db, NamedProperties& names, const 
     WriteTable(db, table, data, sub);
     subnodes.Add({kAttachmentTable, data, sub});
   }
-  props[mapi::id::kHasAttachments] = PropValue::Boolean(!message.attachments.empty());
+  props.Set(mapi::id::kHasAttachments, PropValue::Boolean(!message.attachments.empty()));
   if (!message.attachments.empty()) {
     constexpr int32_t kMsgFlagHasAttach = 0x10;
-    props[mapi::id::kMessageFlags] =
-        PropValue::Int32(message.props.GetInt32(mapi::id::kMessageFlags) | kMsgFlagHasAttach);
+    props.Set(mapi::id::kMessageFlags,
+              PropValue::Int32(message.props.GetInt32(mapi::id::kMessageFlags) | kMsgFlagHasAttach));
   }
-  const auto heap = ltp::WritePropertyContext(db, props, subnodes);
+  const auto heap = ltp::WritePropertyContext(db, props.refs(), subnodes);
   return {db.WriteStreamBlocks(heap), db.WriteSubnodes(subnodes.Sorted())};
 }
 
@@ -268,8 +319,9 @@ mapi::PropertyBag FromStoreProperties(const ltp::PropertyMap& props, const Named
   return bag;
 }
 
-WrittenNode WriteMessage(ndb::NodeDatabase& db, NamedProperties& names, const mapi::Message& message) {
-  return WriteMessageAt(db, names, message, 0);
+WrittenNode WriteMessage(ndb::NodeDatabase& db, NamedProperties& names, const mapi::Message& message,
+                         const ltp::PropertyMap& converted) {
+  return WriteMessageAt(db, names, message, converted, 0);
 }
 
 mapi::Message ReadMessage(ndb::NodeDatabase& db, const NamedProperties& names, ndb::Bid data, ndb::Bid sub) {

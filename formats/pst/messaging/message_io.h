@@ -21,8 +21,10 @@ struct WrittenNode {
   ndb::Bid sub;
 };
 
-// Writes the message's nodes; the caller stores the result under the message's NID.
-WrittenNode WriteMessage(ndb::NodeDatabase& db, NamedProperties& names, const mapi::Message& message);
+// Writes the message's nodes; the caller stores the result under the message's NID. `converted`
+// is ToStoreProperties of the message's own properties, which the caller keeps for its rows.
+WrittenNode WriteMessage(ndb::NodeDatabase& db, NamedProperties& names, const mapi::Message& message,
+                         const ltp::PropertyMap& converted);
 mapi::Message ReadMessage(ndb::NodeDatabase& db, const NamedProperties& names, ndb::Bid data, ndb::Bid sub);
 
 }  // namespace pst::messaging

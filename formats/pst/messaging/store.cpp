@@ -332,9 +332,9 @@ std::vector<ndb::Nid> Store::Messages(ndb::Nid folder, bool associated) {
 ndb::Nid Store::AddMessage(ndb::Nid folder, const mapi::Message& message, bool associated) {
   FolderState& state = State(folder);
   const ndb::Nid nid = db_->AllocateNid(associated ? ndb::NidType::AssocMessage : ndb::NidType::NormalMessage);
-  const WrittenNode node = WriteMessage(*db_, names_, message);
-  db_->PutNode({nid, node.data, node.sub, folder});
   const ltp::PropertyMap props = ToStoreProperties(message.props, names_, format());
+  const WrittenNode node = WriteMessage(*db_, names_, message, props);
+  db_->PutNode({nid, node.data, node.sub, folder});
   TableState& table = associated ? state.assoc : state.contents;
   AddEdit(table, TableEdit::Kind::Add, nid, RowOf(props, table.columns, nid));
   ChangeCounts(folder, props, associated, +1);
@@ -352,9 +352,9 @@ void Store::UpdateMessage(ndb::Nid message, const mapi::Message& content) {
   if (!node) throw MessagingError("The store has no message " + ndb::Hex(message.value) + ".");
   const bool associated = message.Type() == ndb::NidType::AssocMessage;
   const ltp::PropertyMap oldProps = ReadProperties(message);
-  const WrittenNode written = WriteMessage(*db_, names_, content);
-  db_->PutNode({message, written.data, written.sub, node->parent});
   const ltp::PropertyMap props = ToStoreProperties(content.props, names_, format());
+  const WrittenNode written = WriteMessage(*db_, names_, content, props);
+  db_->PutNode({message, written.data, written.sub, node->parent});
   FolderState& state = State(node->parent);
   TableState& table = associated ? state.assoc : state.contents;
   AddEdit(table, TableEdit::Kind::Erase, message, {});

@@ -332,15 +332,24 @@ TEST_F(ObjectsTest, AddressBookGivesOneOffAndX500EntryIds) {
 TEST_F(ObjectsTest, DateConversionTurnsLocalTimeIntoUtc) {
   const char* old = std::getenv("TZ");
   const std::string saved = old ? old : "";
-  setenv("TZ", "XST-2", 1);  // two hours east of UTC all year
-  tzset();
   DispatchDriver dates = Obj(Get(session_, member::session::kDateConverter));
+  constexpr char kFixed[] = "XST-2";  // two hours east of UTC all year
+  constexpr char kSummer[] = "CET-1CEST,M3.5.0,M10.5.0/3";  // one hour east, two in summer
   struct Case {
+    const char* zone;
     double local, utc;
   };
-  for (const Case c : {Case{45000.5, 45000.5 - 2.0 / 24}, Case{45000.0, 44999.0 + 22.0 / 24},
-                       Case{-1.25, -1.0 - 4.0 / 24}}) {
-    EXPECT_NEAR(Call(dates, member::date_converter::kConvert, {Variant::Date(c.local)}).ToDate(), c.utc, 1e-8) << c.local;
+  for (const Case c : {Case{kFixed, 45000.5, 45000.5 - 2.0 / 24}, Case{kFixed, 45000.0, 44999.0 + 22.0 / 24},
+                       Case{kFixed, -1.25, -1.0 - 4.0 / 24},
+                       Case{kSummer, 45306.5, 45306.5 - 1.0 / 24},             // 15 January 2024, noon
+                       Case{kSummer, 45474.5, 45474.5 - 2.0 / 24},             // 1 July 2024, noon
+                       Case{kSummer, 45382.0 + 3.5 / 24, 45382.0 + 1.5 / 24},  // half an hour into summer time
+                       Case{kSummer, 45592.0 + 1.5 / 24, 45591.0 + 23.5 / 24},  // its last night
+                       Case{kSummer, 45593.5, 45593.5 - 1.0 / 24}}) {          // the day after
+    setenv("TZ", c.zone, 1);
+    tzset();
+    EXPECT_NEAR(Call(dates, member::date_converter::kConvert, {Variant::Date(c.local)}).ToDate(), c.utc, 1e-8)
+        << c.zone << " " << c.local;
   }
   EXPECT_THROW(Call(dates, member::date_converter::kConvert, {Variant::Date(1e9)}), com::DispatchException);
   if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
