@@ -61,22 +61,20 @@ void AllocationMap::Load(PstFile& file, uint64_t fileEof) {
     PageBytes page;
     file.ReadAt(RegionStart(r), page.data(), page.size());
     CheckPage(layout_, PageType::AMap, RegionStart(r), page);
-    Region& region = regions_[r];
-    std::memcpy(region.bits.data(), page.data() + MapBitsOffset(layout_), kMapBitsSize);
+    const uint8_t* bits = page.data() + MapBitsOffset(layout_);
     for (uint64_t page : FixedPages(r)) {
       const uint64_t slot = (page - RegionStart(r)) / kSlot;
       for (uint64_t s = slot; s < slot + kPageSize / kSlot; ++s) {
-        if (!(region.bits[s / 8] & (0x80 >> (s % 8)))) {
+        if (!(bits[s / 8] & (0x80 >> (s % 8)))) {
           throw NdbError("The AMap at " + Hex(RegionStart(r)) + " does not mark its own fixed pages.");
         }
       }
     }
-    uint32_t runStart = 0, freeSlots = 0;
+    uint32_t runStart = 0;
     bool inRun = false;
     for (uint32_t s = 0; s <= kSlotsPerRegion; ++s) {
-      const bool isFree = s < kSlotsPerRegion && !(region.bits[s / 8] & (0x80 >> (s % 8)));
+      const bool isFree = s < kSlotsPerRegion && !(bits[s / 8] & (0x80 >> (s % 8)));
       if (isFree) {
-        ++freeSlots;
         if (!inRun) runStart = s;
         inRun = true;
       } else if (inRun) {
@@ -84,7 +82,6 @@ void AllocationMap::Load(PstFile& file, uint64_t fileEof) {
         inRun = false;
       }
     }
-    region.freeSlots = freeSlots;
   }
 }
 
@@ -119,25 +116,27 @@ void AllocationMap::RemoveFreeRun(std::map<uint64_t, uint64_t>::iterator run, ui
 }
 
 void AllocationMap::SetRun(uint64_t offset, uint64_t size) {
+  const uint64_t r = RegionOf(offset);
   auto [run, added] = freeRuns_.try_emplace(offset, size);
   if (!added) {
     runSizes_.erase(runSizes_.find(run->second));
+    regions_[r].freeSlots -= static_cast<uint32_t>(run->second / kSlot);
     run->second = size;
   }
   runSizes_.insert(size);
-  const uint64_t r = RegionOf(offset);
-  regions_[r].largestRun = std::max(regions_[r].largestRun, size);
+  regions_[r].freeSlots += static_cast<uint32_t>(size / kSlot);
+  regions_[r].largestRun = std::max(regions_[r].largestRun, static_cast<uint32_t>(size));
   if (groupLargestRun_.size() <= r / kRegionsPerGroup) groupLargestRun_.resize(r / kRegionsPerGroup + 1);
   uint64_t& group = groupLargestRun_[r / kRegionsPerGroup];
   group = std::max(group, size);
 }
 
 void AllocationMap::SetLargestRun(uint64_t region, uint64_t largest) {
-  regions_[region].largestRun = largest;
+  regions_[region].largestRun = static_cast<uint32_t>(largest);
   const uint64_t first = region / kRegionsPerGroup * kRegionsPerGroup;
   uint64_t group = 0;
   for (uint64_t r = first; r < std::min<uint64_t>(first + kRegionsPerGroup, regions_.size()); ++r) {
-    group = std::max(group, regions_[r].largestRun);
+    group = std::max<uint64_t>(group, regions_[r].largestRun);
   }
   if (region / kRegionsPerGroup < groupLargestRun_.size()) groupLargestRun_[region / kRegionsPerGroup] = group;
 }
@@ -181,24 +180,21 @@ std::map<uint64_t, uint64_t>::iterator AllocationMap::SkipSmallRegions(std::map<
 
 void AllocationMap::EraseRun(std::map<uint64_t, uint64_t>::iterator run) {
   runSizes_.erase(runSizes_.find(run->second));
+  regions_[RegionOf(run->first)].freeSlots -= static_cast<uint32_t>(run->second / kSlot);
   freeRuns_.erase(run);
 }
 
-void AllocationMap::MarkRange(uint64_t offset, uint64_t size, bool allocated) {
-  for (uint64_t pos = offset; pos < offset + size; pos += kSlot) {
-    const uint64_t r = (pos - kFirstAMapOffset) / kAMapCoverage;
-    Region& region = regions_[r];
-    const uint64_t slot = (pos - RegionStart(r)) / kSlot;
-    uint8_t& byte = region.bits[slot / 8];
-    const uint8_t mask = static_cast<uint8_t>(0x80 >> (slot % 8));
-    if (allocated && !(byte & mask)) {
-      byte |= mask;
-      --region.freeSlots;
-    } else if (!allocated && (byte & mask)) {
-      byte &= static_cast<uint8_t>(~mask);
-      ++region.freeSlots;
-    }
-    region.dirty = true;
+void AllocationMap::MarkDirty(uint64_t offset, uint64_t size) {
+  for (uint64_t r = RegionOf(offset); RegionStart(r) < offset + size; ++r) regions_[r].dirty = true;
+}
+
+// Every slot is in use but those the region's free runs cover.
+void AllocationMap::FillMapBits(uint64_t region, uint8_t* bits) const {
+  std::memset(bits, 0xFF, kMapBitsSize);
+  const uint64_t start = RegionStart(region);
+  for (auto run = freeRuns_.lower_bound(start); run != freeRuns_.end() && run->first < RegionStart(region + 1); ++run) {
+    const uint64_t first = (run->first - start) / kSlot, end = first + run->second / kSlot;
+    for (uint64_t s = first; s < end; ++s) bits[s / 8] &= static_cast<uint8_t>(~(0x80 >> (s % 8)));
   }
 }
 
@@ -209,14 +205,12 @@ void AllocationMap::AddRegion() {
                    (layout_.IsUnicode() ? "." : ", the size limit of ANSI PST files."));
   }
   regions_.emplace_back();
-  Region& region = regions_.back();
-  region.freeSlots = kSlotsPerRegion;
-  region.fresh = true;
+  regions_.back().fresh = true;
+  regions_.back().dirty = true;
   AddFreeRun(RegionStart(index), kAMapCoverage);
   for (uint64_t page : FixedPages(index)) {
     auto run = std::prev(freeRuns_.upper_bound(page));
     RemoveFreeRun(run, page, kPageSize);
-    MarkRange(page, kPageSize, true);
   }
 }
 
@@ -226,7 +220,7 @@ uint64_t AllocationMap::Allocate(uint64_t size, uint64_t align) {
     const uint64_t start = AlignUp(run->first, align);
     if (start + size > run->first + run->second) return std::nullopt;
     RemoveFreeRun(run, start, size);
-    MarkRange(start, size, true);
+    MarkDirty(start, size);
     rover_ = start + size;
     currentRegion_ = (start - kFirstAMapOffset) / kAMapCoverage;
     return start;
@@ -254,7 +248,7 @@ void AllocationMap::Free(uint64_t offset, uint64_t size) { freed_.emplace_back(o
 
 void AllocationMap::ReleaseFreed() {
   for (const auto& [offset, size] : freed_) {
-    MarkRange(offset, size, false);
+    MarkDirty(offset, size);
     AddFreeRun(offset, size);
   }
   freed_.clear();
@@ -280,12 +274,9 @@ uint64_t AllocationMap::FixedPageBytes() const {
 
 bool AllocationMap::IsAllocated(uint64_t offset, uint64_t size) const {
   if (offset < kFirstAMapOffset || offset + size > FileEnd()) return false;
-  for (uint64_t pos = offset; pos < offset + size; pos += kSlot) {
-    const uint64_t r = (pos - kFirstAMapOffset) / kAMapCoverage;
-    const uint64_t slot = (pos - RegionStart(r)) / kSlot;
-    if (!(regions_[r].bits[slot / 8] & (0x80 >> (slot % 8)))) return false;
-  }
-  return true;
+  auto after = freeRuns_.upper_bound(offset);
+  if (after != freeRuns_.begin() && std::prev(after)->first + std::prev(after)->second > offset) return false;
+  return after == freeRuns_.end() || after->first >= offset + size;
 }
 
 void AllocationMap::WritePages(PstFile& file) {
@@ -309,7 +300,7 @@ void AllocationMap::WritePages(PstFile& file) {
     }
     if (!region.dirty) continue;
     PageBytes page{};
-    std::memcpy(page.data() + MapBitsOffset(layout_), region.bits.data(), kMapBitsSize);
+    FillMapBits(r, page.data() + MapBitsOffset(layout_));
     SealPage(layout_, PageType::AMap, RegionStart(r), Bid{RegionStart(r)}, page);
     file.WriteAt(RegionStart(r), page.data(), page.size());
     region.dirty = false;

@@ -7,7 +7,6 @@
 // header refers to. Only after the header is written does that space become free to reuse.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -52,18 +51,20 @@ class AllocationMap {
   static uint64_t RegionStart(uint64_t index) { return kFirstAMapOffset + index * kAMapCoverage; }
 
  private:
+  // A slot is free exactly when a run of freeRuns_ covers it, so the bits of an AMap are
+  // drawn from the runs when it is written: a file of many gigabytes keeps a few bytes a region.
   struct Region {
-    std::array<uint8_t, kMapBitsSize> bits{};
     uint32_t freeSlots = 0;
-    bool dirty = false;
-    bool fresh = false;  // its fixed pages are not on disk yet
     // No free run of the region is larger: raised as runs are added, lowered only when the
     // region's runs are all looked at. Runs never cross regions, each starts with its AMap.
-    uint64_t largestRun = 0;
+    uint32_t largestRun = 0;
+    bool dirty = false;
+    bool fresh = false;  // its fixed pages are not on disk yet
   };
 
   void AddRegion();
-  void MarkRange(uint64_t offset, uint64_t size, bool allocated);
+  void MarkDirty(uint64_t offset, uint64_t size);
+  void FillMapBits(uint64_t region, uint8_t* bits) const;
   void AddFreeRun(uint64_t offset, uint64_t size);
   void RemoveFreeRun(std::map<uint64_t, uint64_t>::iterator run, uint64_t offset, uint64_t size);
   void SetRun(uint64_t offset, uint64_t size);

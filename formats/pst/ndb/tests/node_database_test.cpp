@@ -166,6 +166,39 @@ TEST_P(NodeDatabaseTest, AllocationStaysConsistentOverManyCommits) {
   }
 }
 
+// Holes left by one session are read back from the AMaps by the next, filled, and written out
+// again; a file read afresh must agree with what its maps say.
+TEST_P(NodeDatabaseTest, HolesFromAnEarlierSessionAreFilledAndMappedRight) {
+  auto put = [](NodeDatabase& db, uint32_t index, uint32_t seed) {
+    const auto data = Pattern(30000 + index * 97, seed);
+    db.PutNode({Nid::Make(NidType::NormalMessage, index), db.WriteStream(data.data(), data.size()), Bid{}, Nid{}});
+  };
+  {
+    auto db = Create();
+    for (uint32_t index = 1; index <= 40; ++index) put(*db, index, index);
+    db->Commit();
+    for (uint32_t index = 1; index <= 40; index += 2) db->RemoveNode(Nid::Make(NidType::NormalMessage, index));
+    db->Commit();
+  }
+  uint64_t size = 0;
+  {
+    auto db = Reopen(true);
+    size = db->FileSize();
+    ASSERT_GE(size, kFirstAMapOffset + 4 * kAMapCoverage);
+    for (uint32_t index = 1; index <= 40; index += 2) put(*db, index, index + 1000);
+    db->Commit();
+    EXPECT_EQ(db->FileSize(), size);
+  }
+  auto db = Reopen();
+  ExpectClean(*db);
+  for (uint32_t index = 1; index <= 40; ++index) {
+    const auto node = db->FindNode(Nid::Make(NidType::NormalMessage, index));
+    ASSERT_TRUE(node) << index;
+    const auto data = db->ReadStream(node->data);
+    EXPECT_EQ(data, Pattern(data.size(), index % 2 ? index + 1000 : index)) << index;
+  }
+}
+
 TEST_P(NodeDatabaseTest, SharedBlocksLiveUntilTheLastReference) {
   auto db = Create();
   const auto data = Pattern(50000, 8);
