@@ -25,6 +25,9 @@ constexpr int kDocumentReferenceKind = 8;
 // Items handed to the placement thread and not yet counted, when no split can come between them:
 // enough that the announcements go on while a large item is placed.
 constexpr std::size_t kItemsInFlight = 32;
+// The transfer files those items hold at most, a single larger item aside: they lie in the
+// runtime folder, which is memory on most desktops.
+constexpr qint64 kInFlightBytes = 64 * 1024 * 1024;
 
 }  // namespace
 
@@ -182,7 +185,10 @@ void CExportStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
   // Had an item before ended the folder, or a stop or skip come while it was placed, the reader
   // would not have announced this one: it goes uncounted, its transfer files with its record. A
   // file that may split must know each item's size before the next goes in.
-  if (CountPlacedItems(split_ ? 0 : kItemsInFlight - 1) && GetRunState() == RUN_STATE_STOP) return;
+  const qint64 transferBytes = fetched ? QFileInfo(record->mimeFilePath).size() : 0;
+  if (CountPlacedItems(split_ ? 0 : kItemsInFlight - 1, kInFlightBytes - transferBytes) &&
+      GetRunState() == RUN_STATE_STOP)
+    return;
   SendRunCounter(RUN_ITEM_SEEN);
   if (filtered) {
     SendRunCounter(RUN_ITEM_FILTERED);
@@ -197,7 +203,9 @@ void CExportStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
   job->item = item;
   job->document = item.kind == kDocumentReferenceKind;
   job->record = std::move(record);
+  job->transferBytes = transferBytes;
   ItemInFlight* placing = job.get();
+  inFlightBytes_ += transferBytes;
   inFlight_.push_back(std::move(job));
   hasItemInFlight_ = true;
   placement_.Start([this, placing] { BuildAndPlace(*placing); });
@@ -221,21 +229,31 @@ void CExportStatusPage::BuildAndPlace(ItemInFlight& job) {
   job.finished = true;
 }
 
-bool CExportStatusPage::FinishItemsInFlight() { return CountPlacedItems(0); }
+bool CExportStatusPage::FinishItemsInFlight() { return CountPlacedItems(0, 0); }
 
-bool CExportStatusPage::CountPlacedItems(std::size_t left) {
+bool CExportStatusPage::CountPlacedItems(std::size_t left, qint64 bytesLeft) {
   if (!hasItemInFlight_) return false;
-  RunOnUiThread([this, left] {
+  RunOnUiThread([this, left, bytesLeft] {
     placement_.WaitUntilLeft(left);
-    while (!inFlight_.empty() && inFlight_.front()->finished) {
-      // Taken first: counting it may split into a new file, which prepares the folder again.
-      const std::unique_ptr<ItemInFlight> job = std::move(inFlight_.front());
-      inFlight_.pop_front();
-      hasItemInFlight_ = !inFlight_.empty();
-      CountOutcome(*job);
+    CountFinishedItems();
+    // Items finish in order: once the oldest has, so has every one before it.
+    while (!inFlight_.empty() && inFlightBytes_ > bytesLeft) {
+      placement_.WaitUntilLeft(inFlight_.size() - 1);
+      CountFinishedItems();
     }
   });
   return true;
+}
+
+void CExportStatusPage::CountFinishedItems() {
+  while (!inFlight_.empty() && inFlight_.front()->finished) {
+    // Taken first: counting it may split into a new file, which prepares the folder again.
+    const std::unique_ptr<ItemInFlight> job = std::move(inFlight_.front());
+    inFlight_.pop_front();
+    inFlightBytes_ -= job->transferBytes;
+    hasItemInFlight_ = !inFlight_.empty();
+    CountOutcome(*job);
+  }
 }
 
 void CExportStatusPage::FinishFolderItems() { FinishItemsInFlight(); }

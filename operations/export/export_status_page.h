@@ -77,15 +77,19 @@ class CExportStatusPage : public CRunStatusPage {
     bool built = false;
     bool placed = false;
     QString buildError;
+    qint64 transferBytes = 0;  // its MIME transfer file's size
     std::atomic<bool> finished{false};
   };
   // Placement thread: builds the item and places it into the current file.
   void BuildAndPlace(ItemInFlight& job);
   // User-interface thread: counts the item's outcome as the run does for every item.
   void CountOutcome(const ItemInFlight& job);
-  // Either thread: waits until at most `left` items are still being placed, then counts the
-  // outcomes of those placed, in order. True when any item was in flight.
-  bool CountPlacedItems(std::size_t left);
+  // Either thread: waits until at most `left` items are still being placed and their transfer
+  // files hold at most bytesLeft, then counts the outcomes of those placed, in order. True when
+  // any item was in flight.
+  bool CountPlacedItems(std::size_t left, qint64 bytesLeft);
+  // User-interface thread: counts the items placed so far, oldest first.
+  void CountFinishedItems();
 
   CMailDllLoader* builder_ = nullptr;
   std::unique_ptr<ExportPstTarget> target_;
@@ -93,6 +97,7 @@ class CExportStatusPage : public CRunStatusPage {
   // Handed over and not yet counted, oldest first. User-interface thread; the placement thread
   // has each until it is finished.
   std::deque<std::unique_ptr<ItemInFlight>> inFlight_;
+  qint64 inFlightBytes_ = 0;  // of those in inFlight_
   // Lets the worker's hooks see items in flight without a trip to the user-interface thread.
   std::atomic<bool> hasItemInFlight_{false};
   PlacementThread placement_;

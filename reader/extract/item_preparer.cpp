@@ -1,6 +1,7 @@
 #include "reader/extract/item_preparer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <new>
 #include <utility>
@@ -16,6 +17,14 @@
 
 namespace reader {
 
+namespace {
+
+// The transfer files of items prepared and not yet taken: the worker waits beyond this, so a run
+// of large items cannot fill the runtime folder.
+constexpr qint64 kPreparedBytesLimit = 32 * 1024 * 1024;
+
+}  // namespace
+
 struct ItemPreparer::Job {
   enum class State { Waiting, Running, Done };
   int position = 0;
@@ -28,6 +37,7 @@ struct ItemPreparer::Job {
   // The extraction raised: the request extracts again and meets what it raises itself.
   bool raised = false;
   AheadTrace trace;
+  qint64 transferBytes = 0;  // the MIME transfer file's size once done
 };
 
 ItemPreparer::ItemPreparer(CQvGWSession& session)
@@ -74,17 +84,26 @@ void ItemPreparer::Work() {
     auto waiting = jobs_.end();
     changed_.wait(lock, [&] {
       waiting = std::find_if(jobs_.begin(), jobs_.end(), [](const auto& j) { return j->state == Job::State::Waiting; });
-      return ending_ || (pauses_ == 0 && waiting != jobs_.end());
+      return ending_ || (pauses_ == 0 && waiting != jobs_.end() && PreparedBytes() < kPreparedBytesLimit);
     });
     if (ending_) return;
     Job& job = **waiting;
     job.state = Job::State::Running;
     lock.unlock();
     Extract(job);
+    const qint64 transferBytes = job.item ? QFileInfo(job.item->mimeFilePath).size() : 0;
     lock.lock();
+    job.transferBytes = transferBytes;
     job.state = Job::State::Done;
     changed_.notify_all();
   }
+}
+
+qint64 ItemPreparer::PreparedBytes() const {
+  qint64 bytes = 0;
+  for (const auto& job : jobs_)
+    if (job->state == Job::State::Done) bytes += job->transferBytes;
+  return bytes;
 }
 
 com::DispatchDriver ItemPreparer::Read(Job& job) {
@@ -161,6 +180,8 @@ std::unique_ptr<ItemPreparer::Job> ItemPreparer::TakeJob(const QString& itemId) 
       passed.push_back(std::move(jobs_.front()));
       jobs_.pop_front();
     }
+    // What they held no longer counts against the worker's limit.
+    changed_.notify_all();
     changed_.wait(lock, [&] { return jobs_.front()->state == Job::State::Done; });
     taken = std::move(jobs_.front());
     jobs_.pop_front();

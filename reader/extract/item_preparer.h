@@ -46,6 +46,8 @@ class ItemPreparer : public ItemPreparation {
   com::DispatchDriver Read(Job& job);
   // The job of that item ID, done, with every job queued before it dropped; none without one.
   std::unique_ptr<Job> TakeJob(const QString& itemId);
+  // The transfer files of the jobs done and not taken; the lock held.
+  qint64 PreparedBytes() const;
   // Waits until no job runs; the lock stays held.
   void WaitForWorker(std::unique_lock<std::mutex>& lock);
   // Plays the extraction's keep-alives back; false when a stop came where it looked for one.

@@ -1,7 +1,7 @@
 // RDM_SENDFOLDER: each item of the folder that a path names becomes the current message (or
 // address-book entry) just before its summary goes out, so that the nested request Tidemark
 // sends inside the RDN_ITEMINFO serves exactly that item. With an extraction ahead, each
-// message and the one after it are queued for it before the summary goes out; the extraction
+// message and the ones after it are queued for it before the summary goes out; the extraction
 // reads them from a message collection of its own.
 #include <algorithm>
 
@@ -11,6 +11,14 @@
 #include "reader/session/gw_values.h"
 
 namespace reader {
+
+namespace {
+
+// Messages queued beyond the announced one: the extraction works on while Tidemark builds and
+// places, and evens out the cost of large items.
+constexpr int kQueuedAhead = 16;
+
+}  // namespace
 
 bool CQvGWSession::GetAllItemFromFolder(const QString& folderPath, QString& errorText) {
   WriteLog("Start Get All Item From Folder");
@@ -69,7 +77,7 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
       com::SafeReleaseDispatch(currentMessage);
       continue;
     }
-    QueueAhead(std::min(index + 1, count), queuedAhead);
+    QueueAhead(std::min(index + kQueuedAhead, count), queuedAhead);
     result = SendMessageToGUI(currentMessage, folderType, errorText);
   }
   if (itemPreparation_) itemPreparation_->DiscardAll();

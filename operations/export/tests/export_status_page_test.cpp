@@ -469,8 +469,9 @@ TEST(ExportStatusPage, AnnouncementsRunAheadOfPlacementUnlessTheFileMaySplit) {
     // Without a split the first item is held until every item was fetched.
     std::atomic<bool> held{!split};
     wizard.files.beforePlace = [&] {
-      if (held.exchange(false))
-        QTest::qWaitFor([&] { return wizard.files.Calls().contains("fetch a4"); }, 10000);
+      if (held.exchange(false)) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.files.Calls().contains("fetch a4"); }, 10000));
+      }
     };
     wizard.ToTargetPage();
     wizard.Type(1125, wizard.temp.path());
