@@ -17,13 +17,6 @@
 
 namespace reader {
 
-namespace {
-
-// The transfer files of items prepared and not yet taken: the worker waits beyond this, so a run
-// of large items cannot fill the runtime folder.
-constexpr qint64 kPreparedBytesLimit = 32 * 1024 * 1024;
-
-}  // namespace
 
 struct ItemPreparer::Job {
   enum class State { Waiting, Running, Done };
@@ -40,8 +33,11 @@ struct ItemPreparer::Job {
   qint64 transferBytes = 0;  // the MIME transfer file's size once done
 };
 
-ItemPreparer::ItemPreparer(CQvGWSession& session)
-    : session_(session), previous_(session.itemPreparation()), sweeper_(FolderSweeper::Shared()) {
+ItemPreparer::ItemPreparer(CQvGWSession& session, qint64 preparedBytesLimit)
+    : session_(session),
+      previous_(session.itemPreparation()),
+      preparedBytesLimit_(preparedBytesLimit),
+      sweeper_(FolderSweeper::Shared()) {
   worker_ = std::thread([this] { Work(); });
   session_.setItemPreparation(this);
 }
@@ -84,7 +80,7 @@ void ItemPreparer::Work() {
     auto waiting = jobs_.end();
     changed_.wait(lock, [&] {
       waiting = std::find_if(jobs_.begin(), jobs_.end(), [](const auto& j) { return j->state == Job::State::Waiting; });
-      return ending_ || (pauses_ == 0 && waiting != jobs_.end() && PreparedBytes() < kPreparedBytesLimit);
+      return ending_ || (pauses_ == 0 && waiting != jobs_.end() && PreparedBytes() < preparedBytesLimit_);
     });
     if (ending_) return;
     Job& job = **waiting;
@@ -104,6 +100,12 @@ qint64 ItemPreparer::PreparedBytes() const {
   for (const auto& job : jobs_)
     if (job->state == Job::State::Done) bytes += job->transferBytes;
   return bytes;
+}
+
+bool ItemPreparer::HeldByLimit() const {
+  const bool waiting = std::any_of(jobs_.begin(), jobs_.end(), [](const auto& j) { return j->state == Job::State::Waiting; });
+  const bool running = std::any_of(jobs_.begin(), jobs_.end(), [](const auto& j) { return j->state == Job::State::Running; });
+  return pauses_ == 0 && waiting && !running && PreparedBytes() >= preparedBytesLimit_;
 }
 
 com::DispatchDriver ItemPreparer::Read(Job& job) {
@@ -163,12 +165,28 @@ std::unique_ptr<ItemPreparer::Job> ItemPreparer::TakeJob(const QString& itemId) 
     // The worker reads the queued messages in order: the announced one is among those it has
     // read, or it was never queued once all are read. A paused worker reads none.
     auto match = jobs_.end();
-    changed_.wait(lock, [&] {
-      match = std::find_if(jobs_.begin(), jobs_.end(), [&](const auto& j) { return j->read && j->itemId == itemId; });
-      return match != jobs_.end() || pauses_ > 0 ||
-             std::all_of(jobs_.begin(), jobs_.end(), [](const auto& j) { return j->read; });
-    });
-    if (match == jobs_.end()) return nullptr;
+    for (;;) {
+      bool held = false;
+      changed_.wait(lock, [&] {
+        match = std::find_if(jobs_.begin(), jobs_.end(), [&](const auto& j) { return j->read && j->itemId == itemId; });
+        held = HeldByLimit();
+        return match != jobs_.end() || pauses_ > 0 || held ||
+               std::all_of(jobs_.begin(), jobs_.end(), [](const auto& j) { return j->read; });
+      });
+      if (!held || match != jobs_.end()) break;
+      // The worker waits for items to be taken that the transfer passed by (read, and not the
+      // announced one): they go, and it reads on.
+      while (!jobs_.empty() && jobs_.front()->read && jobs_.front()->state == Job::State::Done) {
+        passed.push_back(std::move(jobs_.front()));
+        jobs_.pop_front();
+      }
+      changed_.notify_all();
+    }
+    if (match == jobs_.end()) {
+      lock.unlock();
+      for (auto& job : passed) Drop(std::move(job));
+      return nullptr;
+    }
     // Queued before the announced one but not announced: the transfer passed them by. Only
     // they are waited for; the worker may already be on the message after the announced one.
     const auto count = match - jobs_.begin();

@@ -25,7 +25,11 @@ class CQvGWSession;
 
 class ItemPreparer : public ItemPreparation {
  public:
-  explicit ItemPreparer(CQvGWSession& session);
+  // The transfer files of items prepared and not yet taken: the worker waits beyond this, so a
+  // run of large items cannot fill the runtime folder.
+  static constexpr qint64 kPreparedBytesLimit = 32 * 1024 * 1024;
+
+  explicit ItemPreparer(CQvGWSession& session, qint64 preparedBytesLimit = kPreparedBytesLimit);
   ~ItemPreparer() override;
   ItemPreparer(const ItemPreparer&) = delete;
   ItemPreparer& operator=(const ItemPreparer&) = delete;
@@ -48,6 +52,8 @@ class ItemPreparer : public ItemPreparation {
   std::unique_ptr<Job> TakeJob(const QString& itemId);
   // The transfer files of the jobs done and not taken; the lock held.
   qint64 PreparedBytes() const;
+  // The worker waits for the limit, with jobs left to do; the lock held.
+  bool HeldByLimit() const;
   // Waits until no job runs; the lock stays held.
   void WaitForWorker(std::unique_lock<std::mutex>& lock);
   // Plays the extraction's keep-alives back; false when a stop came where it looked for one.
@@ -60,6 +66,7 @@ class ItemPreparer : public ItemPreparation {
 
   CQvGWSession& session_;
   ItemPreparation* const previous_;  // a transfer's, when one is served inside another
+  const qint64 preparedBytesLimit_;
   std::mutex mutex_;
   std::condition_variable changed_;
   com::DispatchDriver messages_;  // the worker's while a job runs

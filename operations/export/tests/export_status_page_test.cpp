@@ -452,11 +452,17 @@ TEST(ExportStatusPage, AFolderEndedWhileAnItemIsInFlightCountsItAndLeavesNoFiles
   }
 }
 
-// The announcements go on while items are placed, several behind, unless the file may split: then
-// each item is placed, and its size known, before the one after the next is fetched.
-TEST(ExportStatusPage, AnnouncementsRunAheadOfPlacementUnlessTheFileMaySplit) {
-  for (const bool split : {false, true}) {
-    SCOPED_TRACE(split ? "split" : "no split");
+// The announcements go on while items are placed, several behind, unless the file may split or the
+// items' transfer files are large: then each item is placed before the one after the next is
+// fetched.
+TEST(ExportStatusPage, AnnouncementsRunAheadOfPlacementUnlessTheFileMaySplitOrItemsAreLarge) {
+  const struct Case {
+    const char* name;
+    bool split;
+    qint64 transferBytes;
+  } cases[] = {{"small items", false, 0}, {"a file that may split", true, 0}, {"40 MB items", false, 40 * kMegabyte}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ExportWizard wizard;
     wizard.Uncheck("0/Calendar");
     wizard.Uncheck("1/Inbox");
@@ -464,25 +470,32 @@ TEST(ExportStatusPage, AnnouncementsRunAheadOfPlacementUnlessTheFileMaySplit) {
     const auto fetch = wizard.reader.fetch;
     wizard.reader.fetch = [&](const QString& id, bool contact, CQvGWItem* item, QString& errorText) {
       wizard.files.Add("fetch " + id);
+      if (c.transferBytes) {
+        // Sparse: its size counts, not its blocks.
+        item->mimeFilePath = wizard.temp.filePath(id + ".mime");
+        QFile file(item->mimeFilePath);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(c.transferBytes));
+      }
       return fetch(id, contact, item, errorText);
     };
-    // Without a split the first item is held until every item was fetched.
-    std::atomic<bool> held{!split};
+    // The first item is held until every item was fetched: small items get there, the others
+    // cannot, and are let go after a while.
+    const bool ahead = !c.split && !c.transferBytes;
+    std::atomic<bool> held{true};
     wizard.files.beforePlace = [&] {
       if (held.exchange(false)) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.files.Calls().contains("fetch a4"); }, 10000));
+        EXPECT_EQ(QTest::qWaitFor([&] { return wizard.files.Calls().contains("fetch a4"); }, ahead ? 10000 : 300), ahead);
       }
     };
     wizard.ToTargetPage();
     wizard.Type(1125, wizard.temp.path());
-    if (split) {
+    if (c.split) {
       wizard.Click(1156);
       wizard.Type(1160, "100");
     }
     wizard.Run(true);
-    const QStringList calls = wizard.files.Calls();
-    const QStringList order = calls.filter(QRegularExpression("^(fetch|place)"));
-    if (split) {
+    const QStringList order = wizard.files.Calls().filter(QRegularExpression("^(fetch|place)"));
+    if (!ahead) {
       // Fetching a(k) waits for the place of a(k-2): the fetch of a(k-1) overlaps the one before.
       int placed = 0;
       for (const QString& call : order) {
@@ -496,6 +509,7 @@ TEST(ExportStatusPage, AnnouncementsRunAheadOfPlacementUnlessTheFileMaySplit) {
     }
     EXPECT_EQ(order.filter("place").size(), 4);
     EXPECT_EQ(wizard.Rows(), QStringList({"Inbox|Inbox|4|4|0|0|Completed"}));
+    EXPECT_EQ(QDir(wizard.temp.path()).entryList({"*.mime"}, QDir::Files), QStringList());
   }
 }
 

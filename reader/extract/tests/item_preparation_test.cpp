@@ -56,6 +56,8 @@ struct Scenario {
   int stopWhileHandedOver = 0; // the stop comes with the first keep-alive of that item's request
   bool withFailingItem = false;
   bool withUnidentifiedItem = false;  // the second message's item ID cannot be read
+  // The extraction ahead holds at most one prepared item before it waits for it to be taken.
+  bool withOneItemAhead = false;
 };
 
 struct Answer {
@@ -150,7 +152,7 @@ Transfer RunTransfer(const Scenario& scenario, bool ahead) {
   const QSet<QString> foldersBefore = Entries(QDir::Dirs);
   {
     std::optional<ItemPreparer> preparer;
-    if (ahead) preparer.emplace(session);
+    if (ahead) preparer.emplace(session, scenario.withOneItemAhead ? 1 : ItemPreparer::kPreparedBytesLimit);
     com::DispatchDriver folder = MailboxFolder(session);
     QString errorText;
     EXPECT_TRUE(session.SendAllItemsOfFolder2(folder, errorText));
@@ -170,6 +172,8 @@ TEST(ExtractionAhead, TidemarkSeesWhatItSawWithoutItAndNothingIsLeftBehind) {
       {"a stop while the second item is handed over", {}, 0, 2, false},
       {"an item that fails", {}, 0, 0, true},
       {"an item without a readable item ID", {}, 0, 0, false, true},
+      {"one item ahead at a time", {}, 0, 0, false, false, true},
+      {"one item ahead, every second passed by", [](int n) { return n % 2 == 1; }, 0, 0, false, false, true},
   };
   for (const Scenario& scenario : scenarios) {
     SCOPED_TRACE(scenario.name);
