@@ -25,8 +25,8 @@ constexpr int kDocumentReferenceKind = 8;
 // Items handed to the placement thread and not yet counted, when no split can come between them:
 // enough that the announcements go on while a large item is placed.
 constexpr std::size_t kItemsInFlight = 32;
-// The transfer files those items hold at most, a single larger item aside: they lie in the
-// runtime folder, which is memory on most desktops.
+// The MIME transfer files those items hold at most, a single larger item aside (the attachment
+// files beside add less again): they lie in the runtime folder, which is memory on most desktops.
 constexpr qint64 kInFlightBytes = 64 * 1024 * 1024;
 
 }  // namespace

@@ -26,11 +26,6 @@ void PlacementThread::WaitUntilLeft(std::size_t left) {
   changed_.wait(lock, [&] { return jobs_.size() + (running_ ? 1 : 0) <= left; });
 }
 
-std::size_t PlacementThread::Unfinished() {
-  std::lock_guard lock(mutex_);
-  return jobs_.size() + (running_ ? 1 : 0);
-}
-
 void PlacementThread::Serve() {
   std::unique_lock lock(mutex_);
   for (;;) {

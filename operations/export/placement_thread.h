@@ -23,8 +23,6 @@ class PlacementThread {
   // Returns once at most `left` of the jobs handed over have not run to their end.
   void WaitUntilLeft(std::size_t left);
   void Wait() { WaitUntilLeft(0); }
-  // Jobs handed over that have not run to their end.
-  std::size_t Unfinished();
 
  private:
   void Serve();
