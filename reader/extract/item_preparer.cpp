@@ -17,7 +17,6 @@
 
 namespace reader {
 
-
 struct ItemPreparer::Job {
   enum class State { Waiting, Running, Done };
   int position = 0;
