@@ -73,6 +73,19 @@ void WriteTable(ndb::NodeDatabase& db, const ltp::TableContent& table, ndb::Bid&
   sub = db.WriteSubnodes(subnodes.Sorted());
 }
 
+// Calls use(id, value) for each property of the bag that a store keeps, by the ID the store gives
+// it: tagged ones first, then named ones, which get an ID only when kept.
+template <typename Use>
+void ForEachStoredValue(const mapi::PropertyBag& bag, NamedProperties& names, Use use) {
+  auto kept = [](const PropValue& value) {
+    return value.type() != PropType::Null && value.type() != PropType::Unspecified;
+  };
+  for (const auto& [id, value] : bag.tagged())
+    if (kept(value)) use(id, value);
+  for (const auto& [name, value] : bag.named())
+    if (kept(value)) use(names.IdFor(name), value);
+}
+
 bool NeedsConversion(PropType type, ndb::FileFormat format) {
   const bool unicode = format == ndb::FileFormat::Unicode;
   return unicode ? type == PropType::String8 || type == PropType::MultiString8
@@ -86,10 +99,14 @@ class StoreView {
   explicit StoreView(const ltp::PropertyMap& props) {
     for (const auto& [id, value] : props) refs_.emplace_hint(refs_.end(), id, &value);
   }
-  // As ToStoreProperties gives them, the same IDs asked for in the same order.
+  // As ToStoreProperties gives them.
   StoreView(const mapi::PropertyBag& bag, NamedProperties& names, ndb::FileFormat format) {
-    for (const auto& [id, value] : bag.tagged()) Put(id, value, format);
-    for (const auto& [name, value] : bag.named()) Put(names.IdFor(name), value, format);
+    ForEachStoredValue(bag, names, [&](uint16_t id, const PropValue& value) {
+      if (NeedsConversion(value.type(), format))
+        Set(id, ConvertString(value, format));
+      else
+        refs_[id] = &value;
+    });
   }
 
   void Set(uint16_t id, PropValue value) {
@@ -104,14 +121,6 @@ class StoreView {
   const ltp::PropertyRefs& refs() const { return refs_; }
 
  private:
-  void Put(uint16_t id, const PropValue& value, ndb::FileFormat format) {
-    if (value.type() == PropType::Null || value.type() == PropType::Unspecified) return;
-    if (NeedsConversion(value.type(), format))
-      Set(id, ConvertString(value, format));
-    else
-      refs_[id] = &value;
-  }
-
   ltp::PropertyMap held_;
   ltp::PropertyRefs refs_;
 };
@@ -264,14 +273,7 @@ mapi::Message ReadMessageAt(ndb::NodeDatabase& db, const NamedProperties& names,
 
 ltp::PropertyMap ToStoreProperties(const mapi::PropertyBag& bag, NamedProperties& names, ndb::FileFormat format) {
   ltp::PropertyMap out;
-  for (const auto& [id, value] : bag.tagged()) {
-    if (value.type() == PropType::Null || value.type() == PropType::Unspecified) continue;
-    out[id] = ConvertString(value, format);
-  }
-  for (const auto& [name, value] : bag.named()) {
-    if (value.type() == PropType::Null || value.type() == PropType::Unspecified) continue;
-    out[names.IdFor(name)] = ConvertString(value, format);
-  }
+  ForEachStoredValue(bag, names, [&](uint16_t id, const PropValue& value) { out[id] = ConvertString(value, format); });
   return out;
 }
 
