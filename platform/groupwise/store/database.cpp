@@ -8,6 +8,10 @@ namespace {
 // How long a reader waits for a writer of another process before it reports the file locked.
 constexpr int kBusyTimeoutMs = 500;
 
+// How long one read transaction serves statements: a writer of another process waits at most
+// this long, and sees no statement of ours refused.
+constexpr std::chrono::milliseconds kReadLease{10};
+
 // The statements of a post office take a few instructions per row: a hundred million lets one
 // go over millions of rows, yet stops a statement a hostile file makes endless within seconds.
 constexpr int kProgressInterval = 1000;
@@ -93,9 +97,19 @@ Database::Database(const QString& path, Mode mode) : path_(path) {
     }
   }
   sqlite3_progress_handler(db_, kProgressInterval, StopsRunawayStatement, &progressCalls_);
+  if (mode == Mode::ReadOnly) leaseCloser_ = std::thread([this] { CloseExpiredLeases(); });
 }
 
 Database::~Database() {
+  if (leaseCloser_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    leaseChanged_.notify_all();
+    leaseCloser_.join();
+  }
+  EndReadLease();
   for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
   sqlite3_close(db_);
 }
@@ -114,8 +128,41 @@ sqlite3_stmt* Database::Prepared(const char* sql) {
   return statement;
 }
 
+void Database::RenewReadLease() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!sqlite3_get_autocommit(db_)) {
+    if (now < leaseEnds_) return;
+    EndReadLease();
+  }
+  // Without a transaction each statement takes its locks itself, as it always could.
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+  leaseEnds_ = now + kReadLease;
+  leaseChanged_.notify_all();
+}
+
+void Database::EndReadLease() {
+  if (sqlite3_get_autocommit(db_)) return;
+  // Nothing was written: ending it either way only lets the locks go.
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Database::CloseExpiredLeases() {
+  std::unique_lock lock(mutex_);
+  while (!closing_) {
+    if (sqlite3_get_autocommit(db_)) {
+      leaseChanged_.wait(lock);
+    } else if (std::chrono::steady_clock::now() >= leaseEnds_) {
+      EndReadLease();
+    } else {
+      leaseChanged_.wait_until(lock, leaseEnds_);
+    }
+  }
+}
+
 void Database::Run(const char* sql, const std::vector<SqlValue>& params, const std::function<void(const Row&)>& visit) {
   std::lock_guard lock(mutex_);
+  if (leaseCloser_.joinable()) RenewReadLease();
   progressCalls_ = 0;
   sqlite3_stmt* statement = Prepared(sql);
   struct Reset {

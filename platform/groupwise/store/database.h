@@ -1,16 +1,21 @@
 // A SQLite connection to one post office file, with its statements prepared once and run
-// under one lock so that a connection can serve callers on several threads.
+// under one lock so that a connection can serve callers on several threads. A read-only
+// connection runs its statements inside read transactions of a few milliseconds each: taking
+// and checking the file's locks for every statement cost more than most statements.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -67,12 +72,24 @@ class Database {
  private:
   sqlite3_stmt* Prepared(const char* sql);
   [[noreturn]] void Fail(const QString& doing, int code);
+  // The lock held: the statement about to run gets a read transaction, the one open unless
+  // its time is up.
+  void RenewReadLease();
+  // The lock held: ends the read transaction, if one is open, which lets writers in.
+  void EndReadLease();
+  // The lease closer's thread: ends each read transaction when its time is up, so that an idle
+  // connection never keeps writers out.
+  void CloseExpiredLeases();
 
   QString path_;
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
   int64_t progressCalls_ = 0;  // of the statement running now
+  std::chrono::steady_clock::time_point leaseEnds_;
+  std::condition_variable leaseChanged_;
+  bool closing_ = false;
+  std::thread leaseCloser_;  // read-only connections only
 };
 
 }  // namespace groupwise::store
