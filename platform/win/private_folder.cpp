@@ -15,10 +15,15 @@ bool EnsurePrivateFolder(const QByteArray& path, QString* error) {
     if (error) *error = QStringLiteral("%1: %2").arg(QFile::decodeName(path), why);
     return false;
   };
-  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-    return fail(QString::fromLocal8Bit(std::strerror(errno)));
+  // Looked at first: the folder is there on every call but the first, and a refused mkdir
+  // costs more than the look.
   struct stat st {};
-  if (::lstat(path.constData(), &st) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+  if (::lstat(path.constData(), &st) != 0) {
+    if (errno != ENOENT) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+      return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::lstat(path.constData(), &st) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+  }
   if (S_ISLNK(st.st_mode)) return fail(QStringLiteral("is a symbolic link"));
   if (!S_ISDIR(st.st_mode)) return fail(QStringLiteral("is not a folder"));
   if (st.st_uid != ::getuid()) return fail(QStringLiteral("belongs to another user"));
