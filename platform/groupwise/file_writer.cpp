@@ -23,17 +23,21 @@ int CreateFileOrRaise(const QString& path) {
   return fd;
 }
 
+int WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return written < 0 ? errno : EIO;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return 0;
+}
+
 void WriteFileOrRaise(const QString& path, const QByteArray& data) {
   common::UniqueFd fd(CreateFileOrRaise(path));
-  const char* at = data.constData();
-  qsizetype left = data.size();
-  while (left > 0) {
-    ssize_t written = ::write(fd.get(), at, static_cast<size_t>(left));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) RaiseWriteFailure(path, written < 0 ? errno : EIO);
-    at += written;
-    left -= written;
-  }
+  if (const int error = WriteAll(fd.get(), data.constData(), static_cast<size_t>(data.size())))
+    RaiseWriteFailure(path, error);
   if (!fd.Close()) RaiseWriteFailure(path, errno);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 
 namespace groupwise {
 
@@ -12,5 +13,8 @@ void WriteFileOrRaise(const QString& path, const QByteArray& data);
 // Creates or replaces the file for writing as WriteFileOrRaise does; returns its descriptor.
 int CreateFileOrRaise(const QString& path);
 [[noreturn]] void RaiseWriteFailure(const QString& path, int error);
+// Writes all of data to fd, retrying short and interrupted writes; the errno of the write that
+// failed, or 0.
+int WriteAll(int fd, const char* data, size_t size);
 
 }  // namespace groupwise

@@ -10,8 +10,10 @@
 
 #include <QLocale>
 
+#include "common/unique_fd.h"
 #include "formats/mime/mime_parts.h"
 #include "platform/com/exceptions.h"
+#include "platform/groupwise/block_file_stream.h"
 #include "platform/groupwise/file_writer.h"
 
 namespace groupwise {
@@ -283,16 +285,14 @@ void SaveMimeFile(store::PostOffice& office, const store::MessageRecord& message
   }
   // A failing read or a message beyond the limits raises before the file exists.
   const std::unique_ptr<Rendering> rendering = Prepare(office, message, limits);
-  // A transfer file, read and deleted at once: a pipe stream writes it in order, without the
-  // seek before each block and the sync on flush that a file stream does.
-  Owned<GMimeStream> file(g_mime_stream_pipe_new(CreateFileOrRaise(path)));
-  Owned<GMimeStream> buffered(g_mime_stream_buffer_new(file.get(), GMIME_STREAM_BUFFER_BLOCK_WRITE));
-  errno = 0;
-  const bool written = Write(*rendering, buffered.get());
-  const int writeError = errno ? errno : EIO;
+  Owned<GMimeStream> file(NewBlockFileStream(common::UniqueFd(CreateFileOrRaise(path))));
+  const bool written = Write(*rendering, file.get());
   const bool closed = g_mime_stream_close(file.get()) == 0;
-  if (!written) RaiseWriteFailure(path, writeError);
-  if (!closed) RaiseWriteFailure(path, errno);
+  if (!written || !closed) {
+    const int error = BlockFileStreamError(file.get());
+    // No error on the file: GMime itself gave up on the rendering.
+    RaiseWriteFailure(path, error != 0 ? error : EIO);
+  }
 }
 
 }  // namespace groupwise

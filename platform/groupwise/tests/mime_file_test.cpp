@@ -1,0 +1,102 @@
+// A message's MIME form written straight to its file: the same bytes as the rendering in memory,
+// however many blocks the file takes, and a write that fails part way raises with the path.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/com/exceptions.h"
+#include "platform/groupwise/mime_renderer.h"
+#include "tools/postoffice/post_office_builder.h"
+
+namespace groupwise {
+namespace {
+
+using postoffice::MessageSpec;
+
+// Lines of every length up to 200, so that the writes GMime makes come in uneven sizes.
+MessageSpec WithBodyAndFile(int bodyLines, int fileBytes) {
+  MessageSpec message;
+  message.subject = QStringLiteral("Blocks");
+  for (int i = 0; i < bodyLines; ++i) message.bodyPlain += QString(i % 200, QChar(u'a' + i % 26)) + u'\n';
+  QByteArray file(fileBytes, Qt::Uninitialized);
+  for (int i = 0; i < fileBytes; ++i) file[i] = static_cast<char>(static_cast<unsigned>(i) * 7919u >> 3);
+  message.attachments.push_back({QStringLiteral("data.bin"), file, {}, {}, nullptr});
+  return message;
+}
+
+class StoredMessage {
+ public:
+  explicit StoredMessage(const MessageSpec& message) {
+    const QString path = dir_.filePath(QStringLiteral("po.db"));
+    QString itemId;
+    {
+      postoffice::PostOfficeBuilder builder(path, QStringLiteral("FILES"));
+      postoffice::Id user = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
+      itemId = builder.AddMessage(builder.RootFolder(user), message);
+      builder.Commit();
+    }
+    office_ = store::PostOffice::Open(path);
+    record_ = office_->Message(*office_->FindMessage(office_->FindUser(QStringLiteral("u"))->id, itemId));
+  }
+
+  QByteArray Render() { return RenderMime(*office_, record_); }
+  void Save(const QString& path) { SaveMimeFile(*office_, record_, path); }
+
+ private:
+  QTemporaryDir dir_;
+  std::shared_ptr<store::PostOffice> office_;
+  store::MessageRecord record_;
+};
+
+// Each rendering draws its own multipart boundary.
+QByteArray WithoutBoundary(QByteArray mime) {
+  static const QRegularExpression boundary(QStringLiteral("boundary=\"([^\"]+)\""));
+  const QRegularExpressionMatch match = boundary.match(QString::fromLatin1(mime));
+  if (match.hasMatch()) mime.replace(match.captured(1).toLatin1(), "BOUNDARY");
+  return mime;
+}
+
+TEST(MimeFile, HoldsTheBytesOfTheRendering) {
+  struct Case {
+    const char* label;
+    MessageSpec message;
+  } cases[] = {
+      {"within one block", WithBodyAndFile(50, 3000)},
+      {"over several blocks", WithBodyAndFile(4000, 1 << 20)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    StoredMessage stored(c.message);
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("m.eml"));
+    stored.Save(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    const QByteArray rendered = stored.Render();
+    EXPECT_GT(rendered.size(), 3000);
+    EXPECT_EQ(WithoutBoundary(saved), WithoutBoundary(rendered));
+  }
+}
+
+// The disk fills while the first of several blocks goes out, long before the rendering ends.
+TEST(MimeFile, AWriteFailingPartWayRaisesWithThePathAndTheReason) {
+  const QString full = QStringLiteral("/dev/full");
+  if (!QFile::exists(full)) GTEST_SKIP() << "no /dev/full";
+  StoredMessage stored(WithBodyAndFile(4000, 4 << 20));
+  try {
+    stored.Save(full);
+    ADD_FAILURE() << "no raise";
+  } catch (const com::DispatchException& e) {
+    EXPECT_TRUE(e.ErrorMessage().contains(full)) << e.ErrorMessage().toStdString();
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    EXPECT_TRUE(e.ErrorMessage().contains(reason)) << e.ErrorMessage().toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace groupwise
