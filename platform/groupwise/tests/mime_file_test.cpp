@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "platform/com/exceptions.h"
-#include "platform/groupwise/mime_renderer.h"
-#include "tools/postoffice/post_office_builder.h"
+#include "platform/groupwise/tests/stored_message.h"
 
 namespace groupwise {
 namespace {
 
+using fixture::StoredMessage;
 using postoffice::MessageSpec;
 
 // Lines of every length up to 200, so that the writes GMime makes come in uneven sizes.
@@ -27,30 +27,6 @@ MessageSpec WithBodyAndFile(int bodyLines, int fileBytes) {
   message.attachments.push_back({QStringLiteral("data.bin"), file, {}, {}, nullptr});
   return message;
 }
-
-class StoredMessage {
- public:
-  explicit StoredMessage(const MessageSpec& message) {
-    const QString path = dir_.filePath(QStringLiteral("po.db"));
-    QString itemId;
-    {
-      postoffice::PostOfficeBuilder builder(path, QStringLiteral("FILES"));
-      postoffice::Id user = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
-      itemId = builder.AddMessage(builder.RootFolder(user), message);
-      builder.Commit();
-    }
-    office_ = store::PostOffice::Open(path);
-    record_ = office_->Message(*office_->FindMessage(office_->FindUser(QStringLiteral("u"))->id, itemId));
-  }
-
-  QByteArray Render() { return RenderMime(*office_, record_); }
-  void Save(const QString& path) { SaveMimeFile(*office_, record_, path); }
-
- private:
-  QTemporaryDir dir_;
-  std::shared_ptr<store::PostOffice> office_;
-  store::MessageRecord record_;
-};
 
 // Each rendering draws its own multipart boundary.
 QByteArray WithoutBoundary(QByteArray mime) {

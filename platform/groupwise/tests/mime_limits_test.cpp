@@ -2,15 +2,13 @@
 // rendering stops at its limits with a text naming the message, and renders whole below them.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "platform/com/exceptions.h"
-#include "platform/groupwise/mime_renderer.h"
-#include "tools/postoffice/post_office_builder.h"
+#include "platform/groupwise/tests/stored_message.h"
 
 namespace groupwise {
 namespace {
 
+using fixture::StoredMessage;
 using postoffice::MessageSpec;
 
 // A chain of depth messages below the top one, each embedded width times by the one above it.
@@ -28,28 +26,6 @@ MessageSpec Fan(int width, int depth, const QByteArray& file = {}) {
   return top;
 }
 
-class Rendering {
- public:
-  explicit Rendering(const MessageSpec& message) {
-    const QString path = dir_.filePath(QStringLiteral("po.db"));
-    QString itemId;
-    {
-      postoffice::PostOfficeBuilder builder(path, QStringLiteral("LIMITS"));
-      postoffice::Id user = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
-      itemId = builder.AddMessage(builder.RootFolder(user), message);
-      builder.Commit();
-    }
-    office_ = store::PostOffice::Open(path);
-    record_ = office_->Message(*office_->FindMessage(office_->FindUser(QStringLiteral("u"))->id, itemId));
-  }
-
-  QByteArray Render(const RenderLimits& limits = {}) { return RenderMime(*office_, record_, limits); }
-
- private:
-  QTemporaryDir dir_;
-  std::shared_ptr<store::PostOffice> office_;
-  store::MessageRecord record_;
-};
 
 TEST(MimeLimits, StopAtThePartsOrBytesOfOneRendering) {
   struct Case {
@@ -69,7 +45,7 @@ TEST(MimeLimits, StopAtThePartsOrBytesOfOneRendering) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    Rendering rendering(c.message);
+    StoredMessage rendering(c.message);
     try {
       QByteArray mime = rendering.Render(c.limits);
       EXPECT_TRUE(c.renders);
@@ -84,9 +60,9 @@ TEST(MimeLimits, StopAtThePartsOrBytesOfOneRendering) {
 }
 
 TEST(MimeLimits, AFanOfEmbeddedMessagesIsRefusedAndTheNextMessageRenders) {
-  Rendering fan(Fan(5, 7));  // 5^7 copies of the innermost message
+  StoredMessage fan(Fan(5, 7));  // 5^7 copies of the innermost message
   EXPECT_THROW(fan.Render(), com::DispatchException);
-  Rendering plain(Fan(1, 7));
+  StoredMessage plain(Fan(1, 7));
   EXPECT_EQ(plain.Render().count("Subject: Level 7"), 1);
 }
 
