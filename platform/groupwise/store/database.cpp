@@ -8,8 +8,8 @@ namespace {
 // How long a reader waits for a writer of another process before it reports the file locked.
 constexpr int kBusyTimeoutMs = 500;
 
-// How long one read transaction serves statements: a writer of another process waits at most
-// this long, and sees no statement of ours refused.
+// How long one read transaction serves our statements: a writer of another process waits at
+// most this long for the file.
 constexpr std::chrono::milliseconds kReadLease{10};
 
 // The statements of a post office take a few instructions per row: a hundred million lets one
