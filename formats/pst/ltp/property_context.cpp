@@ -59,11 +59,15 @@ Hnid StoreValue(ndb::NodeDatabase& db, HeapWriter& heap, SubnodeBuilder& subnode
   return subnodes.AddValue(db.WriteStream(bytes.data(), bytes.size())).value;
 }
 
-std::vector<std::vector<uint8_t>> WritePropertyContext(ndb::NodeDatabase& db, const PropertyMap& props,
-                                                       SubnodeBuilder& subnodes) {
+PropertyRefs RefsTo(const PropertyMap& props) {
   PropertyRefs refs;
   for (const auto& [id, value] : props) refs.emplace_hint(refs.end(), id, &value);
-  return WritePropertyContext(db, refs, subnodes);
+  return refs;
+}
+
+std::vector<std::vector<uint8_t>> WritePropertyContext(ndb::NodeDatabase& db, const PropertyMap& props,
+                                                       SubnodeBuilder& subnodes) {
+  return WritePropertyContext(db, RefsTo(props), subnodes);
 }
 
 std::vector<std::vector<uint8_t>> WritePropertyContext(ndb::NodeDatabase& db, const PropertyRefs& props,

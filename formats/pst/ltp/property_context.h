@@ -15,6 +15,8 @@ namespace pst::ltp {
 using PropertyMap = std::map<uint16_t, mapi::PropValue>;
 // Values by property ID that lie elsewhere, for a writer that lends them instead of copying.
 using PropertyRefs = std::map<uint16_t, const mapi::PropValue*>;
+// The values of props, lent: props must outlive what is returned.
+PropertyRefs RefsTo(const PropertyMap& props);
 
 // What a node holds: its heap blocks and its subnodes.
 struct NodeData {

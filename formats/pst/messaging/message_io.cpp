@@ -96,9 +96,7 @@ bool NeedsConversion(PropType type, ndb::FileFormat format) {
 // rather than copied: an attachment's data can be many megabytes. Values set later win.
 class StoreView {
  public:
-  explicit StoreView(const ltp::PropertyMap& props) {
-    for (const auto& [id, value] : props) refs_.emplace_hint(refs_.end(), id, &value);
-  }
+  explicit StoreView(const ltp::PropertyMap& props) : refs_(ltp::RefsTo(props)) {}
   // As ToStoreProperties gives them.
   StoreView(const mapi::PropertyBag& bag, NamedProperties& names, ndb::FileFormat format) {
     ForEachStoredValue(bag, names, [&](uint16_t id, const PropValue& value) {
