@@ -138,7 +138,9 @@ bool CLiveExchangeSession::ListMailboxesFromAddressBook(QString& errorText, Exch
 
 bool CLiveExchangeSession::ListMailboxesFromServer(ExchangeList** directory, QString& errorText) {
   if (m_session.IsEmpty()) return false;
-  ST_EXCHANGE& record = AppendServer(**directory, StartListing(directory));
+  // Its own statement: the listing creates the directory that the append then reads.
+  std::unique_ptr<ST_EXCHANGE> server = StartListing(directory);
+  ST_EXCHANGE& record = AppendServer(**directory, std::move(server));
   DispatchDriver helper;
   if (!m_mailboxStore.IsEmpty())
     GuardedStep([&] {
@@ -184,7 +186,9 @@ bool CLiveExchangeSession::ListMailboxesFromServer(ExchangeList** directory, QSt
 
 bool CLiveExchangeSession::ListMailboxesFromStores(ExchangeList** directory, QString& errorText) {
   if (m_session.IsEmpty()) return false;
-  ST_EXCHANGE& record = AppendServer(**directory, StartListing(directory));
+  // Its own statement: the listing creates the directory that the append then reads.
+  std::unique_ptr<ST_EXCHANGE> server = StartListing(directory);
+  ST_EXCHANGE& record = AppendServer(**directory, std::move(server));
   DispatchDriver stores;
   GuardedStep([&] {
     stores = DispatchResult(m_session.GetProperty(member::session::kStores, VarType::Dispatch));

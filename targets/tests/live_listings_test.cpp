@@ -74,6 +74,21 @@ TEST_F(LiveListingsTest, EachListingFillsOneServerRecord) {
   }
 }
 
+TEST_F(LiveListingsTest, EachListingMakesTheDirectoryWhenThereIsNoneYet) {
+  for (const auto& [what, listing] : {std::pair{"address book", kAddressBook}, {"server", kServer}, {"stores", kStores}}) {
+    SCOPED_TRACE(what);
+    CLiveExchangeSession session;
+    ASSERT_TRUE(LogOn(session, Logon::Profile, CLiveExchangeSession::kExchangeMailbox)) << error_.toStdString();
+    DeleteExchangeList(&directory_);
+    ASSERT_EQ(directory_, nullptr);
+    EXPECT_TRUE(listing(session, &directory_, error_)) << error_.toStdString();
+    ASSERT_NE(directory_, nullptr);
+    ASSERT_EQ(directory_->size(), 1u);
+    EXPECT_EQ(directory_->front()->name, "EXCH01");
+    EXPECT_FALSE(directory_->front()->mailboxes->empty());
+  }
+}
+
 TEST_F(LiveListingsTest, AddressBookFieldsAndSkippedEntries) {
   CLiveExchangeSession session;
   ASSERT_TRUE(LogOn(session, Logon::Mailbox, CLiveExchangeSession::kExchangeMailbox));
