@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "directory_service/adsi_session.h"
-#include "directory_service/tests/scripted_ldap_peer.h"
+#include "platform/directory/testing/scripted_ldap_peer.h"
 #include "platform/exchange/organisation_file.h"
 #include "tools/organisation/testing/qt_printing.h"
 
@@ -19,9 +19,7 @@ using adsi::AdsiSession;
 
 constexpr char kUserPassword[] = "user-secret-1";
 constexpr char kReaderPassword[] = "reader-secret-2";
-constexpr char kStartTlsOid[] = "1.3.6.1.4.1.1466.20037";
-// The answer of a server that cannot encrypt: an extended response to message 1, protocolError.
-const QByteArray kNoStartTls = QByteArray::fromHex("300c02010178070a010204000400");
+const QByteArray kNoStartTls = kNoStartTlsAnswer;
 
 // Names an organisation file for as long as it lives.
 class OrganisationFileVariable {

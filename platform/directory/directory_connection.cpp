@@ -27,13 +27,15 @@ timeval Timeval(int ms) { return timeval{ms / 1000, static_cast<suseconds_t>((ms
 
 QString Seconds(int ms) { return QString::number((ms + 999) / 1000); }
 
-bool KnownScheme(const QString& uri) {
+// The scheme of a single directory address (ldap, ldaps or ldapi); empty for anything else.
+QByteArray KnownScheme(const QString& uri) {
   LDAPURLDesc* parsed = nullptr;
-  if (ldap_url_parse(uri.toUtf8().constData(), &parsed) != LDAP_URL_SUCCESS || !parsed) return false;
+  if (ldap_url_parse(uri.toUtf8().constData(), &parsed) != LDAP_URL_SUCCESS || !parsed) return {};
   QByteArray scheme(parsed->lud_scheme ? parsed->lud_scheme : "");
   bool single = parsed->lud_next == nullptr;
   ldap_free_urldesc(parsed);
-  return single && (scheme == "ldap" || scheme == "ldaps" || scheme == "ldapi");
+  if (!single || (scheme != "ldap" && scheme != "ldaps" && scheme != "ldapi")) return {};
+  return scheme;
 }
 
 }  // namespace
@@ -58,7 +60,10 @@ void DirectoryEntry::Add(const QByteArray& lowerCaseName, QStringList values) {
 
 DirectoryConnection::DirectoryConnection(const QString& uri, ConnectionOptions options)
     : uri_(uri), options_(options) {
-  if (!KnownScheme(uri) || ldap_initialize(&ld_, uri.toUtf8().constData()) != LDAP_SUCCESS || !ld_) {
+  const QByteArray scheme = KnownScheme(uri);
+  // ldaps:// is encrypted from the start and ldapi:// never leaves this computer.
+  inClear_ = scheme == "ldap";
+  if (scheme.isEmpty() || ldap_initialize(&ld_, uri.toUtf8().constData()) != LDAP_SUCCESS || !ld_) {
     ld_ = nullptr;
     throw DirectoryError(DirectoryFailure::BadAddress,
                          QStringLiteral("\"%1\" is not a directory address: the organisation file must name one as "
@@ -80,7 +85,7 @@ DirectoryConnection::~DirectoryConnection() {
   if (ld_) ldap_unbind_ext_s(ld_, nullptr, nullptr);
 }
 
-void DirectoryConnection::Fail(int code, const QString& doing) const {
+void DirectoryConnection::Fail(int code, const QString& doing, bool withDiagnostic) const {
   switch (code) {
     case LDAP_SERVER_DOWN:
     case LDAP_CONNECT_ERROR:
@@ -99,7 +104,8 @@ void DirectoryConnection::Fail(int code, const QString& doing) const {
     default: {
       QString detail = QString::fromUtf8(ldap_err2string(code));
       char* diagnostic = nullptr;
-      if (ld_ && ldap_get_option(ld_, LDAP_OPT_DIAGNOSTIC_MESSAGE, &diagnostic) == LDAP_OPT_SUCCESS && diagnostic) {
+      if (withDiagnostic && ld_ && ldap_get_option(ld_, LDAP_OPT_DIAGNOSTIC_MESSAGE, &diagnostic) == LDAP_OPT_SUCCESS &&
+          diagnostic) {
         if (*diagnostic) detail += QStringLiteral(" (%1)").arg(QString::fromUtf8(diagnostic));
         ldap_memfree(diagnostic);
       }
@@ -110,17 +116,23 @@ void DirectoryConnection::Fail(int code, const QString& doing) const {
 }
 
 void DirectoryConnection::SimpleBind(const QByteArray& name, const QByteArray& password) {
+  // No bind crosses the network in clear, whoever asks for it.
+  if (inClear_) StartTls();
   berval credentials{static_cast<ber_len_t>(password.size()), const_cast<char*>(password.constData())};
   BrokenPipeGuard guard;
   int code = ldap_sasl_bind_s(ld_, name.isEmpty() ? nullptr : name.constData(), LDAP_SASL_SIMPLE, &credentials,
                               nullptr, nullptr, nullptr);
-  if (code != LDAP_SUCCESS) Fail(code, QStringLiteral("log on"));
+  // The directory's own words on a refused bind could repeat what it was sent: the password.
+  if (code != LDAP_SUCCESS) Fail(code, QStringLiteral("log on"), false);
 }
 
 void DirectoryConnection::StartTls() {
   BrokenPipeGuard guard;
   int code = ldap_start_tls_s(ld_, nullptr, nullptr);
-  if (code == LDAP_SUCCESS) return;
+  if (code == LDAP_SUCCESS) {
+    inClear_ = false;
+    return;
+  }
   if (code == LDAP_SERVER_DOWN || code == LDAP_TIMEOUT) Fail(code, QStringLiteral("encrypt the connection"));
   throw DirectoryError(DirectoryFailure::Refused,
                        QStringLiteral("The directory at %1 offers no encrypted connection (%2), and passwords are never "

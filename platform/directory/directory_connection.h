@@ -53,6 +53,7 @@ class DirectoryConnection {
   // cannot give is Refused, never a fall-back to clear text.
   void StartTls();
 
+  // Every bind over ldap:// encrypts the connection first (StartTls) and is refused like it.
   void BindAnonymous();
   // A simple bind; the password is wiped when the call returns, whatever the outcome.
   void Bind(const QString& name, Password password);
@@ -63,7 +64,8 @@ class DirectoryConnection {
 
  private:
   void Connect();
-  [[noreturn]] void Fail(int code, const QString& doing) const;
+  // withDiagnostic: the directory's own words are added to the text.
+  [[noreturn]] void Fail(int code, const QString& doing, bool withDiagnostic = true) const;
   void SimpleBind(const QByteArray& name, const QByteArray& password);
   int SearchPage(const QByteArray& base, int scope, const QByteArray& filter, std::vector<char*>& attributes,
                  QByteArray& cookie, const std::function<void(const DirectoryEntry&)>& visit);
@@ -71,6 +73,7 @@ class DirectoryConnection {
   QString uri_;
   ConnectionOptions options_;
   LDAP* ld_ = nullptr;
+  bool inClear_ = false;  // ldap:// not yet encrypted
 };
 
 }  // namespace directory

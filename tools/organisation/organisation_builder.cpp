@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -67,8 +68,16 @@ QByteArray SlapdConfig(const OrganisationDescription& d, const BuiltOrganisation
       "index objectClass eq\n"
       "index uid,mail,userPrincipalName,legacyExchangeDN eq\n"
       "index msExchHomeServerName eq,sub\n"
-      "access to attrs=userPassword by anonymous auth by * none\n"
-      "access to * by * read\n");
+      "access to attrs=userPassword by anonymous auth by * none\n");
+  if (d.readAccount) {
+    // Users are listed to those who bound (the read account, a user); the servers stay open to
+    // all, as a directory's configuration is.
+    config += QStringLiteral("access to dn.subtree=\"cn=Configuration,%1\" by * read\n").arg(d.BaseDn());
+    config += QStringLiteral("access to * by users read by * none\n");
+  } else {
+    // An organisation described without a read account is read anonymously.
+    config += QStringLiteral("access to * by * read\n");
+  }
   return config.toUtf8();
 }
 
@@ -157,6 +166,12 @@ void WriteProfiles(const OrganisationDescription& d, const BuiltOrganisation& pa
 
 }  // namespace
 
+void ProtectDirectoryFolder(const BuiltOrganisation& paths) {
+  const QString folder = QFileInfo(paths.socketPath).absolutePath();
+  if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+    Fail(QStringLiteral("cannot make %1 private to its owner").arg(folder));
+}
+
 BuiltOrganisation OrganisationPaths(const QString& folder) {
   QDir dir(folder);
   BuiltOrganisation paths;
@@ -180,6 +195,7 @@ BuiltOrganisation BuildOrganisation(const OrganisationDescription& description, 
     Fail(QStringLiteral("%1 holds an organisation already: choose an empty folder").arg(paths.folder));
   for (const char* sub : {"directory/db", "stores"})
     if (!dir.mkpath(QLatin1String(sub))) Fail(QStringLiteral("cannot create %1/%2").arg(paths.folder, QLatin1String(sub)));
+  ProtectDirectoryFolder(paths);
 
   QString directoryFolder = dir.absoluteFilePath(QStringLiteral("directory"));
   QFile schema(QStringLiteral(":/organisation/exchange.schema"));

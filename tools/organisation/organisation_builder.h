@@ -21,6 +21,10 @@ struct BuiltOrganisation {
 // The paths a folder's organisation has (built or not).
 BuiltOrganisation OrganisationPaths(const QString& folder);
 
+// Makes the folder of the directory's socket reachable by its owner alone, as an organisation
+// built before is started too. Throws std::runtime_error.
+void ProtectDirectoryFolder(const BuiltOrganisation& paths);
+
 // Throws std::runtime_error naming the step that failed.
 BuiltOrganisation BuildOrganisation(const OrganisationDescription& description, const QString& folder);
 

@@ -93,6 +93,7 @@ std::vector<QByteArray> SlapdArguments(const BuiltOrganisation& paths, bool fore
 pid_t Spawn(const BuiltOrganisation& paths, bool foreground) {
   if (!QFileInfo::exists(paths.slapdConfig)) Fail(QStringLiteral("%1 holds no organisation").arg(paths.folder));
   if (SocketAnswers(paths.socketPath)) Fail(QStringLiteral("a directory server runs for %1 already").arg(paths.folder));
+  ProtectDirectoryFolder(paths);
   QFile::remove(paths.socketPath);
   std::vector<QByteArray> args = SlapdArguments(paths, foreground);
   std::vector<char*> argv;

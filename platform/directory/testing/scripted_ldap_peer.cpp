@@ -1,11 +1,14 @@
-#include "directory_service/tests/scripted_ldap_peer.h"
+#include "platform/directory/testing/scripted_ldap_peer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <QUrl>
 #include <chrono>
 #include <stdexcept>
 
@@ -24,6 +27,19 @@ int LoopbackListener(uint16_t& port) {
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
     throw std::runtime_error("no loopback listener for the scripted peer");
   port = ntohs(address.sin_port);
+  return fd;
+}
+
+int LocalListener(const QString& socketPath) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray path = socketPath.toLocal8Bit();
+  if (fd < 0 || path.size() >= static_cast<qsizetype>(sizeof address.sun_path))
+    throw std::runtime_error("no local socket for the scripted peer");
+  memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0)
+    throw std::runtime_error("no local socket for the scripted peer");
   return fd;
 }
 
@@ -55,11 +71,23 @@ ScriptedLdapPeer::ScriptedLdapPeer(QByteArray answer) : answer_(std::move(answer
   thread_ = std::thread([this] { Serve(); });
 }
 
+ScriptedLdapPeer::ScriptedLdapPeer(QByteArray answer, const QString& socketPath)
+    : answer_(std::move(answer)), socketPath_(socketPath) {
+  listener_ = LocalListener(socketPath);
+  thread_ = std::thread([this] { Serve(); });
+}
+
+QString ScriptedLdapPeer::uri() const {
+  if (socketPath_.isEmpty()) return QStringLiteral("ldap://127.0.0.1:%1").arg(port_);
+  return QStringLiteral("ldapi://") + QString::fromLatin1(QUrl::toPercentEncoding(socketPath_));
+}
+
 ScriptedLdapPeer::~ScriptedLdapPeer() {
   // Wakes a peer that no client came to.
   ::shutdown(listener_, SHUT_RDWR);
   if (thread_.joinable()) thread_.join();
   ::close(listener_);
+  if (!socketPath_.isEmpty()) ::unlink(socketPath_.toLocal8Bit().constData());
 }
 
 QByteArray ScriptedLdapPeer::Received() {

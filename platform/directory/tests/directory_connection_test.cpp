@@ -10,13 +10,17 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/directory/directory_connection.h"
 #include "platform/directory/directory_error.h"
+#include "platform/directory/testing/scripted_ldap_peer.h"
 #include "tools/organisation/testing/fixture_organisation.h"
 #include "tools/organisation/testing/qt_printing.h"
 #include "tools/organisation/testing/thrown.h"
@@ -101,6 +105,93 @@ TEST(AnonymousBindTest, ReadsWhatEveryoneMayRead) {
                     SearchScope::Subtree, QStringLiteral("(objectClass=msExchExchangeServer)"), {QStringLiteral("cn")},
                     [&](const DirectoryEntry&) { ++servers; });
   EXPECT_EQ(servers, 2);
+}
+
+// Who may list the users: those who bound, never anyone at all.
+TEST(DirectoryAccessTest, ListsTheUsersOnlyToThoseWhoBound) {
+  FixtureOrganisation& fixture = FixtureOrganisation::Shared();
+  const exchange::OrganisationFile file = fixture.File();
+  struct Case {
+    const char* who;
+    std::function<void(DirectoryConnection&)> bind;
+    int users;
+  };
+  const std::vector<Case> cases = {
+      {"anyone", [](DirectoryConnection& c) { c.BindAnonymous(); }, 0},
+      {"the read account", [&](DirectoryConnection& c) { c.Bind(file.readAccount, file.ReadPassword()); }, 6},
+      {"a user", [](DirectoryConnection& c) { c.Bind(UserDn(QStringLiteral("bob")), Typed("bob-secret")); }, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    DirectoryConnection connection(fixture.paths().uri);
+    c.bind(connection);
+    int users = 0;
+    // To anyone the directory does not even show that its base is there.
+    auto thrown = ThrownBy<DirectoryError>([&] {
+      connection.Search(fixture.description().BaseDn(), SearchScope::Subtree, QStringLiteral("(objectClass=inetOrgPerson)"),
+                        {QStringLiteral("uid"), QStringLiteral("mail")}, [&](const DirectoryEntry&) { ++users; });
+    });
+    EXPECT_EQ(users, c.users);
+    if (c.users > 0) EXPECT_FALSE(thrown.failure) << thrown.text;
+  }
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  EXPECT_EQ((QFileInfo(QFileInfo(fixture.paths().socketPath).absolutePath()).permissions() & others).toInt(), 0)
+      << "the socket's folder is open to others";
+}
+
+// Every kind of bind over plain ldap:// asks for encryption first and goes no further when the
+// directory cannot give it.
+TEST(PlainLdapTest, NoBindGoesOutWithoutEncryption) {
+  const char* kSecret = "secret-on-the-wire";
+  struct Case {
+    const char* bind;
+    std::function<void(DirectoryConnection&)> call;
+  };
+  const std::vector<Case> cases = {
+      {"anonymous", [](DirectoryConnection& c) { c.BindAnonymous(); }},
+      {"read account", [&](DirectoryConnection& c) { c.Bind(QStringLiteral("uid=directory-reader,dc=x"), Typed(kSecret)); }},
+      {"user", [&](DirectoryConnection& c) { c.Bind(QStringLiteral("uid=alice,cn=Users,dc=x"), Typed(kSecret)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bind);
+    ScriptedLdapPeer peer(kNoStartTlsAnswer);
+    auto thrown = ThrownBy<DirectoryError>([&] {
+      DirectoryConnection connection(peer.uri(), {5000, 5000, 500});
+      c.call(connection);
+    });
+    EXPECT_EQ(thrown.failure, DirectoryFailure::Refused) << thrown.text;
+    EXPECT_NE(thrown.text.find("offers no encrypted connection"), std::string::npos) << thrown.text;
+    const QByteArray received = peer.Received();
+    EXPECT_TRUE(received.contains(kStartTlsOid)) << "no encryption was asked for";
+    EXPECT_FALSE(received.contains(kSecret)) << "the password went out in clear";
+    EXPECT_FALSE(received.contains("uid=")) << "a bind went out in clear";
+  }
+}
+
+// A bind refused with words that repeat the password: the text says why without them.
+TEST(RefusedBindTest, TheTextNeverRepeatsWhatTheDirectoryWasSent) {
+  const QByteArray password = "Hunter2-quoted";
+  const QByteArray diagnostic = "no logon for password " + password;
+  // A bind response to message 1: unwillingToPerform (53) with the diagnostic.
+  QByteArray response = QByteArray::fromHex("0a0135") + QByteArray::fromHex("0400") + '\x04' +
+                        static_cast<char>(diagnostic.size()) + diagnostic;
+  response = '\x61' + QByteArray(1, static_cast<char>(response.size())) + response;
+  response = QByteArray::fromHex("020101") + response;
+  response = '\x30' + QByteArray(1, static_cast<char>(response.size())) + response;
+  QTemporaryDir dir;
+  // Over a local socket no encryption is asked for: the bind itself goes out.
+  ScriptedLdapPeer peer(response, dir.filePath(QStringLiteral("ldapi")));
+  auto thrown = ThrownBy<DirectoryError>([&] {
+    DirectoryConnection connection(peer.uri(), {5000, 5000, 500});
+    connection.Bind(QStringLiteral("uid=alice,cn=Users,dc=x"), Typed(password.constData()));
+  });
+  EXPECT_EQ(thrown.failure, DirectoryFailure::Refused) << thrown.text;
+  EXPECT_NE(thrown.text.find("refused to log on"), std::string::npos) << thrown.text;
+  EXPECT_EQ(thrown.text.find(password.constData()), std::string::npos) << thrown.text;
+  const QByteArray received = peer.Received();
+  EXPECT_FALSE(received.contains(kStartTlsOid));
+  EXPECT_TRUE(received.contains(password)) << "the bind did not reach the directory";
 }
 
 // A listening socket that never answers, as a hung directory server.
@@ -216,7 +307,8 @@ class PagedSearchTest : public ::testing::TestWithParam<int> {};
 TEST_P(PagedSearchTest, ReturnsEveryEntryAcrossPages) {
   FixtureOrganisation& fixture = FixtureOrganisation::Shared();
   DirectoryConnection connection(fixture.paths().uri, {5000, 5000, GetParam()});
-  connection.BindAnonymous();
+  const exchange::OrganisationFile file = fixture.File();
+  connection.Bind(file.readAccount, file.ReadPassword());
   QStringList accounts;
   int pages = connection.Search(fixture.description().BaseDn(), SearchScope::Subtree,
                                 QStringLiteral("(msExchHomeServerName=*)"), {QStringLiteral("uid")},

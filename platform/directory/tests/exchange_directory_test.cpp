@@ -4,6 +4,7 @@
 
 #include "platform/directory/directory_error.h"
 #include "platform/directory/exchange_directory.h"
+#include "platform/exchange/organisation_file.h"
 #include "tools/organisation/testing/fixture_organisation.h"
 #include "tools/organisation/testing/qt_printing.h"
 
@@ -14,7 +15,11 @@ using organisation::testing::FixtureOrganisation;
 
 class ExchangeDirectoryTest : public ::testing::Test {
  protected:
-  void SetUp() override { connection_.BindAnonymous(); }
+  // The directory lists its users to the read account, not to anyone.
+  void SetUp() override {
+    const exchange::OrganisationFile file = fixture_.File();
+    connection_.Bind(file.readAccount, file.ReadPassword());
+  }
   static QStringList Accounts(const std::vector<MailUser>& users) {
     QStringList accounts;
     for (const MailUser& user : users) accounts.append(user.accountName);

@@ -11,6 +11,7 @@
 
 #include "formats/mapi/prop_ids.h"
 #include "platform/directory/directory_error.h"
+#include "platform/directory/testing/scripted_ldap_peer.h"
 #include "platform/exchange/exchange_error.h"
 #include "platform/exchange/exchange_organisation.h"
 #include "platform/exchange/store_entry_id.h"
@@ -186,6 +187,36 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "cannot be reached"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An organisation whose directory is reached over plain ldap:// that cannot encrypt: neither the
+// read account's bind nor an anonymous one goes out.
+TEST(PlainLdapOrganisationTest, IsRefusedBeforeAnyBind) {
+  const QByteArray secret = "read-account-secret-9";
+  for (const bool withReadAccount : {true, false}) {
+    SCOPED_TRACE(withReadAccount ? "read account" : "anonymous");
+    QTemporaryDir dir;
+    ScriptedLdapPeer peer(kNoStartTlsAnswer);
+    OrganisationFile file;
+    file.directoryUri = peer.uri();
+    file.baseDn = QStringLiteral("dc=fixture,dc=kelvara,dc=test");
+    file.domain = QStringLiteral("fixture.kelvara.test");
+    file.storeFolder = dir.filePath(QStringLiteral("stores"));
+    if (withReadAccount) {
+      file.readAccount = QStringLiteral("uid=directory-reader,dc=fixture,dc=kelvara,dc=test");
+      file.readPasswordFile = dir.filePath(QStringLiteral("reader.secret"));
+      QFile password(file.readPasswordFile);
+      ASSERT_TRUE(password.open(QIODevice::WriteOnly) && password.write(secret) == secret.size());
+      password.close();
+      ASSERT_TRUE(password.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    auto thrown = ThrownBy<DirectoryError>([&] { ExchangeOrganisation organisation(file, {5000, 5000, 500}); });
+    EXPECT_EQ(thrown.failure, DirectoryFailure::Refused) << thrown.text;
+    EXPECT_NE(thrown.text.find("offers no encrypted connection"), std::string::npos) << thrown.text;
+    const QByteArray received = peer.Received();
+    EXPECT_TRUE(received.contains(kStartTlsOid)) << "no encryption was asked for";
+    EXPECT_FALSE(received.contains(secret)) << "the read account's password went out in clear";
+  }
+}
 
 TEST(MailboxStoreContentTest, ItemsCopiedInAreReadBackByEveryReader) {
   ExchangeOrganisation& organisation = Organisation();

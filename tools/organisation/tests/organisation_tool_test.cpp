@@ -40,7 +40,15 @@ QString RunTool(const QStringList& args) {
 TEST(OrganisationToolTest, DemoHoldsThePostOfficeUsersAndItsDirectoryStartsAndStops) {
   QTemporaryDir dir;
   RunTool({QStringLiteral("demo"), dir.path()});
+  // A folder opened up since (or by a build before sockets were kept private) is closed again.
+  const QString socketFolder = dir.filePath(QStringLiteral("directory"));
+  ASSERT_TRUE(QFile::setPermissions(socketFolder, QFile::permissions(socketFolder) | QFileDevice::ReadOther |
+                                                      QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                                      QFileDevice::ExeGroup));
   RunTool({QStringLiteral("start"), dir.path()});
+  EXPECT_EQ((QFile::permissions(socketFolder) & (QFileDevice::ReadOther | QFileDevice::ExeOther |
+                                                 QFileDevice::ReadGroup | QFileDevice::ExeGroup)).toInt(),
+            0);
   struct StopAtEnd {
     QString folder;
     ~StopAtEnd() { StopDetachedSlapd(folder); }
