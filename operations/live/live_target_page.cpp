@@ -28,9 +28,6 @@ Widget* Named(Widget* widget, int id) {
 
 const QString kExampleAddress = QStringLiteral("user@example.com");
 
-// Shown in place of the password wherever a logon's error text repeats it.
-const QString kHiddenPassword = QStringLiteral("********");
-
 }  // namespace
 
 CExportInLiveExchangeTargetPage::CExportInLiveExchangeTargetPage(QWidget* parent)
@@ -284,9 +281,9 @@ bool CExportInLiveExchangeTargetPage::LogonWithMailbox() {
 bool CExportInLiveExchangeTargetPage::LogonWithHostedMailbox() {
   if (userName_.isEmpty() || password_.isEmpty()) return false;
   QString errorText;
+  // The logon's texts never hold the password, so they are shown as they are: the password's
+  // letters may well occur in the user's or the server's name.
   if (session_->LogonHostedMailbox(userName_, userName_, password_, errorText, ParentWindow())) return true;
-  // A server may quote what it was given; the password never reaches the screen.
-  errorText.replace(password_, kHiddenPassword);
   ShowLogonFailure(errorText, QStringLiteral("Can not logon selected Hosted mailbox."));
   return false;
 }

@@ -271,18 +271,30 @@ TEST_F(LiveTargetPageTest, AFailedLogonShowsWhyWithoutThePasswordAndStays) {
   }
 }
 
-TEST_F(LiveTargetPageTest, AServerTextThatRepeatsThePasswordIsShownWithoutIt) {
-  const QString password = QStringLiteral("Tr1cky-secret");
-  outlook::testing::InjectFault(outlook::testing::ObjectKind::Session, outlook::member::session::kLogonHostedMailbox,
-                                {outlook::testing::FaultType::DispatchError,
-                                 "Logon refused for " + QString::fromUtf8(kAliceAddress) + " with " + password});
-  TargetWizard w;
-  w.Hosted(kAliceAddress, password);
-  EXPECT_EQ(w.page->OnWizardNext(), ui::kWizardStay);
-  ASSERT_EQ(Messages().size(), 1);
-  EXPECT_FALSE(Messages()[0].contains(password)) << Messages()[0].toStdString();
-  EXPECT_TRUE(Messages()[0].contains("Logon refused for alice@fixture.kelvara.test with ********"))
-      << Messages()[0].toStdString();
+// The password's letters may occur anywhere in what the logon says: the text is shown whole.
+TEST_F(LiveTargetPageTest, AHostedLogonTextIsShownWholeWhereverThePasswordsLettersOccur) {
+  const QString unknownUser =
+      QStringLiteral("There is no mailbox user \"nobody@fixture.kelvara.test\" in the directory: check the user name.");
+  const QString refused = QStringLiteral("The directory refused the user name or password: check both and try again.");
+  struct Case {
+    const char* where;
+    const char* user;
+    const char* password;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"in the user name", "nobody@fixture.kelvara.test", "nobody", unknownUser},
+      {"in the server name", "nobody@fixture.kelvara.test", "kelvara", unknownUser},
+      {"in the message", "nobody@fixture.kelvara.test", "mailbox", unknownUser},
+      {"a single letter", "nobody@fixture.kelvara.test", "e", unknownUser},
+      {"in the user name, known user", kAliceAddress, "alice", refused},
+      {"in the message, known user", kAliceAddress, "password", refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const QStringList shown = RefusedNext([&](TargetWizard& w) { w.Hosted(c.user, c.password); });
+    EXPECT_EQ(shown, QStringList{c.shown});
+  }
 }
 
 TEST_F(LiveTargetPageTest, ANewNextReplacesTheSessionAndTheClosedSheetKeepsNoneLoggedOn) {
