@@ -84,7 +84,7 @@ bool CLiveExchangeSession::LogonHostedMailbox(const QString& mailboxAddress, con
 bool CLiveExchangeSession::FinishLogon(bool loggedOn, QString& errorText, quintptr parentWindow) {
   if (loggedOn) {
     SetSessionOptions(parentWindow);
-    if (OpenStoreByTargetKind()) OpenRootFolder(errorText);
+    if (OpenStoreByTargetKind(&errorText)) OpenRootFolder(errorText);
   }
   if (!m_root.IsEmpty()) return true;
   // A session without its store and root could only fail later; none stays half open.
@@ -140,10 +140,10 @@ bool CLiveExchangeSession::IsArchiveKind() const {
   return m_targetKind == kExchangeArchive || m_targetKind == kHostedArchive;
 }
 
-bool CLiveExchangeSession::OpenStoreByTargetKind() {
+bool CLiveExchangeSession::OpenStoreByTargetKind(QString* reason) {
   if (m_session.IsEmpty() || !m_root.IsEmpty()) return false;
   if (IsPublicFolderKind()) return OpenPublicFolderStore();
-  if (IsArchiveKind()) return OpenArchiveStore();
+  if (IsArchiveKind()) return OpenArchiveStore(reason);
   return OpenDefaultStore();
 }
 
@@ -219,7 +219,7 @@ bool CLiveExchangeSession::OpenPublicFolderStore() {
   return !name.isEmpty();
 }
 
-bool CLiveExchangeSession::OpenArchiveStore() {
+bool CLiveExchangeSession::OpenArchiveStore(QString* reason) {
   if (m_session.IsEmpty() || !m_root.IsEmpty()) return false;
   DispatchDriver defaultStore = DefaultStore();
   if (defaultStore.IsEmpty()) return false;
@@ -228,16 +228,21 @@ bool CLiveExchangeSession::OpenArchiveStore() {
     connection = DispatchResult(m_session.GetProperty(member::session::kExchangeConnection, VarType::Dispatch));
   });
   if (connection.IsEmpty()) return false;
+  // The server's own word on why there is no archive, such as a user who has none.
+  QString refusal;
   for (int32_t flags : {kStoreOpenFlags, kStoreOpenFlagsFirst, kStoreOpenFlags}) {
     GuardedStep([&] {
       m_archiveStore = DispatchResult(defaultStore.Method(
           member::store::kArchiveStore, VarType::Dispatch,
           {Variant::Dispatch(connection.object()), Variant::I4(kArchiveKind), Variant::I4(flags)}));
-    });
+    }, &refusal);
     if (!m_archiveStore.IsEmpty()) break;
   }
   if (m_archiveStore.IsEmpty()) FindStoreByKind();
-  if (m_archiveStore.IsEmpty()) return false;
+  if (m_archiveStore.IsEmpty()) {
+    if (reason && !refusal.isEmpty()) *reason = refusal;
+    return false;
+  }
   QString name;
   GuardedStep([&] { name = m_archiveStore.GetProperty(member::store::kDisplayName, VarType::BStr).ToString(); });
   return !name.isEmpty();

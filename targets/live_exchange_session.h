@@ -54,10 +54,11 @@ class CLiveExchangeSession {
   void Logoff();
   void SetSessionOptions(quintptr parentWindow);
   void ReadDefaultStoreName();
-  bool OpenStoreByTargetKind();
+  // A reason, when asked for, receives why an archive could not be opened, as the server said.
+  bool OpenStoreByTargetKind(QString* reason = nullptr);
   bool OpenDefaultStore();
   bool OpenPublicFolderStore();
-  bool OpenArchiveStore();
+  bool OpenArchiveStore(QString* reason = nullptr);
   // The public-folder store (public-folder kinds) or an archive taken by its name (archive kinds)
   // among the session's stores. True also when none matched.
   bool FindStoreByKind();

@@ -44,13 +44,62 @@ QString AccountOf(const directory::MailUser& user) {
   return !user.accountName.isEmpty() ? user.accountName : !user.mail.isEmpty() ? user.mail : user.legacyExchangeDn;
 }
 
+// Built beside its final name and renamed into place, so a crash never leaves a half-made store
+// where the next session would find it.
+void CreateStoreFile(StoreKind kind, const QString& path, const QString& displayName) {
+  QString building = path + QStringLiteral(".new");
+  QFile::remove(building);
+  try {
+    auto store = pst::messaging::Store::Create(building.toStdString(), pst::ndb::FileFormat::Unicode,
+                                               displayName.toStdU16String());
+    pst::ndb::Nid top = store->IpmSubtree();
+    // Named as a server's stores name their top folder, not as a personal folders file does.
+    store->RenameFolder(top, kind == StoreKind::PublicFolders ? u"Public Folders" : u"Top of Information Store");
+    // An archive starts with Deleted Items alone, as a new archive mailbox does.
+    if (kind == StoreKind::PublicFolders) {
+      for (const NewFolder& f : kPublicFolderRoots) store->CreateFolder(top, f.name, f.containerClass);
+    } else if (kind == StoreKind::Mailbox) {
+      for (const NewFolder& f : kMailboxFolders) store->CreateFolder(top, f.name, f.containerClass);
+    }
+    store->Commit();
+  } catch (const std::exception& e) {
+    QFile::remove(building);
+    throw ExchangeError(ExchangeFailure::StoreUnwritable,
+                        QStringLiteral("The store file %1 could not be created: %2").arg(path, QString::fromUtf8(e.what())));
+  }
+  if (!QFile::rename(building, path)) {
+    QFile::remove(building);
+    throw ExchangeError(ExchangeFailure::StoreUnwritable, QStringLiteral("The store file %1 could not be created.").arg(path));
+  }
+}
+
+std::unique_ptr<pst::messaging::Store> OpenStoreFile(const QString& path, const QString& displayName) {
+  try {
+    return pst::messaging::Store::Open(path.toStdString(), true);
+  } catch (const std::exception& e) {
+    throw ExchangeError(ExchangeFailure::StoreDamaged,
+                        QStringLiteral("The store file %1 of \"%2\" is not a valid PST file (%3); it was left as it is.")
+                            .arg(path, displayName, QString::fromUtf8(e.what())));
+  }
+}
+
 }  // namespace
 
-OpenStore::OpenStore(StoreKind kind, QString path, FileLock lock, std::unique_ptr<pst::messaging::Store> store)
-    : kind_(kind), path_(std::move(path)), lock_(std::move(lock)), store_(std::move(store)) {}
+OpenStore::OpenStore(StoreKind kind, QString path, QString displayName, FileLock lock,
+                     std::unique_ptr<pst::messaging::Store> store)
+    : kind_(kind), path_(std::move(path)), displayName_(std::move(displayName)), lock_(std::move(lock)),
+      store_(std::move(store)) {}
 
 // The store closes before its lock is let go.
 OpenStore::~OpenStore() { store_.reset(); }
+
+pst::messaging::Store& OpenStore::store() {
+  if (!store_) {
+    if (!QFileInfo::exists(path_)) CreateStoreFile(kind_, path_, displayName_);
+    store_ = OpenStoreFile(path_, displayName_);
+  }
+  return *store_;
+}
 
 MailboxDatabase::MailboxDatabase(QString folder) : folder_(std::move(folder)) {}
 
@@ -108,44 +157,10 @@ std::unique_ptr<OpenStore> MailboxDatabase::Open(StoreKind kind, const QString& 
                         QStringLiteral("The store \"%1\" is open in another session (%2); close that session and "
                                        "try again.")
                             .arg(displayName, path));
-  if (!QFileInfo::exists(path)) Create(kind, path, displayName);
-  try {
-    auto store = pst::messaging::Store::Open(path.toStdString(), true);
-    return std::make_unique<OpenStore>(kind, path, std::move(*lock), std::move(store));
-  } catch (const std::exception& e) {
-    throw ExchangeError(ExchangeFailure::StoreDamaged,
-                        QStringLiteral("The store file %1 of \"%2\" is not a valid PST file (%3); it was left as it is.")
-                            .arg(path, displayName, QString::fromUtf8(e.what())));
-  }
-}
-
-// Built beside its final name and renamed into place, so a crash never leaves a half-made store
-// where the next session would find it.
-void MailboxDatabase::Create(StoreKind kind, const QString& path, const QString& displayName) {
-  QString building = path + QStringLiteral(".new");
-  QFile::remove(building);
-  try {
-    auto store = pst::messaging::Store::Create(building.toStdString(), pst::ndb::FileFormat::Unicode,
-                                               displayName.toStdU16String());
-    pst::ndb::Nid top = store->IpmSubtree();
-    // Named as a server's stores name their top folder, not as a personal folders file does.
-    store->RenameFolder(top, kind == StoreKind::PublicFolders ? u"Public Folders" : u"Top of Information Store");
-    // An archive starts with Deleted Items alone, as a new archive mailbox does.
-    if (kind == StoreKind::PublicFolders) {
-      for (const NewFolder& f : kPublicFolderRoots) store->CreateFolder(top, f.name, f.containerClass);
-    } else if (kind == StoreKind::Mailbox) {
-      for (const NewFolder& f : kMailboxFolders) store->CreateFolder(top, f.name, f.containerClass);
-    }
-    store->Commit();
-  } catch (const std::exception& e) {
-    QFile::remove(building);
-    throw ExchangeError(ExchangeFailure::StoreUnwritable,
-                        QStringLiteral("The store file %1 could not be created: %2").arg(path, QString::fromUtf8(e.what())));
-  }
-  if (!QFile::rename(building, path)) {
-    QFile::remove(building);
-    throw ExchangeError(ExchangeFailure::StoreUnwritable, QStringLiteral("The store file %1 could not be created.").arg(path));
-  }
+  // A file that is there is read now, so that a damaged one fails the opening.
+  std::unique_ptr<pst::messaging::Store> existing;
+  if (QFileInfo::exists(path)) existing = OpenStoreFile(path, displayName);
+  return std::make_unique<OpenStore>(kind, path, displayName, std::move(*lock), std::move(existing));
 }
 
 }  // namespace exchange

@@ -22,11 +22,13 @@ void ListMailbox(SessionState& session, const directory::MailUser& user, int32_t
   session.AddStore(std::make_unique<SessionStore>(session.organisation->stores(), StoreKind::Mailbox, kind, user), true);
 }
 
-// The logged-on mailbox (opened now), then its archive and the public folders.
+// The logged-on mailbox (reserved now: a store in use or damaged fails the logon, but a logon
+// given up before the mailbox is used leaves no new store file), then its archive and the public
+// folders.
 void AttachMailbox(SessionState& session, const directory::MailUser& user) {
   session.mailbox = user;
   ListMailbox(session, user, store_kind::kPrimaryMailbox);
-  session.stores().back()->Open();
+  session.stores().back()->Reserve();
 }
 
 void AttachArchiveAndPublicFolders(SessionState& session) {

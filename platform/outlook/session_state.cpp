@@ -40,10 +40,13 @@ SessionStore& SessionState::AddStore(std::unique_ptr<SessionStore> store, bool l
   return *stores_.back();
 }
 
-pst::messaging::Store& SessionState::DefaultStore() {
+SessionStore& SessionState::DefaultSessionStore() {
   if (listed_.empty()) Raise(QStringLiteral("The session has no store: its profile holds none."));
-  return listed_.front()->Open();
+  listed_.front()->Reserve();
+  return *listed_.front();
 }
+
+pst::messaging::Store& SessionState::DefaultStore() { return DefaultSessionStore().Open(); }
 
 void SessionState::MarkLoggedOn() {
   loggedOn_ = true;

@@ -44,6 +44,8 @@ class SessionState {
   SessionStore& AddStore(std::unique_ptr<SessionStore> store, bool listed);
   // The stores collection; the first is the session's default store.
   const std::vector<SessionStore*>& stores() const { return listed_; }
+  // The default store, reserved but its content not reached; raises when the session has none.
+  SessionStore& DefaultSessionStore();
   // The default store's content; raises when the session has no store.
   pst::messaging::Store& DefaultStore();
   // The open store of that file, if any.

@@ -16,21 +16,24 @@ QString SessionStore::displayName() const {
   return exchange::MailboxDatabase::DisplayNameOf(storeKind_, user_);
 }
 
+void SessionStore::Reserve() {
+  if (file_ || databaseStore_) return;
+  switch (storeKind_) {
+    case exchange::StoreKind::Mailbox: databaseStore_ = database_->OpenMailbox(user_); break;
+    case exchange::StoreKind::Archive: databaseStore_ = database_->OpenArchive(user_); break;
+    case exchange::StoreKind::PublicFolders: databaseStore_ = database_->OpenPublicFolders(); break;
+  }
+}
+
 pst::messaging::Store& SessionStore::Open() {
   if (file_) return *file_;
-  if (!databaseStore_) {
-    switch (storeKind_) {
-      case exchange::StoreKind::Mailbox: databaseStore_ = database_->OpenMailbox(user_); break;
-      case exchange::StoreKind::Archive: databaseStore_ = database_->OpenArchive(user_); break;
-      case exchange::StoreKind::PublicFolders: databaseStore_ = database_->OpenPublicFolders(); break;
-    }
-  }
+  Reserve();
   return databaseStore_->store();
 }
 
 pst::messaging::Store* SessionStore::opened() const {
   if (file_) return file_.get();
-  return databaseStore_ ? &databaseStore_->store() : nullptr;
+  return databaseStore_ ? databaseStore_->reached() : nullptr;
 }
 
 }  // namespace outlook

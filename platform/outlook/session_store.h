@@ -38,9 +38,13 @@ class SessionStore {
   const directory::MailUser& user() const { return user_; }
   const std::string& path() const { return path_; }
 
-  // The store's content; opens a database store on first use. Throws ExchangeError.
+  // Takes a database store for this session: locked, and an existing file read, so that a store
+  // in use or damaged fails now; a missing file is made only once the content is reached.
+  // Throws ExchangeError.
+  void Reserve();
+  // The store's content; reserves a database store on first use. Throws ExchangeError.
   pst::messaging::Store& Open();
-  // The store when it is open, else none.
+  // The store's content once reached, else none.
   pst::messaging::Store* opened() const;
 
  private:

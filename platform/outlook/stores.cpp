@@ -61,8 +61,7 @@ com::Variant Stores::Call(com::DispId id, CallKind, const Args& args) {
   const auto& stores = session()->stores();
   switch (id) {
     case member::stores::kDefaultStore:
-      session()->DefaultStore();
-      return MakeObject<StoreObject>(session(), *stores.front());
+      return MakeObject<StoreObject>(session(), session()->DefaultSessionStore());
     case member::stores::kCount: return com::Variant::I4(static_cast<int32_t>(stores.size()));
     case member::stores::kItem: {
       const int32_t index = Arg(args, 0).ToI4();

@@ -2,6 +2,7 @@
 // states of each choice, the target kinds, every validation message, the three logons succeeding
 // and failing with their texts, and no session left logged on once the sheet has closed.
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -294,6 +295,32 @@ TEST_F(LiveTargetPageTest, AHostedLogonTextIsShownWholeWhereverThePasswordsLette
     SCOPED_TRACE(c.where);
     const QStringList shown = RefusedNext([&](TargetWizard& w) { w.Hosted(c.user, c.password); });
     EXPECT_EQ(shown, QStringList{c.shown});
+  }
+}
+
+// Bob has no archive: the page says so, in the organisation's words, and his logon given up
+// leaves no store file behind.
+TEST_F(LiveTargetPageTest, AnArchiveLogonForAUserWithoutOneSaysWhyAndMakesNoStore) {
+  struct Case {
+    const char* logon;
+    int kind;
+    std::function<void(TargetWizard&)> fill;
+  };
+  const std::vector<Case> cases = {
+      {"Live mailbox", 3, [](TargetWizard& w) { w.LiveMailbox("EXCH01", "bob@fixture.kelvara.test"); }},
+      {"hosted", 6, [](TargetWizard& w) { w.Hosted("bob@fixture.kelvara.test", "bob-secret"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logon);
+    FixtureOrganisation own;
+    const qsizetype before = Messages().size();
+    TargetWizard w(c.kind);
+    c.fill(w);
+    w.Choose(1180, 2);
+    EXPECT_EQ(w.page->OnWizardNext(), ui::kWizardStay);
+    EXPECT_FALSE(w.page->Session().IsLoggedOn());
+    EXPECT_EQ(Messages().mid(before), QStringList{"Bob Baker has no archive mailbox."});
+    EXPECT_EQ(QDir(own.File().storeFolder).entryList({QStringLiteral("*.pst")}, QDir::Files), QStringList());
   }
 }
 

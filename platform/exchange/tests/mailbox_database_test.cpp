@@ -109,6 +109,21 @@ TEST(MailboxDatabaseTest, KeepsAStoreToOneSessionAtATime) {
   EXPECT_NO_THROW(second.OpenMailbox(bob));
 }
 
+// A store opened and given up before its content was reached was never made.
+TEST(MailboxDatabaseTest, MakesAStoreFileOnlyOnceItsContentIsReached) {
+  QTemporaryDir dir;
+  MailboxDatabase database(dir.path());
+  directory::MailUser erin = User(QStringLiteral("erin"), true);
+  database.OpenMailbox(erin).reset();
+  database.OpenArchive(erin).reset();
+  database.OpenPublicFolders().reset();
+  EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pst")}), QStringList());
+  EXPECT_EQ(database.OpenMailbox(erin)->reached(), nullptr);
+  // A file that is there is read at the opening.
+  database.OpenMailbox(erin)->store();
+  EXPECT_NE(database.OpenMailbox(erin)->reached(), nullptr);
+}
+
 TEST(MailboxDatabaseTest, HasNoArchiveForAUserWithout) {
   QTemporaryDir dir;
   MailboxDatabase database(dir.path());
@@ -130,7 +145,7 @@ TEST_P(DamagedStoreTest, IsRefusedWithAClearTextAndLeftAsItIs) {
   MailboxDatabase database(dir.path());
   directory::MailUser dave = User(QStringLiteral("dave"));
   QString path = database.PathOf(StoreKind::Mailbox, dave);
-  database.OpenMailbox(dave).reset();
+  database.OpenMailbox(dave)->store();
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   QByteArray damaged = GetParam().content(file.readAll());
