@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -34,21 +33,30 @@ void WriteAll(int fd, const QByteArray& content, const QString& path) {
 }  // namespace
 
 void WriteFileAtomically(const QString& path, const QByteArray& content) {
-  QByteArray target = path.toLocal8Bit();
-  QByteArray temporary = target + ".XXXXXX";
-  common::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  const QByteArray target = path.toLocal8Bit();
+  const QByteArray named = target + ".new";
+  const QByteArray folder = QFileInfo(path).absolutePath().toLocal8Bit();
+  common::UniqueFd fd(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  const bool unnamed = fd.valid();
+  if (!unnamed) fd.Reset(::open(named.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!fd.valid()) Fail("cannot create a file beside", path, errno);
   try {
     WriteAll(fd.get(), content, path);
     if (::fsync(fd.get()) != 0) Fail("cannot flush", path, errno);
+    if (unnamed) {
+      // What a writer killed before its rename left is taken over.
+      ::unlink(named.constData());
+      const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
+      if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, named.constData(), AT_SYMLINK_FOLLOW) != 0)
+        Fail("cannot name the file beside", path, errno);
+    }
     if (!fd.Close()) Fail("cannot close", path, errno);
-    if (::rename(temporary.constData(), target.constData()) != 0) Fail("cannot replace", path, errno);
+    if (::rename(named.constData(), target.constData()) != 0) Fail("cannot replace", path, errno);
   } catch (...) {
     fd.Reset();
-    ::unlink(temporary.constData());
+    ::unlink(named.constData());
     throw;
   }
-  QByteArray folder = QFileInfo(path).absolutePath().toLocal8Bit();
   common::UniqueFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.valid()) ::fsync(dir.get());
 }

@@ -1,6 +1,7 @@
 // Replacing a file so that a reader, or a process killed half-way, sees the old content or the
-// new one and never a mix: a temporary file in the same folder, flushed to disk, renamed over
-// the old one, and the folder flushed so that the rename itself survives a crash.
+// new one and never a mix: the new content is written to a file without a name in the same
+// folder, flushed to disk, named beside the old file, renamed over it, and the folder flushed so
+// that the rename itself survives a crash. A writer killed while writing leaves nothing behind.
 #pragma once
 
 #include <QByteArray>
@@ -8,6 +9,9 @@
 
 namespace exchange {
 
+// Writers of one path must take turns (a lock): they share the name "<path>.new", which a writer
+// killed between naming and renaming leaves for the next one to take over. On a file system
+// without unnamed files the content is written under that name from the start.
 // Throws std::runtime_error with the system's reason when any step fails; the old file stays.
 void WriteFileAtomically(const QString& path, const QByteArray& content);
 

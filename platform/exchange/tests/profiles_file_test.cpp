@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/exchange/exchange_error.h"
@@ -175,6 +176,37 @@ TEST_F(ProfilesFileTest, ASaveKilledHalfWayLeavesTheLastCompleteState) {
         EXPECT_EQ(left.profiles[0].name, QStringLiteral("Base"));
         EXPECT_LE(left.profiles.size(), 2u);
       });
+}
+
+// Writers killed half-way leave no files of their own beside the profiles; at most the one
+// name a writer killed just before its rename left, which the next change takes over.
+TEST_F(ProfilesFileTest, WritersKilledHalfWayLeaveNoFilesBehind) {
+  const QString folder = QFileInfo(path_).absolutePath();
+  const auto leftBehind = [&] {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.removeAll(QStringLiteral("profiles.json"));
+    names.removeAll(QStringLiteral("profiles.json.lock"));
+    return names;
+  };
+  file_.Change([](Profiles& all) { all = Profiles{{ExchangeProfile(QStringLiteral("Base"))}, QStringLiteral("Base")}; });
+  testing::KillDuringSaves(
+      10,
+      [&](int i) {
+        ProfilesFile file(path_);
+        const QString name = QStringLiteral("Profile %1 ").arg(i) + QString(200 * (i % 7), QLatin1Char('x'));
+        file.Add(ExchangeProfile(name));
+        file.Delete(name);
+      },
+      [&] {
+        QStringList left = leftBehind();
+        left.removeAll(QStringLiteral("profiles.json.new"));
+        EXPECT_EQ(left, QStringList());
+      });
+  file_.Add(ExchangeProfile(QStringLiteral("After")));
+  EXPECT_EQ(leftBehind(), QStringList());
+  const QStringList names = Names(ProfilesFile(path_).Read());
+  EXPECT_EQ(names.front(), QStringLiteral("Base"));
+  EXPECT_EQ(names.back(), QStringLiteral("After"));
 }
 
 TEST(ProfilesLocationTest, TheVariableNamesTheFile) {
