@@ -27,9 +27,9 @@ EntryRecord ReadEntry(const Row& row) {
   return {row.Int(0), row.Text(1), row.Text(2), row.Int(3) != 0, row.OptionalInt(4)};
 }
 
-// Deeper than any mailbox is kept: every reader of the tree holds each level's folder and path
-// while it walks the levels below.
-constexpr int64_t kMaxFolderDepth = 1000;
+// Far deeper than any mailbox is kept: every reader of the tree holds each level's folder while
+// it walks the levels below, and each folder's path grows with the depth.
+constexpr int64_t kMaxFolderDepth = 10000;
 
 // The tree as readers walk it: from each user's roots down through folders of the same user.
 void RefuseDeepFolderTrees(Database& db) {
