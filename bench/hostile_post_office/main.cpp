@@ -22,10 +22,12 @@ using postoffice::Id;
 using postoffice::PostOfficeBuilder;
 
 // Builds a post office of one user, fills it, and opens it again for reading.
-std::shared_ptr<groupwise::store::PostOffice> Built(const QString& path, const std::function<void(PostOfficeBuilder&, Id root)>& fill) {
+std::shared_ptr<groupwise::store::PostOffice> Built(const QString& path,
+                                                    const std::function<void(PostOfficeBuilder&, Id root)>& fill) {
   {
     PostOfficeBuilder builder(path, QStringLiteral("BENCH"));
-    const Id user = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
+    const Id user =
+        builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
     fill(builder, builder.RootFolder(user));
     builder.Commit();
   }
@@ -52,7 +54,8 @@ int main(int argc, char** argv) {
       message.recipients.push_back({QStringLiteral("R%1").arg(i), QStringLiteral("r%1@example.org").arg(i), i % 3});
     b.AddMessage(root, message);
   });
-  const groupwise::store::FolderRecord addressedRoot = *addressed->RootFolder(addressed->FindUser(QStringLiteral("u"))->id);
+  const groupwise::store::FolderRecord addressedRoot =
+      *addressed->RootFolder(addressed->FindUser(QStringLiteral("u"))->id);
   Report("message of 9,000 recipients written as MIME", [&] {
     groupwise::RenderMime(*addressed, addressed->Message(addressed->FolderMessages(addressedRoot.id).front()));
   });

@@ -41,7 +41,7 @@ class RenderBudget {
           com::status::kOutOfMemory);
   }
 
- // The parts a message kept in its own MIME form holds, counted up to the first beyond the limit.
+  // The parts a message kept in its own MIME form holds, counted up to the first beyond the limit.
   int64_t PartsOf(const QByteArray& raw) const {
     return mime::CountMimeParts(std::string_view(raw.constData(), static_cast<size_t>(raw.size())),
                                 limits_.parts - parts_);

@@ -134,7 +134,8 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
   } else {
     WriteLog2("Start Fill All Account Root Folder name == NULL Folder-1");
     // The login itself went through; without this the user would see an empty tree and no reason.
-    NoteUnreadFolder(QStringLiteral("The mailbox"), QStringLiteral("its root folder"), nulName ? kNulNameText : errorText);
+    NoteUnreadFolder(QStringLiteral("The mailbox"), QStringLiteral("its root folder"),
+                     nulName ? kNulNameText : errorText);
   }
   com::SafeReleaseDispatch(root);
 

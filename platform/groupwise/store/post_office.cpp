@@ -39,9 +39,10 @@ void RefuseDeepFolderTrees(Database& db) {
          "f.parent = tree.id WHERE tree.depth <= ?1) SELECT 1 FROM tree WHERE depth > ?1 LIMIT 1",
          {kMaxFolderDepth}, [&](const Row&) { tooDeep = true; });
   if (tooDeep)
-    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: its folders nest more than %2 levels deep.")
-                         .arg(db.path())
-                         .arg(kMaxFolderDepth));
+    throw StoreError(
+        QStringLiteral("The post office file %1 cannot be opened: its folders nest more than %2 levels deep.")
+            .arg(db.path())
+            .arg(kMaxFolderDepth));
 }
 
 }  // namespace
