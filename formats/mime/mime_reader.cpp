@@ -12,6 +12,7 @@
 #include "formats/mime/charset.h"
 #include "formats/mime/eml_file.h"
 #include "formats/mime/mime_parts.h"
+#include "formats/mime/part_count.h"
 #include "formats/rtf/compressed_rtf.h"
 
 namespace mime {
@@ -326,7 +327,9 @@ mapi::Message ConvertMessage(GMimeMessage* source, int depth) {
 
 namespace {
 
-mapi::Message ParseEml(GMimeStream* stream) {
+mapi::Message ParseEml(GMimeStream* stream, std::string_view data) {
+  if (CountMimeParts(data, kMaxMimeParts) > kMaxMimeParts)
+    throw MimeError("the message holds more than " + std::to_string(kMaxMimeParts) + " MIME parts");
   GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream));
   GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
   if (!message) throw MimeError("the data holds no RFC 822 message");
@@ -339,7 +342,7 @@ mapi::Message ReadEml(const uint8_t* data, size_t size) {
   if (size == 0) throw MimeError("the data holds no RFC 822 message: it is empty");
   EnsureGMimeReady();
   GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(data), size));
-  return ParseEml(stream.get());
+  return ParseEml(stream.get(), std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 mapi::Message ReadEmlFile(const std::string& path) {
@@ -364,7 +367,7 @@ mapi::Message ReadEmlFile(const std::string& path) {
     if (read <= 0) throw MimeError("cannot read " + path);
     done += static_cast<guint>(read);
   }
-  return ParseEml(stream.get());
+  return ParseEml(stream.get(), std::string_view(reinterpret_cast<const char*>(bytes->data), size));
 }
 
 }  // namespace mime

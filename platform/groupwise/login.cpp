@@ -30,6 +30,11 @@ store::UserRecord CheckedUser(store::PostOffice& office, const QString& userId, 
     Refuse(e.text());
   }
   if (!user) Refuse(QStringLiteral("The user ID \"%1\" is not known at the post office %2.").arg(userId, office.path()));
+  // An empty hash is a password never set: it is told as a wrong one.
+  if (!user->passwordHash.isEmpty() && !store::HashWithinWorkBound(user->passwordHash))
+    Refuse(QStringLiteral("The password for the user ID \"%1\" cannot be checked: its hash at the post office %2 is "
+                          "of a kind or a cost that takes more work than a login may.")
+               .arg(userId, office.path()));
   if (!store::VerifyPassword(password, user->passwordHash))
     Refuse(QStringLiteral("The password for the user ID \"%1\" is not correct.").arg(userId));
   return *user;

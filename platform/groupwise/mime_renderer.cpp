@@ -12,6 +12,7 @@
 
 #include "common/unique_fd.h"
 #include "formats/mime/mime_parts.h"
+#include "formats/mime/part_count.h"
 #include "platform/com/exceptions.h"
 #include "platform/groupwise/block_file_stream.h"
 #include "platform/groupwise/file_writer.h"
@@ -27,17 +28,23 @@ class RenderBudget {
  public:
   RenderBudget(const store::MessageRecord& top, const RenderLimits& limits) : subject_(top.subject), limits_(limits) {}
 
-  void Spend(int64_t bytes) {
-    ++parts_;
+  void Spend(int64_t bytes, int64_t parts = 1) {
+    parts_ += parts;
     bytes_ += bytes;
     if (parts_ > limits_.parts || bytes_ > limits_.bytes)
       throw com::DispatchException(
-          QStringLiteral("The message \"%1\" cannot be written as a MIME file: with its attachments and attached "
-                         "messages it comes to more than %2 parts or %3.")
+          QStringLiteral("The message \"%1\" cannot be written as a MIME file: with its recipients, attachments and "
+                         "attached messages it comes to more than %2 parts or %3.")
               .arg(subject_.trimmed())
               .arg(limits_.parts)
               .arg(QLocale::c().formattedDataSize(limits_.bytes, 0)),
           com::status::kOutOfMemory);
+  }
+
+  // The parts a message kept in its own MIME form holds, counted up to the first beyond the limit.
+  int64_t PartsOf(const QByteArray& raw) const {
+    return mime::CountMimeParts(std::string_view(raw.constData(), static_cast<size_t>(raw.size())),
+                                limits_.parts - parts_);
   }
 
  private:
@@ -155,10 +162,13 @@ std::unique_ptr<Source> Gather(store::PostOffice& office, const store::MessageRe
   auto source = std::make_unique<Source>();
   source->record = record;
   if (record.hasRawMime) source->raw = office.RawMime(record.id);
-  budget.Spend(source->raw.size() + record.bodyPlain.size());
-  // A message kept in its own form is carried as it is: its parts would never be rendered.
+  // A message kept in its own form is carried as it is, its parts counted all the same: whoever
+  // reads the file takes every one of them apart.
+  budget.Spend(source->raw.size() + record.bodyPlain.size(), source->raw.isEmpty() ? 1 : budget.PartsOf(source->raw));
   if (!source->raw.isEmpty()) return source;
   source->recipients = office.Recipients(record.id);
+  for (const store::RecipientRecord& recipient : source->recipients)
+    budget.Spend(recipient.name.size() + recipient.address.size());
   for (store::AttachmentRecord& attachment : office.Attachments(record.id)) {
     Source::Part part{std::move(attachment), {}, nullptr};
     if (part.attachment.embeddedMessage) {
@@ -189,18 +199,32 @@ GMimeObject* EmbeddedPart(const Source& inner, BorrowedStreams& borrowed) {
   return GMIME_OBJECT(part);
 }
 
+// Each kind's addresses go into the message's list at once: the message encodes its header anew
+// whenever the list changes, which added one by one costs time in the square of their number.
+void AddRecipients(GMimeMessage* message, const std::vector<store::RecipientRecord>& recipients) {
+  const GMimeAddressType kinds[] = {GMIME_ADDRESS_TYPE_TO, GMIME_ADDRESS_TYPE_CC, GMIME_ADDRESS_TYPE_BCC};
+  Owned<InternetAddressList> lists[] = {Owned<InternetAddressList>(internet_address_list_new()),
+                                        Owned<InternetAddressList>(internet_address_list_new()),
+                                        Owned<InternetAddressList>(internet_address_list_new())};
+  for (const store::RecipientRecord& recipient : recipients) {
+    InternetAddressList* list = lists[recipient.type == 1 ? 1 : recipient.type == 2 ? 2 : 0].get();
+    Owned<InternetAddress> mailbox(
+        internet_address_mailbox_new(Utf8(recipient.name).constData(), Utf8(recipient.address).constData()));
+    internet_address_list_add(list, mailbox.get());
+  }
+  for (size_t kind = 0; kind < std::size(kinds); ++kind) {
+    if (internet_address_list_length(lists[kind].get()) > 0)
+      internet_address_list_append(g_mime_message_get_addresses(message, kinds[kind]), lists[kind].get());
+  }
+}
+
 GMimeMessage* Compose(const Source& source, BorrowedStreams& borrowed) {
   const store::MessageRecord& record = source.record;
   GMimeMessage* message = g_mime_message_new(TRUE);
   if (!record.senderAddress.isEmpty() || !record.senderName.isEmpty())
     g_mime_message_add_mailbox(message, GMIME_ADDRESS_TYPE_FROM, Utf8(record.senderName).constData(),
                                Utf8(record.senderAddress).constData());
-  for (const store::RecipientRecord& recipient : source.recipients) {
-    GMimeAddressType type = recipient.type == 1   ? GMIME_ADDRESS_TYPE_CC
-                            : recipient.type == 2 ? GMIME_ADDRESS_TYPE_BCC
-                                                  : GMIME_ADDRESS_TYPE_TO;
-    g_mime_message_add_mailbox(message, type, Utf8(recipient.name).constData(), Utf8(recipient.address).constData());
-  }
+  AddRecipients(message, source.recipients);
   g_mime_message_set_subject(message, Utf8(record.subject).constData(), "utf-8");
   std::optional<double> date = record.delivered ? record.delivered : record.created;
   if (date) SetDate(message, *date);
@@ -251,6 +275,8 @@ std::unique_ptr<Rendering> Prepare(store::PostOffice& office, const store::Messa
   RenderBudget budget(message, limits);
   auto rendering = std::make_unique<Rendering>();
   rendering->source = Gather(office, message, 0, budget);
+  // A message kept in its own form is written as it is, without MIME objects.
+  if (!rendering->source->raw.isEmpty()) return rendering;
   EnsureInitialised();
   rendering->composed.reset(Compose(*rendering->source, rendering->borrowed));
   return rendering;
@@ -269,8 +295,8 @@ bool Write(const Rendering& rendering, GMimeStream* stream) {
 }  // namespace
 
 QByteArray RenderMime(store::PostOffice& office, const store::MessageRecord& message, const RenderLimits& limits) {
-  if (message.hasRawMime) return office.RawMime(message.id);
   const std::unique_ptr<Rendering> rendering = Prepare(office, message, limits);
+  if (!rendering->composed) return rendering->source->raw;
   Owned<GMimeStream> stream(g_mime_stream_mem_new());
   Write(*rendering, stream.get());
   GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
@@ -279,12 +305,12 @@ QByteArray RenderMime(store::PostOffice& office, const store::MessageRecord& mes
 
 void SaveMimeFile(store::PostOffice& office, const store::MessageRecord& message, const QString& path,
                   const RenderLimits& limits) {
-  if (message.hasRawMime) {
-    WriteFileOrRaise(path, office.RawMime(message.id));
-    return;
-  }
   // A failing read or a message beyond the limits raises before the file exists.
   const std::unique_ptr<Rendering> rendering = Prepare(office, message, limits);
+  if (!rendering->composed) {
+    WriteFileOrRaise(path, rendering->source->raw);
+    return;
+  }
   Owned<GMimeStream> file(NewBlockFileStream(common::UniqueFd(CreateFileOrRaise(path))));
   const bool written = Write(*rendering, file.get());
   const bool closed = g_mime_stream_close(file.get()) == 0;

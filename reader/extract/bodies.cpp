@@ -71,8 +71,10 @@ bool FillMinimumBody(CQvGWSession& session, com::DispatchDriver& message, CQvGWI
   if (!path.isEmpty() && !SaveMimeCopy(message, path, refusal)) path.clear();
   session.WriteLog(path);
   if (refusal) {
-    // The text body alone would pass for the whole item, attachments and all.
+    // The text body alone would pass for the whole item, attachments and all. Tidemark counts
+    // the item failed; the log keeps why.
     errorText = *refusal;
+    session.WriteLog(QStringLiteral("Item not read: ") + *refusal);
     session.WriteLog(QStringLiteral("End Minimum Body 2"));
     return false;
   }

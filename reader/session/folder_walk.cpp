@@ -1,5 +1,6 @@
 // The folder tree walk: one RDN_ADDFOLDER record per node of an account, numbered as Tidemark
 // expects them (the account root, its folders depth first, then its trash).
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,12 @@ void SendFolderRecord(CQvGWSession& session, const FolderRecord& record) {
   session.SendNotification(RDN_ADDFOLDER, PayloadBytes(message));
 }
 
+// A name that holds a NUL character would reach Tidemark cut short there, most often empty, and
+// would name no folder when Tidemark asks for it.
+const QString kNulNameText = QStringLiteral("its name holds a NUL character");
+
+bool HoldsNul(const QString& name) { return name.contains(QChar(u'\0')); }
+
 // One level of the walk: a folder whose sub-folders are being sent.
 struct WalkLevel {
   com::DispatchDriver folder;  // empty for the walk's first folder, which stays the caller's
@@ -46,15 +53,25 @@ struct WalkLevel {
   int count = 0;
   int nextIndex = 1;
   int ownId = 0;  // the parent id of its sub-folders
-  QString shownPath;
+  // The folder's name, the walk's first folder's whole path: each level holding its whole path
+  // would take memory in the square of the depth.
+  QString shownName;
   bool result = false;
 };
 
-WalkLevel OpenWalkLevel(CQvGWSession& session, com::DispatchDriver& folder, int ownId, const QString& shownPath) {
+// The path of the deepest level, as notes show it.
+QString ShownPath(const std::vector<WalkLevel>& levels) {
+  QStringList names;
+  for (const WalkLevel& level : levels) names.append(level.shownName);
+  return names.join(u'\\');
+}
+
+WalkLevel OpenWalkLevel(CQvGWSession& session, com::DispatchDriver& folder, int ownId, const QString& shownName,
+                        std::optional<QString>& unreadReason) {
   session.WriteLog("Start Fill All Chiled Folders");
   WalkLevel level;
   level.ownId = ownId;
-  level.shownPath = shownPath;
+  level.shownName = shownName;
   QString errorText;
   bool read = gw::Guarded([&] { level.children = gw::GetObject(folder, member::folder::kChildFolders); }, &errorText);
   session.WriteLog("Start Fill All Chiled Folders-1");
@@ -63,8 +80,16 @@ WalkLevel OpenWalkLevel(CQvGWSession& session, com::DispatchDriver& folder, int 
     read = gw::Guarded([&] { level.count = gw::GetLong(level.children, member::folders::kCount); }, &errorText) && read;
     session.WriteLog("Start Fill All Chiled Folders-2");
   }
-  if (!read) session.NoteUnreadFolder(shownPath, QStringLiteral("its sub-folders"), errorText);
+  if (!read) unreadReason = errorText;
   return level;
+}
+
+// A level whose sub-folders cannot be read is noted once it is on the stack, where its path is known.
+void PushWalkLevel(CQvGWSession& session, std::vector<WalkLevel>& levels, com::DispatchDriver& folder, int ownId,
+                   const QString& shownName) {
+  std::optional<QString> unreadReason;
+  levels.push_back(OpenWalkLevel(session, folder, ownId, shownName, unreadReason));
+  if (unreadReason) session.NoteUnreadFolder(ShownPath(levels), QStringLiteral("its sub-folders"), *unreadReason);
 }
 
 }  // namespace
@@ -99,6 +124,8 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
     WriteLog2("Start Fill All Account Root Folder NULL Folder-1");
   WriteLog("Start Fill All Account Folder-1");
 
+  const bool nulName = HoldsNul(rootName);
+  if (nulName) rootName.clear();
   const bool rootSent = !rootName.isEmpty();
   if (rootSent) {
     folderIdCounter = kRootFolderId;
@@ -106,6 +133,9 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
     FillAllChildFolders(root, kRootFolderId, rootName);
   } else {
     WriteLog2("Start Fill All Account Root Folder name == NULL Folder-1");
+    // The login itself went through; without this the user would see an empty tree and no reason.
+    NoteUnreadFolder(QStringLiteral("The mailbox"), QStringLiteral("its root folder"),
+                     nulName ? kNulNameText : errorText);
   }
   com::SafeReleaseDispatch(root);
 
@@ -146,7 +176,7 @@ bool CQvGWSession::FillAllChildFolders(com::DispatchDriver& folder, int parentId
   }
   // Depth first over a stack of its own: a tree nested deep enough must not exhaust the thread's.
   std::vector<WalkLevel> levels;
-  levels.push_back(OpenWalkLevel(*this, folder, parentId, shownPath));
+  PushWalkLevel(*this, levels, folder, parentId, shownPath);
   bool result = false;
   while (!levels.empty()) {
     WalkLevel& level = levels.back();
@@ -174,17 +204,20 @@ bool CQvGWSession::FillAllChildFolders(com::DispatchDriver& folder, int parentId
         kind = type == kMailboxFolderType ? kMailboxKind : MapGWFolderType(type);
       }, &ignoredText);
     }
+    if (HoldsNul(name)) {
+      ignoredText = kNulNameText;
+      name.clear();
+    }
     if (name.isEmpty()) {
       // Skipped with everything below it: the user is told which one.
-      NoteUnreadFolder(level.shownPath, QStringLiteral("sub-folder %1").arg(index), ignoredText);
+      NoteUnreadFolder(ShownPath(levels), QStringLiteral("sub-folder %1").arg(index), ignoredText);
       com::SafeReleaseDispatch(child);
       continue;
     }
     const int ownId = ++folderIdCounter;
     SendFolderRecord(*this, {name, kind, kFolderDisplay, level.ownId, ownId});
-    WalkLevel below = OpenWalkLevel(*this, child, ownId, level.shownPath + QStringLiteral("\\") + name);
-    below.folder = std::move(child);
-    levels.push_back(std::move(below));
+    PushWalkLevel(*this, levels, child, ownId, name);
+    levels.back().folder = std::move(child);
   }
   return result;
 }

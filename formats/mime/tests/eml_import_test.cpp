@@ -125,6 +125,21 @@ TEST(EmlImport, EndlessNestingIsCutAndKeptAsOnePart) {
   EXPECT_NE(BytesOf(m.attachments[0].props, id::kAttachDataBin).find("innermost words"), std::string::npos);
 }
 
+// Parts counted before the parser makes an object of each: a message of 200,000 tiny parts is
+// refused at once, one of the limit's size is read whole.
+TEST(EmlImport, MessagesOfMorePartsThanTheLimitAreRefused) {
+  auto multipart = [](int parts) {
+    std::string text = "Subject: parts\r\nContent-Type: multipart/mixed;\r\n boundary=\"=_b\"\r\n\r\n";
+    for (int i = 0; i < parts; ++i) text += "--=_b\r\nContent-Type: application/octet-stream\r\n\r\nx\r\n";
+    return text + "--=_b--\r\n";
+  };
+  const std::string many = multipart(200000);
+  EXPECT_THROW(ReadEml(reinterpret_cast<const uint8_t*>(many.data()), many.size()), MimeError);
+  const std::string within = multipart(static_cast<int>(kMaxMimeParts) - 1);
+  EXPECT_EQ(ReadEml(reinterpret_cast<const uint8_t*>(within.data()), within.size()).attachments.size(),
+            static_cast<size_t>(kMaxMimeParts - 1));
+}
+
 TEST(EmlImport, MissingFileIsAnError) {
   EXPECT_THROW(ReadEmlFile(DataPath("no-such-file.eml")), MimeError);
 }

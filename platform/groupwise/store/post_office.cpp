@@ -27,6 +27,24 @@ EntryRecord ReadEntry(const Row& row) {
   return {row.Int(0), row.Text(1), row.Text(2), row.Int(3) != 0, row.OptionalInt(4)};
 }
 
+// Far deeper than any mailbox is kept: every reader of the tree holds each level's folder while
+// it walks the levels below, and each folder's path grows with the depth.
+constexpr int64_t kMaxFolderDepth = 10000;
+
+// The tree as readers walk it: from each user's roots down through folders of the same user.
+void RefuseDeepFolderTrees(Database& db) {
+  bool tooDeep = false;
+  db.Run("WITH RECURSIVE tree(id, user, depth) AS (SELECT id, user, 1 FROM folders WHERE parent IS NULL "
+         "UNION ALL SELECT f.id, f.user, tree.depth + 1 FROM tree JOIN folders f ON f.user = tree.user AND "
+         "f.parent = tree.id WHERE tree.depth <= ?1) SELECT 1 FROM tree WHERE depth > ?1 LIMIT 1",
+         {kMaxFolderDepth}, [&](const Row&) { tooDeep = true; });
+  if (tooDeep)
+    throw StoreError(
+        QStringLiteral("The post office file %1 cannot be opened: its folders nest more than %2 levels deep.")
+            .arg(db.path())
+            .arg(kMaxFolderDepth));
+}
+
 }  // namespace
 
 std::shared_ptr<PostOffice> PostOffice::Open(const QString& path) {
@@ -47,6 +65,7 @@ std::shared_ptr<PostOffice> PostOffice::Open(const QString& path) {
     throw StoreError(QStringLiteral("The post office file %1 cannot be opened: its layout version %2 is not supported.")
                          .arg(path, version));
   CheckTables(office->db_);
+  RefuseDeepFolderTrees(office->db_);
   return office;
 }
 
@@ -113,7 +132,10 @@ std::optional<FolderRecord> PostOffice::Folder(RowId id) {
 }
 
 std::vector<RowId> PostOffice::ChildFolders(RowId folder) {
-  return Ids("SELECT id FROM folders WHERE parent = ?1 ORDER BY position, id", {folder});
+  // Of the same user, as the folders' index is: by the parent alone, each look-up read every folder.
+  return Ids("SELECT c.id FROM folders p JOIN folders c ON c.user = p.user AND c.parent = p.id WHERE p.id = ?1 "
+             "ORDER BY c.position, c.id",
+             {folder});
 }
 
 std::vector<RowId> PostOffice::FolderMessages(RowId folder) {

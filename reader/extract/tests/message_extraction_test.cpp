@@ -748,5 +748,28 @@ TEST(LogLines, StepLinesFollowTheStepsThatRan) {
             documentLines);
 }
 
+// A message GroupWise refuses to write fails the item; the log says why, not only that.
+TEST(LogLines, AnItemGroupWiseRefusesLeavesGroupWisesTextInTheLog) {
+  QTemporaryDir logFolder;
+  for (const char* marker : {"KelvaraLog.txt", "KelvaraStart.txt"}) {
+    QFile file(logFolder.filePath(QString::fromLatin1(marker)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  Mailbox mailbox;
+  MessageSpec parts = Mail(QStringLiteral("many parts"));
+  parts.rawMime = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
+  for (int i = 0; i < 20000; ++i) parts.rawMime += "--b\r\n\r\nx\r\n";
+  const QString id = mailbox.Add(parts);
+  CQvGWSession session(logFolder.path());
+  ASSERT_TRUE(session.logOn());
+  mailbox.Open(session);
+  Filled refused = Fill(session, id);
+  ASSERT_FALSE(refused.result);
+  EXPECT_EQ(TraceLines(logFolder.path(), [](const QString& line) { return line.startsWith(QStringLiteral("Item not read")); }),
+            QStringList{QStringLiteral("Item not read: ") + refused.errorText});
+  EXPECT_TRUE(refused.errorText.startsWith(QStringLiteral("The message \"many parts\" cannot be written as a MIME file")))
+      << refused.errorText.toStdString();
+}
+
 }  // namespace
 }  // namespace reader::testing

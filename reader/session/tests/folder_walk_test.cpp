@@ -2,6 +2,7 @@
 // and the trash rules, the folders it cannot read, and a tree nested deeper than a thread's stack.
 #include <QTemporaryDir>
 #include <QThread>
+#include <optional>
 
 #include "platform/groupwise/testing.h"
 #include "platform/members/groupwise.h"
@@ -136,6 +137,53 @@ TEST_F(FolderWalkTest, FoldersThatCannotBeReadAreNotedAndTheRecordsStayAsTheyWer
     EXPECT_EQ(session.TakeUnreadFolders(), c.notes);
     EXPECT_TRUE(session.TakeUnreadFolders().isEmpty()) << "taking empties the list";
   }
+}
+
+// A mailbox whose root or folder cannot be shown: the login goes through and the user is told
+// what the tree lacks, where a name with a NUL character would arrive empty or cut short.
+TEST_F(FolderWalkTest, ARootOrFolderThatCannotBeShownIsNoted) {
+  struct Case {
+    const char* label;
+    QString rootName;
+    std::optional<gwt::Fault> rootFault;
+    std::vector<std::string> records;  // "name own-id/parent-id"
+    QStringList notes;
+  } cases[] = {
+      {"root not given", QStringLiteral("Nul"), gwt::Fault{gwt::FaultType::NoObject, {}}, {}, {"The mailbox: its root folder"}},
+      {"root raises", QStringLiteral("Nul"), gwt::Fault{gwt::FaultType::DispatchError, QStringLiteral("no root")}, {},
+       {"The mailbox: its root folder (no root)"}},
+      {"root name holds a NUL", QString(QChar(u'\0')) + QStringLiteral("Nul"), std::nullopt, {},
+       {"The mailbox: its root folder (its name holds a NUL character)"}},
+      {"folder name holds a NUL", QStringLiteral("Nul"), std::nullopt, {"Nul 1795/10", "Shown 12/11", "Trash 13/11"},
+       {"Nul: sub-folder 1 (its name holds a NUL character)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    gwt::ClearFaults();
+    sink.Clear();
+    session.ReleaseAllPointers();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+      postoffice::PostOfficeBuilder b(postoffice::PostOfficeBuilder::MailboxStorePath(folder.path()), QStringLiteral("NUL"));
+      postoffice::Id user =
+          b.AddUser({QStringLiteral("nul"), c.rootName, QStringLiteral("nul@test.example"), QString::fromLatin1(kPassword)});
+      postoffice::Id hidden = b.AddFolder(b.RootFolder(user), QString(QChar(u'\0')) + QStringLiteral("Hidden"), 1);
+      b.AddMessage(hidden, {});
+      b.AddFolder(b.RootFolder(user), QStringLiteral("Shown"), 1);
+      b.Commit();
+    }
+    if (c.rootFault) gwt::InjectFault(groupwise::ObjectKind::Account, member::account::kRootFolder, *c.rootFault, "nul");
+    QString error;
+    ASSERT_TRUE(session.OfflineLogin(QStringLiteral("nul"), QString::fromLatin1(kPassword), folder.path(), error, 10))
+        << error.toStdString();
+    std::vector<std::string> records;
+    for (const ST_GW_FOLDER_MSG& r : sink.Folders())
+      records.push_back(SlotText(r.name).toStdString() + " " + std::to_string(r.ownId) + "/" + std::to_string(r.parentId));
+    EXPECT_EQ(records, c.records);
+    EXPECT_EQ(session.TakeUnreadFolders(), c.notes);
+  }
+  gwt::ClearFaults();
 }
 
 // Each level of nesting used to take a frame of the walking thread's stack; a stack far smaller
