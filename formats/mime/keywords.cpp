@@ -6,7 +6,9 @@
 namespace mime {
 namespace {
 
-const mapi::PropName kCategories{mapi::guids::kPsPublicStrings, u"Keywords"};
+// A function, not a constant: the set's GUID is a constant of another file, set up in an order
+// of the linker's choosing.
+mapi::PropName Categories() { return {mapi::guids::kPsPublicStrings, u"Keywords"}; }
 
 std::string Trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
@@ -18,7 +20,7 @@ std::string Trimmed(std::string_view text) {
 
 std::vector<std::string> CategoriesOf(const mapi::PropertyBag& props) {
   std::vector<std::string> names;
-  const mapi::PropValue* value = props.Get(kCategories);
+  const mapi::PropValue* value = props.Get(Categories());
   if (!value) return names;
   if (const auto* texts = value->As<std::vector<std::u16string>>())
     for (const auto& text : *texts) names.push_back(mapi::Utf16ToUtf8(text));
@@ -30,7 +32,7 @@ std::vector<std::string> CategoriesOf(const mapi::PropertyBag& props) {
 void SetCategories(mapi::PropertyBag& props, const std::vector<std::string>& names) {
   std::vector<std::u16string> texts;
   for (const auto& name : names) texts.push_back(mapi::Utf8ToUtf16(name));
-  props.Set(kCategories, mapi::PropValue::MultiUnicode(std::move(texts)));
+  props.Set(Categories(), mapi::PropValue::MultiUnicode(std::move(texts)));
 }
 
 std::string KeywordsField(const std::vector<std::string>& names) {

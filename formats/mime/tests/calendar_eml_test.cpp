@@ -31,7 +31,7 @@ using Fields = std::vector<std::pair<Key, PropValue>>;
 PropName Appointment(uint32_t lidValue) { return {mapi::guids::kPsetidAppointment, lidValue}; }
 PropName Task(uint32_t lidValue) { return {mapi::guids::kPsetidTask, lidValue}; }
 PropName Common(uint32_t lidValue) { return {mapi::guids::kPsetidCommon, lidValue}; }
-const PropName kCategories{mapi::guids::kPsPublicStrings, u"Keywords"};
+PropName Categories() { return {mapi::guids::kPsPublicStrings, u"Keywords"}; }
 
 PropValue Utc(int year, int month, int day, int hour = 0, int minute = 0) {
   GDateTime* time = g_date_time_new_utc(year, month, day, hour, minute, 0);
@@ -114,7 +114,7 @@ std::vector<Case> Cases() {
       {Task(lid::kPercentComplete), PropValue::Double(1.0)},
       {Task(lid::kTaskStatus), PropValue::Int32(2)},
       {Task(lid::kTaskComplete), PropValue::Boolean(true)},
-      {kCategories, PropValue::MultiUnicode({u"Travel"})},
+      {Categories(), PropValue::MultiUnicode({u"Travel"})},
   };
   cases.push_back({"task done, with a category", Item(u"IPM.Task", u"Book the conference hotel", hotel), hotel,
                    "keywords Travel\n"
@@ -128,7 +128,7 @@ std::vector<Case> Cases() {
                    "categories Travel\n"
                    "description Body of Book the conference hotel\n"});
 
-  const Fields welcome = {{kCategories, PropValue::MultiUnicode({u"Demo", u"Welcome", u"Q1, \"Q2\"", u"Gr\u00fc\u00dfe"})}};
+  const Fields welcome = {{Categories(), PropValue::MultiUnicode({u"Demo", u"Welcome", u"Q1, \"Q2\"", u"Gr\u00fc\u00dfe"})}};
   cases.push_back({"mail with categories", Item(u"IPM.Note", u"Welcome to the demo mailbox", welcome), welcome,
                    "keywords Demo, Welcome, \"Q1, \\\"Q2\\\"\", Gr\u00fc\u00dfe\n"
                    "part text/plain\n"});
