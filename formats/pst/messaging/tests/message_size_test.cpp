@@ -129,6 +129,18 @@ TEST_P(MessageSizeTest, EveryMessageCarriesItsSizeKeptTrueByUpdates) {
       ExpectSizesWithinBounds(m, std::string(subject.begin(), subject.end()));
       sizes[std::string(subject.begin(), subject.end())] = SizeOf(m.props, id::kMessageSize);
     }
+    // Outlook's Size column reads the folder's contents table.
+    ndb::NodeDatabase& db = store->database();
+    const auto table = db.FindNode(inbox.WithType(ndb::NidType::ContentsTable));
+    ASSERT_TRUE(table);
+    const ltp::TableContent contents = ltp::ReadTableContext(db, ltp::NodeData::Read(db, table->data, table->sub));
+    ASSERT_EQ(contents.rows.size(), samples.size());
+    for (const auto& row : contents.rows) {
+      const ndb::Nid nid{static_cast<uint32_t>(*row.at(ltp::kRowIdProp).As<int32_t>())};
+      const auto size = row.find(id::kMessageSize);
+      ASSERT_NE(size, row.end());
+      EXPECT_EQ(size->second, mapi::PropValue::Int32(SizeOf(store->ReadMessage(nid).props, id::kMessageSize)));
+    }
   }
   ASSERT_EQ(sizes.size(), samples.size());
 
