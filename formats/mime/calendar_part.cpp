@@ -64,7 +64,7 @@ icaltimetype UtcTime(int64_t filetime) {
 // A time the calendar gives in UTC, in a zone it defines, or floating (taken as UTC).
 std::optional<int64_t> Filetime(icaltimetype time) {
   if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time)) return std::nullopt;
-  return mapi::UnixSecondsToFiletime(icaltime_as_timet_with_zone(time, icaltimezone_get_utc_timezone()));
+  return mapi::UnixSecondsToFiletime(icaltime_as_timet_with_zone(time, time.zone));
 }
 
 void AddTime(icalcomponent* component, icalproperty* (*make)(icaltimetype), const PropValue* value) {

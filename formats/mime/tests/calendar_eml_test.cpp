@@ -225,6 +225,28 @@ TEST(CalendarEml, ImportGivesTheFieldsBack) {
   }
 }
 
+// Mail programs also give times in a zone the calendar defines.
+TEST(CalendarEml, ImportTakesTimesInTheCalendarsZone) {
+  const std::string eml =
+      "From: <ann@example.com>\r\nSubject: Design review\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/alternative; boundary=b\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nAgenda\r\n"
+      "--b\r\nContent-Type: text/calendar; method=PUBLISH; charset=utf-8\r\n\r\n"
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//EN\r\nMETHOD:PUBLISH\r\n"
+      "BEGIN:VTIMEZONE\r\nTZID:Berlin Winter\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+      "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+      "BEGIN:VEVENT\r\nUID:1\r\nDTSTAMP:20250301T000000Z\r\n"
+      "DTSTART;TZID=Berlin Winter:20250324T100000\r\nDTEND;TZID=Berlin Winter:20250324T113000\r\n"
+      "END:VEVENT\r\nEND:VCALENDAR\r\n\r\n--b--\r\n";
+  const mapi::Message read = ReadEml(reinterpret_cast<const uint8_t*>(eml.data()), eml.size());
+  EXPECT_EQ(Str(read.props, id::kMessageClass), "IPM.Appointment");
+  const PropValue* start = read.props.Get(Appointment(lid::kAppointmentStartWhole));
+  const PropValue* end = read.props.Get(Appointment(lid::kAppointmentEndWhole));
+  ASSERT_TRUE(start && end);
+  EXPECT_TRUE(*start == Utc(2025, 3, 24, 9));
+  EXPECT_TRUE(*end == Utc(2025, 3, 24, 10, 30));
+}
+
 // Calendars that are no saved appointment or task stay attachments of a mail.
 TEST(CalendarEml, OtherCalendarsStayAttachments) {
   const std::pair<const char*, std::string> calendars[] = {
