@@ -9,8 +9,10 @@
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
+#include "formats/mime/calendar_part.h"
 #include "formats/mime/charset.h"
 #include "formats/mime/eml_file.h"
+#include "formats/mime/keywords.h"
 #include "formats/mime/mime_parts.h"
 #include "formats/mime/part_count.h"
 #include "formats/rtf/compressed_rtf.h"
@@ -114,6 +116,8 @@ class PartWalker {
       std::string type = MediaType(child);
       if (GMIME_IS_PART(child) && (IsText(type) || IsRtf(type)) && !IsAttachmentDisposition(child))
         TakeText(GMIME_PART(child), type, depth);
+      else if (type == "text/calendar" && GMIME_IS_PART(child) && !IsAttachmentDisposition(child))
+        TakeCalendar(GMIME_PART(child), depth);
       else if (type == "multipart/related")
         WalkRelated(GMIME_MULTIPART(child), depth + 1);
       else if (GMIME_IS_MULTIPART(child))
@@ -121,6 +125,13 @@ class PartWalker {
       else
         AddAttachment(child, depth, false);
     }
+  }
+
+  // The event or task an appointment or a task was saved with; any other calendar (an
+  // invitation, say) stays an attachment.
+  void TakeCalendar(GMimePart* part, int depth) {
+    if (haveCalendar_ || !ReadCalendar(PartText(part), message_)) return AddAttachment(GMIME_OBJECT(part), depth, false);
+    haveCalendar_ = true;
   }
 
   void WalkRelated(GMimeMultipart* multipart, int depth) {
@@ -213,14 +224,17 @@ class PartWalker {
     attachment.embedded = std::make_shared<mapi::Message>(ConvertMessage(inner, depth));
     attachment.props.Set(id::kAttachMethod, PropValue::Int32(id::kAttachEmbeddedMsg));
     attachment.props.Set(id::kAttachMimeTag, PropValue::Unicode(u"message/rfc822"));
-    attachment.props.Set(id::kDisplayName,
-                         PropValue::Unicode(attachment.embedded->props.GetString(id::kSubject)));
+    std::string name = Text(g_mime_object_get_content_disposition_parameter(GMIME_OBJECT(part), "filename"));
+    if (name.empty()) name = Text(g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "name"));
+    attachment.props.Set(id::kDisplayName, name.empty() ? PropValue::Unicode(attachment.embedded->props.GetString(id::kSubject))
+                                                        : PropValue::Unicode(U16(name)));
     message_.attachments.push_back(std::move(attachment));
   }
 
   mapi::Message& message_;
   std::string plain_, html_, rtf_;
   bool haveBody_ = false;
+  bool haveCalendar_ = false;
 };
 
 struct Mailbox {
@@ -312,6 +326,10 @@ mapi::Message ConvertMessage(GMimeMessage* source, int depth) {
   }
   if (auto importance = ReadImportance(GMIME_OBJECT(source)))
     props.Set(id::kImportance, PropValue::Int32(*importance));
+  if (const char* keywords = g_mime_object_get_header(GMIME_OBJECT(source), "Keywords")) {
+    std::vector<std::string> categories = ParseKeywords(keywords);
+    if (!categories.empty()) SetCategories(props, categories);
+  }
   GCharPtr headers(g_mime_object_get_headers(GMIME_OBJECT(source), nullptr));
   if (headers && *headers)
     props.Set(id::kTransportMessageHeaders, PropValue::Unicode(U16(DecodeToUtf8(headers.get(), ""))));

@@ -6,8 +6,10 @@
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
+#include "formats/mime/calendar_part.h"
 #include "formats/mime/charset.h"
 #include "formats/mime/eml_file.h"
+#include "formats/mime/keywords.h"
 #include "formats/mime/mime_parts.h"
 #include "formats/rtf/compressed_rtf.h"
 
@@ -87,6 +89,13 @@ class PartBuilder {
       GPtr<GMimeMessage> inner(BuildMessage(*attachment.embedded, depth_ + 1));
       GMimeMessagePart* part = g_mime_message_part_new_with_message("rfc822", inner.get());
       g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_ATTACHMENT);
+      // Mail programs list a part without a name as "unnamed".
+      std::string name = FirstOf(attachment.props, {id::kAttachLongFilename, id::kAttachFilename, id::kDisplayName});
+      if (name.empty()) name = Utf8(attachment.embedded->props, id::kSubject);
+      if (!name.empty()) {
+        g_mime_object_set_content_disposition_parameter(GMIME_OBJECT(part), "filename", name.c_str());
+        g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "name", name.c_str());
+      }
       return GMIME_OBJECT(part);
     }
     const auto& props = attachment.props;
@@ -154,6 +163,7 @@ class PartBuilder {
       body = TextPart("plain", plain);
     else
       body = RtfPart(*BinaryOf(props, id::kRtfCompressed));
+    if (std::optional<std::string> calendar = WriteCalendar(message)) body = WithCalendar(body, *calendar);
 
     if (attached.empty()) return body;
     GMimeObject* mixed = Multipart("mixed", {body});
@@ -174,6 +184,20 @@ class PartBuilder {
     g_mime_part_set_content(part, content.get());
     g_mime_part_set_content_encoding(part, g_mime_part_get_best_content_encoding(part, GMIME_ENCODING_CONSTRAINT_7BIT));
     return GMIME_OBJECT(part);
+  }
+
+  // An appointment's or a task's calendar is one more form of the body: programs that read it
+  // show the event or the task, the others the text.
+  static GMimeObject* WithCalendar(GMimeObject* body, const std::string& calendar) {
+    GMimeObject* calendarPart = TextPart("calendar", calendar);
+    g_mime_object_set_content_type_parameter(calendarPart, "method", "PUBLISH");
+    GMimeContentType* type = g_mime_object_get_content_type(body);
+    if (GMIME_IS_MULTIPART(body) && g_mime_content_type_is_type(type, "multipart", "alternative")) {
+      g_mime_multipart_add(GMIME_MULTIPART(body), calendarPart);
+      g_object_unref(calendarPart);
+      return body;
+    }
+    return Multipart("alternative", {body, calendarPart});
   }
 
   int depth_;
@@ -237,6 +261,8 @@ GMimeMessage* BuildMessage(const mapi::Message& source, int depth) {
       if (level && *level != 1)
         g_mime_object_set_header(GMIME_OBJECT(message), "Importance", *level > 1 ? "high" : "low", nullptr);
     }
+    std::string keywords = KeywordsField(CategoriesOf(props));
+    if (!keywords.empty()) g_mime_object_set_header(GMIME_OBJECT(message), "Keywords", keywords.c_str(), "utf-8");
     GPtr<GMimeObject> body(PartBuilder(depth).Body(source));
     g_mime_message_set_mime_part(message, body.get());
   } catch (...) {

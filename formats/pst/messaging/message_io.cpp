@@ -7,6 +7,7 @@
 #include "formats/mapi/text.h"
 #include "formats/pst/ltp/table_context.h"
 #include "formats/pst/messaging/ansi_code_page.h"
+#include "formats/pst/messaging/message_size.h"
 #include "formats/pst/messaging/messaging_error.h"
 #include "formats/pst/messaging/templates.h"
 #include "formats/pst/ndb/byte_order.h"
@@ -133,6 +134,7 @@ WrittenNode WriteAttachment(ndb::NodeDatabase& db, NamedProperties& names, const
   const ndb::FileFormat format = db.header().format;
   StoreView props(attachment.props, names, format);
   ltp::SubnodeBuilder subnodes;
+  uint64_t embeddedSize = 0;
   if (attachment.embedded) {
     const ltp::PropertyMap inner = ToStoreProperties(attachment.embedded->props, names, format);
     const WrittenNode written = WriteMessageAt(db, names, *attachment.embedded, inner, depth + 1);
@@ -143,10 +145,13 @@ WrittenNode WriteAttachment(ndb::NodeDatabase& db, NamedProperties& names, const
     common::WriteLe<uint32_t>(object.data() + 4, 0);
     props.Set(mapi::id::kAttachDataBin, PropValue::Make(PropType::Object, object));
     props.Set(mapi::id::kAttachMethod, PropValue::Int32(mapi::id::kAttachEmbeddedMsg));
+    // The attached message's size, whatever size the attachment came with.
+    embeddedSize = written.size;
+    props.Set(mapi::id::kAttachSize, PropValue::Int32(SizeValue(embeddedSize)));
   }
   int32_t size = 0;
   if (const PropValue* data = props.Find(mapi::id::kAttachDataBin)) {
-    if (const auto* bytes = data->As<mapi::Bytes>()) size = static_cast<int32_t>(bytes->size());
+    if (const auto* bytes = data->As<mapi::Bytes>()) size = SizeValue(bytes->size());
   }
   if (!props.Find(mapi::id::kAttachSize)) props.Set(mapi::id::kAttachSize, PropValue::Int32(size));
   if (!props.Find(mapi::id::kAttachMethod)) props.Set(mapi::id::kAttachMethod, PropValue::Int32(mapi::id::kAttachByValue));
@@ -156,7 +161,8 @@ WrittenNode WriteAttachment(ndb::NodeDatabase& db, NamedProperties& names, const
                       mapi::id::kRenderingPosition, mapi::id::kAttachLongFilename, mapi::id::kDisplayName}) {
     if (const PropValue* value = props.Find(id)) row[id] = *value;
   }
-  return {db.WriteStreamBlocks(heap), db.WriteSubnodes(subnodes.Sorted())};
+  return {db.WriteStreamBlocks(heap), db.WriteSubnodes(subnodes.Sorted()),
+          PropertiesSize(props.refs()) + embeddedSize};
 }
 
 // `converted` is the message's own properties as ToStoreProperties gives them.
@@ -172,6 +178,7 @@ WrittenNode WriteMessageAt(ndb::NodeDatabase& db, NamedProperties& names, const 
   StoreView props(format == ndb::FileFormat::Ansi ? declared : converted);
   ltp::SubnodeBuilder subnodes;
 
+  uint64_t size = 0;
   ltp::TableContent recipients;
   recipients.columns = ColumnsFor(templates::RecipientColumns(), format);
   for (size_t i = 0; i < message.recipients.size(); ++i) {
@@ -180,6 +187,7 @@ WrittenNode WriteMessageAt(ndb::NodeDatabase& db, NamedProperties& names, const 
     row[ltp::kRowIdProp] = PropValue::Int32(static_cast<int32_t>(i));
     row[ltp::kRowVersionProp] = PropValue::Int32(0);
     AddColumnsOf(row, recipients.columns);
+    size += PropertiesSize(ltp::RefsTo(row));
     recipients.rows.push_back(std::move(row));
   }
   ndb::Bid data, sub;
@@ -194,6 +202,7 @@ WrittenNode WriteMessageAt(ndb::NodeDatabase& db, NamedProperties& names, const 
       ltp::PropertyMap row;
       const WrittenNode node = WriteAttachment(db, names, message.attachments[i], depth, row);
       subnodes.Add({nid, node.data, node.sub});
+      size += node.size;
       row[ltp::kRowIdProp] = PropValue::Int32(static_cast<int32_t>(nid.value));
       row[ltp::kRowVersionProp] = PropValue::Int32(0);
       AddColumnsOf(row, table.columns);
@@ -208,8 +217,12 @@ WrittenNode WriteMessageAt(ndb::NodeDatabase& db, NamedProperties& names, const 
     props.Set(mapi::id::kMessageFlags,
               PropValue::Int32(message.props.GetInt32(mapi::id::kMessageFlags) | kMsgFlagHasAttach));
   }
+  // Computed here, from what is written now, so that an update keeps it true; it counts itself.
+  props.Set(mapi::id::kMessageSize, PropValue::Int32(0));
+  size += PropertiesSize(props.refs());
+  props.Set(mapi::id::kMessageSize, PropValue::Int32(SizeValue(size)));
   const auto heap = ltp::WritePropertyContext(db, props.refs(), subnodes);
-  return {db.WriteStreamBlocks(heap), db.WriteSubnodes(subnodes.Sorted())};
+  return {db.WriteStreamBlocks(heap), db.WriteSubnodes(subnodes.Sorted()), size};
 }
 
 mapi::Message ReadMessageAt(ndb::NodeDatabase& db, const NamedProperties& names, ndb::Bid dataBid, ndb::Bid subBid,

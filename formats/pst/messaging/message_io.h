@@ -19,10 +19,14 @@ mapi::PropertyBag FromStoreProperties(const ltp::PropertyMap& props, const Named
 struct WrittenNode {
   ndb::Bid data;
   ndb::Bid sub;
+  // What the node's properties hold, with its recipients, attachments and embedded messages:
+  // a message's PR_MESSAGE_SIZE.
+  uint64_t size = 0;
 };
 
-// Writes the message's nodes; the caller stores the result under the message's NID. `converted`
-// is ToStoreProperties of the message's own properties, which the caller keeps for its rows.
+// Writes the message's nodes, PR_MESSAGE_SIZE computed among its properties; the caller stores
+// the result under the message's NID. `converted` is ToStoreProperties of the message's own
+// properties, which the caller keeps for its rows (PR_MESSAGE_SIZE is the result's size).
 WrittenNode WriteMessage(ndb::NodeDatabase& db, NamedProperties& names, const mapi::Message& message,
                          const ltp::PropertyMap& converted);
 mapi::Message ReadMessage(ndb::NodeDatabase& db, const NamedProperties& names, ndb::Bid data, ndb::Bid sub);

@@ -9,6 +9,7 @@
 #include "formats/mapi/text.h"
 #include "formats/pst/ltp/heap_check.h"
 #include "formats/pst/messaging/message_io.h"
+#include "formats/pst/messaging/message_size.h"
 #include "formats/pst/messaging/templates.h"
 #include "formats/pst/ndb/byte_order.h"
 
@@ -332,9 +333,10 @@ std::vector<ndb::Nid> Store::Messages(ndb::Nid folder, bool associated) {
 ndb::Nid Store::AddMessage(ndb::Nid folder, const mapi::Message& message, bool associated) {
   FolderState& state = State(folder);
   const ndb::Nid nid = db_->AllocateNid(associated ? ndb::NidType::AssocMessage : ndb::NidType::NormalMessage);
-  const ltp::PropertyMap props = ToStoreProperties(message.props, names_, format());
+  ltp::PropertyMap props = ToStoreProperties(message.props, names_, format());
   const WrittenNode node = WriteMessage(*db_, names_, message, props);
   db_->PutNode({nid, node.data, node.sub, folder});
+  props[mapi::id::kMessageSize] = PropValue::Int32(SizeValue(node.size));
   TableState& table = associated ? state.assoc : state.contents;
   AddEdit(table, TableEdit::Kind::Add, nid, RowOf(props, table.columns, nid));
   ChangeCounts(folder, props, associated, +1);
@@ -352,9 +354,10 @@ void Store::UpdateMessage(ndb::Nid message, const mapi::Message& content) {
   if (!node) throw MessagingError("The store has no message " + ndb::Hex(message.value) + ".");
   const bool associated = message.Type() == ndb::NidType::AssocMessage;
   const ltp::PropertyMap oldProps = ReadProperties(message);
-  const ltp::PropertyMap props = ToStoreProperties(content.props, names_, format());
+  ltp::PropertyMap props = ToStoreProperties(content.props, names_, format());
   const WrittenNode written = WriteMessage(*db_, names_, content, props);
   db_->PutNode({message, written.data, written.sub, node->parent});
+  props[mapi::id::kMessageSize] = PropValue::Int32(SizeValue(written.size));
   FolderState& state = State(node->parent);
   TableState& table = associated ? state.assoc : state.contents;
   AddEdit(table, TableEdit::Kind::Erase, message, {});

@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/application/tidemark_app.h"
 #include "app/binding/mail_dll_loader.h"
 #include "app/bridge/reader_bridge.h"
@@ -109,8 +111,9 @@ class SaveThroughWellhead : public ::testing::Test {
     app_.reset();
   }
 
-  // Saves every folder of alice's Mailbox by folder name; the files land below target.
-  CSaveStatusPage* Save(const QString& target, bool eml) {
+  // Saves every folder of alice's Mailbox (or of the folders named) by folder name; the files
+  // land below target.
+  CSaveStatusPage* Save(const QString& target, bool eml, const QStringList& folders = {"Mailbox"}) {
     CQvFoldersTree& tree = app_->mainFrame()->folderView().tree();
     tree.setCurrentItem(FindItem(tree.topLevelItem(0), "Mailbox"));
     // Selecting the folder lists it: the run starts once that listing is over.
@@ -122,9 +125,11 @@ class SaveThroughWellhead : public ::testing::Test {
     // The folder page copies the main tree once the events already waiting have been handled.
     CSourceFolderTree& sourceTree = sheet_->FolderPage()->Tree();
     if (!WaitUntil([&] { return sourceTree.GetRootItem() != nullptr; })) return nullptr;
-    QTreeWidgetItem* mailbox = FindItem(sourceTree.GetRootItem(), "Mailbox");
-    if (!mailbox) return nullptr;
-    CheckAll(mailbox);
+    for (const QString& name : folders) {
+      QTreeWidgetItem* folder = FindItem(sourceTree.GetRootItem(), name);
+      if (!folder) return nullptr;
+      CheckAll(folder);
+    }
     sheet_->SetActivePage(2);
     dialogs_.AnswerFolder(target);
     sheet_->findChild<QAbstractButton*>("ctl1126")->click();
@@ -177,6 +182,70 @@ TEST_F(SaveThroughWellhead, DemoMailboxSavesToMsgAndEmlTreesThatIndependentReade
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), subjects);
     sheet_.reset();
   }
+}
+
+// What mail and calendar programs find in the demo items saved as .eml, by class: Python's
+// e-mail parser for the headers and parts, its iCalendar package for the calendar part.
+TEST_F(SaveThroughWellhead, DemoItemsSavedAsEmlKeepTheirCalendarCategoriesAndAttachedMessages) {
+  const QString target = dir_.filePath("eml");
+  ASSERT_NE(Save(target, true, {"Mailbox", "Calendar", "Checklist"}), nullptr);
+  // By subject: an appointment, a task, a mail with categories and a forwarded message.
+  const std::map<QString, QString> expected = {
+      {"Design review",
+       "keywords Project Kelp\n"
+       "VEVENT Design review\n"
+       "dtstart 2025-03-24T10:00:00+00:00\n"
+       "dtend 2025-03-24T11:30:00+00:00\n"
+       "location Room 4.12\n"
+       "x-microsoft-cdo-busystatus BUSY\n"
+       "alarm -900\n"},
+      {"Write the quarterly report",
+       "keywords Reports\n"
+       "VTODO Write the quarterly report\n"
+       "dtstart 2025-03-26T00:00:00+00:00\n"
+       "due 2025-03-31T00:00:00+00:00\n"
+       "percent-complete 40\n"
+       "status IN-PROCESS\n"},
+      {"Welcome to the demo mailbox", "keywords Demo, Welcome\n"},
+      {"Fwd: Original travel plan",
+       "keywords None\n"
+       "attached Original travel plan / Original travel plan / Original travel plan\n"},
+  };
+  const char* script =
+      "import email, email.policy, sys, icalendar\n"
+      "wanted = sys.argv[1].split('|')\n"
+      "for path in sys.argv[2:]:\n"
+      "  m = email.message_from_binary_file(open(path, 'rb'), policy=email.policy.default)\n"
+      "  s = m['subject']\n"
+      "  if s not in wanted: continue\n"
+      "  print(s, 'keywords %s' % m['keywords'], sep='\\t')\n"
+      "  for p in m.walk():\n"
+      "    if p.get_content_type() == 'message/rfc822':\n"
+      "      print(s, 'attached %s / %s / %s' % (p.get_filename(), p.get_param('name'), p.get_payload(0)['subject']), sep='\\t')\n"
+      "    if p.get_content_type() != 'text/calendar': continue\n"
+      "    for c in icalendar.Calendar.from_ical(p.get_payload(decode=True)).walk():\n"
+      "      if c.name in ('VEVENT', 'VTODO'):\n"
+      "        print(s, c.name + ' ' + c['summary'], sep='\\t')\n"
+      "        for k in ('dtstart', 'dtend', 'due', 'completed'):\n"
+      "          if k in c: print(s, k + ' ' + c.decoded(k).isoformat(), sep='\\t')\n"
+      "        for k in ('location', 'x-microsoft-cdo-busystatus', 'percent-complete', 'status'):\n"
+      "          if k in c: print(s, '%s %s' % (k, c[k]), sep='\\t')\n"
+      "      elif c.name == 'VALARM':\n"
+      "        print(s, 'alarm %d' % c.decoded('trigger').total_seconds(), sep='\\t')\n";
+  QStringList subjects;
+  for (const auto& entry : expected) subjects << entry.first;
+  QStringList arguments = {"-c", script, subjects.join(u'|')};
+  for (const QString& file : FilesBelow(target)) arguments << target + "/" + file;
+  QProcess python;
+  python.start("/usr/bin/python3", arguments);
+  ASSERT_TRUE(python.waitForFinished(30000));
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  const QString output = QString::fromUtf8(python.readAllStandardOutput());
+  std::map<QString, QString> seen;
+  for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts))
+    seen[line.section(u'\t', 0, 0)] += line.section(u'\t', 1) + u'\n';
+  for (const auto& [subject, lines] : expected) EXPECT_EQ(seen[subject].toStdString(), lines.toStdString()) << subject.toStdString();
+  sheet_.reset();
 }
 
 }  // namespace

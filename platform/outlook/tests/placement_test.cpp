@@ -86,6 +86,12 @@ struct Route {
   bool importIntoNewItem;
 };
 
+// An RFC 822 file keeps the class of appointments, in their calendar part; items of other
+// classes come back from it as mail.
+const char* ClassAfter(const ItemKind& kind, const Route& route) {
+  return route.fileFormat != 1024 || std::string(kind.stored) == "IPM.Appointment" ? kind.stored : "IPM.Note";
+}
+
 class PlacementRoutesTest : public PlacementTest, public ::testing::WithParamInterface<int32_t> {};
 
 TEST_P(PlacementRoutesTest, EveryClassByEveryRouteReachesTheTargetFile) {
@@ -141,15 +147,12 @@ TEST_P(PlacementRoutesTest, EveryClassByEveryRouteReachesTheTargetFile) {
     ASSERT_NE(found, placed.end());
     const auto& [kind, route] = found->second;
     SCOPED_TRACE(QString::fromStdU16String(found->first).toStdString());
-    const bool mime = route->fileFormat == 1024;
-    if (!mime) {
-      EXPECT_EQ(m.props.GetString(id::kMessageClass), QString::fromUtf8(kind->stored).toStdU16String());
-      const mapi::PropValue* categories =
-          m.props.Get(mapi::PropName{mapi::guids::kPsPublicStrings, std::u16string(u"Keywords")});
-      ASSERT_NE(categories, nullptr);
-      EXPECT_TRUE(*categories == mapi::PropValue::MultiUnicode({u"Blue"}) ||
-                  *categories == mapi::PropValue::Make(mapi::PropType::MultiString8, std::vector<std::string>{"Blue"}));
-    }
+    EXPECT_EQ(m.props.GetString(id::kMessageClass), QString::fromUtf8(ClassAfter(*kind, *route)).toStdU16String());
+    const mapi::PropValue* categories =
+        m.props.Get(mapi::PropName{mapi::guids::kPsPublicStrings, std::u16string(u"Keywords")});
+    ASSERT_NE(categories, nullptr);
+    EXPECT_TRUE(*categories == mapi::PropValue::MultiUnicode({u"Blue"}) ||
+                *categories == mapi::PropValue::Make(mapi::PropType::MultiString8, std::vector<std::string>{"Blue"}));
     EXPECT_EQ(QString::fromStdU16String(m.props.GetString(id::kBody)).trimmed(), "Body of " + QString::fromStdU16String(found->first));
     ASSERT_EQ(m.recipients.size(), 1u);
     EXPECT_EQ(m.recipients[0].props.GetString(id::kEmailAddress), u"ann@example.com");
@@ -179,7 +182,7 @@ TEST_P(PlacementRoutesTest, EveryClassByEveryRouteReachesTheTargetFile) {
   size_t exportable = 0;
   for (const auto& [subject, placement] : placed) {
     const std::string text = QString::fromStdU16String(subject).toStdString();
-    const std::string kindName = placement.second->fileFormat == 1024 ? "IPM.Note" : placement.first->stored;
+    const std::string kindName = ClassAfter(*placement.first, *placement.second);
     if (kindName == "IPM.Post") continue;
     ++exportable;
     EXPECT_NE(pffText.find(text), std::string::npos) << "pffexport: " << text;
@@ -269,6 +272,59 @@ TEST_F(PlacementTest, SaveAsInEachFormatAndImportBack) {
   EXPECT_THROW(Call(item, member::item::kSaveAs, {S(File("x.txt")), I(5)}), com::DispatchException);
   EXPECT_THROW(Call(item, member::item::kImport, {S(File("missing.msg")), I(9)}), com::DispatchException);
   EXPECT_THROW(Call(scratch_, member::session::kOpenMessageFile, {S(File("missing.msg")), Variant::Bool(false)}), com::DispatchException);
+}
+
+// An appointment and a task saved as RFC 822 files and imported into new items come back as
+// what they were, with their dates, place, busy state, reminder and progress.
+TEST_F(PlacementTest, AppointmentsAndTasksSavedAsEmlImportWithTheirFields) {
+  const Variant appointmentSet = S("{00062002-0000-0000-C000-000000000046}");
+  const Variant taskSet = S("{00062003-0000-0000-C000-000000000046}");
+  const Variant commonSet = S("{00062008-0000-0000-C000-000000000046}");
+  struct Field {
+    const Variant* set;
+    int32_t lid;
+    int32_t type;
+    Variant value;
+  };
+  struct Case {
+    const char* messageClass;
+    std::vector<Field> fields;
+  };
+  const Case cases[] = {
+      {"IPM.Appointment",
+       {{&appointmentSet, 0x820D, 0x0040, Variant::Date(45740.375)},  // 2025-03-24 09:00 UTC
+        {&appointmentSet, 0x820E, 0x0040, Variant::Date(45740.4375)},
+        {&appointmentSet, 0x8208, 0x001F, S("Room 4.12")},
+        {&appointmentSet, 0x8205, 0x0003, I(2)},
+        {&commonSet, 0x8503, 0x000B, Variant::Bool(true)},
+        {&commonSet, 0x8501, 0x0003, I(15)}}},
+      {"IPM.Task",
+       {{&taskSet, 0x8104, 0x0040, Variant::Date(45733.0)},
+        {&taskSet, 0x8105, 0x0040, Variant::Date(45747.0)},
+        {&taskSet, 0x810F, 0x0040, Variant::Date(45745.5)},
+        {&taskSet, 0x8102, 0x0005, Variant::R8(1.0)},
+        {&taskSet, 0x8101, 0x0003, I(2)},
+        {&taskSet, 0x811C, 0x000B, Variant::Bool(true)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.messageClass);
+    DispatchDriver item = Build({"IPM.Note", c.messageClass}, QStringLiteral("Saved %1").arg(c.messageClass));
+    auto tagOf = [](DispatchDriver& on, const Field& f) {
+      return Call(on, member::item::kNamedPropertyTag, {*f.set, I(f.lid)}).ToI4() | f.type;
+    };
+    for (const Field& f : c.fields) Put(item, member::item::kProperty, {I(tagOf(item, f)), f.value});
+    const QString path = File("saved.eml");
+    Call(item, member::item::kSaveAs, {S(path), I(1024)});
+
+    DispatchDriver imported = NewItem(scratchInbox_, "");
+    Call(imported, member::item::kImport, {S(path), I(1024)});
+    EXPECT_EQ(Get(imported, member::item::kProperty, {I(PropertyTag(id::kMessageClass, mapi::PropType::Unicode))}).ToString(),
+              QString::fromUtf8(c.messageClass));
+    EXPECT_EQ(Get(imported, member::item::kSubject).ToString(), QStringLiteral("Saved %1").arg(c.messageClass));
+    for (const Field& f : c.fields) {
+      EXPECT_TRUE(Get(imported, member::item::kProperty, {I(tagOf(imported, f))}) == f.value) << std::hex << f.lid;
+    }
+  }
 }
 
 TEST_F(PlacementTest, CopiesInARunShareACommitAndLogOffCommitsTheRest) {

@@ -1,0 +1,262 @@
+#include "formats/mime/calendar_part.h"
+
+#include <glib.h>
+#include <libical/ical.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string_view>
+
+#include "formats/mapi/guid.h"
+#include "formats/mapi/prop_ids.h"
+#include "formats/mapi/text.h"
+#include "formats/mapi/time.h"
+#include "formats/mime/keywords.h"
+
+namespace mime {
+namespace {
+
+namespace id = mapi::id;
+namespace lid = mapi::lid;
+using mapi::PropValue;
+
+struct ComponentFree {
+  void operator()(icalcomponent* component) const { icalcomponent_free(component); }
+};
+using Component = std::unique_ptr<icalcomponent, ComponentFree>;
+
+// Mail programs keep the four busy states in this property; TRANSP alone has two.
+constexpr const char* kBusyStatusProperty = "X-MICROSOFT-CDO-BUSYSTATUS";
+constexpr const char* kBusyStates[] = {"FREE", "TENTATIVE", "BUSY", "OOF"};
+
+enum TaskStatus : int32_t { kNotStarted = 0, kInProgress = 1, kComplete = 2 };
+
+mapi::PropName Appointment(uint32_t lidValue) { return {mapi::guids::kPsetidAppointment, lidValue}; }
+mapi::PropName Task(uint32_t lidValue) { return {mapi::guids::kPsetidTask, lidValue}; }
+mapi::PropName Common(uint32_t lidValue) { return {mapi::guids::kPsetidCommon, lidValue}; }
+
+std::string Utf8Of(const PropValue* value) {
+  if (!value) return {};
+  if (const auto* text = value->As<std::u16string>()) return mapi::Utf16ToUtf8(*text);
+  if (const auto* bytes = value->As<std::string>()) return mapi::Utf16ToUtf8(mapi::Cp1252ToUtf16(*bytes));
+  return {};
+}
+
+// The class itself or one derived from it ("IPM.Task.Custom"), in any letter case.
+bool HasClass(const mapi::PropertyBag& props, std::string_view base) {
+  std::string value = Utf8Of(props.Get(id::kMessageClass));
+  for (char& c : value) c = g_ascii_tolower(c);
+  return value.starts_with(base) && (value.size() == base.size() || value[base.size()] == '.');
+}
+
+template <typename T>
+std::optional<T> ValueOf(const PropValue* value) {
+  const T* held = value ? value->As<T>() : nullptr;
+  return held ? std::optional<T>(*held) : std::nullopt;
+}
+
+icaltimetype UtcTime(int64_t filetime) {
+  return icaltime_from_timet_with_zone(static_cast<time_t>(mapi::FiletimeToUnixSeconds(filetime)), 0,
+                                       icaltimezone_get_utc_timezone());
+}
+
+// A time the calendar gives in UTC, in a zone it defines, or floating (taken as UTC).
+std::optional<int64_t> Filetime(icaltimetype time) {
+  if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time)) return std::nullopt;
+  return mapi::UnixSecondsToFiletime(icaltime_as_timet_with_zone(time, time.zone));
+}
+
+void AddTime(icalcomponent* component, icalproperty* (*make)(icaltimetype), const PropValue* value) {
+  if (auto filetime = ValueOf<int64_t>(value)) icalcomponent_add_property(component, make(UtcTime(*filetime)));
+}
+
+void AddText(icalcomponent* component, icalproperty* (*make)(const char*), const std::string& text) {
+  if (!text.empty()) icalcomponent_add_property(component, make(text.c_str()));
+}
+
+void AddEventFields(icalcomponent* event, const mapi::PropertyBag& props) {
+  AddTime(event, icalproperty_new_dtstart, props.Get(Appointment(lid::kAppointmentStartWhole)));
+  AddTime(event, icalproperty_new_dtend, props.Get(Appointment(lid::kAppointmentEndWhole)));
+  AddText(event, icalproperty_new_location, Utf8Of(props.Get(Appointment(lid::kLocation))));
+  if (auto busy = ValueOf<int32_t>(props.Get(Appointment(lid::kBusyStatus))); busy && *busy >= 0 && *busy <= 3) {
+    icalcomponent_add_property(event, icalproperty_new_transp(*busy == 0 ? ICAL_TRANSP_TRANSPARENT : ICAL_TRANSP_OPAQUE));
+    icalproperty* state = icalproperty_new_x(kBusyStates[*busy]);
+    icalproperty_set_x_name(state, kBusyStatusProperty);
+    icalcomponent_add_property(event, state);
+  }
+  if (ValueOf<bool>(props.Get(Common(lid::kReminderSet))).value_or(false)) {
+    const int32_t minutes = ValueOf<int32_t>(props.Get(Common(lid::kReminderDelta))).value_or(0);
+    icalcomponent* alarm = icalcomponent_new_valarm();
+    icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+    icalcomponent_add_property(alarm, icalproperty_new_trigger(icaltriggertype_from_int(-60 * minutes)));
+    icalcomponent_add_property(alarm, icalproperty_new_description("Reminder"));
+    icalcomponent_add_component(event, alarm);
+  }
+}
+
+void AddTaskFields(icalcomponent* todo, const mapi::PropertyBag& props) {
+  AddTime(todo, icalproperty_new_dtstart, props.Get(Task(lid::kTaskStartDate)));
+  AddTime(todo, icalproperty_new_due, props.Get(Task(lid::kTaskDueDate)));
+  AddTime(todo, icalproperty_new_completed, props.Get(Task(lid::kTaskDateCompleted)));
+  if (auto fraction = ValueOf<double>(props.Get(Task(lid::kPercentComplete))); fraction && std::isfinite(*fraction)) {
+    const double percent = std::clamp(*fraction * 100.0, 0.0, 100.0);
+    icalcomponent_add_property(todo, icalproperty_new_percentcomplete(static_cast<int>(std::lround(percent))));
+  }
+  // Waiting and deferred tasks have no state of their own in the format.
+  if (auto status = ValueOf<int32_t>(props.Get(Task(lid::kTaskStatus)))) {
+    icalcomponent_add_property(todo, icalproperty_new_status(*status == kComplete     ? ICAL_STATUS_COMPLETED
+                                                             : *status == kInProgress ? ICAL_STATUS_INPROCESS
+                                                                                      : ICAL_STATUS_NEEDSACTION));
+  }
+}
+
+int64_t StampOf(const mapi::PropertyBag& props) {
+  for (uint16_t timeId : {id::kLastModificationTime, id::kCreationTime})
+    if (auto filetime = ValueOf<int64_t>(props.Get(timeId))) return *filetime;
+  return mapi::UnixSecondsToFiletime(g_get_real_time() / G_USEC_PER_SEC);
+}
+
+std::string Serialized(icalcomponent* calendar) {
+  char* text = icalcomponent_as_ical_string_r(calendar);
+  std::string out = text ? text : "";
+  icalmemory_free_buffer(text);
+  // libical ends lines with LF alone; the format asks for CRLF.
+  std::string crlf;
+  crlf.reserve(out.size() + out.size() / 32);
+  for (char c : out) {
+    if (c == '\n' && (crlf.empty() || crlf.back() != '\r')) crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
+void SetTime(mapi::PropertyBag& props, const mapi::PropName& name, icaltimetype time) {
+  if (auto filetime = Filetime(time)) props.Set(name, PropValue::SysTime(*filetime));
+}
+
+std::optional<int32_t> BusyStatus(icalcomponent* event) {
+  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); p;
+       p = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
+    const char* name = icalproperty_get_x_name(p);
+    const char* value = icalproperty_get_x(p);
+    if (!name || !value || g_ascii_strcasecmp(name, kBusyStatusProperty) != 0) continue;
+    for (int32_t state = 0; state < 4; ++state)
+      if (g_ascii_strcasecmp(value, kBusyStates[state]) == 0) return state;
+  }
+  if (icalproperty* transp = icalcomponent_get_first_property(event, ICAL_TRANSP_PROPERTY))
+    return icalproperty_get_transp(transp) == ICAL_TRANSP_TRANSPARENT ? 0 : 2;
+  return std::nullopt;
+}
+
+void ReadEvent(icalcomponent* event, mapi::PropertyBag& props) {
+  props.Set(id::kMessageClass, PropValue::Unicode(u"IPM.Appointment"));
+  const std::optional<int64_t> start = Filetime(icalcomponent_get_dtstart(event));
+  if (start) props.Set(Appointment(lid::kAppointmentStartWhole), PropValue::SysTime(*start));
+  SetTime(props, Appointment(lid::kAppointmentEndWhole), icalcomponent_get_dtend(event));
+  if (icalproperty* location = icalcomponent_get_first_property(event, ICAL_LOCATION_PROPERTY))
+    if (const char* text = icalproperty_get_location(location); text && *text)
+      props.Set(Appointment(lid::kLocation), PropValue::Unicode(mapi::Utf8ToUtf16(text)));
+  if (auto busy = BusyStatus(event)) props.Set(Appointment(lid::kBusyStatus), PropValue::Int32(*busy));
+
+  // The first alarm set off before or at the start; one relative to the end or at a fixed time
+  // has no place in the item.
+  for (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
+       alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
+    icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+    if (!trigger) continue;
+    icalparameter* related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
+    if (related && icalparameter_get_related(related) == ICAL_RELATED_END) continue;
+    const icaltriggertype when = icalproperty_get_trigger(trigger);
+    if (!icaltime_is_null_time(when.time)) continue;
+    const int seconds = icaldurationtype_as_int(when.duration);
+    if (seconds > 0) continue;
+    const int32_t minutes = -seconds / 60;
+    props.Set(Common(lid::kReminderSet), PropValue::Boolean(true));
+    props.Set(Common(lid::kReminderDelta), PropValue::Int32(minutes));
+    if (start) {
+      props.Set(Common(lid::kReminderTime), PropValue::SysTime(*start));
+      props.Set(Common(lid::kReminderSignalTime), PropValue::SysTime(*start - int64_t{minutes} * 60 * 10'000'000));
+    }
+    break;
+  }
+}
+
+void ReadTask(icalcomponent* todo, mapi::PropertyBag& props) {
+  props.Set(id::kMessageClass, PropValue::Unicode(u"IPM.Task"));
+  SetTime(props, Task(lid::kTaskStartDate), icalcomponent_get_dtstart(todo));
+  if (icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY)) SetTime(props, Task(lid::kTaskDueDate), icalcomponent_get_due(todo));
+  if (icalproperty* completed = icalcomponent_get_first_property(todo, ICAL_COMPLETED_PROPERTY))
+    SetTime(props, Task(lid::kTaskDateCompleted), icalproperty_get_completed(completed));
+  std::optional<int> percent;
+  if (icalproperty* p = icalcomponent_get_first_property(todo, ICAL_PERCENTCOMPLETE_PROPERTY))
+    percent = std::clamp(icalproperty_get_percentcomplete(p), 0, 100);
+  std::optional<TaskStatus> status;
+  if (icalproperty* p = icalcomponent_get_first_property(todo, ICAL_STATUS_PROPERTY)) {
+    const icalproperty_status value = icalproperty_get_status(p);
+    status = value == ICAL_STATUS_COMPLETED ? kComplete : value == ICAL_STATUS_INPROCESS ? kInProgress : kNotStarted;
+  }
+  if (!status && percent) status = *percent == 100 ? kComplete : *percent > 0 ? kInProgress : kNotStarted;
+  if (!percent && status == kComplete) percent = 100;
+  if (percent) props.Set(Task(lid::kPercentComplete), PropValue::Double(*percent / 100.0));
+  if (status) {
+    props.Set(Task(lid::kTaskStatus), PropValue::Int32(*status));
+    props.Set(Task(lid::kTaskComplete), PropValue::Boolean(*status == kComplete));
+  }
+}
+
+// The one event or task of a calendar, which may also be the parsed component itself.
+icalcomponent* OnlyItem(icalcomponent* root) {
+  const icalcomponent_kind kind = icalcomponent_isa(root);
+  if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT) return root;
+  if (kind != ICAL_VCALENDAR_COMPONENT) return nullptr;
+  const icalproperty_method method = icalcomponent_get_method(root);
+  if (method != ICAL_METHOD_NONE && method != ICAL_METHOD_PUBLISH) return nullptr;
+  const int events = icalcomponent_count_components(root, ICAL_VEVENT_COMPONENT);
+  const int todos = icalcomponent_count_components(root, ICAL_VTODO_COMPONENT);
+  if (events + todos != 1) return nullptr;
+  return icalcomponent_get_first_component(root, events == 1 ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT);
+}
+
+}  // namespace
+
+std::optional<std::string> WriteCalendar(const mapi::Message& message) {
+  const auto& props = message.props;
+  const bool appointment = HasClass(props, "ipm.appointment");
+  if (!appointment && !HasClass(props, "ipm.task")) return std::nullopt;
+
+  Component calendar(icalcomponent_new_vcalendar());
+  icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Tidemark//Mailwright//EN"));
+  icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
+  icalcomponent_add_property(calendar.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
+  icalcomponent* item = appointment ? icalcomponent_new_vevent() : icalcomponent_new_vtodo();
+  icalcomponent_add_component(calendar.get(), item);
+
+  gchar* uid = g_uuid_string_random();
+  icalcomponent_add_property(item, icalproperty_new_uid(uid));
+  g_free(uid);
+  icalcomponent_add_property(item, icalproperty_new_dtstamp(UtcTime(StampOf(props))));
+  AddText(item, icalproperty_new_summary, Utf8Of(props.Get(id::kSubject)));
+  AddText(item, icalproperty_new_description, Utf8Of(props.Get(id::kBody)));
+  for (const std::string& category : CategoriesOf(props)) AddText(item, icalproperty_new_categories, category);
+  if (appointment)
+    AddEventFields(item, props);
+  else
+    AddTaskFields(item, props);
+  return Serialized(calendar.get());
+}
+
+bool ReadCalendar(std::string_view text, mapi::Message& message) {
+  const std::string calendarText(text);
+  Component root(icalparser_parse_string(calendarText.c_str()));
+  if (!root) return false;
+  icalcomponent* item = OnlyItem(root.get());
+  if (!item) return false;
+  if (icalcomponent_isa(item) == ICAL_VEVENT_COMPONENT)
+    ReadEvent(item, message.props);
+  else
+    ReadTask(item, message.props);
+  return true;
+}
+
+}  // namespace mime

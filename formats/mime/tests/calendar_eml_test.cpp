@@ -1,0 +1,276 @@
+// Appointments, tasks, categories and attached messages in RFC 822 files: what Python's e-mail
+// parser and its iCalendar reader see in the files we write, and what an import gets back.
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/mapi/guid.h"
+#include "formats/mapi/prop_ids.h"
+#include "formats/mapi/time.h"
+#include "formats/mime/eml_file.h"
+#include "prop_reads.h"
+
+namespace mime {
+namespace {
+
+namespace id = mapi::id;
+namespace lid = mapi::lid;
+using mapi::PropName;
+using mapi::PropValue;
+using testing::Str;
+
+using Key = std::variant<uint16_t, PropName>;
+using Fields = std::vector<std::pair<Key, PropValue>>;
+
+PropName Appointment(uint32_t lidValue) { return {mapi::guids::kPsetidAppointment, lidValue}; }
+PropName Task(uint32_t lidValue) { return {mapi::guids::kPsetidTask, lidValue}; }
+PropName Common(uint32_t lidValue) { return {mapi::guids::kPsetidCommon, lidValue}; }
+PropName Categories() { return {mapi::guids::kPsPublicStrings, u"Keywords"}; }
+
+PropValue Utc(int year, int month, int day, int hour = 0, int minute = 0) {
+  GDateTime* time = g_date_time_new_utc(year, month, day, hour, minute, 0);
+  const int64_t seconds = g_date_time_to_unix(time);
+  g_date_time_unref(time);
+  return PropValue::SysTime(mapi::UnixSecondsToFiletime(seconds));
+}
+
+const PropValue* Find(const mapi::PropertyBag& props, const Key& key) {
+  return std::visit([&](const auto& k) { return props.Get(k); }, key);
+}
+
+// A message of the class with the fields set, as the builder makes items.
+mapi::Message Item(const char16_t* messageClass, const char16_t* subject, const Fields& fields) {
+  mapi::Message m;
+  m.props.Set(id::kMessageClass, PropValue::Unicode(messageClass));
+  m.props.Set(id::kSubject, PropValue::Unicode(subject));
+  m.props.Set(id::kSentRepresentingName, PropValue::Unicode(u"Bob Baker"));
+  m.props.Set(id::kSentRepresentingEmailAddress, PropValue::Unicode(u"bob@example.com"));
+  m.props.Set(id::kClientSubmitTime, Utc(2025, 3, 10, 9));
+  m.props.Set(id::kBody, PropValue::Unicode(std::u16string(u"Body of ") + subject + u"\r\n"));
+  for (const auto& [key, value] : fields) std::visit([&](const auto& k) { m.props.Set(k, value); }, key);
+  return m;
+}
+
+struct Case {
+  const char* name;
+  mapi::Message message;
+  Fields kept;                // what an import gets back
+  const char* pythonSees;     // Python's reading of the file
+};
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  const Fields review = {
+      {Appointment(lid::kAppointmentStartWhole), Utc(2025, 3, 24, 10)},
+      {Appointment(lid::kAppointmentEndWhole), Utc(2025, 3, 24, 11, 30)},
+      {Appointment(lid::kLocation), PropValue::Unicode(u"Room 4.12")},
+      {Appointment(lid::kBusyStatus), PropValue::Int32(1)},
+      {Common(lid::kReminderSet), PropValue::Boolean(true)},
+      {Common(lid::kReminderDelta), PropValue::Int32(15)},
+  };
+  cases.push_back({"appointment", Item(u"IPM.Appointment", u"Design review", review),
+                   Fields(review.begin(), review.end()),
+                   "keywords None\n"
+                   "part text/plain\n"
+                   "part text/calendar method=PUBLISH\n"
+                   "VEVENT Design review uid=True dtstamp=True\n"
+                   "dtstart 2025-03-24T10:00:00+00:00\n"
+                   "dtend 2025-03-24T11:30:00+00:00\n"
+                   "location Room 4.12\n"
+                   "x-microsoft-cdo-busystatus TENTATIVE\n"
+                   "transp OPAQUE\n"
+                   "description Body of Design review\n"
+                   "alarm DISPLAY -900\n"});
+  cases.back().kept.push_back({id::kMessageClass, PropValue::Unicode(u"IPM.Appointment")});
+
+  const Fields report = {
+      {Task(lid::kTaskStartDate), Utc(2025, 3, 17)},
+      {Task(lid::kTaskDueDate), Utc(2025, 3, 31)},
+      {Task(lid::kPercentComplete), PropValue::Double(0.4)},
+      {Task(lid::kTaskStatus), PropValue::Int32(1)},
+      {Task(lid::kTaskComplete), PropValue::Boolean(false)},
+  };
+  cases.push_back({"task in progress", Item(u"IPM.Task", u"Write the quarterly report", report), report,
+                   "keywords None\n"
+                   "part text/plain\n"
+                   "part text/calendar method=PUBLISH\n"
+                   "VTODO Write the quarterly report uid=True dtstamp=True\n"
+                   "dtstart 2025-03-17T00:00:00+00:00\n"
+                   "due 2025-03-31T00:00:00+00:00\n"
+                   "percent-complete 40\n"
+                   "status IN-PROCESS\n"
+                   "description Body of Write the quarterly report\n"});
+  cases.back().kept.push_back({id::kMessageClass, PropValue::Unicode(u"IPM.Task")});
+
+  const Fields hotel = {
+      {Task(lid::kTaskDueDate), Utc(2025, 3, 21)},
+      {Task(lid::kTaskDateCompleted), Utc(2025, 3, 20, 16, 45)},
+      {Task(lid::kPercentComplete), PropValue::Double(1.0)},
+      {Task(lid::kTaskStatus), PropValue::Int32(2)},
+      {Task(lid::kTaskComplete), PropValue::Boolean(true)},
+      {Categories(), PropValue::MultiUnicode({u"Travel"})},
+  };
+  cases.push_back({"task done, with a category", Item(u"IPM.Task", u"Book the conference hotel", hotel), hotel,
+                   "keywords Travel\n"
+                   "part text/plain\n"
+                   "part text/calendar method=PUBLISH\n"
+                   "VTODO Book the conference hotel uid=True dtstamp=True\n"
+                   "due 2025-03-21T00:00:00+00:00\n"
+                   "completed 2025-03-20T16:45:00+00:00\n"
+                   "percent-complete 100\n"
+                   "status COMPLETED\n"
+                   "categories Travel\n"
+                   "description Body of Book the conference hotel\n"});
+
+  const Fields welcome = {{Categories(), PropValue::MultiUnicode({u"Demo", u"Welcome", u"Q1, \"Q2\"", u"Gr\u00fc\u00dfe"})}};
+  cases.push_back({"mail with categories", Item(u"IPM.Note", u"Welcome to the demo mailbox", welcome), welcome,
+                   "keywords Demo, Welcome, \"Q1, \\\"Q2\\\"\", Gr\u00fc\u00dfe\n"
+                   "part text/plain\n"});
+  cases.back().kept.push_back({id::kMessageClass, PropValue::Unicode(u"IPM.Note")});
+
+  mapi::Message forward = Item(u"IPM.Note", u"Fwd: Original travel plan", {});
+  mapi::Attachment attached;
+  attached.props.Set(id::kAttachMethod, PropValue::Int32(id::kAttachEmbeddedMsg));
+  attached.props.Set(id::kDisplayName, PropValue::Unicode(u"Reiseplan f\u00fcr M\u00e4rz"));
+  attached.embedded = std::make_shared<mapi::Message>(Item(u"IPM.Note", u"Original travel plan", {}));
+  forward.attachments.push_back(attached);
+  cases.push_back({"forwarded message", forward, {},
+                   "keywords None\n"
+                   "part text/plain\n"
+                   "attached Reiseplan f\u00fcr M\u00e4rz / Reiseplan f\u00fcr M\u00e4rz / Original travel plan\n"
+                   "part text/plain\n"});
+  return cases;
+}
+
+// Python's e-mail parser over the file, and the iCalendar package over its calendar part; the
+// calendar's lines are also checked against the format's rules (75 octets at most, and CRLF
+// ends in the file where the part is not encoded).
+const char kPythonReader[] = R"(import email, email.policy, sys, icalendar
+m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)
+print('keywords', m['keywords'])
+for p in m.walk():
+    t = p.get_content_type()
+    if t == 'message/rfc822':
+        print('attached', p.get_filename(), '/', p.get_param('name'), '/', p.get_payload(0)['subject'])
+    elif t == 'text/calendar':
+        print('part', t, 'method=' + p.get_param('method'))
+        raw = p.get_payload(decode=True)
+        assert all(len(l) <= 75 for l in raw.splitlines()), raw
+        if p['content-transfer-encoding'] in (None, '7bit', '8bit'):
+            whole = open(sys.argv[1], 'rb').read()
+            lines = whole[whole.index(b'BEGIN:VCALENDAR'):whole.index(b'END:VCALENDAR\r\n') + 15].split(b'\r\n')
+            assert lines[-1] == b'' and not any(b'\n' in l for l in lines), whole
+        cal = icalendar.Calendar.from_ical(raw)
+        assert cal['version'] == '2.0' and cal.get('prodid'), raw
+        for c in cal.walk():
+            if c.name in ('VEVENT', 'VTODO'):
+                print(c.name, c['summary'], 'uid=%s' % bool(c.get('uid')), 'dtstamp=%s' % bool(c.get('dtstamp')))
+                for key in ('dtstart', 'dtend', 'due', 'completed'):
+                    if key in c: print(key, c.decoded(key).isoformat())
+                for key in ('location', 'x-microsoft-cdo-busystatus', 'transp', 'percent-complete', 'status', 'categories'):
+                    if key in c: print(key, c[key].to_ical().decode() if key == 'categories' else c[key])
+                print('description', c['description'].strip())
+            elif c.name == 'VALARM':
+                print('alarm', c['action'], int(c.decoded('trigger').total_seconds()))
+    elif not p.is_multipart():
+        print('part', t)
+)";
+
+std::string PythonReads(const mapi::Message& message, int& status) {
+  const auto dir = std::filesystem::temp_directory_path() / ("calendar-eml-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "item.eml").string();
+  WriteEmlFile(path, message);
+  const std::string command = "/usr/bin/python3 - '" + path + "' 2>&1 <<'EOF'\n" + kPythonReader + "EOF\n";
+  std::string output;
+  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    status = ::pclose(pipe);
+  }
+  std::filesystem::remove_all(dir);
+  return output;
+}
+
+TEST(CalendarEml, IndependentReadersSeeEveryField) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    int status = -1;
+    const std::string output = PythonReads(c.message, status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output, c.pythonSees);
+  }
+}
+
+TEST(CalendarEml, ImportGivesTheFieldsBack) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = WriteEml(c.message);
+    const mapi::Message read = ReadEml(file.data(), file.size());
+    for (const auto& [key, value] : c.kept) {
+      const PropValue* got = Find(read.props, key);
+      ASSERT_NE(got, nullptr) << std::string(file.begin(), file.end());
+      EXPECT_TRUE(*got == value) << std::string(file.begin(), file.end());
+    }
+    EXPECT_EQ(Str(read.props, id::kBody), Str(c.message.props, id::kBody));
+    ASSERT_EQ(read.attachments.size(), c.message.attachments.size()) << "the calendar part is no attachment";
+    for (size_t i = 0; i < read.attachments.size(); ++i)
+      EXPECT_EQ(Str(read.attachments[i].props, id::kDisplayName), Str(c.message.attachments[i].props, id::kDisplayName));
+  }
+}
+
+// Mail programs also give times in a zone the calendar defines.
+TEST(CalendarEml, ImportTakesTimesInTheCalendarsZone) {
+  const std::string eml =
+      "From: <ann@example.com>\r\nSubject: Design review\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/alternative; boundary=b\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nAgenda\r\n"
+      "--b\r\nContent-Type: text/calendar; method=PUBLISH; charset=utf-8\r\n\r\n"
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//EN\r\nMETHOD:PUBLISH\r\n"
+      "BEGIN:VTIMEZONE\r\nTZID:Berlin Winter\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+      "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+      "BEGIN:VEVENT\r\nUID:1\r\nDTSTAMP:20250301T000000Z\r\n"
+      "DTSTART;TZID=Berlin Winter:20250324T100000\r\nDTEND;TZID=Berlin Winter:20250324T113000\r\n"
+      "END:VEVENT\r\nEND:VCALENDAR\r\n\r\n--b--\r\n";
+  const mapi::Message read = ReadEml(reinterpret_cast<const uint8_t*>(eml.data()), eml.size());
+  EXPECT_EQ(Str(read.props, id::kMessageClass), "IPM.Appointment");
+  const PropValue* start = read.props.Get(Appointment(lid::kAppointmentStartWhole));
+  const PropValue* end = read.props.Get(Appointment(lid::kAppointmentEndWhole));
+  ASSERT_TRUE(start && end);
+  EXPECT_TRUE(*start == Utc(2025, 3, 24, 9));
+  EXPECT_TRUE(*end == Utc(2025, 3, 24, 10, 30));
+}
+
+// Calendars that are no saved appointment or task stay attachments of a mail.
+TEST(CalendarEml, OtherCalendarsStayAttachments) {
+  const std::pair<const char*, std::string> calendars[] = {
+      {"an invitation", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\nUID:1\r\n"
+                        "DTSTART:20250324T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
+      {"two events", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nEND:VEVENT\r\n"
+                     "BEGIN:VEVENT\r\nUID:2\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
+      {"no calendar", "Meet me at ten\r\n"},
+  };
+  for (const auto& [name, calendar] : calendars) {
+    SCOPED_TRACE(name);
+    const std::string eml = "From: <ann@example.com>\r\nSubject: Meeting\r\nMIME-Version: 1.0\r\n"
+                            "Content-Type: multipart/alternative; boundary=b\r\n\r\n"
+                            "--b\r\nContent-Type: text/plain\r\n\r\nSee you\r\n"
+                            "--b\r\nContent-Type: text/calendar; charset=utf-8\r\n\r\n" +
+                            calendar + "\r\n--b--\r\n";
+    const mapi::Message read = ReadEml(reinterpret_cast<const uint8_t*>(eml.data()), eml.size());
+    EXPECT_EQ(Str(read.props, id::kMessageClass), "IPM.Note");
+    EXPECT_EQ(read.props.Get(Appointment(lid::kAppointmentStartWhole)), nullptr);
+    ASSERT_EQ(read.attachments.size(), 1u);
+    EXPECT_EQ(Str(read.attachments[0].props, id::kAttachMimeTag), "text/calendar");
+    EXPECT_EQ(testing::BytesOf(read.attachments[0].props, id::kAttachDataBin), calendar);
+  }
+}
+
+}  // namespace
+}  // namespace mime
