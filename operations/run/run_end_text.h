@@ -13,3 +13,5 @@ struct RunFailures {
 // "Process completed successfully." for a run without failures, else for example "Process
 // completed with 1 mailbox and 3 items failed."
 QString RunCompletedText(const RunFailures& failures);
+// "Process stop by user.", followed by what failed before the stop, if anything did.
+QString RunStoppedText(const RunFailures& failures);

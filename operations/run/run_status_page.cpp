@@ -324,7 +324,7 @@ void CRunStatusPage::OnProcessComplete() {
   if (state_.HasFailed())
     text = QStringLiteral("Process could not be completed.");
   else if (state_.IsStopping())
-    text = QStringLiteral("Process stop by user.");
+    text = RunStoppedText(Failures());
   SetRunState(RUN_STATE_RUN);
   Sheet()->PostWizardButtons(ui::kWizardFinish);
   QPushButton* cancel = Sheet()->CancelButton();

@@ -147,7 +147,7 @@ const QStringList kAllRows = {"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "
 const QStringList kSkippedRows = {"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Process Skiped",
                                   "Inbox/Sub|T:Inbox/Sub|1|1|0|0|Completed", "Inbox|T:Inbox|2|2|0|0|Completed"};
 
-TEST(RunCompletedText, SaysWhatFailedAndHowMuchElseSuccess) {
+TEST(RunEndText, SaysWhatFailedAndHowMuchElseSuccess) {
   const struct {
     RunFailures failures;
     const char* text;
@@ -159,6 +159,8 @@ TEST(RunCompletedText, SaysWhatFailedAndHowMuchElseSuccess) {
       {{1, 2, 1}, "Process completed with 1 mailbox, 2 folders and 1 item failed."},
   };
   for (const auto& c : cases) EXPECT_EQ(RunCompletedText(c.failures), c.text);
+  EXPECT_EQ(RunStoppedText({}), "Process stop by user.");
+  EXPECT_EQ(RunStoppedText({0, 1, 2}), "Process stop by user. Before the stop 1 folder and 2 items failed.");
 }
 
 TEST(RunStatusPage, WalksCheckedFoldersDepthFirstAndCountsEachItemOnce) {
