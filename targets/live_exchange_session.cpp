@@ -2,6 +2,8 @@
 // folders are built, and the target folders themselves.
 #include "targets/live_exchange_session.h"
 
+#include <QLoggingCategory>
+
 #include "platform/members/outlook.h"
 #include "targets/guarded_step.h"
 #include "targets/live_store_rules.h"
@@ -14,6 +16,8 @@ using com::VarType;
 namespace {
 
 namespace member = outlook::member;
+
+Q_LOGGING_CATEGORY(lcLiveSession, "tidemark.target.live")
 
 const QString kNoTargetFolderText = QStringLiteral("Problem to access the folder.");
 
@@ -101,10 +105,13 @@ void CLiveExchangeSession::Logoff() {
   // The writer's folders belong to the session that is going.
   m_writer.ReleaseCurrentFolder();
   if (m_session.IsEmpty()) return;
-  GuardedStep([&] {
+  // The log-off commits what the stores still lack; its failure is not lost with the session.
+  QString errorText;
+  const bool loggedOff = GuardedStep([&] {
     if (m_session.GetProperty(member::session::kLoggedOn, VarType::Bool).ToBool())
       m_session.Method(member::session::kLogoff, VarType::Empty);
-  });
+  }, &errorText);
+  if (!loggedOff) qCWarning(lcLiveSession).noquote() << "The session's stores could not be saved at log-off:" << errorText;
   com::SafeReleaseDispatch(m_session);
 }
 

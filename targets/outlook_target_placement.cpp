@@ -51,6 +51,14 @@ bool PlaceItemInFolder(QString& errorText, DispatchDriver& itemDriver, COutlookT
   return PlaceItemViaMsgFile(itemDriver, folderWriter, errorText);
 }
 
+bool SavePlacedItems(COutlookTargetFolder& folderWriter, QString& errorText) {
+  if (!folderWriter.HasCurrentFolder()) return true;
+  const bool saved =
+      GuardedStep([&] { folderWriter.CurrentFolder().Method(member::folder::kSave, VarType::Empty); }, &errorText);
+  if (!saved && errorText.isEmpty()) errorText = QStringLiteral("The store could not be saved.");
+  return saved;
+}
+
 bool PlaceItemDirect(COutlookTargetFolder& folderWriter, DispatchDriver& itemDriver, QString& errorText) {
   if (itemDriver.IsEmpty() || !folderWriter.HasCurrentFolder()) return false;
   const bool copied = GuardedStep([&] {

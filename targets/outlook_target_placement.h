@@ -12,6 +12,11 @@
 // of each failing step, the last one winning, also when a later route succeeds.
 bool PlaceItemInFolder(QString& errorText, com::DispatchDriver& itemDriver, COutlookTargetFolder& folderWriter);
 
+// Commits what was placed into the store of the writer's current folder: a store keeps the
+// items of a run of placements in memory for up to a second. False, with the reason, when the
+// commit failed; true without a current folder, which holds nothing.
+bool SavePlacedItems(COutlookTargetFolder& folderWriter, QString& errorText);
+
 // The two routes PlaceItemInFolder tries in this order.
 bool PlaceItemDirect(COutlookTargetFolder& folderWriter, com::DispatchDriver& itemDriver, QString& errorText);
 bool PlaceItemViaMsgFile(com::DispatchDriver& itemDriver, COutlookTargetFolder& folderWriter, QString& errorText);

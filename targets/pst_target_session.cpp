@@ -3,6 +3,7 @@
 #include "targets/pst_target_session.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include "platform/members/outlook.h"
 #include "platform/ui/dialog_service.h"
@@ -16,6 +17,8 @@ using com::VarType;
 namespace {
 
 namespace member = outlook::member;
+
+Q_LOGGING_CATEGORY(lcPstTarget, "tidemark.target.pst")
 
 constexpr int32_t kPstExisting = 1;
 constexpr int32_t kPstNewUnicode = 2;
@@ -32,6 +35,9 @@ CPstTargetSession::~CPstTargetSession() { Close(); }
 bool CPstTargetSession::Open(const QString& path, const QString& displayName, QString& errorText,
                              quintptr parentWindow, bool unicode, const QString& password,
                              const QString& profileName) {
+  if (path.isEmpty()) return false;
+  // The earlier file closes under its own path.
+  Close();
   m_addedToProfile = false;
   m_path = path;
   m_displayName = displayName;
@@ -41,9 +47,6 @@ bool CPstTargetSession::Open(const QString& path, const QString& displayName, QS
     QString& password;
     ~PasswordWipe() { ui::WipeSecret(password); }
   } passwordWipe{m_password};
-
-  if (path.isEmpty()) return false;
-  Close();
 
   com::OleException createFailure;
   if (!m_session.CreateDispatch(QString::fromUtf8(outlook::kProgId), &createFailure)) {
@@ -148,8 +151,11 @@ void CPstTargetSession::Close() {
   com::SafeReleaseDispatch(m_root);
   com::SafeReleaseDispatch(m_store);
   if (m_session.IsEmpty()) return;
-  GuardedStep([&] {
+  // The log-off commits what the file still lacks; its failure is not lost with the session.
+  QString errorText;
+  const bool loggedOff = GuardedStep([&] {
     if (m_session.GetProperty(member::session::kLoggedOn, VarType::Bool).ToBool()) m_session.Method(member::session::kLogoff, VarType::Empty);
-  });
+  }, &errorText);
+  if (!loggedOff) qCWarning(lcPstTarget).noquote() << "The PST file" << m_path << "could not be saved as it closed:" << errorText;
   com::SafeReleaseDispatch(m_session);
 }

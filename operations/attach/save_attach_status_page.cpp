@@ -74,7 +74,10 @@ bool CSaveAttachStatusPage::FetchItem(const ST_GW_ITEM_INFO& item, CQvGWItem& re
 void CSaveAttachStatusPage::CopyAttachments(const ST_GW_ITEM_INFO& item, const CQvGWItem& record) {
   const QString folder = ItemFolder(item);
   SendRunCounter(RUN_ITEM_PROCESSED);
-  CopyItemAttachments(record, folder, [this] { SendRunCounter(RUN_ATTACHMENT_SAVED); });
+  const AttachmentCopyResult result =
+      CopyItemAttachments(record, folder, [this] { SendRunCounter(RUN_ATTACHMENT_SAVED); });
+  // The page has no column for it, but the run's end says it.
+  if (result.failed > 0) SendRunCounter(RUN_ITEM_FAILED);
   Pump();
 }
 
@@ -84,7 +87,16 @@ void CSaveAttachStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
   if (item.attachmentFlag == 0) {
     // Wellhead announces no attachment flag outside a listing, so the item itself is asked.
     // Items without attachment files are not counted at all.
-    if (filtered || !FetchItem(item, record) || !HasAttachmentFiles(record)) {
+    if (filtered) {
+      SetProgressText();
+      return;
+    }
+    if (!FetchItem(item, record)) {
+      SendRunCounter(RUN_ITEM_FAILED);
+      SetProgressText();
+      return;
+    }
+    if (!HasAttachmentFiles(record)) {
       SetProgressText();
       return;
     }
@@ -100,7 +112,10 @@ void CSaveAttachStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
   SendRunCounter(RUN_ITEM_SEEN);
   Pump();
   // An item that could not be read is not counted as processed: S stays below T.
-  if (FetchItem(item, record)) CopyAttachments(item, record);
+  if (FetchItem(item, record))
+    CopyAttachments(item, record);
+  else
+    SendRunCounter(RUN_ITEM_FAILED);
 }
 
 void CSaveAttachStatusPage::OnUpdateCounter(quintptr code, qintptr lParam) {

@@ -22,4 +22,7 @@ class ExportPstTarget {
   virtual bool CreateFolderPath(const QString& folderPath, const QString& classChain, QString& errorText) = 0;
   // True when the built item landed in the current folder.
   virtual bool PlaceItem(com::DispatchDriver& item, QString& errorText) = 0;
+  // Commits the items placed so far: until then a store may hold them in memory only. False,
+  // with the reason, when the commit failed.
+  virtual bool SavePlacedItems(QString& errorText) = 0;
 };

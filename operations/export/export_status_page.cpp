@@ -130,12 +130,15 @@ bool CExportStatusPage::OpenTopLevelItem(const RunFolderNode& mailbox) {
     QString extension = QStringLiteral("pst");
     path = BuildUniqueFilePath(pstFolder_, name, extension);
   }
-  return OpenPstFile(path);
+  if (OpenPstFile(path)) return true;
+  CountFailedMailbox();
+  return false;
 }
 
 void CExportStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) {
   Q_UNUSED(mailbox);
   FinishItemsInFlight();
+  SavePlacedItems();
   if (ExistingFileMode()) return;
   std::lock_guard lock(fileMutex_);
   if (target_) target_->Close();
@@ -144,6 +147,7 @@ void CExportStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) {
 
 void CExportStatusPage::EndRun() {
   FinishItemsInFlight();
+  SavePlacedItems();
   std::lock_guard lock(fileMutex_);
   if (target_) target_->Close();
   WipePassword();
@@ -256,7 +260,28 @@ void CExportStatusPage::CountFinishedItems() {
   }
 }
 
-void CExportStatusPage::FinishFolderItems() { FinishItemsInFlight(); }
+void CExportStatusPage::FinishFolderItems() {
+  FinishItemsInFlight();
+  // A folder's row says Completed only once its items are in the file.
+  SavePlacedItems();
+}
+
+void CExportStatusPage::SavePlacedItems() {
+  RunOnUiThread([this] {
+    if (placedSinceSave_ == 0) return;
+    const int held = placedSinceSave_;
+    placedSinceSave_ = 0;
+    QString errorText;
+    bool saved = false;
+    {
+      std::lock_guard lock(fileMutex_);
+      saved = target_ && target_->SavePlacedItems(errorText);
+    }
+    if (saved) return;
+    qCWarning(lcExport).noquote() << held << "placed items could not be saved:" << errorText;
+    for (int item = 0; item < held; ++item) SendRunCounter(RUN_ITEM_FAILED);
+  });
+}
 
 void CExportStatusPage::CountOutcome(const ItemInFlight& job) {
   if (!job.built) {
@@ -264,7 +289,10 @@ void CExportStatusPage::CountOutcome(const ItemInFlight& job) {
     return;
   }
   SendRunCounter(RUN_ITEM_PROCESSED);
-  if (!job.placed) SendRunCounter(RUN_ITEM_FAILED);
+  if (job.placed)
+    ++placedSinceSave_;
+  else
+    SendRunCounter(RUN_ITEM_FAILED);
   if (!CheckSplit()) FailCurrentTopLevelItem();
 }
 
@@ -278,6 +306,8 @@ bool CExportStatusPage::CheckSplit() {
     QString extension = QStringLiteral("pst");
     path = BuildUniqueFilePath(pstFolder_, name, extension);
   }
+  // The full file's last items are committed before it closes.
+  SavePlacedItems();
   if (!OpenPstFile(path)) return false;
   // The rest of the folder's items go into the same folder chain of the new file.
   ContinueFolderInNewRow();

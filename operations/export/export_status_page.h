@@ -59,6 +59,9 @@ class CExportStatusPage : public CRunStatusPage {
   // Either thread: waits for the items handed to the placement thread, if any, and counts their
   // outcomes on the user-interface thread. True when there was one.
   bool FinishItemsInFlight();
+  // Either thread: commits the items placed since the last commit. When that fails, each of
+  // them counts as failed and the reason is logged.
+  void SavePlacedItems();
 
  private:
   bool ExistingFileMode() const { return !existingPstPath_.isEmpty(); }
@@ -93,6 +96,8 @@ class CExportStatusPage : public CRunStatusPage {
 
   CMailDllLoader* builder_ = nullptr;
   std::unique_ptr<ExportPstTarget> target_;
+  // Items counted placed since the target last committed. User-interface thread.
+  int placedSinceSave_ = 0;
 
   // Handed over and not yet counted, oldest first. User-interface thread; the placement thread
   // has each until it is finished.

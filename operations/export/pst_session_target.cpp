@@ -24,3 +24,5 @@ bool PstSessionTarget::CreateFolderPath(const QString& folderPath, const QString
 bool PstSessionTarget::PlaceItem(com::DispatchDriver& item, QString& errorText) {
   return PlaceItemInFolder(errorText, item, session_.FolderWriter());
 }
+
+bool PstSessionTarget::SavePlacedItems(QString& errorText) { return ::SavePlacedItems(session_.FolderWriter(), errorText); }

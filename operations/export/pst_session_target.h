@@ -17,6 +17,7 @@ class PstSessionTarget : public ExportPstTarget {
   bool IsOpen() const override;
   bool CreateFolderPath(const QString& folderPath, const QString& classChain, QString& errorText) override;
   bool PlaceItem(com::DispatchDriver& item, QString& errorText) override;
+  bool SavePlacedItems(QString& errorText) override;
 
  private:
   CPstTargetSession session_;

@@ -24,3 +24,7 @@ bool LiveSessionTarget::CreateFolderPath(const QString& folderPath, const QStrin
 bool LiveSessionTarget::PlaceItem(com::DispatchDriver& item, QString& errorText) {
   return IsOpen() && PlaceItemInFolder(errorText, item, session_->FolderWriter());
 }
+
+bool LiveSessionTarget::SavePlacedItems(QString& errorText) {
+  return !session_ || ::SavePlacedItems(session_->FolderWriter(), errorText);
+}

@@ -18,6 +18,7 @@ class LiveSessionTarget : public ExportPstTarget {
   bool IsOpen() const override;
   bool CreateFolderPath(const QString& folderPath, const QString& classChain, QString& errorText) override;
   bool PlaceItem(com::DispatchDriver& item, QString& errorText) override;
+  bool SavePlacedItems(QString& errorText) override;
 
  private:
   CLiveExchangeSession* session_ = nullptr;

@@ -96,14 +96,15 @@ void CExportMultipleMailboxInLiveMappingPage::ForgetTargets() {
   refresh_ = true;
 }
 
-void CExportMultipleMailboxInLiveMappingPage::MapRowByName(const QString& name, QTreeWidgetItem* row, bool stripPrefix) {
-  if (!targetServer_ || !row || name.isEmpty()) return;
+bool CExportMultipleMailboxInLiveMappingPage::MapRowByName(const QString& name, QTreeWidgetItem* row, bool stripPrefix) {
+  if (!targetServer_ || !row || name.isEmpty()) return false;
   QString wanted = name.trimmed().toLower();
   if (stripPrefix) wanted = StripMailboxPrefix(wanted);
-  if (ST_MAILBOX_DETAIL* mailbox = FindMailboxByName(targetServer_, wanted, QString())) {
-    row->setText(kTargetMailboxColumn, mailbox->field[ST_MAILBOX_DETAIL::kDisplayName]);
-    SetTargetMailbox(row, mailbox);
-  }
+  ST_MAILBOX_DETAIL* mailbox = FindMailboxByName(targetServer_, wanted, QString());
+  if (!mailbox) return false;
+  row->setText(kTargetMailboxColumn, mailbox->field[ST_MAILBOX_DETAIL::kDisplayName]);
+  SetTargetMailbox(row, mailbox);
+  return true;
 }
 
 void CExportMultipleMailboxInLiveMappingPage::AutoMapRows() {
@@ -132,7 +133,12 @@ void CExportMultipleMailboxInLiveMappingPage::OnValidateTarget() {
     QTreeWidgetItem* row = grid_->topLevelItem(index);
     QString text;
     const QString typed = TargetMailboxName(row);
-    if (!typed.isEmpty()) MapRowByName(typed, row, true);
+    if (!typed.isEmpty() && targetServer_ && !MapRowByName(typed, row, true)) {
+      // The mailbox mapped before is not what the row now names.
+      SetTargetMailbox(row, nullptr);
+      row->setText(kValidationColumn, QStringLiteral("Invalid: no target mailbox is named \"%1\".").arg(typed.trimmed()));
+      continue;
+    }
     ST_MAILBOX_DETAIL* mailbox = TargetMailbox(row);
     if (mailbox && session->OpenTargetMailbox(mailbox, text))
       text = QStringLiteral("Valid");
@@ -144,7 +150,7 @@ void CExportMultipleMailboxInLiveMappingPage::OnValidateTarget() {
 
 int CExportMultipleMailboxInLiveMappingPage::OnWizardNext() {
   // Every row is mapped as it now reads, so that the run exports each row into the mailbox it
-  // names; a typed name that matches no mailbox leaves its row out of the run.
+  // names; a typed name that matches no mailbox gives its source a failed row in the run.
   bool mapped = false;
   for (int index = 0; index < grid_->topLevelItemCount(); ++index) {
     QTreeWidgetItem* row = grid_->topLevelItem(index);

@@ -38,13 +38,14 @@ class CExportMultipleMailboxInLiveMappingPage : public ui::WizardPage {
   // built anew at the next activation.
   void ForgetTargets();
 
-  // Maps the row to the target server's mailbox of that name, when there is one; with
-  // stripPrefix every "mailbox -" is removed from the name first.
-  void MapRowByName(const QString& name, QTreeWidgetItem* row, bool stripPrefix);
+  // Maps the row to the target server's mailbox of that name, when there is one, and says
+  // whether there was; with stripPrefix every "mailbox -" is removed from the name first.
+  bool MapRowByName(const QString& name, QTreeWidgetItem* row, bool stripPrefix);
   void AutoMapRows();
   // Button 1196: the pick list for the first selected row.
   void OnMapMailbox();
-  // Button 1195: "Valid", "Invalid" or the session's error text in every row.
+  // Button 1195: "Valid", "Invalid" (with the reason when the typed name matches no mailbox) or
+  // the session's error text in every row.
   void OnValidateTarget();
 
   QTreeWidget* Grid() const { return grid_; }

@@ -47,9 +47,9 @@ void CExportMultipleMailboxInLiveStatusPage::TakeInputs() {
     QTreeWidget* grid = mappingPage->Grid();
     for (int index = 0; grid && index < grid->topLevelItemCount(); ++index) {
       const QTreeWidgetItem* row = grid->topLevelItem(index);
-      MailboxMapping mapping{row->text(CExportMultipleMailboxInLiveMappingPage::kSourceMailboxColumn), nullptr};
-      if (!CExportMultipleMailboxInLiveMappingPage::TargetMailboxName(row).isEmpty() &&
-          CExportMultipleMailboxInLiveMappingPage::SourceTreeItem(row))
+      MailboxMapping mapping{row->text(CExportMultipleMailboxInLiveMappingPage::kSourceMailboxColumn),
+                             CExportMultipleMailboxInLiveMappingPage::TargetMailboxName(row).trimmed(), nullptr};
+      if (!mapping.targetName.isEmpty() && CExportMultipleMailboxInLiveMappingPage::SourceTreeItem(row))
         mapping.target = CExportMultipleMailboxInLiveMappingPage::TargetMailbox(row);
       mappings_.push_back(mapping);
     }
@@ -58,14 +58,15 @@ void CExportMultipleMailboxInLiveStatusPage::TakeInputs() {
   if (CSourceFolderTree* tree = SourceTree()) tree->ClearFolderMapping();
 }
 
-ST_MAILBOX_DETAIL* CExportMultipleMailboxInLiveStatusPage::TakeMapping(const QString& sourceMailbox) {
+CExportMultipleMailboxInLiveStatusPage::MailboxMapping CExportMultipleMailboxInLiveStatusPage::TakeMapping(
+    const QString& sourceMailbox) {
   for (auto it = mappings_.begin(); it != mappings_.end(); ++it) {
     if (it->sourceMailbox != sourceMailbox) continue;
-    ST_MAILBOX_DETAIL* target = it->target;
+    const MailboxMapping mapping = *it;
     mappings_.erase(it);
-    return target;
+    return mapping;
   }
-  return nullptr;
+  return {sourceMailbox, QString(), nullptr};
 }
 
 void CExportMultipleMailboxInLiveStatusPage::OpenGroup(const QString& sourceMailbox, const QString& targetMailbox) {
@@ -75,26 +76,37 @@ void CExportMultipleMailboxInLiveStatusPage::OpenGroup(const QString& sourceMail
   currentGroup_->setExpanded(true);
 }
 
-bool CExportMultipleMailboxInLiveStatusPage::OpenTopLevelItem(const RunFolderNode& mailbox) {
-  ST_MAILBOX_DETAIL* target = TakeMapping(mailbox.text);
-  if (!target || !session_) return false;
-  sourceMailboxName_ = mailbox.text;
-  QString errorText;
-  const bool opened = session_->OpenTargetMailbox(target, errorText);
-  targetMailboxName_ = session_->GetStoreName();
-  if (targetMailboxName_.isEmpty()) targetMailboxName_ = target->field[ST_MAILBOX_DETAIL::kDisplayName];
-  if (opened) {
-    RunOnUiThread([this] { OpenGroup(sourceMailboxName_, targetMailboxName_); });
-    return true;
-  }
-  if (errorText.isEmpty()) errorText = QStringLiteral("Can not open target Mailbox");
-  RunOnUiThread([this, &errorText] {
+void CExportMultipleMailboxInLiveStatusPage::FailMailbox(const QString& reason) {
+  CountFailedMailbox();
+  RunOnUiThread([this, &reason] {
     OpenGroup(sourceMailboxName_, targetMailboxName_);
     auto* row = new QTreeWidgetItem(currentGroup_);
     row->setText(kTargetColumn, sourceMailboxName_);
     for (int column = kItemCountColumn; column < kStatusColumn; ++column) row->setData(column, Qt::DisplayRole, 0);
-    row->setText(kStatusColumn, errorText);
+    row->setText(kStatusColumn, reason);
   });
+}
+
+bool CExportMultipleMailboxInLiveStatusPage::OpenTopLevelItem(const RunFolderNode& mailbox) {
+  const MailboxMapping mapping = TakeMapping(mailbox.text);
+  sourceMailboxName_ = mailbox.text;
+  targetMailboxName_ = mapping.targetName;
+  if (!mapping.target) {
+    FailMailbox(mapping.targetName.isEmpty()
+                    ? QStringLiteral("No target mailbox is mapped.")
+                    : QStringLiteral("No target mailbox is named \"%1\".").arg(mapping.targetName));
+    return false;
+  }
+  if (!session_) return false;
+  QString errorText;
+  const bool opened = session_->OpenTargetMailbox(mapping.target, errorText);
+  targetMailboxName_ = session_->GetStoreName();
+  if (targetMailboxName_.isEmpty()) targetMailboxName_ = mapping.target->field[ST_MAILBOX_DETAIL::kDisplayName];
+  if (opened) {
+    RunOnUiThread([this] { OpenGroup(sourceMailboxName_, targetMailboxName_); });
+    return true;
+  }
+  FailMailbox(errorText.isEmpty() ? QStringLiteral("Can not open target Mailbox") : errorText);
   return false;
 }
 

@@ -1,7 +1,8 @@
 // The multiple-mailbox wizard's run page: for each source mailbox mapped to a target mailbox, the
 // target is opened through the wizard's live session and the mailbox's checked folders are
-// exported into it, the grid's rows grouped by source and target mailbox. A target that cannot
-// be opened gets one row with the reason, and its mailbox is left out.
+// exported into it, the grid's rows grouped by source and target mailbox. A source whose target
+// is missing or cannot be opened gets one row with the reason and counts as failed; the other
+// sources still run.
 #pragma once
 
 #include <QString>
@@ -49,13 +50,16 @@ class CExportMultipleMailboxInLiveStatusPage : public CExportStatusPage {
  private:
   struct MailboxMapping {
     QString sourceMailbox;
+    QString targetName;  // as the row reads
     ST_MAILBOX_DETAIL* target = nullptr;
   };
-  // Worker: the next mapping in row order for a source mailbox of that name; none when its row
-  // maps nothing.
-  ST_MAILBOX_DETAIL* TakeMapping(const QString& sourceMailbox);
+  // Worker: the next mapping in row order for a source mailbox of that name; one without a
+  // target when no row names it.
+  MailboxMapping TakeMapping(const QString& sourceMailbox);
   // User-interface thread: a new group for the mailbox's rows.
   void OpenGroup(const QString& sourceMailbox, const QString& targetMailbox);
+  // Worker: the mailbox is not exported; its group gets one row with the reason.
+  void FailMailbox(const QString& reason);
 
   // Owned by the base page, which places the items through it.
   LiveSessionTarget* target_;

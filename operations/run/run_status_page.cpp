@@ -163,8 +163,13 @@ void CRunStatusPage::IncrementCell(int column) {
   currentRow_->setData(column, Qt::DisplayRole, currentRow_->data(column, Qt::DisplayRole).toInt() + 1);
 }
 
+RunFailures CRunStatusPage::Failures() const {
+  return {mailboxesFailed_.load(), foldersFailed_.load(), itemsFailed_.load()};
+}
+
 void CRunStatusPage::OnUpdateCounter(quintptr code, qintptr lParam) {
   Q_UNUSED(lParam);
+  if (code == RUN_ITEM_FAILED) ++itemsFailed_;
   for (const RunCounterRule& rule : counterRules_) {
     if (rule.code != code) continue;
     if (rule.countsSeen) ++itemsSeen_;
@@ -245,6 +250,7 @@ void CRunStatusPage::AddFolderRow(const RunFolderRow& row, const QString& refusa
     for (int column = kTargetColumn + 1; column < statusColumn_; ++column) item->setData(column, Qt::DisplayRole, 0);
     if (!refusal.isEmpty()) {
       item->setText(statusColumn_, refusal);
+      ++foldersFailed_;
       currentRow_ = nullptr;
       return;
     }
@@ -259,7 +265,11 @@ void CRunStatusPage::CloseCurrentRow() {
   switch (state_.CurrentFolderEnd()) {
     case RunState::FolderEnd::Completed: currentRow_->setText(statusColumn_, kCompletedText); break;
     case RunState::FolderEnd::Skipped: currentRow_->setText(statusColumn_, kSkippedText); break;
-    case RunState::FolderEnd::Failed: currentRow_->setText(statusColumn_, kFailedText); break;
+    case RunState::FolderEnd::Failed:
+      currentRow_->setText(statusColumn_, kFailedText);
+      if (rowCountedFailed_ != currentRow_) ++foldersFailed_;
+      rowCountedFailed_ = currentRow_;
+      break;
   }
 }
 
@@ -310,11 +320,11 @@ void CRunStatusPage::OnProcessCompleteMessage() {
 
 void CRunStatusPage::OnProcessComplete() {
   state_.Complete();
-  QString text = QStringLiteral("Process completed successfully.");
+  QString text = RunCompletedText(Failures());
   if (state_.HasFailed())
     text = QStringLiteral("Process could not be completed.");
   else if (state_.IsStopping())
-    text = QStringLiteral("Process stop by user.");
+    text = RunStoppedText(Failures());
   SetRunState(RUN_STATE_RUN);
   Sheet()->PostWizardButtons(ui::kWizardFinish);
   QPushButton* cancel = Sheet()->CancelButton();

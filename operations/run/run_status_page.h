@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "model/item/item_info.h"
+#include "operations/run/run_end_text.h"
 #include "operations/run/run_folder_tree.h"
 #include "operations/run/run_messages.h"
 #include "operations/run/run_state.h"
@@ -85,6 +86,9 @@ class CRunStatusPage : public ui::WizardPage {
   // T and S.
   int ItemsSeen() const { return itemsSeen_.load(); }
   int ItemsProcessedOrFiltered() const { return itemsProcessed_.load(); }
+  // What failed so far: items counted RUN_ITEM_FAILED, rows that closed failed or were refused,
+  // and mailboxes the page counted failed.
+  RunFailures Failures() const;
 
   // The stop the user confirmed: no further folder starts, the current one ends.
   void ConfirmedStop();
@@ -175,6 +179,8 @@ class CRunStatusPage : public ui::WizardPage {
   void SetProgressText();
   // S + 1 and the progress text, for an item a page ends in a way no counter rule covers.
   void CountProcessed();
+  // Either thread: a mailbox of the source tree could not be exported at all.
+  void CountFailedMailbox() { ++mailboxesFailed_; }
 
   // Worker, inside PrepareFolderTarget: the folder's target could not be prepared. Its row shows
   // the reason and the folder is not transferred.
@@ -204,6 +210,8 @@ class CRunStatusPage : public ui::WizardPage {
   QTreeWidget* grid_ = nullptr;
   QPushButton* skipButton_ = nullptr;
   QTreeWidgetItem* currentRow_ = nullptr;
+  // The last row counted in foldersFailed_: a row may be closed more than once.
+  const QTreeWidgetItem* rowCountedFailed_ = nullptr;
   int statusColumn_ = 0;
   // Worker: why the folder being prepared is not transferred; empty when it is.
   QString folderRefusal_;
@@ -221,5 +229,8 @@ class CRunStatusPage : public ui::WizardPage {
   std::atomic<const RunFolderNode*> currentSourceItem_{nullptr};
   std::atomic<int> itemsSeen_{0};
   std::atomic<int> itemsProcessed_{0};
+  std::atomic<int> itemsFailed_{0};
+  std::atomic<int> foldersFailed_{0};
+  std::atomic<int> mailboxesFailed_{0};
   std::thread worker_;
 };

@@ -55,8 +55,8 @@ class Folder : public OutlookObject {
   Folder(std::shared_ptr<SessionState> session, pst::messaging::Store& store, pst::ndb::Nid id)
       : OutlookObject(std::move(session)), store_(store), id_(id) {}
 
-  // Adds a copy of the message to this folder, committed within a second or at log-off; for
-  // items of any session.
+  // Adds a copy of the message to this folder, committed within a second or by the folder's
+  // save or the log-off, which raise when that commit fails; for items of any session.
   void AddCopy(const mapi::Message& message);
 
  protected:

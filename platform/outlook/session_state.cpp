@@ -82,8 +82,13 @@ void SessionState::AbandonLogon() {
 void SessionState::CommitAfterCopy(pst::messaging::Store& store) {
   const auto last = lastCopyCommit_.find(&store);
   if (last != lastCopyCommit_.end() && std::chrono::steady_clock::now() - last->second < kCopyCommitInterval) return;
-  store.Commit();
   lastCopyCommit_[&store] = std::chrono::steady_clock::now();
+  try {
+    store.Commit();
+  } catch (const std::exception&) {
+    // The copy itself is in the store; the failure belongs to every copy this commit held, and
+    // the next save of the store, which commits them again, raises it.
+  }
 }
 
 void SessionState::LogOff() {

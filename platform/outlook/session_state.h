@@ -70,7 +70,8 @@ class SessionState {
   // Commits the store after a copy into one of its folders, unless a copy committed it less
   // than kCopyCommitInterval ago. Copies come in long runs, and every commit rewrites the
   // tables of the changed folders and syncs the file twice; a crash loses at most the copies of
-  // that last interval, and the file stays as last committed. Log-off commits the rest.
+  // that last interval, and the file stays as last committed. A failed commit (a full disk) is
+  // not the copy's: the folder's save or the log-off commits the rest and raises it.
   void CommitAfterCopy(pst::messaging::Store& store);
   static constexpr std::chrono::milliseconds kCopyCommitInterval{1000};
 

@@ -87,7 +87,9 @@ void EraseRow(ltp::TableContent& table, ndb::Nid id) {
 Store::Store(std::unique_ptr<ndb::NodeDatabase> db) : db_(std::move(db)) {}
 Store::~Store() {
   const char* check = std::getenv(kCheckHeapsOnClose);
-  if (!committed_ || !check || !*check) return;
+  // After a failed commit the file is as last committed and what is in memory cannot be read
+  // back through it.
+  if (!committed_ || commitFailed_ || !check || !*check) return;
   const std::vector<std::string> problems = ltp::CheckHeapLayouts(*db_);
   if (problems.empty()) return;
   std::fprintf(stderr, "%s: heaps that other readers cannot follow:\n", db_->path().c_str());
@@ -382,6 +384,16 @@ ndb::Nid Store::CopyMessage(ndb::Nid message, Store& target, ndb::Nid folder) {
 }
 
 void Store::Commit() {
+  try {
+    CommitChanges();
+  } catch (const std::exception&) {
+    commitFailed_ = true;
+    throw;
+  }
+  commitFailed_ = false;
+}
+
+void Store::CommitChanges() {
   for (auto& [id, state] : folders_) {
     if (!state.dirty) continue;
     const ndb::Nid folder{id};

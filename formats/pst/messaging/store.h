@@ -116,6 +116,7 @@ class Store {
   // The table as the file has it with the edits since the last commit.
   ltp::TableContent CurrentTable(ndb::Nid folder, const TableState& table);
   std::vector<ndb::Nid> RowIds(ndb::Nid folder, const TableState& table);
+  void CommitChanges();
   void CommitTable(ndb::Nid folder, TableState& table);
   static void AddEdit(TableState& table, TableEdit::Kind kind, ndb::Nid id, ltp::PropertyMap row);
   // Adds, or changes in place, without rewriting the table; false when the edits need that.
@@ -132,6 +133,7 @@ class Store {
   ndb::Nid ipmSubtree_{0x8022}, deletedItems_{0x8062}, searchRoot_{0x8042};
   std::map<uint32_t, FolderState> folders_;
   bool committed_ = false;
+  bool commitFailed_ = false;  // the last commit failed
   friend class StoreBuilder;
 };
 

@@ -188,6 +188,8 @@ TEST(SaveAttachStatusPage, ByDateIntoTheTargetItselfFilteredAndUnreadableItems) 
   EXPECT_EQ(w.page->ItemsSeen(), 5);
   EXPECT_EQ(w.page->ItemsProcessedOrFiltered(), 4);
   EXPECT_EQ(w.reader.fetches(), QStringList({"m1", "m2", "m4", "m5"}));
+  // m2 could not be read.
+  EXPECT_EQ(w.dialogs.messages().last().text, "Process completed with 1 item failed.");
 }
 
 TEST(SaveAttachSheet, TargetPageAsksForAFolderAndOffersTheSubjectLevel) {

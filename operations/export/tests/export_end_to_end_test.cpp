@@ -13,6 +13,7 @@
 #include "operations/export/export_sheet.h"
 #include "operations/export/export_status_page.h"
 #include "operations/source/source_folder_page.h"
+#include "formats/pst/testing/full_disk.h"
 #include "operations/frame/tests/frame_end_to_end.h"
 
 // Readable failures for the texts compared below.
@@ -172,6 +173,48 @@ TEST_F(ExportEndToEnd, AnExistingFileKeepsItsItemsAndTakesTheExportedOnes) {
   EXPECT_EQ(after.count("Calendar: Design review"), 2);
   EXPECT_EQ(QDir(dir_.filePath("out")).entryList({"*.pst"}, QDir::Files), QStringList({"Archive.pst"}));
   EXPECT_TRUE(dialogs_.passwordRequests().isEmpty());
+}
+
+// Room in the file for some of the demo mailbox's items, not all.
+constexpr uint64_t kRoomForSomeItems = 96 * 1024;
+
+// The disk fills during the export: the items whose placement or commit failed count as failed,
+// the end says so, and every item counted as placed is in the file for our reader and pffexport.
+TEST_F(ExportEndToEnd, AFullDiskFailsTheItemsNotInTheFileAndTheEndSaysSo) {
+  const QString file = dir_.filePath("out/Full.pst");
+  pst::messaging::Store::Create(file.toStdString(), pst::ndb::FileFormat::Unicode, u"Full")->Commit();
+  {
+    // Room for the first few items only.
+    const pst::testing::FileSizeLimit full(pst::testing::UsedEnd(file.toStdString()) + kRoomForSomeItems);
+    Export([&](CExportSheet& sheet) {
+      CSourceFolderTree& tree = sheet.FolderPage()->Tree();
+      QTreeWidgetItem* mailbox = tree.GetRootItem()->child(0);
+      mailbox->setCheckState(0, Qt::Checked);
+      tree.PropagateCheck(mailbox);
+      sheet.SetActivePage(2);
+      sheet.findChild<QAbstractButton*>("ctl1144")->click();
+      sheet.findChild<QLineEdit*>("ctl1161")->setText(file);
+    });
+  }
+  ASSERT_FALSE(dialogs_.messages().isEmpty());
+  const QString end = dialogs_.messages().last().text;
+  EXPECT_TRUE(end.startsWith("Process completed with ") && end.endsWith(" failed.")) << end.toStdString();
+  int failed = 0;
+  for (const QString& row : grid_) failed += row.section('|', 5, 5).toInt();
+  EXPECT_GT(failed, 0) << grid_.join('\n').toStdString();
+  EXPECT_GT(PlacedItems(), 0) << grid_.join('\n').toStdString();
+
+  // Every item counted as placed is in the file; so may be some that a failed save held after
+  // an earlier commit had taken them.
+  const QStringList lines = DescribeFile(file);
+  const QStringList items = lines.filter(": ");
+  EXPECT_GE(items.size(), PlacedItems()) << lines.join('\n').toStdString();
+  EXPECT_LE(items.size(), frame_testing::ProcessedItems(grid_)) << lines.join('\n').toStdString();
+  // pffexport finds each of them, but for the items of classes it skips, which it says.
+  const frame_testing::PffexportFinding pff = frame_testing::FindWithPffexport(file, dir_.filePath("pff"), items);
+  EXPECT_EQ(pff.lacking.size(), pff.skipped) << pff.lacking.join(" / ").toStdString();
+  QDir().mkpath(dir_.filePath("readpst"));
+  EXPECT_EQ(RunQuietly(QStringLiteral("readpst -j 0 -S -D -b -o '%1' '%2'").arg(dir_.filePath("readpst"), file)), 0);
 }
 
 // The run opens the file from its worker; the question for its password is the wizard's.

@@ -47,6 +47,9 @@ class ScriptedPstTarget : public ExportPstTarget {
     QStringList failingFiles;
     qint64 itemBytes = 0;
     std::function<void()> beforePlace;  // placement thread, before each place
+    // Each save as "<file> <items placed since the last>"; the first failingSaves saves fail.
+    QStringList saves;
+    int failingSaves = 0;
     void Add(const QString& call) {
       std::lock_guard lock(mutex);
       calls << call;
@@ -97,7 +100,17 @@ class ScriptedPstTarget : public ExportPstTarget {
     Note("place " + QFileInfo(path_).fileName() + " " + folder_);
     QFile file(path_);
     file.resize(file.size() + shared_.itemBytes);
+    ++unsaved_;
     return true;
+  }
+  bool SavePlacedItems(QString& errorText) override {
+    std::lock_guard lock(shared_.mutex);
+    shared_.saves << QFileInfo(path_).fileName() + ' ' + QString::number(unsaved_);
+    unsaved_ = 0;
+    if (shared_.failingSaves == 0) return true;
+    --shared_.failingSaves;
+    errorText = "No space left on device";
+    return false;
   }
 
  private:
@@ -105,6 +118,7 @@ class ScriptedPstTarget : public ExportPstTarget {
   Shared& shared_;
   QString path_;
   QString folder_;
+  int unsaved_ = 0;
 };
 
 // Acme and a second mailbox also named Acme, and Beta with nothing checked.
@@ -299,7 +313,7 @@ TEST(ExportStatusPage, ANewFileThatCannotBeOpenedLeavesItsMailboxOut) {
   wizard.Run();
   EXPECT_EQ(wizard.Rows(), QStringList({"Inbox|Inbox|3|3|0|0|Completed"}));
   EXPECT_EQ(wizard.reader.transfers(), QStringList({"Acme<<GWTAG>>Inbox"}));
-  EXPECT_EQ(wizard.Messages(), QStringList({"cannot open Acme.pst", "Process completed successfully."}));
+  EXPECT_EQ(wizard.Messages(), QStringList({"cannot open Acme.pst", "Process completed with 1 mailbox failed."}));
 }
 
 TEST(ExportStatusPage, SplitsWhenTheFileReachesTheLimitAndGoesOnInTheSameFolder) {
@@ -348,7 +362,7 @@ TEST(ExportStatusPage, AContinuationThatCannotBeOpenedStopsItsMailbox) {
   EXPECT_GT(calls.indexOf("chain Inbox<<GWTAG>> IPM.NOTE<<GWTAG>>"), calls.indexOf("open Acme1.pst as Acme unicode"));
   EXPECT_EQ(calls.filter("open"), QStringList({"open Acme.pst as Acme unicode", "open Acme1.pst as Acme unicode",
                                                "open Acme1.pst as Acme unicode", "open Acme2.pst as Acme unicode"}));
-  EXPECT_EQ(wizard.Messages(), QStringList({"cannot open Acme1.pst", "Process completed successfully."}));
+  EXPECT_EQ(wizard.Messages(), QStringList({"cannot open Acme1.pst", "Process completed with 1 folder failed."}));
 }
 
 // The outcome of an item built and placed while the next is announced lands on its own folder's
@@ -362,6 +376,19 @@ TEST(ExportStatusPage, ItemsThatFailWhileTheNextIsAnnouncedCountOnTheirOwnRow) {
   wizard.Run();
   EXPECT_EQ(wizard.Rows(), QStringList({"Broken|Broken|2|2|0|2|Completed", "Inbox|Inbox|3|1|0|2|Completed"}));
   EXPECT_EQ(wizard.sheet->StatusPage()->ItemsProcessedOrFiltered(), 5);
+}
+
+// Each folder's items are committed when the folder ends; a commit that fails (a full disk)
+// fails every item it held, on that folder's row and in the run's end.
+TEST(ExportStatusPage, EachFolderIsSavedAsItEndsAndAFailedSaveFailsTheItemsItHeld) {
+  ExportWizard wizard;
+  wizard.Uncheck("1/Inbox");
+  wizard.reader.folders["Acme<<GWTAG>>Calendar"] = {"c1", "c2"};
+  wizard.files.failingSaves = 1;
+  wizard.Run();
+  EXPECT_EQ(wizard.files.saves, QStringList({"Acme.pst 2", "Acme.pst 3"}));
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|2|2|0|2|Completed", "Inbox|Inbox|3|3|0|0|Completed"}));
+  EXPECT_EQ(wizard.Messages().last(), "Process completed with 2 items failed.");
 }
 
 // The item that fills the file ends its mailbox when no continuation opens: an announcement after

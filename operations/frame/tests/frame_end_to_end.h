@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -53,6 +54,35 @@ inline QString AllText(const QString& folder) {
 
 inline int RunQuietly(const QString& command) {
   return std::system((command + " >/dev/null 2>&1").toLocal8Bit().constData());
+}
+
+// What pffexport makes of a PST file's items, given as our reader lists them ("path: title"):
+// the titles its export lacks, and how many items it said it skipped (classes it does not
+// export); -1 when it did not run to the end.
+struct PffexportFinding {
+  QStringList lacking;
+  qsizetype skipped = -1;
+};
+inline PffexportFinding FindWithPffexport(const QString& file, const QString& target, const QStringList& items) {
+  PffexportFinding finding;
+  QProcess pffexport;
+  pffexport.start(QStringLiteral("pffexport"), {QStringLiteral("-q"), QStringLiteral("-t"), target, file});
+  if (!pffexport.waitForFinished(60000) || pffexport.exitCode() != 0) return finding;
+  finding.skipped = QString::fromUtf8(pffexport.readAllStandardOutput()).count(QStringLiteral("Skipped item"));
+  const QString text = AllText(target + QStringLiteral(".export"));
+  for (const QString& item : items) {
+    // Past a subject's prefix ("Re: ").
+    const QString title = item.mid(item.lastIndexOf(QStringLiteral(": ")) + 2);
+    if (!text.contains(title)) finding.lacking << title;
+  }
+  return finding;
+}
+
+// Items counted as processed in a grid whose fourth column counts them.
+inline int ProcessedItems(const QStringList& grid) {
+  int processed = 0;
+  for (const QString& row : grid) processed += row.section('|', 3, 3).toInt();
+  return processed;
 }
 
 class FrameEndToEnd : public ::testing::Test {
@@ -157,6 +187,7 @@ class FrameEndToEnd : public ::testing::Test {
       grid_ = ui::testing::TreeRows(*sheet->StatusPage()->Grid());
       seen_ = sheet->StatusPage()->ItemsSeen();
       processed_ = sheet->StatusPage()->ItemsProcessedOrFiltered();
+      if (atResult_) atResult_();
       finish->click();
       driven = !sheet->isVisible();
     });
@@ -179,6 +210,8 @@ class FrameEndToEnd : public ::testing::Test {
   ui::ScriptedDialogService dialogs_;
   ui::ScopedDialogService scoped_{dialogs_};
   std::unique_ptr<CTidemarkApp> app_;
+  // Called once the result is shown, before Finish.
+  std::function<void()> atResult_;
   bool frameEnabledAtEnd_ = true;
   QStringList grid_;
   int seen_ = -1;

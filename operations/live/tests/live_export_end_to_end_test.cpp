@@ -1,10 +1,12 @@
 // The live-export wizard from the main window's commands into the fixture organisation: the real
 // Wellhead on the fixture post office, the bridge, Mailwright and the live session. The demo
 // mailbox goes into a mailbox through a profile, into the public folders through a hosted logon
-// and into an archive through a Live Exchange logon; every store file is read back by our reader,
-// readpst and pffexport.
+// and into an archive through a Live Exchange logon; every store file, as it was when the result
+// was shown, is read back by our reader, readpst and pffexport.
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <optional>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -14,7 +16,9 @@
 #include "operations/live/live_export_sheet.h"
 #include "operations/live/live_status_page.h"
 #include "operations/live/tests/live_test_support.h"
+#include "formats/pst/testing/full_disk.h"
 #include "operations/frame/tests/frame_end_to_end.h"
+#include "platform/exchange/mailbox_database.h"
 #include "targets/tests/target_test_support.h"
 
 namespace live_testing {
@@ -30,9 +34,11 @@ struct Target {
 
 class LiveExportEndToEnd : public frame_testing::FrameEndToEnd {
  protected:
+  // The directory server starts before the runtime folder is set: each test's end ends every
+  // process that runs in that folder, and the server must outlive the first test.
   static void SetUpTestSuite() {
-    FrameEndToEnd::SetUpTestSuite();
     StartOrganisation();
+    FrameEndToEnd::SetUpTestSuite();
   }
   void SetUp() override {
     RegisterLiveExportOperations();
@@ -79,6 +85,10 @@ TEST_F(LiveExportEndToEnd, TheDemoMailboxGoesIntoEachStoreEveryItemInItsFolder) 
   for (const Target& target : targets) {
     SCOPED_TRACE(target.what);
     const qsizetype before = dialogs_.messageTexts().size();
+    // The store as a crash of Tidemark right after the result would leave it: everything the run
+    // counted is in it already.
+    const QString file = dir_.filePath(QStringLiteral("at-result-%1.pst").arg(target.store));
+    atResult_ = [&] { ASSERT_TRUE(QFile::copy(StoreFile(QString::fromUtf8(target.store)), file)); };
     Export(target);
     const QStringList texts = dialogs_.messageTexts().mid(before);
     EXPECT_EQ(texts, QStringList({"Process completed successfully."}));
@@ -86,7 +96,6 @@ TEST_F(LiveExportEndToEnd, TheDemoMailboxGoesIntoEachStoreEveryItemInItsFolder) 
     ASSERT_FALSE(grid_.isEmpty());
     for (const QString& row : grid_) EXPECT_TRUE(row.endsWith("|0|Completed")) << row.toStdString();
 
-    const QString file = StoreFile(QString::fromUtf8(target.store));
     const QStringList lines = targets::testing::DescribeFile(file.toStdString());
     const QString top = QString::fromUtf8(target.top);
     for (const char* expected :
@@ -110,6 +119,58 @@ TEST_F(LiveExportEndToEnd, TheDemoMailboxGoesIntoEachStoreEveryItemInItsFolder) 
     for (const char* subject : {"Kelp kick-off", "Quote for kelp harvesters", "Re: Welcome to the demo mailbox"})
       EXPECT_TRUE(readpstText.contains(QStringLiteral("Subject: ") + subject)) << "readpst: " << subject;
   }
+}
+
+// The disk under the public folders' store is full: the items whose placement or commit failed
+// count as failed, the end says so, and every item counted as placed is in the store, already
+// when the result is shown, for our reader and pffexport.
+TEST_F(LiveExportEndToEnd, AFullDiskUnderTheStoreFailsTheItemsNotInItAndTheEndSaysSo) {
+  const QString store = StoreFile("public");
+  // The store is there before the run, as the organisation makes it.
+  exchange::MailboxDatabase(FixtureOrganisation::Shared().File().storeFolder).OpenPublicFolders();
+  const QStringList before = targets::testing::DescribeFile(store.toStdString()).filter(QStringLiteral(": "));
+  const qsizetype messagesBefore = dialogs_.messageTexts().size();
+  // The disk fills once the logon is done, before the first item is placed: the run's items
+  // reach the page only as the page's events are served, which they are not yet on the first
+  // look while running.
+  const uint64_t usedEnd = pst::testing::UsedEnd(store.toStdString());
+  std::optional<pst::testing::FileSizeLimit> full;
+  const QString atResult = dir_.filePath(QStringLiteral("at-result-full.pst"));
+  atResult_ = [&] {
+    full.reset();
+    ASSERT_TRUE(QFile::copy(store, atResult));
+  };
+  RunWizard<CExportInLiveExchangeSheet>(
+      cmd::kExportToPublicFolder,
+      [&](CExportInLiveExchangeSheet& sheet) {
+        CSourceFolderTree& tree = sheet.FolderPage()->Tree();
+        QTreeWidgetItem* mailbox = tree.GetRootItem()->child(0);
+        mailbox->setCheckState(0, Qt::Checked);
+        tree.PropagateCheck(mailbox);
+        sheet.SetActivePage(2);
+        HostedPublicFolders(sheet);
+      },
+      [&](CExportInLiveExchangeSheet&) {
+        if (!full) full.emplace(usedEnd);
+      });
+  full.reset();
+  const QStringList texts = dialogs_.messageTexts().mid(messagesBefore);
+  ASSERT_FALSE(texts.isEmpty());
+  EXPECT_TRUE(texts.last().startsWith("Process completed with ") && texts.last().endsWith(" failed."))
+      << texts.join(" / ").toStdString();
+  int failed = 0;
+  for (const QString& row : grid_) failed += row.section('|', 5, 5).toInt();
+  EXPECT_GT(failed, 0) << grid_.join('\n').toStdString();
+
+  // Every item counted as placed was in the store when the result was shown; so may be some that
+  // a failed save held after an earlier commit had taken them.
+  const QStringList items = targets::testing::DescribeFile(atResult.toStdString()).filter(QStringLiteral(": "));
+  const qsizetype added = items.size() - before.size();
+  EXPECT_GE(added, PlacedItems()) << items.join('\n').toStdString();
+  EXPECT_LE(added, frame_testing::ProcessedItems(grid_)) << items.join('\n').toStdString();
+  const frame_testing::PffexportFinding pff =
+      frame_testing::FindWithPffexport(atResult, dir_.filePath(QStringLiteral("pff-full")), items);
+  EXPECT_EQ(pff.lacking.size(), pff.skipped) << pff.lacking.join(" / ").toStdString();
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST_F(LiveStatusPageTest, ItemsLandInTheirFoldersAndAFolderWithoutTargetTakesNo
   // Kelp's first item ended the folder; none of its items was fetched or placed.
   EXPECT_EQ(reader_.fetches(), QStringList({"i1", "i2", "p1"}));
   ASSERT_FALSE(Messages().isEmpty());
-  EXPECT_EQ(Messages().last(), "Process completed successfully.");
+  EXPECT_EQ(Messages().last(), "Process completed with 1 folder and 1 item failed.");
 
   const QStringList lines = targets::testing::DescribeFile(StoreFile(QStringLiteral("mailbox")).toStdString()).filter("run-a ");
   EXPECT_EQ(lines, QStringList({"Inbox: run-a i1", "Inbox: run-a i2", "Projects: run-a p1"}));

@@ -125,7 +125,7 @@ TEST_F(MultiExportEndToEnd, BothMailboxesGoIntoTheirOwnTargetsAndAnUnopenableTar
   EXPECT_EQ(Accounts(), QStringList({kAlice, kBob}));
 
   // Alice's mailbox into a mailbox the directory lists but whose store cannot be opened, Bob's
-  // left unmapped: nothing is exported, and the failure is on Alice's row.
+  // left unmapped: nothing is exported, and each failure is on its mailbox's row.
   Run([](Sheet& sheet) {
     auto ghost = std::make_unique<ST_MAILBOX_DETAIL>();
     ghost->field[ST_MAILBOX_DETAIL::kDisplayName] = QStringLiteral("Ghost");
@@ -137,10 +137,13 @@ TEST_F(MultiExportEndToEnd, BothMailboxesGoIntoTheirOwnTargetsAndAnUnopenableTar
     alice->setText(Mapping::kTargetMailboxColumn, QStringLiteral("Ghost"));
     bob->setText(Mapping::kTargetMailboxColumn, QString());
   });
-  ASSERT_EQ(grid_.size(), 2) << grid_.join('\n').toStdString();
+  ASSERT_EQ(grid_.size(), 4) << grid_.join('\n').toStdString();
   EXPECT_EQ(grid_[0], "From Source \"Alice Archer\" To Target\"Ghost\" ");
   EXPECT_TRUE(grid_[1].startsWith("  |Alice Archer|0|0|0|0|")) << grid_[1].toStdString();
   EXPECT_NE(grid_[1], "  |Alice Archer|0|0|0|0|") << "the reason is shown";
+  EXPECT_EQ(grid_[2], "From Source \"Bob Baker\" To Target\"\" ");
+  EXPECT_EQ(grid_[3], "  |Bob Baker|0|0|0|0|No target mailbox is mapped.");
+  EXPECT_EQ(dialogs_.messageTexts().last(), "Process completed with 2 mailboxes failed.");
 
   // Both mailboxes, mapped by name, in one run.
   const qsizetype before = dialogs_.messageTexts().size();

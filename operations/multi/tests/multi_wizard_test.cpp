@@ -14,6 +14,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <functional>
+#include <iterator>
+#include <optional>
 
 #include "app/binding/mail_dll_loader.h"
 #include "model/item/item.h"
@@ -29,6 +32,7 @@
 #include "operations/source/source_filter_page.h"
 #include "operations/source/source_folder_page.h"
 #include "operations/source/tests/test_support.h"
+#include "platform/exchange/file_lock.h"
 #include "platform/outlook/register.h"
 #include "platform/profman/register.h"
 #include "platform/ui/scripted_dialog_service.h"
@@ -352,6 +356,17 @@ TEST_F(MultiWizardTest, ValidateTargetShowsValidInvalidOrTheSessionsError) {
                                  "Nobody -> |Invalid"}));
 }
 
+// A typed name that matches no mailbox is invalid, with the reason, and the row no longer holds
+// the mailbox it was mapped to before.
+TEST_F(MultiWizardTest, ValidateTargetCallsATypedNameThatMatchesNoMailboxInvalid) {
+  ListFromProfile(TargetPage::kAddressBookListing);
+  ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition);
+  ASSERT_NE(Mapping::TargetMailbox(Row(0)), nullptr);
+  Row(0)->setText(Mapping::kTargetMailboxColumn, QStringLiteral("Nobody Here"));
+  Map().OnValidateTarget();
+  EXPECT_EQ(Rows().value(0), "Bob Baker -> Nobody Here|Invalid: no target mailbox is named \"Nobody Here\".");
+}
+
 TEST_F(MultiWizardTest, ANewListingLeavesNoMappingPointingIntoTheDirectoryItFreed) {
   ListFromProfile(TargetPage::kAddressBookListing);
   ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition);
@@ -396,14 +411,19 @@ class MultiRunTest : public MultiWizardTest {
     sheet_->StatusPage()->SetBuilder(&builder_);
   }
 
-  void Run() {
-    ListFromProfile(TargetPage::kAddressBookListing);
-    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition) << Messages().join('/').toStdString();
+  // Nobody's row names a mailbox the directory lists but whose store cannot be opened.
+  void MapNobodyToGhost() {
     auto ghost = std::make_unique<ST_MAILBOX_DETAIL>();
     ghost->field[ST_MAILBOX_DETAIL::kDisplayName] = QStringLiteral("Ghost");
     ghost->field[ST_MAILBOX_DETAIL::kAddress] = QStringLiteral("/o=Nowhere/cn=ghost");
     Map().TargetServer()->mailboxes->push_back(std::move(ghost));
     Row(2)->setText(Mapping::kTargetMailboxColumn, QStringLiteral("Ghost"));
+  }
+
+  void Run(const std::function<void()>& mapRows) {
+    ListFromProfile(TargetPage::kAddressBookListing);
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition) << Messages().join('/').toStdString();
+    mapRows();
     Next();
     ASSERT_EQ(sheet_->GetActiveIndex(), kMultiFilterPagePosition);
     // No folder mapping: this run would not apply one.
@@ -414,6 +434,11 @@ class MultiRunTest : public MultiWizardTest {
     HandlePostedMessages();
     grid_ = Grid();
     seen_ = sheet_->StatusPage()->ItemsSeen();
+    // The stores as a crash of Tidemark right after the result would leave them.
+    for (const char* account : {"bob", "alice"}) {
+      QFile::remove(AtResult(account));
+      if (QFile::exists(StoreFile(account))) QFile::copy(StoreFile(account), AtResult(account));
+    }
     // The stores are written out once the wizard's session is gone.
     sheet_->findChild<QPushButton*>(ui::kFinishButtonName)->click();
     sheet_.reset();
@@ -438,6 +463,7 @@ class MultiRunTest : public MultiWizardTest {
   static QString StoreFile(const QString& account) {
     return FixtureOrganisation::Shared().File().storeFolder + QStringLiteral("/mailbox-%1.pst").arg(account);
   }
+  QString AtResult(const QString& account) const { return temp_.filePath(QStringLiteral("at-result-%1.pst").arg(account)); }
   static QString AllText(const QString& folder) {
     QString text;
     for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
@@ -455,7 +481,7 @@ class MultiRunTest : public MultiWizardTest {
 };
 
 TEST_F(MultiRunTest, EachMappedMailboxGoesIntoItsTargetAndATargetThatCannotBeOpenedHasItsOwnRow) {
-  Run();
+  Run([this] { MapNobodyToGhost(); });
   const QStringList& grid = grid_;
   ASSERT_EQ(grid.size(), 6) << grid.join('\n').toStdString();
   EXPECT_TRUE(grid[0].startsWith("From Source \"Bob Baker\" To Target\"")) << grid[0].toStdString();
@@ -467,24 +493,30 @@ TEST_F(MultiRunTest, EachMappedMailboxGoesIntoItsTargetAndATargetThatCannotBeOpe
   EXPECT_NE(grid[5], "  |Nobody|0|0|0|0|") << "the reason is shown";
   EXPECT_EQ(reader_.fetches(), QStringList({"b1", "b2", "a1"}));
   EXPECT_EQ(seen_, 3);
-  EXPECT_EQ(Messages().value(Messages().size() - 1), "Process completed successfully.");
+  EXPECT_EQ(Messages().value(Messages().size() - 1), "Process completed with 1 mailbox failed.");
 
-  // Each mailbox holds its own items, in its Inbox, for our reader and two independent ones.
+  // Each mailbox holds its own items, in its Inbox, for our reader and two independent ones:
+  // already when the result was shown, and once the session is gone.
   const struct {
     const char* account;
     QStringList items;
   } stores[] = {{"bob", {"Inbox: run-m b1", "Inbox: run-m b2"}}, {"alice", {"Inbox: run-m a1"}}};
   for (const auto& store : stores) {
+    QStringList atResult = targets::testing::DescribeFile(AtResult(store.account).toStdString()).filter("run-m ");
+    atResult.sort();
+    EXPECT_EQ(atResult, store.items) << store.account << " when the result was shown";
     const QString file = StoreFile(store.account);
     QStringList found = targets::testing::DescribeFile(file.toStdString()).filter("run-m ");
     found.sort();
     EXPECT_EQ(found, store.items) << store.account;
+    // The independent readers read the store as it was when the result was shown.
+    const QString atResultFile = AtResult(store.account);
     const QString pff = temp_.filePath(QStringLiteral("pff-") + store.account);
-    ASSERT_EQ(targets::testing::RunQuietly(QStringLiteral("pffexport -q -t '%1' '%2'").arg(pff, file).toStdString()), 0);
+    ASSERT_EQ(targets::testing::RunQuietly(QStringLiteral("pffexport -q -t '%1' '%2'").arg(pff, atResultFile).toStdString()), 0);
     const QString readpst = temp_.filePath(QStringLiteral("readpst-") + store.account);
     QDir().mkpath(readpst);
     ASSERT_EQ(targets::testing::RunQuietly(
-                  QStringLiteral("readpst -j 0 -S -D -b -o '%1' '%2'").arg(readpst, file).toStdString()),
+                  QStringLiteral("readpst -j 0 -S -D -b -o '%1' '%2'").arg(readpst, atResultFile).toStdString()),
               0);
     const QString pffText = AllText(pff + QStringLiteral(".export"));
     const QString readpstText = AllText(readpst);
@@ -498,6 +530,50 @@ TEST_F(MultiRunTest, EachMappedMailboxGoesIntoItsTargetAndATargetThatCannotBeOpe
       EXPECT_EQ(readpstText.contains(other), own) << store.account << " and " << other;
     }
   }
+}
+
+// Sources whose target is missing or cannot be opened each get a row with the reason and count in
+// the end; the other sources still run. Bob's store is held by another session and Nobody's typed
+// name matches no mailbox.
+TEST_F(MultiRunTest, ALockedOrUnknownTargetGetsItsOwnRowAndTheOthersStillRun) {
+  reader_.folders = {{"Bob Baker<<GWTAG>>Inbox", {"u1"}},
+                     {"Mailbox - Alice Archer<<GWTAG>>Inbox", {"u2", "u3"}},
+                     {"Nobody<<GWTAG>>Inbox", {"u4"}}};
+  // Subjects of their own: the stores are shared with the other runs of this program.
+  reader_.fetch = [](const QString& id, bool, CQvGWItem* item, QString&) {
+    item->propertySet->AddProperty(0x001A, 31, QStringLiteral("IPM.Note"), {});
+    item->propertySet->AddProperty(0x0037, 31, QStringLiteral("locked-or-unknown ") + id, {});
+    return true;
+  };
+  std::optional<exchange::FileLock> otherSession;
+  Run([&] {
+    otherSession = exchange::FileLock::Acquire(StoreFile("bob") + QStringLiteral(".lock"));
+    Row(2)->setText(Mapping::kTargetMailboxColumn, QStringLiteral("Nobody Here"));
+  });
+  otherSession.reset();
+  const struct {
+    const char* line;
+    bool whole;  // else the line begins so
+  } expected[] = {
+      {"From Source \"Bob Baker\" To Target\"Bob Baker\" ", true},
+      {"  |Bob Baker|0|0|0|0|The store ", false},
+      {"From Source \"Mailbox - Alice Archer\" To Target\"", false},
+      {"  Inbox|Inbox|2|2|0|0|Completed", true},
+      {"From Source \"Nobody\" To Target\"Nobody Here\" ", true},
+      {"  |Nobody|0|0|0|0|No target mailbox is named \"Nobody Here\".", true},
+  };
+  ASSERT_EQ(grid_.size(), std::size(expected)) << grid_.join('\n').toStdString();
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    if (expected[i].whole)
+      EXPECT_EQ(grid_[i], expected[i].line);
+    else
+      EXPECT_TRUE(grid_[i].startsWith(expected[i].line)) << grid_[i].toStdString();
+  }
+  EXPECT_EQ(reader_.fetches(), QStringList({"u2", "u3"}));
+  EXPECT_EQ(Messages().value(Messages().size() - 1), "Process completed with 2 mailboxes failed.");
+  QStringList placed = targets::testing::DescribeFile(AtResult("alice").toStdString()).filter("locked-or-unknown");
+  placed.sort();
+  EXPECT_EQ(placed, QStringList({"Inbox: locked-or-unknown u2", "Inbox: locked-or-unknown u3"}));
 }
 
 }  // namespace

@@ -147,6 +147,22 @@ const QStringList kAllRows = {"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "
 const QStringList kSkippedRows = {"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Process Skiped",
                                   "Inbox/Sub|T:Inbox/Sub|1|1|0|0|Completed", "Inbox|T:Inbox|2|2|0|0|Completed"};
 
+TEST(RunEndText, SaysWhatFailedAndHowMuchElseSuccess) {
+  const struct {
+    RunFailures failures;
+    const char* text;
+  } cases[] = {
+      {{0, 0, 0}, "Process completed successfully."},
+      {{0, 0, 1}, "Process completed with 1 item failed."},
+      {{1, 0, 3}, "Process completed with 1 mailbox and 3 items failed."},
+      {{2, 1, 0}, "Process completed with 2 mailboxes and 1 folder failed."},
+      {{1, 2, 1}, "Process completed with 1 mailbox, 2 folders and 1 item failed."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunCompletedText(c.failures), c.text);
+  EXPECT_EQ(RunStoppedText({}), "Process stop by user.");
+  EXPECT_EQ(RunStoppedText({0, 1, 2}), "Process stop by user. Before the stop 1 folder and 2 items failed.");
+}
+
 TEST(RunStatusPage, WalksCheckedFoldersDepthFirstAndCountsEachItemOnce) {
   RunWizard wizard;
   wizard.Run();
@@ -158,7 +174,8 @@ TEST(RunStatusPage, WalksCheckedFoldersDepthFirstAndCountsEachItemOnce) {
   EXPECT_EQ(wizard.page->ItemsSeen(), 8);
   EXPECT_EQ(wizard.page->ItemsProcessedOrFiltered(), 8);
   EXPECT_EQ(wizard.page->ProgressLabel()->text(), "Process 8 of 8 Item");
-  EXPECT_EQ(wizard.LastMessage(), "Process completed successfully.");
+  // x3 failed: the end says so.
+  EXPECT_EQ(wizard.LastMessage(), "Process completed with 1 item failed.");
   EXPECT_FALSE(wizard.page->itemOffUiThread);
   EXPECT_FALSE(wizard.page->prepareOnUiThread);
   EXPECT_EQ(wizard.sheet->GetWizardButtons(), ui::kWizardFinish);
@@ -224,9 +241,9 @@ TEST_P(RunConfirmation, EndsTheFolderOrTheRunAsAnswered) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, RunConfirmation,
     ::testing::Values(
-        ConfirmationCase{"SkipDeclined", {ui::IDNO}, true, false, kAllRows, "Process completed successfully."},
+        ConfirmationCase{"SkipDeclined", {ui::IDNO}, true, false, kAllRows, "Process completed with 1 item failed."},
         ConfirmationCase{"Skip", {ui::IDYES}, true, false, kSkippedRows, "Process completed successfully."},
-        ConfirmationCase{"StopDeclined", {ui::IDNO}, false, true, kAllRows, "Process completed successfully."},
+        ConfirmationCase{"StopDeclined", {ui::IDNO}, false, true, kAllRows, "Process completed with 1 item failed."},
         ConfirmationCase{"Stop", {ui::IDYES}, false, true, {"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Completed"}, "Process stop by user."},
         ConfirmationCase{
             "StopAfterSkip", {ui::IDYES, ui::IDYES}, true, true, {"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Completed"}, "Process stop by user."}),
@@ -257,7 +274,7 @@ TEST(RunStatusPage, FoldersTheReaderCannotServeAreMarkedFailed) {
   wizard.Run();
   EXPECT_EQ(wizard.Rows(), QStringList({"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|3|2|1|1|Completed",
                                         "Inbox/Sub|T:Inbox/Sub|0|0|0|0|Failed", "Inbox|T:Inbox|2|2|0|0|Completed"}));
-
+  EXPECT_EQ(wizard.LastMessage(), "Process completed with 1 folder and 1 item failed.");
 }
 
 // A reader that is not running, or ends during a folder, fails that folder and the run: no
@@ -295,7 +312,7 @@ TEST(RunStatusPage, AFailedTopLevelItemEndsItsWalkOnly) {
   wizard.Run();
   EXPECT_EQ(wizard.Rows(), QStringList({"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Failed",
                                         "Inbox|T:Inbox|2|2|0|0|Completed"}));
-  EXPECT_EQ(wizard.LastMessage(), "Process completed successfully.");
+  EXPECT_EQ(wizard.LastMessage(), "Process completed with 1 folder failed.");
 }
 
 TEST(RunStatusPage, AFolderContinuedInANewRowKeepsItsRemainingItems) {

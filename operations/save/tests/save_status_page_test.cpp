@@ -251,6 +251,7 @@ TEST(SaveStatusPage, ItemsThatCannotBeReadBuiltOrSavedCountAsFailed) {
   EXPECT_EQ(w.sheet->StatusPage()->ItemsSeen(), 6);
   EXPECT_EQ(w.sheet->StatusPage()->ItemsProcessedOrFiltered(), 6);
   EXPECT_EQ(w.sheet->StatusPage()->ProgressLabel()->text(), "Process 6 of 6 Item");
+  EXPECT_EQ(w.Messages().last(), "Process completed with 2 items failed.");
 }
 
 TEST(SaveStatusPage, ItemsThatCannotBeBuiltCountAsFailed) {

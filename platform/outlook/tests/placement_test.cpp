@@ -9,6 +9,7 @@
 
 #include "formats/mapi/prop_ids.h"
 #include "formats/pst/messaging/store.h"
+#include "formats/pst/testing/full_disk.h"
 #include "platform/com/exceptions.h"
 #include "platform/outlook/tests/outlook_test_support.h"
 
@@ -346,6 +347,42 @@ TEST_F(PlacementTest, CopiesInARunShareACommitAndLogOffCommitsTheRest) {
   EXPECT_LT(committedInTheRun, items.size());
   Call(target, member::session::kLogoff);
   EXPECT_EQ(committed(), items.size());
+}
+
+// A full disk under the target: the copy whose commit fails is still in the store, the folder's
+// save raises the failure, the file stays as last committed, and a save once there is room
+// commits the copy.
+TEST_F(PlacementTest, ACommitThatFailsAfterACopyIsRaisedByTheFolderSave) {
+  const std::string targetPath = dir_.File("full.pst");
+  DispatchDriver target = NewSession();
+  DispatchDriver targetStore = Logon(target, targetPath, 2, "Target");
+  DispatchDriver folder = Inbox(targetStore);
+  DispatchDriver item = Build(kKinds[0], "held");
+  auto subjects = [](const std::string& path) {
+    auto store = pst::messaging::Store::Open(path, false);
+    std::vector<std::u16string> found;
+    for (pst::ndb::Nid id : store->Messages(*store->FindSubFolder(store->IpmSubtree(), u"Inbox")))
+      found.push_back(store->ReadMessage(id).props.GetString(id::kSubject));
+    return found;
+  };
+  const std::string atFailure = dir_.File("at-failure.pst");
+  {
+    const pst::testing::FileSizeLimit full(pst::testing::UsedEnd(targetPath));
+    // The first copy of a run is committed at once: here that commit fails.
+    EXPECT_NO_THROW(Call(item, member::item::kCopyTo, {Variant::Dispatch(folder.object())}));
+    EXPECT_THROW(Call(folder, member::folder::kSave), com::DispatchException);
+  }
+  // The file as a crash right then would leave it (the copy itself is no write to it).
+  fs::copy_file(targetPath, atFailure);
+  EXPECT_EQ(subjects(atFailure), std::vector<std::u16string>{});
+  EXPECT_EQ(pst::messaging::Store::Open(atFailure, false)->Check(), std::vector<std::string>{});
+  Call(folder, member::folder::kSave);
+  EXPECT_EQ(subjects(targetPath), std::vector<std::u16string>{u"held"});
+  EXPECT_EQ(pst::messaging::Store::Open(targetPath, false)->Check(), std::vector<std::string>{});
+  const fs::path readpst = dir_.File("readpst");
+  fs::create_directories(readpst);
+  EXPECT_EQ(RunQuietly("readpst -j 0 -S -D -b -o '" + readpst.string() + "' '" + targetPath + "'"), 0);
+  EXPECT_NE(AllText(readpst).find("Subject: held"), std::string::npos);
 }
 
 TEST_F(PlacementTest, CopyRefusesWhatIsNeitherFolderNorItem) {
