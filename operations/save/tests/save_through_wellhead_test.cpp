@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <map>
 
 #include "app/application/tidemark_app.h"
@@ -187,6 +189,9 @@ TEST_F(SaveThroughWellhead, DemoMailboxSavesToMsgAndEmlTreesThatIndependentReade
 // What mail and calendar programs find in the demo items saved as .eml, by class: Python's
 // e-mail parser for the headers and parts, its iCalendar package for the calendar part.
 TEST_F(SaveThroughWellhead, DemoItemsSavedAsEmlKeepTheirCalendarCategoriesAndAttachedMessages) {
+  // The demo's times are local times; the expected UTC times below hold in UTC only.
+  setenv("TZ", "UTC", 1);
+  tzset();
   const QString target = dir_.filePath("eml");
   ASSERT_NE(Save(target, true, {"Mailbox", "Calendar", "Checklist"}), nullptr);
   // By subject: an appointment, a task, a mail with categories and a forwarded message.
