@@ -1,12 +1,12 @@
 // Tidemark's side of the reader messages, without widgets: finds or starts Wellhead, sends each
-// request and tells Wellhead's answer from a Wellhead that ended or was given up, and receives
-// Wellhead's notifications on a window of its own. Folder records and list rows go to its
-// listener; item announcements, pings and item counts to the status window of the running
-// wizard page.
+// request and tells Wellhead's answer from a busy Wellhead and from one that ended or was given
+// up, and receives Wellhead's notifications on a window of its own. Folder records and list rows
+// go to its listener; item announcements, pings and item counts to the status window of the
+// running wizard page.
 //
 // Threads: the client belongs to the thread that makes it (the user-interface thread): the
-// notifications and the listener run there. Requests come from any thread; one from the
-// user-interface thread waits for Wellhead as the UI wait given at construction says.
+// notifications and the listener run there. Requests come from any thread, and each waits for
+// Wellhead as the wait given at construction says.
 #pragma once
 
 #include <QString>
