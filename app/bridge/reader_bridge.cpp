@@ -39,11 +39,13 @@ class InFlight {
 
 CDlgGroupWiseData::CDlgGroupWiseData(CMainFrame& frame, QString readerProgram)
     : frame_(frame),
-      client_(std::move(readerProgram), *this, [this](bool* givenUp) {
+      readerWait_([this]() -> QWidget* {
         // The question belongs to the dialog the user works in, else to the main window.
         QWidget* owner = QApplication::activeModalWidget();
-        return readerWait_.Watch(owner ? owner : &frame_, givenUp);
-      }) {
+        return owner ? owner : &frame_;
+      }),
+      client_(std::move(readerProgram), *this,
+              [this](const win::WindowHandle& reader, bool* givenUp) { return readerWait_.Watch(reader, givenUp); }) {
   window_.setMessageHandler([this](quint32 message, quintptr, qintptr) { return OnMessage(message); });
 }
 
@@ -75,10 +77,8 @@ bool CDlgGroupWiseData::Connect(CQvFoldersTree* tree, QString& errorText) {
   if (!client_.StartReader(true, &errorText)) return false;
   const QString caption = frame_.app().GetTitle();
   folderTree_ = tree;
-  requestCutShort_ = false;
-  StartWorker(connectThread_, [this, caption] {
-    if (client_.Login(caption) == ReaderClient::Outcome::Unanswered) requestCutShort_ = true;
-  });
+  requestEnd_ = ReaderClient::Outcome::Answered;
+  StartWorker(connectThread_, [this, caption] { requestEnd_ = client_.Login(caption); });
   return true;
 }
 
@@ -88,10 +88,11 @@ bool CDlgGroupWiseData::ListFolderItems(const QString& path, QString& errorText,
   itemGrid_ = grid;
   listingFlag_ = true;
   listedPath_ = path;
-  requestCutShort_ = false;
+  requestEnd_ = ReaderClient::Outcome::Answered;
   StartWorker(listThread_, [this, path] {
+    const ReaderClient::Outcome outcome = client_.ListFolder(path);
     // Wellhead gone since the listing began counts as a listing cut short.
-    if (client_.ListFolder(path) != ReaderClient::Outcome::Answered) requestCutShort_ = true;
+    requestEnd_ = outcome == ReaderClient::Outcome::NotRunning ? ReaderClient::Outcome::Unanswered : outcome;
   });
   return true;
 }
@@ -150,7 +151,9 @@ qintptr CDlgGroupWiseData::OnMessage(quint32 message) {
 
 void CDlgGroupWiseData::OnRequestDone() {
   frame_.EnablePanes(true);
-  const bool cutShort = requestCutShort_.exchange(false);
+  const ReaderClient::Outcome end = requestEnd_.exchange(ReaderClient::Outcome::Answered);
+  const bool cutShort = end == ReaderClient::Outcome::Unanswered;
+  if (end == ReaderClient::Outcome::Busy) ShowAppMessage(ReaderClient::ReaderBusyText());
   if (!listingFlag_) {
     if (cutShort) ShowAppMessage(ReaderGoneText());
     return;

@@ -28,7 +28,7 @@ class CDlgGroupWiseData : private ReaderClient::Listener {
   CDlgGroupWiseData& operator=(const CDlgGroupWiseData&) = delete;
 
   // Requests that Wellhead leaves unanswered (it ended, or the user gave up waiting for it) fail
-  // with ReaderGoneText. Those that take readerGone set it when they failed for want of Wellhead
+  // with ReaderGoneText, those it is too busy to serve with the client's ReaderBusyText. Those that take readerGone set it when they failed for want of Wellhead
   // (not running, or no answer) rather than for the request itself.
 
   // Add GroupWise: finds or starts Wellhead and asks it for a login on the connect thread. A
@@ -55,8 +55,8 @@ class CDlgGroupWiseData : private ReaderClient::Listener {
   // Tells Wellhead to quit.
   void OnShutdownReader() { client_.Quit(); }
 
-  // How long Wellhead may be silent while the user-interface thread waits for it before the
-  // user is asked whether to wait on.
+  // How long Wellhead may be silent while a thread waits for it before the user is asked
+  // whether to wait on.
   void SetReaderSilenceLimit(std::chrono::milliseconds silence) { readerWait_.SetQuestionAfter(silence); }
   // How long a Wellhead that Add GroupWise started has to show its window.
   void SetReaderStartLimit(std::chrono::milliseconds limit) { client_.SetStartLimit(limit); }
@@ -96,8 +96,8 @@ class CDlgGroupWiseData : private ReaderClient::Listener {
 
   // Shared with the worker threads.
   std::atomic<int> requestsInFlight_{0};
-  // The running login or listing ended without Wellhead's answer.
-  std::atomic<bool> requestCutShort_{false};
+  // How the running login or listing ended.
+  std::atomic<ReaderClient::Outcome> requestEnd_{ReaderClient::Outcome::Answered};
 
   std::thread connectThread_;
   std::thread listThread_;

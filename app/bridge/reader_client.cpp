@@ -1,6 +1,5 @@
 #include "app/bridge/reader_client.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QThread>
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "model/item/item_info.h"
 #include "model/transfer/item_file_reader.h"
 #include "platform/win/program_start.h"
+#include "platform/win/window_process.h"
 
 namespace {
 
@@ -44,17 +44,12 @@ bool ReadAndDeleteItemFile(CQvGWItem* item, const QString& path, QString& errorT
   return result;
 }
 
-bool OnUserInterfaceThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
-}
-
 }  // namespace
 
-ReaderClient::ReaderClient(QString readerProgram, Listener& listener, UiWait uiWait)
+ReaderClient::ReaderClient(QString readerProgram, Listener& listener, Wait wait)
     : readerProgram_(std::move(readerProgram)),
       listener_(listener),
-      uiWait_(std::move(uiWait)),
+      wait_(std::move(wait)),
       window_(NewGuidString()) {
   window_.setCopyDataHandler([this](quintptr, const win::CopyDataStruct& data) { return OnCopyData(data); });
 }
@@ -74,29 +69,51 @@ QString ReaderClient::ReaderGoneText() {
       .arg(QLatin1String(kReaderExeName));
 }
 
+QString ReaderClient::ReaderBusyText() {
+  return QStringLiteral("\"%1\" is busy with another request and did not serve this one. Please try again when it has finished.")
+      .arg(QLatin1String(kReaderExeName));
+}
+
 QString ReaderClient::FolderNotFoundText(const QString& path) {
   return QStringLiteral("The GroupWise folder \"%1\" was not found.").arg(ShownFolderPath(path));
 }
 
 template <typename Payload>
-bool ReaderClient::Send(const win::WindowHandle& reader, int code, const Payload& payload) {
+ReaderClient::Outcome ReaderClient::Send(const win::WindowHandle& reader, int code, const Payload& payload) {
   const win::CopyDataStruct data{static_cast<quint64>(code), sizeof(Payload), &payload};
   qintptr result = 0;
-  if (!uiWait_ || !OnUserInterfaceThread())
-    return win::SendCopyDataAnswered(reader, static_cast<quintptr>(code), data, &result);
-  // The user-interface thread must not hang with Wellhead: the watch keeps the windows painting
-  // and may give Wellhead up, which ends every request that waits for it.
   bool givenUp = false;
-  const win::SendWaitWatch watch = uiWait_(&givenUp);
-  const bool answered = win::SendCopyDataAnswered(reader, static_cast<quintptr>(code), data, &result, &watch);
-  if (givenUp) win::AbandonSendsTo(reader);
-  return answered;
+  bool answered = false;
+  if (wait_) {
+    // No thread may hang with Wellhead: the watch asks the user after a while and may give it up.
+    const win::SendWaitWatch watch = wait_(reader, &givenUp);
+    answered = win::SendCopyDataAnswered(reader, static_cast<quintptr>(code), data, &result, &watch);
+  } else {
+    answered = win::SendCopyDataAnswered(reader, static_cast<quintptr>(code), data, &result);
+  }
+  if (givenUp) GiveUp(reader);
+  if (!answered) return Outcome::Unanswered;
+  return result == reader::kAnswerBusy ? Outcome::Busy : Outcome::Answered;
+}
+
+void ReaderClient::GiveUp(const win::WindowHandle& reader) {
+  {
+    std::lock_guard lock(mutex_);
+    givenUpReader_ = win::WindowProcessId(reader);
+  }
+  win::AbandonSendsTo(reader);
+  // Left alive, it would send a late tree or late rows into the window.
+  win::TerminateWindowProcess(reader);
 }
 
 win::WindowHandle ReaderClient::FindReaderWindow(QString* errorText) {
   QString title = readerTitle();
   if (title.isEmpty()) title = QString::fromUtf16(reader::kRendezvousTitle);
   win::WindowHandle found = win::FindWindow(title);
+  if (found) {
+    std::lock_guard lock(mutex_);
+    if (win::WindowProcessId(found) == givenUpReader_) found = {};
+  }
   if (!found && errorText) *errorText = NotRunningText();
   return found;
 }
@@ -135,7 +152,7 @@ ReaderClient::Outcome ReaderClient::Login(const QString& caption) {
   }
   CopyToSlot(login.guiCaption, caption);
   CopyToSlot(login.bridgeTitle, ownTitle());
-  return Send(reader, RDM_LOGIN, login) ? Outcome::Answered : Outcome::Unanswered;
+  return Send(reader, RDM_LOGIN, login);
 }
 
 ReaderClient::Outcome ReaderClient::ListFolder(const QString& path) {
@@ -144,7 +161,7 @@ ReaderClient::Outcome ReaderClient::ListFolder(const QString& path) {
   folderNotFound_ = false;
   const win::WindowHandle reader = FindReaderWindow(nullptr);
   if (!reader) return Outcome::NotRunning;
-  return Send(reader, RDM_LISTFOLDER, request) ? Outcome::Answered : Outcome::Unanswered;
+  return Send(reader, RDM_LISTFOLDER, request);
 }
 
 bool ReaderClient::FetchItem(int request, const QString& key, CQvGWItem* item, QString& errorText, bool* readerGone) {
@@ -157,7 +174,7 @@ bool ReaderClient::FetchItem(int request, const QString& key, CQvGWItem* item, Q
     if (readerGone) *readerGone = true;
     return false;
   }
-  const bool answered = Send(reader, request, payload);
+  const bool answered = Send(reader, request, payload) != Outcome::Unanswered;
   if (readerGone) *readerGone = !answered;
   return ReadAndDeleteItemFile(item, path, errorText, answered);
 }
@@ -168,26 +185,26 @@ bool ReaderClient::FetchCurrent(int request, CQvGWItem* item, QString& errorText
   CopyToSlot(payload.path, path);
   const win::WindowHandle reader = FindReaderWindow(&errorText);
   if (!reader) return false;
-  const bool answered = Send(reader, request, payload);
+  const bool answered = Send(reader, request, payload) != Outcome::Unanswered;
   return ReadAndDeleteItemFile(item, path, errorText, answered);
 }
 
 bool ReaderClient::TransferFolder(const QString& path, QString& errorText, bool* readerGone) {
   auto payload = ZeroedPayload<ST_GW_PATH_MSG>();
   CopyToSlot(payload.path, path);
-  bool transferred = false;
-  bool answered = false;
+  Outcome outcome = Outcome::NotRunning;
   if (const win::WindowHandle reader = FindReaderWindow(&errorText)) {
     folderNotFound_ = false;
-    answered = Send(reader, RDM_SENDFOLDER, payload);
-    transferred = answered && !folderNotFound_;
-    if (!answered)
+    outcome = Send(reader, RDM_SENDFOLDER, payload);
+    if (outcome == Outcome::Unanswered)
       errorText = ReaderGoneText();
-    else if (!transferred)
+    else if (outcome == Outcome::Busy)
+      errorText = ReaderBusyText();
+    else if (folderNotFound_)
       errorText = FolderNotFoundText(path);
   }
-  if (readerGone) *readerGone = !answered;
-  return transferred;
+  if (readerGone) *readerGone = outcome == Outcome::NotRunning || outcome == Outcome::Unanswered;
+  return outcome == Outcome::Answered && !folderNotFound_;
 }
 
 void ReaderClient::SendRunState(int runState) {

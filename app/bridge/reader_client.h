@@ -1,12 +1,12 @@
 // Tidemark's side of the reader messages, without widgets: finds or starts Wellhead, sends each
-// request and tells Wellhead's answer from a Wellhead that ended or was given up, and receives
-// Wellhead's notifications on a window of its own. Folder records and list rows go to its
-// listener; item announcements, pings and item counts to the status window of the running
-// wizard page.
+// request and tells Wellhead's answer from a busy Wellhead and from one that ended or was given
+// up, and receives Wellhead's notifications on a window of its own. Folder records and list rows
+// go to its listener; item announcements, pings and item counts to the status window of the
+// running wizard page.
 //
 // Threads: the client belongs to the thread that makes it (the user-interface thread): the
-// notifications and the listener run there. Requests come from any thread; one from the
-// user-interface thread waits for Wellhead as the UI wait given at construction says.
+// notifications and the listener run there. Requests come from any thread, and each waits for
+// Wellhead as the wait given at construction says.
 #pragma once
 
 #include <QString>
@@ -33,23 +33,24 @@ class ReaderClient {
     virtual void OnListRow(const reader::ListRowRecord& row) = 0;
   };
 
-  // The watch of a send from the user-interface thread; it sets *givenUp when it ended the wait
-  // for good, and the client then gives up every send to that Wellhead.
-  using UiWait = std::function<win::SendWaitWatch(bool* givenUp)>;
+  // The watch of one send to Wellhead's window, on any thread; it sets *givenUp when the user
+  // gave that Wellhead up, and the client then ends it and never sends it anything again.
+  using Wait = std::function<win::SendWaitWatch(const win::WindowHandle& reader, bool* givenUp)>;
 
   // How a request that needs Wellhead's answer ended.
   enum class Outcome {
     Answered,
     NotRunning,  // no Wellhead to send it to
     Unanswered,  // Wellhead ended, or was given up, before it answered
+    Busy,        // Wellhead answered that other work kept it from serving the request
   };
 
   // How long Wellhead has to show its window after it was started.
   static constexpr std::chrono::milliseconds kDefaultStartLimit{2000};
 
-  // readerProgram: the Wellhead executable to start when none runs; uiWait: none lets a send
-  // from the user-interface thread block until Wellhead answers or ends.
-  ReaderClient(QString readerProgram, Listener& listener, UiWait uiWait = {});
+  // readerProgram: the Wellhead executable to start when none runs; wait: none lets every send
+  // block until Wellhead answers or ends.
+  ReaderClient(QString readerProgram, Listener& listener, Wait wait = {});
   ReaderClient(const ReaderClient&) = delete;
   ReaderClient& operator=(const ReaderClient&) = delete;
 
@@ -61,7 +62,7 @@ class ReaderClient {
   QString readerTitle() const;
 
   // Wellhead's window by the reader title, or by the start title before the first login; none,
-  // with the "is not running" text, when there is none.
+  // with the "is not running" text, when there is none or it is one that was given up.
   win::WindowHandle FindReaderWindow(QString* errorText);
   // As FindReaderWindow; when there is none and starting is allowed, starts Wellhead and looks
   // for its window until the start limit has passed (none then, with the "Can not find" text).
@@ -79,7 +80,8 @@ class ReaderClient {
   // The item Wellhead announced last, while it waits inside its announcement.
   bool FetchCurrent(int request, CQvGWItem* item, QString& errorText);
   // Returns once Wellhead has announced the folder's last item; false with the reason in the
-  // error text when Wellhead is not running, leaves the request unanswered or finds no folder.
+  // error text when Wellhead is not running, leaves the request unanswered, is busy or finds no
+  // folder.
   bool TransferFolder(const QString& path, QString& errorText, bool* readerGone);
   void SendRunState(int runState);
   void Quit();
@@ -90,24 +92,28 @@ class ReaderClient {
   bool TakeFolderNotFound() { return folderNotFound_.exchange(false); }
 
   static QString ReaderGoneText();
+  static QString ReaderBusyText();
   static QString FolderNotFoundText(const QString& path);
 
  private:
-  // False when Wellhead left the request unanswered.
+  // Answered, Unanswered or Busy.
   template <typename Payload>
-  bool Send(const win::WindowHandle& reader, int code, const Payload& payload);
+  Outcome Send(const win::WindowHandle& reader, int code, const Payload& payload);
+  // The user gave this Wellhead up: its requests end, and so does it.
+  void GiveUp(const win::WindowHandle& reader);
   win::WindowHandle StatusWindow() const;
   qintptr OnCopyData(const win::CopyDataStruct& data);
   void OnItemInfo(const reader::ST_GW_ITEM_INFO_MSG& payload);
 
   const QString readerProgram_;
   Listener& listener_;
-  const UiWait uiWait_;
+  const Wait wait_;
   win::Window window_;
   std::atomic<bool> folderNotFound_{false};
 
   mutable std::mutex mutex_;  // guards the members below
   QString readerTitle_;
+  qint64 givenUpReader_ = 0;  // the process of the Wellhead given up last
   win::WindowHandle statusWindow_;
   std::chrono::milliseconds startLimit_ = kDefaultStartLimit;
 };

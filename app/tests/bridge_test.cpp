@@ -350,6 +350,69 @@ TEST_F(BridgeTest, AHungWellheadLeavesTheWindowsPaintingAndCanBeGivenUp) {
   EXPECT_GT(paintsAtQuestion, paintsBefore) << "the window did not paint while the fetch waited";
 }
 
+// Wellhead stopped while a worker thread waits for it (the listing thread, a run's folder
+// transfer): the same question comes, once, and "No" ends the wait, ends that Wellhead and
+// fails the next request at once; Add GroupWise then starts a fresh Wellhead.
+TEST_F(BridgeTest, AStoppedWellheadIsAskedAboutOnceAndAddGroupWiseStartsAFreshOne) {
+  struct Case {
+    const char* name;
+    std::function<void()> request;
+    QString message;  // what the request shows after the question, if anything
+  } cases[] = {
+      {"listing", [this] { ListFolder({"Acme", "A"}); },
+       "The item list of \"Acme\\A\" is not complete. " + CDlgGroupWiseData::ReaderGoneText()},
+      {"transfer",
+       [this] {
+         QString error;
+         bool gone = false;
+         EXPECT_FALSE(OnWorker([&] { return frame().bridge()->StartFolderTransfer("Acme<<GWTAG>>A", error, &gone); }));
+         EXPECT_TRUE(gone);
+         EXPECT_EQ(error, CDlgGroupWiseData::ReaderGoneText());
+       },
+       ""},
+  };
+  // Every question gets the scripted dialogs' refusing answer, "No".
+  auto questions = [this] { return static_cast<int>(dialogs_.messageTexts().count(ReaderWait::QuestionText())); };
+  int logins = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (logins == 0)
+      Start();
+    else
+      frame().SendCommand(cmd::kAddGroupWise);
+    LoggedIn(++logins);
+    ASSERT_EQ(LogOf("started").size(), logins) << "a fresh Wellhead for each login";
+    CDlgGroupWiseData& bridge = *frame().bridge();
+    bridge.SetReaderSilenceLimit(std::chrono::milliseconds(300));
+    const pid_t wellhead = LogOf("started").last().toInt();
+    ASSERT_EQ(::kill(wellhead, SIGSTOP), 0);
+    const int messagesBefore = static_cast<int>(Messages().size());
+    const int questionsBefore = questions();
+
+    c.request();
+    ASSERT_TRUE(WaitUntil([&] { return !bridge.IsRequestInFlight() && frame().folderView().isEnabled(); }));
+    EXPECT_EQ(questions(), questionsBefore + 1);
+    QStringList shown;
+    for (qsizetype i = messagesBefore; i < Messages().size(); ++i) shown << Messages()[i].text;
+    QStringList expected{ReaderWait::QuestionText()};
+    if (!c.message.isEmpty()) expected << c.message;
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(WaitUntil([&] { return ::kill(wellhead, 0) != 0; })) << "the given-up Wellhead still runs";
+
+    // The answer holds for that Wellhead: the next request fails at once, without a question.
+    CQvGWItem item;
+    item.ResetContent();
+    QString error;
+    EXPECT_FALSE(bridge.FetchPreviewItem("X1", &item, error));
+    EXPECT_EQ(error, "\"Wellhead.exe\" is not running. Please again Add GroupWise Mailbox.");
+    EXPECT_EQ(questions(), questionsBefore + 1);
+  }
+  frame().SendCommand(cmd::kAddGroupWise);
+  LoggedIn(++logins);
+  ListFolder({"Acme", "A"});
+  EXPECT_EQ(frame().itemView().grid().topLevelItemCount(), 2);
+}
+
 TEST_F(BridgeTest, MissingWellheadExecutableIsReported) {
   // The bridge's own start limit: it gives up after about two seconds.
   Launch(dir_.filePath("missing/Wellhead.exe"), TEST_MAILWRIGHT_FULL, ReaderClient::kDefaultStartLimit);

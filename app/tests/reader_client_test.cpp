@@ -41,8 +41,9 @@ class ScriptedWellhead {
           std::lock_guard lock(mutex_);
           requests_.append({static_cast<int>(data.dwData), payload});
         }
+        answer_ = 0;
         script_(*this, static_cast<int>(data.dwData), payload);
-        return 0;
+        return answer_;
       });
       window.setMessageHandler([&loop](quint32, quintptr, qintptr) -> qintptr {
         loop.quit();
@@ -60,6 +61,8 @@ class ScriptedWellhead {
     delete thread_;
   }
 
+  // Inside a request: what it answers, 0 unless told.
+  void Answer(qintptr result) { answer_ = result; }
   // Inside a request: renames Wellhead's window, as the login asks.
   void Rename(const QString& title) { win::SetWindowText(window_->handle(), title); }
   // Inside a request: a notification to the window of that title.
@@ -79,6 +82,7 @@ class ScriptedWellhead {
   QThread* thread_ = nullptr;
   win::Window* window_ = nullptr;
   win::WindowHandle handle_;
+  qintptr answer_ = 0;  // its own thread's
   mutable std::mutex mutex_;
   QList<std::pair<int, QByteArray>> requests_;
 };
@@ -237,6 +241,24 @@ TEST_F(ClientConversation, AFolderWellheadDoesNotFindFailsItsTransferOrListing) 
   EXPECT_EQ(client_.ListFolder(QStringLiteral("Acme<<GWTAG>>Gone")), ReaderClient::Outcome::Answered);
   EXPECT_TRUE(client_.TakeFolderNotFound());
   EXPECT_FALSE(client_.TakeFolderNotFound());
+}
+
+// A Wellhead too busy to serve a transfer, listing or login says so: the folder fails (it is
+// never taken for an empty one), and Wellhead is not taken for gone.
+TEST_F(ClientConversation, ARequestWellheadIsTooBusyToServeFailsButLeavesWellheadInUse) {
+  ScriptedWellhead wellhead([](ScriptedWellhead& w, int code, const QByteArray&) {
+    if (code == RDM_SENDFOLDER || code == RDM_LISTFOLDER || code == RDM_LOGIN) w.Answer(kAnswerBusy);
+  });
+  QString error;
+  bool gone = true;
+  EXPECT_FALSE(client_.TransferFolder(QStringLiteral("Acme<<GWTAG>>Inbox"), error, &gone));
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(error, ReaderClient::ReaderBusyText());
+  EXPECT_EQ(client_.ListFolder(QStringLiteral("Acme<<GWTAG>>Inbox")), ReaderClient::Outcome::Busy);
+  EXPECT_FALSE(client_.TakeFolderNotFound());
+  EXPECT_EQ(client_.Login(QStringLiteral("Kelvara Tidemark")), ReaderClient::Outcome::Busy);
+  EXPECT_TRUE(shown.isEmpty()) << shown.join(',').toStdString();
+  EXPECT_EQ(wellhead.requests().size(), 3);
 }
 
 TEST_F(ClientConversation, ListedRowsAndLongTextsTravelAsTheSlotsAllow) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <optional>
+#include <unistd.h>
 
 #include "platform/win/detail/thread_context.h"
 #include "platform/win/detail/window_core.h"
@@ -18,9 +19,11 @@ using detail::WindowCore;
 std::optional<qintptr> SendWithinProcess(const std::shared_ptr<WindowCore>& window, std::shared_ptr<PendingSend> send) {
   if (!window->alive) return std::nullopt;
   std::shared_ptr<ThreadContext> self = ThreadContext::Current();
-  if (window->owner == self)
+  if (window->owner == self) {
+    detail::ServingSender sender(::getpid());
     return send->copyData ? window->deliverCopyData(send->wParam, send->data)
                           : window->deliverMessage(send->message, send->wParam, send->lParam);
+  }
   send->target = window;
   send->sender = self;
   if (!window->owner->queueSend(send)) return std::nullopt;
@@ -67,6 +70,19 @@ bool SendCopyDataAnswered(const WindowHandle& window, quintptr wParam, const Cop
   return true;
 }
 
+bool WindowResponds(const WindowHandle& window, std::chrono::milliseconds limit) {
+  if (const auto& local = HandleAccess::LocalOf(window)) return local->alive;
+  const auto& remote = HandleAccess::RemoteOf(window);
+  if (!remote) return false;
+  // Only the owner thread answers this request, and it answers at once.
+  detail::RequestHeader header;
+  header.kind = detail::RequestKind::NativeWindowId;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const SendWaitWatch watch{std::chrono::milliseconds(10),
+                            [deadline](std::chrono::milliseconds) { return std::chrono::steady_clock::now() < deadline; }};
+  return ThreadContext::Current()->sendRemote(*remote, header, nullptr, &watch).has_value();
+}
+
 void AbandonSendsTo(const WindowHandle& window) {
   if (const auto& remote = HandleAccess::RemoteOf(window)) ThreadContext::AbandonRemoteWaits(remote->pid);
 }
@@ -86,6 +102,8 @@ bool PostMessage(const WindowHandle& window, quint32 message, quintptr wParam, q
   if (!local || !local->alive) return false;
   return local->owner->queuePost({local, message, wParam, lParam});
 }
+
+qint64 SendingProcessId() { return detail::ServingSender::Current(); }
 
 void ServeWaitingMessages() {
   std::shared_ptr<ThreadContext> self = ThreadContext::Current();

@@ -32,6 +32,11 @@ struct SendWaitWatch {
 bool SendCopyDataAnswered(const WindowHandle& window, quintptr wParam, const CopyDataStruct& data, qintptr* result,
                           const SendWaitWatch* watch = nullptr);
 
+// True when the owner thread of the window serves a request within the limit, as a send with a
+// time limit that aborts if the window hangs; always true for a window of this process, false
+// for a window that is gone. The waiting thread serves its own sends meanwhile.
+bool WindowResponds(const WindowHandle& window, std::chrono::milliseconds limit);
+
 // Ends every send of this process, on any thread, that waits for the window's process to answer:
 // each gives 0, unanswered, as if that process had died. Nothing for a window of this process.
 void AbandonSendsTo(const WindowHandle& window);
@@ -45,6 +50,11 @@ qintptr SendMessage(const WindowHandle& window, quint32 message, quintptr wParam
 // ServeWaitingMessages, never inside a send wait. False when the window is gone or of another
 // process.
 bool PostMessage(const WindowHandle& window, quint32 message, quintptr wParam, qintptr lParam);
+
+// Inside a handler: the process whose send it serves (this process for a send from one of its own
+// threads), as the kernel knew it when that process connected; 0 outside a handler and for a
+// posted message.
+qint64 SendingProcessId();
 
 // Serves everything that waits for the calling thread without waiting itself: sends addressed to
 // its windows, its posted messages and, on a thread with a Qt event loop, its pending Qt events.

@@ -43,6 +43,10 @@ constexpr int RDN_PING = 0x707;
 // a folder nor the trash: an empty folder announces 0, a missing one this.
 constexpr int32_t kItemCountFolderNotFound = -1;
 
+// The answer to a login, listing or folder transfer that Wellhead could not serve because other
+// work holds its GroupWise session or it is ending; a request it served answers 0.
+constexpr int kAnswerBusy = 1;
+
 // The title a freshly started Wellhead takes, so that Tidemark can find it; a login request
 // renames it.
 inline constexpr char16_t kRendezvousTitle[] = u"5744783376191XFSTFIEP";

@@ -15,6 +15,8 @@ constexpr int LPN_ROW = 0x503;
 constexpr int UM_READERNOTIFY = 0x412;
 constexpr int RNC_PING = 0x426;
 constexpr int UM_ENDREADER = 0x806;
+// The process Wellhead serves has ended; wParam its id.
+constexpr int UM_PEERENDED = 0x807;
 
 class StatusLabel {
  public:

@@ -30,17 +30,20 @@ void Serve(const win::CopyDataStruct& data, Handler handler) {
 }  // namespace
 
 qintptr CWellheadDlg::OnCopyData(const win::CopyDataStruct& data) {
+  bool served = true;
   switch (static_cast<int>(data.dwData)) {
     case RDM_QUIT:
     case RDM_CLOSE: win::PostMessage(window_.handle(), UM_ENDREADER, 0, 0); break;
     case RDM_SETRUNSTATE:
       Serve<ST_GW_INT_MSG>(data, [this](const auto& m) { session_->setStopFlag(m.value); });
       break;
-    case RDM_LOGIN: Serve<ST_GW_LOGIN_MSG>(data, [this](const auto& m) { OnLoginRequest(m); }); break;
+    case RDM_LOGIN: Serve<ST_GW_LOGIN_MSG>(data, [&](const auto& m) { served = OnLoginRequest(m); }); break;
     case RDM_LISTFOLDER:
-      Serve<ST_GW_LISTFOLDER_MSG>(data, [this](const auto& m) { OnListFolderItemsRequest(m); });
+      Serve<ST_GW_LISTFOLDER_MSG>(data, [&](const auto& m) { served = OnListFolderItemsRequest(m); });
       break;
-    case RDM_SENDFOLDER: Serve<ST_GW_PATH_MSG>(data, [this](const auto& m) { OnTransferFolderRequest(m); }); break;
+    case RDM_SENDFOLDER:
+      Serve<ST_GW_PATH_MSG>(data, [&](const auto& m) { served = OnTransferFolderRequest(m); });
+      break;
     case RDM_PREVIEWITEM:
       Serve<ST_GW_ITEM_REQUEST_MSG>(data, [this](const auto& m) { OnPreviewMessageRequest(m); });
       break;
@@ -61,21 +64,24 @@ qintptr CWellheadDlg::OnCopyData(const win::CopyDataStruct& data) {
       Serve<ST_GW_ATTACHMENT_REQUEST_MSG>(data, [this](const auto& m) { OnSaveAttachmentRequest(m); });
       break;
   }
-  return 0;
+  // Tidemark must not take a request that was not served for one served with nothing to tell.
+  return served ? 0 : kAnswerBusy;
 }
 
-void CWellheadDlg::OnLoginRequest(const ST_GW_LOGIN_MSG& request) {
+bool CWellheadDlg::OnLoginRequest(const ST_GW_LOGIN_MSG& request) {
   guiCaption_ = SlotText(request.guiCaption);
   QString readerTitle = SlotText(request.readerTitle);
   bridgeTitle_ = SlotText(request.bridgeTitle);
   win::SetWindowText(window_.handle(), readerTitle);
+  // The process that hands over the titles is the one Wellhead serves from now on.
+  WatchPeer(win::SendingProcessId());
   // Without a caption the request only hands over the titles.
-  if (guiCaption_.isEmpty()) return;
-  RunLogin(kSendTreeToTidemark, true);
+  if (guiCaption_.isEmpty()) return true;
+  return RunLogin(kSendTreeToTidemark, true);
 }
 
-void CWellheadDlg::OnListFolderItemsRequest(const ST_GW_LISTFOLDER_MSG& request) {
-  if (!CanStartWork()) return;
+bool CWellheadDlg::OnListFolderItemsRequest(const ST_GW_LISTFOLDER_MSG& request) {
+  if (!CanStartWork()) return false;
   CDlgItemProgress progress;
   progress.session = session_.get();
   progress.folderPath = SlotText(request.folderPath);
@@ -83,16 +89,18 @@ void CWellheadDlg::OnListFolderItemsRequest(const ST_GW_LISTFOLDER_MSG& request)
   RunOwned(progress, [&] { return progress.DoModal(); });
   progressOpen_ = false;
   if (quitPending_) win::PostMessage(window_.handle(), UM_ENDREADER, 0, 0);
+  return true;
 }
 
-void CWellheadDlg::OnTransferFolderRequest(const ST_GW_PATH_MSG& request) {
+bool CWellheadDlg::OnTransferFolderRequest(const ST_GW_PATH_MSG& request) {
   // Held for the whole transfer: the item requests served inside it take it again.
   auto lock = session_->TryLockGroupWise();
-  if (!lock.owns_lock() || ending_) return;
+  if (!lock.owns_lock() || ending_) return false;
   // The next message is extracted while Tidemark places the current one.
   ItemPreparer preparer(*session_);
   QString errorText;
   session_->GetAllItemFromFolder(SlotText(request.path), errorText);
+  return true;
 }
 
 void CWellheadDlg::ServeItemRequest(const Filler& filler, const QString& path) {

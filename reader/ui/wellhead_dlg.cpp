@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QWindow>
+#include <unistd.h>
 
 #include "platform/ui/dialog_service.h"
 #include "platform/win/messages.h"
@@ -37,12 +38,16 @@ CWellheadDlg::CWellheadDlg(std::unique_ptr<CQvGWSession> session) : session_(std
   window_.setCopyDataHandler([this](quintptr, const win::CopyDataStruct& data) { return OnCopyData(data); });
   window_.setMessageHandler([this](quint32 message, quintptr wParam, qintptr) -> qintptr {
     if (message == UM_ENDREADER) OnQuitRequest();
+    if (message == UM_PEERENDED) OnPeerEnded(static_cast<qint64>(wParam));
     if (message == WM_SYSCOMMAND) OnSysCommand(wParam);
     return 0;
   });
 }
 
-CWellheadDlg::~CWellheadDlg() = default;
+CWellheadDlg::~CWellheadDlg() {
+  // The watch's callback uses the session and the window: it goes first.
+  peerWatch_.reset();
+}
 
 void CWellheadDlg::setVisible(bool) {
   // Whoever tries to show it, it stays hidden.
@@ -53,6 +58,8 @@ int CWellheadDlg::DoModal() {
   theApp.setMainWindow(this);
   win::SetWindowText(window_.handle(), QString());
   win::SetWindowText(window_.handle(), QString::fromUtf16(kRendezvousTitle));
+  // Until a login request names the process it serves, Wellhead serves the one that started it.
+  WatchPeer(::getppid());
   modalLoop_.exec();
   return ui::IDOK;
 }
@@ -86,12 +93,12 @@ int CWellheadDlg::RunOwned(QDialog& dialog, const std::function<int()>& doModal)
   return result;
 }
 
-void CWellheadDlg::RunLogin(int sendTree, bool resetTree) {
-  if (!CanStartWork()) return;
+bool CWellheadDlg::RunLogin(int sendTree, bool resetTree) {
+  if (!CanStartWork()) return false;
   CDlgAddGroupWise login;
-  if (RunOwned(login, [&] { return login.DoModal(); }) != ui::IDOK) return;
+  if (RunOwned(login, [&] { return login.DoModal(); }) != ui::IDOK) return true;
   // A quit or another request may have come while the dialog was open.
-  if (!CanStartWork()) return;
+  if (!CanStartWork()) return false;
   if (resetTree) {
     session_->setGuiWindowTitle(bridgeTitle_);
     ST_GW_FOLDER_MSG reset;
@@ -120,6 +127,7 @@ void CWellheadDlg::RunLogin(int sendTree, bool resetTree) {
   RunOwned(progress, [&] { return progress.DoModal(); });
   progressOpen_ = false;
   if (quitPending_) win::PostMessage(window_.handle(), UM_ENDREADER, 0, 0);
+  return true;
 }
 
 void CWellheadDlg::OnLocalLogin() { RunLogin(kSendTreeNowhere, false); }
@@ -147,6 +155,28 @@ void CWellheadDlg::OnQuitRequest() {
   QThread::msleep(kQuitDelayMs);
   session_->ReleaseAllPointers();
   modalLoop_.exit(0);
+}
+
+void CWellheadDlg::WatchPeer(qint64 pid) {
+  if (pid <= 0 || pid == ::getpid() || pid == peerPid_) return;
+  peerWatch_.reset();
+  peerPid_ = pid;
+  const win::WindowHandle self = window_.handle();
+  peerWatch_ = std::make_unique<win::ProcessEndWatch>(pid, [this, pid, self] {
+    if (peerPid_ != pid) return;
+    // Work on the user-interface thread (a folder transfer) stops at its next step, before the
+    // message below can be served.
+    session_->setStopFlag(kRunStateStop);
+    win::PostMessage(self, UM_PEERENDED, static_cast<quintptr>(pid), 0);
+  });
+}
+
+void CWellheadDlg::OnPeerEnded(qint64 pid) {
+  if (pid != peerPid_) return;
+  // The login dialog would wait for an answer nobody gives; a progress dialog ends with its
+  // stopped worker, and the quit follows it.
+  if (auto* login = qobject_cast<CDlgAddGroupWise*>(theApp.currentDialog())) login->reject();
+  OnQuitRequest();
 }
 
 win::WindowHandle CWellheadDlg::FindGuiWindow() {

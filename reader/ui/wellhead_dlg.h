@@ -5,9 +5,11 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 
+#include "platform/win/process_end_watch.h"
 #include "platform/win/window.h"
 #include "reader/session/gw_session.h"
 #include "reader/session/reader_messages.h"
@@ -35,11 +37,12 @@ class CWellheadDlg : public QDialog {
   QString guiCaption() const { return guiCaption_; }
   QString bridgeTitle() const { return bridgeTitle_; }
 
-  // The request server.
+  // The request server. The login, listing and transfer handlers return false when other work or
+  // the quit kept them from serving the request, which then answers kAnswerBusy.
   qintptr OnCopyData(const win::CopyDataStruct& data);
-  void OnLoginRequest(const ST_GW_LOGIN_MSG& request);
-  void OnListFolderItemsRequest(const ST_GW_LISTFOLDER_MSG& request);
-  void OnTransferFolderRequest(const ST_GW_PATH_MSG& request);
+  bool OnLoginRequest(const ST_GW_LOGIN_MSG& request);
+  bool OnListFolderItemsRequest(const ST_GW_LISTFOLDER_MSG& request);
+  bool OnTransferFolderRequest(const ST_GW_PATH_MSG& request);
   void OnPreviewMessageRequest(const ST_GW_ITEM_REQUEST_MSG& request);
   void OnPreviewContactRequest(const ST_GW_ITEM_REQUEST_MSG& request);
   void OnSaveMessageRequest(const ST_GW_ITEM_REQUEST_MSG& request);
@@ -54,6 +57,8 @@ class CWellheadDlg : public QDialog {
   void OnBrowse();
   // UM_ENDREADER.
   void OnQuitRequest();
+  // UM_PEERENDED: the process Wellhead serves is gone, so nobody will ask it to quit.
+  void OnPeerEnded(qint64 pid);
   // WM_SYSCOMMAND: the About box for its command, nothing for the others.
   void OnSysCommand(quintptr command);
   win::WindowHandle readerWindow() const { return window_.handle(); }
@@ -70,8 +75,11 @@ class CWellheadDlg : public QDialog {
   void ServeItemRequest(const Filler& filler, const QString& path);
   // Runs a login or progress dialog owned by Tidemark's main window when it can be found.
   int RunOwned(QDialog& dialog, const std::function<int()>& doModal);
-  // The run of the login dialog and then the folder progress dialog, for both logins.
-  void RunLogin(int sendTree, bool resetTree);
+  // The run of the login dialog and then the folder progress dialog, for both logins; false when
+  // other work or the quit kept it from running.
+  bool RunLogin(int sendTree, bool resetTree);
+  // From now on Wellhead ends when that process ends.
+  void WatchPeer(qint64 pid);
   // True while nothing else uses the GroupWise objects and no quit is under way.
   bool CanStartWork();
 
@@ -81,6 +89,8 @@ class CWellheadDlg : public QDialog {
   QString bridgeTitle_;
   win::WindowHandle foundBridgeWindow_;
   QEventLoop modalLoop_;
+  std::atomic<qint64> peerPid_{0};
+  std::unique_ptr<win::ProcessEndWatch> peerWatch_;
   bool progressOpen_ = false;
   bool quitPending_ = false;
   bool ending_ = false;

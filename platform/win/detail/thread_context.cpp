@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/win/detail/window_core.h"
 #include "platform/win/messages.h"
@@ -107,6 +108,16 @@ class RegisteredWait {
   RemoteWait wait_;
 };
 
+thread_local qint64 t_servedSenderPid = 0;
+
+// The process at the other end of a connection; 0 when the kernel does not tell.
+qint64 PeerPid(int fd) {
+  struct ucred credentials {};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials) return 0;
+  return credentials.pid;
+}
+
 // True when an idle connection has neither been closed by its peer nor received anything.
 bool IdleConnectionIsSound(int fd) {
   pollfd p{fd, POLLIN, 0};
@@ -115,10 +126,17 @@ bool IdleConnectionIsSound(int fd) {
 
 }  // namespace
 
+ServingSender::ServingSender(qint64 pid) : outer_(std::exchange(t_servedSenderPid, pid)) {}
+
+ServingSender::~ServingSender() { t_servedSenderPid = outer_; }
+
+qint64 ServingSender::Current() { return t_servedSenderPid; }
+
 struct ThreadContext::Source {
   common::UniqueFd fd;
   SourceKind kind;
   std::shared_ptr<WindowCore> window;
+  qint64 peerPid = 0;            // a connection's sender, as the kernel knew it at accept
   int serving = 0;               // requests of this connection being served, nested ones included
   bool closeWhenServed = false;  // the window went away meanwhile: answer, then close
 };
@@ -291,6 +309,7 @@ void ThreadContext::dispatchPostedMessages() {
         QCoreApplication::postEvent(qtAgent_, new QEvent(PostedEventType()));
       }
     }
+    ServingSender noSender(0);
     next.target->deliverMessage(next.message, next.wParam, next.lParam);
   }
 }
@@ -304,8 +323,12 @@ void ThreadContext::serveQueuedSends() {
       send = std::move(sends_.front());
       sends_.pop_front();
     }
-    qintptr result = send->copyData ? send->target->deliverCopyData(send->wParam, send->data)
-                                    : send->target->deliverMessage(send->message, send->wParam, send->lParam);
+    qintptr result = 0;
+    {
+      ServingSender sender(::getpid());
+      result = send->copyData ? send->target->deliverCopyData(send->wParam, send->data)
+                              : send->target->deliverMessage(send->message, send->wParam, send->lParam);
+    }
     ++requestsServed_;
     Complete(*send, result, true);
   }
@@ -348,7 +371,9 @@ void ThreadContext::acceptConnections(const Source& listener) {
       qWarning("Refused a connection to a window from a process of another user");
       continue;
     }
-    addSource(accepted.Release(), kConnectionSource, listener.window);
+    const qint64 peerPid = PeerPid(accepted.get());
+    if (const quint64 id = addSource(accepted.Release(), kConnectionSource, listener.window))
+      sources_.at(id)->peerPid = peerPid;
   }
 }
 
@@ -371,6 +396,7 @@ void ThreadContext::serveRequest(quint64 id, Source& connection) {
     result = window->alive ? static_cast<qint64>(window->nativeId.load()) : 0;
   } else {
     CopyDataStruct data{header.dwData, header.cbData, header.hasData ? datagram.get() + kRequestHeaderSize : nullptr};
+    ServingSender sender(connection.peerPid);
     result = window->deliverCopyData(static_cast<quintptr>(header.wParam), data);
   }
   --connection.serving;

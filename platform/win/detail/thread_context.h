@@ -48,6 +48,21 @@ struct PostedMessage {
   qintptr lParam = 0;
 };
 
+// Marks the send that the calling thread serves as coming from a process for as long as its
+// handler runs; a nested send marks its own and hands the outer one back when it is over.
+class ServingSender {
+ public:
+  explicit ServingSender(qint64 pid);
+  ~ServingSender();
+  ServingSender(const ServingSender&) = delete;
+  ServingSender& operator=(const ServingSender&) = delete;
+  // The process whose send the calling thread serves; 0 while it serves none.
+  static qint64 Current();
+
+ private:
+  qint64 outer_;
+};
+
 class ThreadContext : public std::enable_shared_from_this<ThreadContext> {
  public:
   // The calling thread's context, made on first use.

@@ -23,6 +23,7 @@ constexpr quint64 kPeerHang = 0x9003;    // never answers
 constexpr quint64 kPeerPid = 0x9004;     // result: the peer's process id
 constexpr quint64 kPeerCloseWindow = 0x9005;  // the handler ends its window and the peer, result 9
 constexpr quint64 kPeerHanging = 0x9006;      // to the partner, from inside kPeerHang: it hangs now
+constexpr quint64 kPeerSender = 0x9007;       // result: the process the peer says sent this request
 
 constexpr quint64 kPeerNativeId = 0x5151;  // the native window id the peer publishes
 constexpr int kFolderCount = 5;            // RDN_ADDFOLDER records sent for one RDM_LOGIN

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/win/detail/rendezvous.h"
+#include "platform/win/process_end_watch.h"
+#include "platform/win/window_process.h"
 #include "platform/win/tests/test_support.h"
 
 namespace win::test {
@@ -315,6 +317,46 @@ TEST_F(PeerTest, AbandoningEndsTheSendsOfEveryThreadWaitingOnThePeer) {
   peer.process().waitForFinished(10000);
   worker.join();
   EXPECT_FALSE(answered);
+}
+
+// What a process learns of the process behind a window: who sent the request it serves, whether
+// the window's thread still answers, when its process ends, and how to end a process that is stuck.
+TEST_F(PeerTest, AStoppedPeerIsToldFromALiveOneEndedAndWatchedToItsEnd) {
+  Peer peer(QString{});
+  ASSERT_TRUE(peer.window());
+  const qint64 pid = SendText(peer.window(), kPeerPid, QByteArray());
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WindowProcessId(peer.window()), pid);
+  EXPECT_EQ(SendText(peer.window(), kPeerSender, QByteArray()), ::getpid());
+  Window local(UniqueTitle("local"));
+  local.setCopyDataHandler([](quintptr, const CopyDataStruct&) -> qintptr { return SendingProcessId(); });
+  EXPECT_EQ(RunOnWorker([&] { return SendText(local.handle(), 1, QByteArray()); }), ::getpid());
+  EXPECT_EQ(SendingProcessId(), 0) << "outside a handler";
+
+  std::promise<void> ended;
+  ProcessEndWatch watch(pid, [&] { ended.set_value(); });
+  ASSERT_TRUE(watch.watching());
+  EXPECT_TRUE(WindowResponds(peer.window(), std::chrono::milliseconds(5000)));
+  ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(WindowResponds(peer.window(), std::chrono::milliseconds(300)));
+  EXPECT_GE(clock.elapsed(), 300);
+  EXPECT_FALSE(TerminateWindowProcess(local.handle())) << "never this process";
+  EXPECT_TRUE(TerminateWindowProcess(peer.window()));
+  EXPECT_EQ(ended.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_TRUE(peer.process().waitForFinished(10000));
+  EXPECT_EQ(peer.process().exitStatus(), QProcess::CrashExit);
+  EXPECT_FALSE(WindowResponds(peer.window(), std::chrono::milliseconds(300)));
+  EXPECT_FALSE(TerminateWindowProcess(peer.window())) << "its process has gone";
+
+  // A process that has already ended is reported at once; a watch that goes first never calls.
+  std::promise<void> endedBefore;
+  ProcessEndWatch late(pid, [&] { endedBefore.set_value(); });
+  EXPECT_EQ(endedBefore.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  bool called = false;
+  { ProcessEndWatch self(::getpid(), [&] { called = true; }); }
+  EXPECT_FALSE(called);
 }
 
 // A runtime folder whose path leaves no room for a socket address within it.

@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
         for (;;) ::pause();
       case kPeerPid:
         return ::getpid();
+      case kPeerSender:
+        return static_cast<qintptr>(SendingProcessId());
       case kPeerCloseWindow:
         window.reset();
         QTimer::singleShot(0, &app, &QCoreApplication::quit);

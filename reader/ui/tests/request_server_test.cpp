@@ -161,14 +161,25 @@ TEST_F(RequestServerTest, RequestsWaitForNoWorkerAndNeverRunBesideOne) {
   session_->currentItem = 1;
   QString path = NewPath();
   Send(RDM_GETCURRENTITEM, PathRequest(path));
-  Send(RDM_SENDFOLDER, PathRequest("Mailbox<<GWTAG>>Inbox"));
+  // Requests that leave no file say that they were not served, so Tidemark does not take them
+  // for an empty folder or listing.
+  ST_GW_LOGIN_MSG login{};
+  WriteSlot(login.guiCaption, "Kelvara Tidemark");
+  struct Busy {
+    int code;
+    QByteArray payload;
+  } busy[] = {{RDM_SENDFOLDER, PathRequest("Mailbox<<GWTAG>>Inbox")},
+              {RDM_LISTFOLDER, PayloadBytes(ST_GW_LISTFOLDER_MSG{})},
+              {RDM_LOGIN, PayloadBytes(login)}};
+  for (const Busy& b : busy) EXPECT_EQ(Send(b.code, b.payload), kAnswerBusy) << b.code;
   done.set_value();
   worker.join();
   EXPECT_EQ(ReadBack(path), "error: The GroupWise item could not be read.");
   EXPECT_TRUE(session_->calls.isEmpty());
   EXPECT_EQ(session_->currentItem, 1);
+  EXPECT_EQ(theApp.currentDialog(), nullptr);
 
-  Send(RDM_SENDFOLDER, PathRequest("Mailbox<<GWTAG>>Inbox"));
+  EXPECT_EQ(Send(RDM_SENDFOLDER, PathRequest("Mailbox<<GWTAG>>Inbox")), 0);
   EXPECT_EQ(session_->calls, QStringList({"GetAllItemFromFolder Mailbox<<GWTAG>>Inbox"}));
 }
 

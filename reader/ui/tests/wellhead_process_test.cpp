@@ -1,4 +1,6 @@
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "model/item/item.h"
@@ -118,6 +120,37 @@ TEST(WellheadProcess, AFolderTransferServesItsItemsInsideTheirAnnouncementsAndSt
     EXPECT_EQ(ReadItemFile(&item, e.path, errorText), e.read) << e.path.toStdString();
     EXPECT_EQ(e.read ? item.senderName : errorText, e.text);
   }
+}
+
+// Tidemark killed, idle or while Wellhead's login dialog waits for the user: nobody will ask
+// Wellhead to quit, so it ends by itself, and the next Wellhead starts as the first did.
+TEST(WellheadProcess, EndsSoonAfterTheProcessItServesWasKilled) {
+  struct Case {
+    const char* name;
+    QString caption;
+  } cases[] = {{"titles only", ""}, {"login dialog open", "Tidemark test"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reader reader(WELLHEAD_PROGRAM);
+    ASSERT_TRUE(reader.window());
+    const QString readerTitle = NewTitle();
+    QProcess tidemark;
+    tidemark.setProcessChannelMode(QProcess::ForwardedChannels);
+    tidemark.start(WELLHEAD_PEER_PROGRAM, {readerTitle, c.caption});
+    ASSERT_TRUE(WaitForWindow(readerTitle));
+    // The login dialog is open by now, or opens while the kill is noticed.
+    QThread::msleep(200);
+    tidemark.kill();
+    tidemark.waitForFinished(10000);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(reader.process().waitForFinished(15000)) << "Wellhead still runs after " << clock.elapsed() << " ms";
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(reader.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_FALSE(win::FindWindow(readerTitle));
+  }
+  Reader next(WELLHEAD_PROGRAM);
+  EXPECT_TRUE(next.window());
 }
 
 }  // namespace
