@@ -78,7 +78,7 @@ void CExportMultipleMailboxInLiveMappingPage::OnSetActive() {
   for (int index = 0; root && index < root->childCount(); ++index) {
     QTreeWidgetItem* source = root->child(index);
     auto* row = new QTreeWidgetItem(grid_);
-    row->setText(kSourceMailboxColumn, source->text(0));
+    ui::ShowWholeCellText(*row, kSourceMailboxColumn, source->text(0));
     row->setFlags(row->flags() | Qt::ItemIsEditable);
     row->setData(kMainTreeItemColumn, kReferenceRole, source->data(0, Qt::UserRole));
     SetReference(row, kCurrentTreeItemColumn, source);
@@ -101,7 +101,7 @@ void CExportMultipleMailboxInLiveMappingPage::MapRowByName(const QString& name, 
   QString wanted = name.trimmed().toLower();
   if (stripPrefix) wanted = StripMailboxPrefix(wanted);
   if (ST_MAILBOX_DETAIL* mailbox = FindMailboxByName(targetServer_, wanted, QString())) {
-    row->setText(kTargetMailboxColumn, mailbox->field[ST_MAILBOX_DETAIL::kDisplayName]);
+    ui::ShowWholeCellText(*row, kTargetMailboxColumn, mailbox->field[ST_MAILBOX_DETAIL::kDisplayName]);
     SetTargetMailbox(row, mailbox);
   }
 }
@@ -138,7 +138,7 @@ void CExportMultipleMailboxInLiveMappingPage::OnValidateTarget() {
       text = QStringLiteral("Valid");
     else if (text.isEmpty())
       text = QStringLiteral("Invalid");
-    row->setText(kValidationColumn, text);
+    ui::ShowWholeCellText(*row, kValidationColumn, text);
   }
 }
 
