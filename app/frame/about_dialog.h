@@ -1,7 +1,9 @@
-// The About box: product name, version, legal notice and where to read more.
+// The About box: product name, version, legal notice and where to read more or write to.
 #pragma once
 
 #include <QDialog>
+
+class QLabel;
 
 class CDlgAbout : public QDialog {
   Q_OBJECT
@@ -9,6 +11,16 @@ class CDlgAbout : public QDialog {
   // homePage: the address the web-site link opens.
   CDlgAbout(const QString& title, const QString& homePage, QWidget* parent = nullptr);
 
+  // The heights of the two rules: one between the notice and the links, one between the links
+  // and the OK button.
+  QList<int> RuleHeights() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QLabel* notice_ = nullptr;
+  QLabel* firstLink_ = nullptr;
+  QLabel* lastLink_ = nullptr;
+  QWidget* okButton_ = nullptr;
 };

@@ -18,6 +18,7 @@ bool IsCommandEnabled(int command, const FrameSelection& s) {
     case cmd::kExportToLiveMailbox:
     case cmd::kExportToPublicFolder:
     case cmd::kExportToArchive:
+    case cmd::kExportMultipleMailboxes:
       return s.treeItemSelected;
     case cmd::kSaveListItems:
     case cmd::kSaveListAttachments:

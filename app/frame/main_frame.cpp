@@ -32,7 +32,7 @@ constexpr int kAllCommands[] = {
     cmd::kAddGroupWise,         cmd::kRefresh,         cmd::kSaveFolderItems,
     cmd::kSaveFolderAttachments, cmd::kSaveListItems,  cmd::kSaveListAttachments,
     cmd::kExportToPst,          cmd::kExportToLiveMailbox, cmd::kExportToPublicFolder,
-    cmd::kExportToArchive,      cmd::kSelectAll,       cmd::kSaveItem,
+    cmd::kExportToArchive,      cmd::kExportMultipleMailboxes, cmd::kSelectAll, cmd::kSaveItem,
     cmd::kExit,                 cmd::kAbout,           cmd::kHelpFile,
     cmd::kHomePage,             cmd::kStatusBar};
 
@@ -42,6 +42,12 @@ QString CommandText(int command) {
     case cmd::kRefresh: return QStringLiteral("Refresh");
     case cmd::kSaveFolderItems: return QStringLiteral("Folder Items");
     case cmd::kSaveListItems: return QStringLiteral("List Items");
+    case cmd::kSaveFolderAttachments: return QStringLiteral("Folder Attachments");
+    case cmd::kSaveListAttachments: return QStringLiteral("List Attachments");
+    case cmd::kExportToLiveMailbox: return QStringLiteral("Export Item in Live Exchange Mailbox");
+    case cmd::kExportToPublicFolder: return QStringLiteral("Export Item in Live Exchange Public Folder");
+    case cmd::kExportToArchive: return QStringLiteral("Export Item in Live Exchange Archive Mailbox");
+    case cmd::kExportMultipleMailboxes: return QStringLiteral("Export Multiple Mailbox in Live Exchange");
     case cmd::kExportToPst: return QStringLiteral("Export in Outlook PST ");
     case cmd::kExit: return QStringLiteral("Exit");
     case cmd::kStatusBar: return QStringLiteral("&Status Bar");
@@ -62,7 +68,7 @@ QString HomePage() { return QUrl::fromLocalFile(GetProgramFolder() + "/README.md
 
 }  // namespace
 
-CMainFrame::CMainFrame(CTidemarkApp& app) : app_(app) {
+CMainFrame::CMainFrame(CTidemarkApp& app) : app_(app), captionWindow_(app.GetTitle()) {
   setObjectName(QStringLiteral("mainFrame"));
   setWindowTitle(app_.GetTitle());
   for (int command : kAllCommands) AddCommand(command, CommandText(command));
@@ -107,7 +113,15 @@ void CMainFrame::CreateMenus() {
   saveItem->setObjectName(QStringLiteral("saveItemMenu"));
   saveItem->addAction(action(cmd::kSaveFolderItems));
   saveItem->addAction(action(cmd::kSaveListItems));
+  QMenu* saveAttachments = file->addMenu(QStringLiteral("Save Attachments"));
+  saveAttachments->setObjectName(QStringLiteral("saveAttachmentsMenu"));
+  saveAttachments->addAction(action(cmd::kSaveFolderAttachments));
+  saveAttachments->addAction(action(cmd::kSaveListAttachments));
   file->addAction(action(cmd::kExportToPst));
+  file->addSeparator();
+  for (int command : {cmd::kExportToLiveMailbox, cmd::kExportToPublicFolder, cmd::kExportToArchive,
+                      cmd::kExportMultipleMailboxes})
+    file->addAction(action(command));
   file->addSeparator();
   file->addAction(action(cmd::kExit));
   QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
@@ -214,6 +228,7 @@ void CMainFrame::RunCommand(int command) {
     case cmd::kExportToLiveMailbox:
     case cmd::kExportToPublicFolder:
     case cmd::kExportToArchive:
+    case cmd::kExportMultipleMailboxes:
       tree.OnContextCommand(command);
       return;
     case cmd::kSaveListItems: grid.SaveSelectedItems(); return;
@@ -278,7 +293,7 @@ void CMainFrame::OnAddGroupWise() {
 void CMainFrame::SelectFolder(QTreeWidgetItem* item) {
   PreviewItem(nullptr);
   itemView_->DrawCaption(QStringLiteral("Item List"));
-  itemView_->grid().clear();
+  itemView_->grid().RemoveAllRows();
   const QString path = folderView_->tree().GetItemPath(item);
   // The root and the accounts hold no items.
   if (!item || !item->parent() || !item->parent()->parent() || !bridge_) return;
@@ -293,7 +308,7 @@ QTreeWidgetItem* CMainFrame::ResetFolderTree() {
   itemView_->DrawCaption(QStringLiteral("Item List"));
   CQvFoldersTree& tree = folderView_->tree();
   tree.clear();
-  itemView_->grid().clear();
+  itemView_->grid().RemoveAllRows();
   return tree.InsertSorted(nullptr, QStringLiteral("GroupWise Mailbox"), 0, 19);
 }
 
@@ -348,6 +363,7 @@ void CMainFrame::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!firstShow_) return;
   firstShow_ = false;
+  captionWindow_.setNativeWindowId(winId());
   if (layoutRestored_) return;
   const int width = mainSplitter_->width();
   const int height = mainSplitter_->height();

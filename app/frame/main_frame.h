@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/frame/command_rules.h"
+#include "platform/win/window.h"
 
 class CDlgGroupWiseData;
 class CTidemarkApp;
@@ -40,6 +41,9 @@ class CMainFrame : public QMainWindow {
   QAction* action(int command) const { return actions_.value(command); }
   // Runs a command as its menu item or button would, when it is enabled.
   void SendCommand(int command);
+  // Whether the command's rule lets it run with what the panes hold now; the panes' context
+  // menus enable their entries by it.
+  bool CanRunCommand(int command) const { return IsCommandEnabled(command, CurrentSelection()); }
 
   int focusFlag() const { return focusFlag_; }
   void SetFocusFlag(int flag);
@@ -91,6 +95,8 @@ class CMainFrame : public QMainWindow {
   bool RestoreLayout();
 
   CTidemarkApp& app_;
+  // Found by Wellhead under the window's title: its dialogs open over this window.
+  win::Window captionWindow_;
   std::unique_ptr<CDlgGroupWiseData> bridge_;
   QSplitter* mainSplitter_ = nullptr;
   QSplitter* rightSplitter_ = nullptr;

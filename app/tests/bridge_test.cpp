@@ -442,7 +442,8 @@ TEST_F(BridgeTest, TreeContextMenuRunsItsCommands) {
   QStringList entries;
   for (QAction* a : folders.contextMenu().actions())
     entries << (a->isSeparator() ? QStringLiteral("-") : QStringLiteral("%1 %2").arg(a->data().toInt()).arg(a->text()));
-  EXPECT_EQ(entries, QStringList({"32850 Add", "32873 Refresh", "-", "32863 Save Item", "32865 Export in Outlook PST",
+  EXPECT_EQ(entries, QStringList({"32850 Add", "32873 Refresh", "-", "32863 Save Item", "32864 Save Attachments",
+                                  "32865 Export in Outlook PST",
                                   "32870 Export Item in Live Exchange Mailbox",
                                   "32871 Export Item in Live Exchange Public Folder",
                                   "32872 Export Item in Live Exchange Archive Mailbox",
@@ -465,9 +466,9 @@ TEST_F(BridgeTest, TreeContextMenuRunsItsCommands) {
   const QList<int> liveCommands = {cmd::kExportToLiveMailbox, cmd::kExportToPublicFolder, cmd::kExportToArchive,
                                     cmd::kExportMultipleMailboxes};
   for (int command : liveCommands) RegisterOperation(command, [&wizards, command](CMainFrame&) { wizards << command; });
-  choose(4);
+  choose(5);
   choose(3);  // no save wizard registered: skipped
-  for (int index = 5; index <= 8; ++index) choose(index);
+  for (int index = 6; index <= 9; ++index) choose(index);
   EXPECT_EQ(wizards, QList<int>({cmd::kExportToPst}) + liveCommands);
   UnregisterOperation(cmd::kExportToPst);
   for (int command : liveCommands) UnregisterOperation(command);

@@ -28,6 +28,7 @@ TEST(CommandRulesTest, EachCommandFollowsItsPane) {
       {cmd::kExportToLiveMailbox, false, true, false, false},
       {cmd::kExportToPublicFolder, false, true, false, false},
       {cmd::kExportToArchive, false, true, false, false},
+      {cmd::kExportMultipleMailboxes, false, true, false, false},
       {cmd::kSaveListItems, false, false, false, true},
       {cmd::kSaveListAttachments, false, false, false, true},
       {cmd::kSelectAll, false, false, true, true},

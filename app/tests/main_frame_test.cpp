@@ -1,6 +1,10 @@
 // The main window offscreen: caption, menus and toolbar with their command numbers, the
 // enable rules, start-up, the close question and the saved layout.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QMenuBar>
 #include <QSettings>
 #include <QSplitter>
@@ -13,6 +17,7 @@
 
 #include "app/application/tidemark_app.h"
 #include "app/binding/mail_dll_loader.h"
+#include "app/frame/about_dialog.h"
 #include "app/frame/command_ids.h"
 #include "app/frame/main_frame.h"
 #include "app/tests/tidemark_fixture.h"
@@ -94,10 +99,15 @@ TEST_F(MainFrameTest, MenusAndToolbarCarryTheirTextsAndCommandNumbers) {
   }
   EXPECT_EQ(titles, QStringList({"File", "View", "Help"}));
   EXPECT_EQ(Entries(menus[0]->actions()),
-            QStringList({"cmd32850 Add GroupWise", "cmd32873 Refresh", "-", "> Save Item",
-                         "cmd32865 Export in Outlook PST ", "-", "cmd57665 Exit"}));
+            QStringList({"cmd32850 Add GroupWise", "cmd32873 Refresh", "-", "> Save Item", "> Save Attachments",
+                         "cmd32865 Export in Outlook PST ", "-", "cmd32870 Export Item in Live Exchange Mailbox",
+                         "cmd32871 Export Item in Live Exchange Public Folder",
+                         "cmd32872 Export Item in Live Exchange Archive Mailbox",
+                         "cmd32887 Export Multiple Mailbox in Live Exchange", "-", "cmd57665 Exit"}));
   EXPECT_EQ(Entries(menus[0]->actions()[3]->menu()->actions()),
             QStringList({"cmd32863 Folder Items", "cmd32857 List Items"}));
+  EXPECT_EQ(Entries(menus[0]->actions()[4]->menu()->actions()),
+            QStringList({"cmd32864 Folder Attachments", "cmd32858 List Attachments"}));
   EXPECT_EQ(Entries(menus[1]->actions()), QStringList({"cmd59393 &Status Bar", "cmd32859 Select All Item"}));
   EXPECT_EQ(Entries(menus[2]->actions()),
             QStringList({"cmd32882 About", "cmd32881 Help CHM", "cmd32883 Home Page"}));
@@ -111,7 +121,7 @@ TEST_F(MainFrameTest, MenusAndToolbarCarryTheirTextsAndCommandNumbers) {
   EXPECT_EQ(buttons, QStringList({"Add GroupWise", "-", "v Save Item", "Export in Outlook PST", "-",
                                   "About", "Help"}));
   EXPECT_EQ(frame.toolBar().windowTitle(), "Standard");
-  // Commands without a menu entry are still reachable by number.
+  // Every routed command is reachable by its number, the toolbar's Save Item included.
   for (int command : {cmd::kSaveFolderAttachments, cmd::kExportToLiveMailbox, cmd::kExportToPublicFolder,
                       cmd::kExportToArchive, cmd::kSaveListAttachments, cmd::kSaveItem})
     EXPECT_NE(frame.action(command), nullptr) << command;
@@ -141,6 +151,132 @@ TEST_F(MainFrameTest, CommandsFollowTheSelectionOfTheirPanes) {
   EXPECT_EQ(frame.focusFlag(), 1);
   EXPECT_TRUE(frame.action(cmd::kSaveListItems)->isEnabled());
   EXPECT_TRUE(frame.action(cmd::kSaveItem)->isEnabled());
+}
+
+// The command of every entry of a menu and its sub-menus, keyed by the command number: the
+// frame's actions carry it in their name, the context menus' entries in their data.
+QHash<int, QAction*> MenuCommands(const QMenu& menu) {
+  QHash<int, QAction*> commands;
+  for (QAction* a : menu.actions()) {
+    if (a->menu()) commands.insert(MenuCommands(*a->menu()));
+    else if (a->data().isValid()) commands.insert(a->data().toInt(), a);
+    else if (a->objectName().startsWith("cmd")) commands.insert(a->objectName().mid(3).toInt(), a);
+  }
+  return commands;
+}
+
+// Opens a pane's context menu as a right click does and closes it unchosen once it shows (after
+// whatever the click's selection waits for).
+void RightClick(QAbstractScrollArea& pane, const QPoint& viewportPos) {
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+  });
+  closer.start(10);
+  QMouseEvent press(QEvent::MouseButtonPress, viewportPos, pane.viewport()->mapToGlobal(viewportPos),
+                    Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(pane.viewport(), &press);
+}
+
+TEST_F(MainFrameTest, EveryMenuOffersTheWizardsEnabledByTheirRules) {
+  CMainFrame& frame = Start();
+  CQvFoldersTree& tree = frame.folderView().tree();
+  CQvItemList& grid = frame.itemView().grid();
+  // The root: selecting it lists nothing.
+  QTreeWidgetItem* root = tree.InsertSorted(nullptr, "GroupWise Mailbox", 0, 19);
+  enum Needs { kFolder, kRow };
+  const struct {
+    const char* menu;
+    int command;
+    Needs needs;
+  } cases[] = {
+      {"File", cmd::kSaveFolderAttachments, kFolder}, {"File", cmd::kSaveListAttachments, kRow},
+      {"File", cmd::kExportToLiveMailbox, kFolder},   {"File", cmd::kExportToPublicFolder, kFolder},
+      {"File", cmd::kExportToArchive, kFolder},       {"File", cmd::kExportMultipleMailboxes, kFolder},
+      {"tree", cmd::kSaveFolderAttachments, kFolder}, {"tree", cmd::kExportToLiveMailbox, kFolder},
+      {"tree", cmd::kExportToPublicFolder, kFolder},  {"tree", cmd::kExportToArchive, kFolder},
+      {"tree", cmd::kExportMultipleMailboxes, kFolder}, {"list", cmd::kSaveListItems, kRow},
+      {"list", cmd::kSaveListAttachments, kRow},
+  };
+  const auto check = [&](bool folderSelected, bool rowSelected) {
+    SCOPED_TRACE(QString("folder %1, row %2").arg(folderSelected).arg(rowSelected).toStdString());
+    // The context menus set their entries' states as they open.
+    RightClick(tree, QPoint(-10, -10));
+    RightClick(grid, QPoint(-10, -10));
+    const QHash<QString, QHash<int, QAction*>> menus = {
+        {"File", MenuCommands(*frame.menuBar()->actions()[0]->menu())},
+        {"tree", MenuCommands(tree.contextMenu())},
+        {"list", MenuCommands(grid.contextMenu())}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(QString("%1 menu, command %2").arg(c.menu).arg(c.command).toStdString());
+      QAction* entry = menus[c.menu].value(c.command);
+      ASSERT_NE(entry, nullptr) << "not offered";
+      EXPECT_EQ(entry->isEnabled(), c.needs == kFolder ? folderSelected : rowSelected);
+    }
+  };
+  check(false, false);
+  tree.setCurrentItem(root);  // empties the item list
+  QTreeWidgetItem* row = CQvItemList::NewRow();
+  grid.AppendRow(row);
+  check(true, false);
+  row->setSelected(true);
+  check(true, true);
+}
+
+TEST_F(MainFrameTest, RightClickSelectsWhatIsUnderThePointer) {
+  CMainFrame& frame = Start();
+  CQvFoldersTree& tree = frame.folderView().tree();
+  QTreeWidgetItem* root = tree.InsertSorted(nullptr, "GroupWise Mailbox", 0, 19);
+  RightClick(tree, tree.visualItemRect(root).center());
+  EXPECT_EQ(tree.selectedItem(), root);
+  RightClick(tree, QPoint(5, tree.viewport()->height() - 5));
+  EXPECT_EQ(tree.selectedItem(), root) << "empty space keeps the selection";
+
+  CQvItemList& grid = frame.itemView().grid();
+  QList<QTreeWidgetItem*> rows;
+  for (int i = 0; i < 3; ++i) {
+    rows << CQvItemList::NewRow();
+    rows.last()->setText(itemgrid::kSubject, QString("Item %1").arg(i));
+    grid.AppendRow(rows.last());
+  }
+  const auto selected = [&] {
+    QList<bool> states;
+    for (QTreeWidgetItem* row : rows) states << row->isSelected();
+    return states;
+  };
+  rows[0]->setSelected(true);
+  rows[1]->setSelected(true);
+  RightClick(grid, grid.visualItemRect(rows[1]).center());
+  EXPECT_EQ(selected(), QList<bool>({true, true, false})) << "a selected row keeps the selection";
+  RightClick(grid, grid.visualItemRect(rows[2]).center());
+  EXPECT_EQ(selected(), QList<bool>({false, false, true})) << "another row is selected alone";
+  EXPECT_EQ(frame.focusFlag(), 1);
+}
+
+TEST(AboutBoxTest, LinksToTheSiteSupportAndSalesAndItsRulesCrossNoText) {
+  QtTestApp();
+  CDlgAbout about("Kelvara Tidemark", "file:///opt/tidemark/README.md");
+  about.show();
+  QApplication::processEvents();
+  QStringList targets;
+  for (const char* name : {"ctl1091", "ctl1047", "ctl1048"}) {
+    auto* link = about.findChild<QLabel*>(name);
+    ASSERT_NE(link, nullptr) << name;
+    const QString html = link->text();
+    targets << html.mid(html.indexOf("href=\"") + 6).section('"', 0, 0);
+  }
+  ASSERT_EQ(targets.size(), 3);
+  EXPECT_EQ(targets[0], "file:///opt/tidemark/README.md");
+  EXPECT_TRUE(targets[1].startsWith("mailto:")) << targets[1].toStdString();
+  EXPECT_TRUE(targets[2].startsWith("mailto:")) << targets[2].toStdString();
+  const QList<int> rules = about.RuleHeights();
+  ASSERT_EQ(rules.size(), 2);
+  for (QWidget* child : about.findChildren<QWidget*>()) {
+    if (!child->isVisible() || (!qobject_cast<QLabel*>(child) && !qobject_cast<QAbstractButton*>(child))) continue;
+    const QRect area(child->mapTo(&about, QPoint(0, 0)), child->size());
+    for (int y : rules)
+      EXPECT_FALSE(y >= area.top() && y <= area.bottom()) << child->objectName().toStdString() << " at " << y;
+  }
 }
 
 TEST_F(MainFrameTest, FolderCommandsRunTheirRegisteredWizardOnlyWithASelectedFolder) {

@@ -1,6 +1,7 @@
 // The preview: its grids' tables, the route from a selected row to the body file, and the
 // document view that shows message files without running or fetching anything.
 #include <QBuffer>
+#include <QHeaderView>
 #include <QImage>
 #include <QMimeDatabase>
 #include <QTreeWidget>
@@ -115,6 +116,33 @@ TEST(PreviewFillTest, GridHeaderTextsAreNotCut) {
     const QStringList cut = CutHeaders(*grid);
     EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
   }
+}
+
+// An arrow claims an order: it shows only while the rows are in the order of a header click.
+TEST(PreviewFillTest, GridsShowASortArrowOnlyWhileSorted) {
+  QtTestApp();
+  CPriviewtab tabs;
+  CQvGWItem item;
+  item.ResetContent();
+  item.propertySet->AddProperty(0x0070, 31, "Apples", "Topic");
+  item.propertySet->AddProperty(0x0037, 31, "Zebra", "Subject");
+  const auto arrows = [&] {
+    QList<int> sections;
+    for (QTreeWidget* grid : {&tabs.propertyGrid(), &tabs.recipientGrid(), &tabs.attachmentGrid()})
+      sections << grid->header()->sortIndicatorSection();
+    return sections;
+  };
+  EXPECT_EQ(arrows(), QList<int>({-1, -1, -1}));
+  tabs.FillItemTabs(&item);
+  EXPECT_EQ(arrows(), QList<int>({-1, -1, -1}));
+  QHeaderView* header = tabs.propertyGrid().header();
+  EXPECT_EQ(TreeRows(tabs.propertyGrid()), QStringList({"Topic|String|Apples", "Subject|String|Zebra"}));
+  emit header->sectionClicked(0);
+  EXPECT_EQ(TreeRows(tabs.propertyGrid()), QStringList({"Subject|String|Zebra", "Topic|String|Apples"}));
+  EXPECT_EQ(header->sortIndicatorSection(), 0);
+  tabs.FillItemTabs(&item);
+  EXPECT_EQ(TreeRows(tabs.propertyGrid()), QStringList({"Topic|String|Apples", "Subject|String|Zebra"}));
+  EXPECT_EQ(arrows(), QList<int>({-1, -1, -1})) << "the new rows are in the item's order";
 }
 
 TEST(MailDocumentViewTest, InlineImageShowsAndNothingElseLoadsOrRuns) {

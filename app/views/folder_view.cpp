@@ -1,10 +1,12 @@
 #include "app/views/folder_view.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/bridge/reader_bridge.h"
 #include "app/frame/command_ids.h"
 #include "app/frame/main_frame.h"
 #include "app/views/caption_band.h"
@@ -56,8 +58,8 @@ CQvFoldersTree::CQvFoldersTree(CMainFrame& frame, QWidget* parent)
                  {cmd::kRefresh, "Refresh"},
                  {0, nullptr},
                  {cmd::kSaveFolderItems, "Save Item"},
+                 {cmd::kSaveFolderAttachments, "Save Attachments"},
                  {cmd::kExportToPst, "Export in Outlook PST"},
-                 // The live exports are offered here only: no menu resource lists them.
                  {cmd::kExportToLiveMailbox, "Export Item in Live Exchange Mailbox"},
                  {cmd::kExportToPublicFolder, "Export Item in Live Exchange Public Folder"},
                  {cmd::kExportToArchive, "Export Item in Live Exchange Archive Mailbox"},
@@ -142,6 +144,8 @@ void CQvFoldersTree::RunFolderWizard(int command) {
 
 void CQvFoldersTree::OpenContextMenu(const QPoint& viewportPos) {
   contextItem_ = itemAt(viewportPos);
+  for (QAction* entry : contextMenu_.actions())
+    if (!entry->isSeparator()) entry->setEnabled(frame_.CanRunCommand(entry->data().toInt()));
   QAction* chosen = contextMenu_.exec(viewport()->mapToGlobal(viewportPos));
   const int command = chosen ? chosen->data().toInt() : 0;
   OnContextCommand(command);
@@ -150,9 +154,18 @@ void CQvFoldersTree::OpenContextMenu(const QPoint& viewportPos) {
 }
 
 void CQvFoldersTree::mousePressEvent(QMouseEvent* event) {
-  // A right click opens the menu for the selected folder; it does not select.
-  if (event->button() == Qt::RightButton) return;
-  QTreeWidget::mousePressEvent(event);
+  if (event->button() != Qt::RightButton) {
+    QTreeWidget::mousePressEvent(event);
+    return;
+  }
+  // A right click selects the folder under the pointer, as the commands act on the selected
+  // folder. The listing that the selection starts disables the tree, which would drop the
+  // context-menu event, and shows Wellhead's progress window, which would close a menu open
+  // meanwhile: the menu opens here, once the listing is over.
+  if (QTreeWidgetItem* item = itemAt(event->pos())) setCurrentItem(item);
+  while (frame_.bridge() && frame_.bridge()->IsRequestInFlight())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  OpenContextMenu(event->pos());
 }
 
 void CQvFoldersTree::mouseReleaseEvent(QMouseEvent* event) {
@@ -161,8 +174,7 @@ void CQvFoldersTree::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CQvFoldersTree::contextMenuEvent(QContextMenuEvent* event) {
-  // Only the mouse opens the menu; the menu key and Shift+F10 do nothing here.
-  if (event->reason() == QContextMenuEvent::Mouse) OpenContextMenu(event->pos());
+  // The right button's press opens the menu; the menu key and Shift+F10 do nothing here.
   event->accept();
 }
 

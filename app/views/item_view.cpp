@@ -59,6 +59,7 @@ CQvItemList::CQvItemList(CMainFrame& frame, QWidget* parent) : QTreeWidget(paren
   h->setSectionsMovable(true);
   h->setSectionsClickable(true);
   h->setSortIndicatorShown(true);
+  h->setSortIndicator(-1, Qt::AscendingOrder);
   QList<int> widths;
   for (const Column& column : kColumns) widths << column.width;
   ui::SetDesignColumnWidths(*this, widths);
@@ -78,6 +79,7 @@ CQvItemList::CQvItemList(CMainFrame& frame, QWidget* parent) : QTreeWidget(paren
   contextMenu_.setObjectName(QStringLiteral("listMenu"));
   contextMenu_.setTitle(QStringLiteral("List Menu"));
   contextMenu_.addAction(QStringLiteral("Save Item"))->setData(cmd::kSaveListItems);
+  contextMenu_.addAction(QStringLiteral("Save Attachments"))->setData(cmd::kSaveListAttachments);
   contextMenu_.addAction(QStringLiteral("Select All"))->setData(cmd::kSelectAll);
 }
 
@@ -89,6 +91,11 @@ QTreeWidgetItem* CQvItemList::NewRow() {
 }
 
 void CQvItemList::AppendRow(QTreeWidgetItem* row) { addTopLevelItem(row); }
+
+void CQvItemList::RemoveAllRows() {
+  clear();
+  header()->setSortIndicator(-1, Qt::AscendingOrder);
+}
 
 void CQvItemList::OnSelectionChange() {
   if (selectionGuard_) return;
@@ -130,7 +137,7 @@ void CQvItemList::OnContextCommand(int command) {
 }
 
 void CQvItemList::OpenContextMenu(const QPoint& viewportPos) {
-  if (!GetFirstSelectedGridRow(*this)) return;
+  for (QAction* entry : contextMenu_.actions()) entry->setEnabled(frame_.CanRunCommand(entry->data().toInt()));
   QAction* chosen = contextMenu_.exec(viewport()->mapToGlobal(viewportPos));
   if (chosen) OnContextCommand(chosen->data().toInt());
   frame_.SetFocusFlag(1);
@@ -152,13 +159,22 @@ void CQvItemList::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CQvItemList::mousePressEvent(QMouseEvent* event) {
-  // A right click opens the menu for the rows already selected; it does not select.
-  if (event->button() == Qt::RightButton) return;
-  QTreeWidget::mousePressEvent(event);
+  if (event->button() != Qt::RightButton) {
+    QTreeWidget::mousePressEvent(event);
+    return;
+  }
+  // A right click on a row outside the selection selects that row alone; on a selected row it
+  // keeps the selection, so the menu acts on every selected row.
+  QTreeWidgetItem* row = itemAt(event->pos());
+  if (row && !row->isSelected()) {
+    setCurrentItem(row);
+    OnSelectionChange();
+  }
+  OpenContextMenu(event->pos());
 }
 
 void CQvItemList::contextMenuEvent(QContextMenuEvent* event) {
-  if (event->reason() == QContextMenuEvent::Mouse) OpenContextMenu(event->pos());
+  // The right button's press opens the menu (after the preview that its selection fetches).
   event->accept();
 }
 

@@ -31,6 +31,8 @@ class CQvItemList : public QTreeWidget {
   // A new row (not yet in the grid) with its identity.
   static QTreeWidgetItem* NewRow();
   void AppendRow(QTreeWidgetItem* row);
+  // Empties the grid; the next rows come in listing order, so no column shows a sort arrow.
+  void RemoveAllRows();
   // Previews the first selected row when it is not the row previewed last.
   void OnSelectionChange();
   void SaveSelectedItems();

@@ -31,6 +31,8 @@ QTreeWidget* NewReportGrid(const QString& name, std::initializer_list<GridColumn
   grid->header()->setSectionsMovable(true);
   grid->header()->setSortIndicatorShown(true);
   grid->header()->setSectionsClickable(true);
+  // No arrow until a header click sorts the rows: they come in the order of the item.
+  grid->header()->setSortIndicator(-1, Qt::AscendingOrder);
   // After the header options: the sort indicator takes room beside the header text.
   ui::SetDesignColumnWidths(*grid, widths);
   QObject::connect(grid->header(), &QHeaderView::sectionClicked, grid, [grid](int column) {
@@ -138,6 +140,8 @@ void CPriviewtab::FillItemTabs(const CQvGWItem* item) {
   FillProperties(*properties_, item);
   FillAttachments(*attachments_, item);
   FillRecipients(*recipients_, item);
+  // The new rows are in the item's order, whatever an earlier header click sorted.
+  for (QTreeWidget* grid : {properties_, attachments_, recipients_}) grid->header()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 CQvPreviewView::CQvPreviewView(QWidget* parent)

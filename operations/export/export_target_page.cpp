@@ -38,6 +38,8 @@ constexpr SplitUnit kSplitUnits[] = {
     {1, 50, 0x40000000, "PST file size should be between \"1 GB\" to \"50 GB\"."},
 };
 
+constexpr int kShownPathCharacters = 60;
+
 }  // namespace
 
 CExportTargetPage::CExportTargetPage(QWidget* parent)
@@ -61,6 +63,10 @@ CExportTargetPage::CExportTargetPage(QWidget* parent)
   splitSizeEdit_->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), splitSizeEdit_));
   unicodeCheck_->setChecked(true);
+  // Room for a path of a few folders, so the sheet is sized for one rather than for the
+  // controls' default width.
+  for (QLineEdit* path : {existingPathEdit_, folderEdit_})
+    path->setMinimumWidth(path->fontMetrics().averageCharWidth() * kShownPathCharacters);
   profileCheck_->hide();
   profileBox_->hide();
 

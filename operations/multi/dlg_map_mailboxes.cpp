@@ -19,10 +19,13 @@ CDlgMapMailboxes::CDlgMapMailboxes(ST_EXCHANGE* server, QWidget* parent)
   if (server_ && server_->mailboxes) {
     for (const auto& mailbox : *server_->mailboxes) {
       if (!mailbox) continue;
-      new QTreeWidgetItem(grid_, {mailbox->field[ST_MAILBOX_DETAIL::kDisplayName],
-                                  mailbox->field[ST_MAILBOX_DETAIL::kShownAddress]});
+      auto* row = new QTreeWidgetItem(grid_);
+      ui::ShowWholeCellText(*row, 0, mailbox->field[ST_MAILBOX_DETAIL::kDisplayName]);
+      ui::ShowWholeCellText(*row, 1, mailbox->field[ST_MAILBOX_DETAIL::kShownAddress]);
     }
   }
+  // The dialog widens to show every name and address whole.
+  ui::KeepColumnsInView(*grid_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ctlOk"));
   connect(buttons, &QDialogButtonBox::accepted, this, &CDlgMapMailboxes::OnOK);

@@ -78,7 +78,7 @@ void CExportMultipleMailboxInLiveMappingPage::OnSetActive() {
   for (int index = 0; root && index < root->childCount(); ++index) {
     QTreeWidgetItem* source = root->child(index);
     auto* row = new QTreeWidgetItem(grid_);
-    row->setText(kSourceMailboxColumn, source->text(0));
+    ui::ShowWholeCellText(*row, kSourceMailboxColumn, source->text(0));
     row->setFlags(row->flags() | Qt::ItemIsEditable);
     row->setData(kMainTreeItemColumn, kReferenceRole, source->data(0, Qt::UserRole));
     SetReference(row, kCurrentTreeItemColumn, source);
@@ -102,7 +102,7 @@ bool CExportMultipleMailboxInLiveMappingPage::MapRowByName(const QString& name, 
   if (stripPrefix) wanted = StripMailboxPrefix(wanted);
   ST_MAILBOX_DETAIL* mailbox = FindMailboxByName(targetServer_, wanted, QString());
   if (!mailbox) return false;
-  row->setText(kTargetMailboxColumn, mailbox->field[ST_MAILBOX_DETAIL::kDisplayName]);
+  ui::ShowWholeCellText(*row, kTargetMailboxColumn, mailbox->field[ST_MAILBOX_DETAIL::kDisplayName]);
   SetTargetMailbox(row, mailbox);
   return true;
 }
@@ -136,7 +136,8 @@ void CExportMultipleMailboxInLiveMappingPage::OnValidateTarget() {
     if (!typed.isEmpty() && targetServer_ && !MapRowByName(typed, row, true)) {
       // The mailbox mapped before is not what the row now names.
       SetTargetMailbox(row, nullptr);
-      row->setText(kValidationColumn, QStringLiteral("Invalid: no target mailbox is named \"%1\".").arg(typed.trimmed()));
+      ui::ShowWholeCellText(*row, kValidationColumn,
+                            QStringLiteral("Invalid: no target mailbox is named \"%1\".").arg(typed.trimmed()));
       continue;
     }
     ST_MAILBOX_DETAIL* mailbox = TargetMailbox(row);
@@ -144,7 +145,7 @@ void CExportMultipleMailboxInLiveMappingPage::OnValidateTarget() {
       text = QStringLiteral("Valid");
     else if (text.isEmpty())
       text = QStringLiteral("Invalid");
-    row->setText(kValidationColumn, text);
+    ui::ShowWholeCellText(*row, kValidationColumn, text);
   }
 }
 

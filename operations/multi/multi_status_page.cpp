@@ -6,6 +6,7 @@
 #include "operations/multi/multi_mapping_page.h"
 #include "operations/multi/multi_sheet_pages.h"
 #include "operations/multi/multi_target_page.h"
+#include "platform/ui/report_columns.h"
 #include "targets/live_exchange_session.h"
 
 CExportMultipleMailboxInLiveStatusPage::CExportMultipleMailboxInLiveStatusPage(QWidget* parent)
@@ -81,9 +82,9 @@ void CExportMultipleMailboxInLiveStatusPage::FailMailbox(const QString& reason) 
   RunOnUiThread([this, &reason] {
     OpenGroup(sourceMailboxName_, targetMailboxName_);
     auto* row = new QTreeWidgetItem(currentGroup_);
-    row->setText(kTargetColumn, sourceMailboxName_);
+    ui::ShowWholeCellText(*row, kTargetColumn, sourceMailboxName_);
     for (int column = kItemCountColumn; column < kStatusColumn; ++column) row->setData(column, Qt::DisplayRole, 0);
-    row->setText(kStatusColumn, reason);
+    ui::ShowWholeCellText(*row, kStatusColumn, reason);
   });
 }
 

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "model/helpers/folder_paths.h"
 #include "model/helpers/message_pump.h"
 #include "operations/run/run_reader.h"
 #include "operations/source/message_box.h"
@@ -26,8 +27,6 @@ const QString kRunningText = QStringLiteral("Running");
 const QString kCompletedText = QStringLiteral("Completed");
 const QString kSkippedText = QStringLiteral("Process Skiped");
 const QString kFailedText = QStringLiteral("Failed");
-
-QString ShownPath(QString path) { return path.replace(kFolderPathSeparator, QStringLiteral("/")); }
 
 }  // namespace
 
@@ -245,11 +244,11 @@ void CRunStatusPage::AddFolderRow(const RunFolderRow& row, const QString& refusa
     CloseCurrentRow();
     QTreeWidgetItem* group = RowGroup();
     auto* item = group ? new QTreeWidgetItem(group) : new QTreeWidgetItem(grid_);
-    item->setText(kSourceColumn, ShownPath(row.sourceFolder));
-    item->setText(kTargetColumn, ShownPath(row.targetFolder));
+    ui::ShowWholeCellText(*item, kSourceColumn, ShownFolderPath(row.sourceFolder));
+    ui::ShowWholeCellText(*item, kTargetColumn, ShownFolderPath(row.targetFolder));
     for (int column = kTargetColumn + 1; column < statusColumn_; ++column) item->setData(column, Qt::DisplayRole, 0);
     if (!refusal.isEmpty()) {
-      item->setText(statusColumn_, refusal);
+      ui::ShowWholeCellText(*item, statusColumn_, refusal);
       ++foldersFailed_;
       currentRow_ = nullptr;
       return;
@@ -263,10 +262,10 @@ void CRunStatusPage::AddFolderRow(const RunFolderRow& row, const QString& refusa
 void CRunStatusPage::CloseCurrentRow() {
   if (!currentRow_) return;
   switch (state_.CurrentFolderEnd()) {
-    case RunState::FolderEnd::Completed: currentRow_->setText(statusColumn_, kCompletedText); break;
-    case RunState::FolderEnd::Skipped: currentRow_->setText(statusColumn_, kSkippedText); break;
+    case RunState::FolderEnd::Completed: ui::ShowWholeCellText(*currentRow_, statusColumn_, kCompletedText); break;
+    case RunState::FolderEnd::Skipped: ui::ShowWholeCellText(*currentRow_, statusColumn_, kSkippedText); break;
     case RunState::FolderEnd::Failed:
-      currentRow_->setText(statusColumn_, kFailedText);
+      ui::ShowWholeCellText(*currentRow_, statusColumn_, kFailedText);
       if (rowCountedFailed_ != currentRow_) ++foldersFailed_;
       rowCountedFailed_ = currentRow_;
       break;

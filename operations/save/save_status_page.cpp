@@ -76,7 +76,7 @@ RunFolderRow CSaveStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
     std::lock_guard lock(folderMutex_);
     currentTargetFolder_ = target;
   }
-  return {levels.join(u'/'), target};
+  return {folder.folderPath, target};
 }
 
 QString CSaveStatusPage::CurrentTargetFolder() const {

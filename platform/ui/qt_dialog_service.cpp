@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QThread>
 
 namespace ui {
@@ -51,12 +55,27 @@ QWidget* WindowOf(quint64 nativeId) { return nativeId ? QWidget::find(static_cas
 // A program without widgets has nobody to ask.
 bool CanAsk() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
+// A message box is as wide as its text, which may be shorter than its caption: the box gets room
+// for the whole caption beside the title bar's icon and three buttons, each about as wide as
+// the bar is high.
+void MakeRoomForCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  QFont titleFont = box.font();
+  titleFont.setBold(true);
+  const int titleBar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+  const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 4 * titleBar;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
 }  // namespace
 
 int QtDialogService::MessageBox(const MessageRequest& request) {
   return OnGuiThread<int>([&] {
     QMessageBox box(QMessageBox::NoIcon, request.caption, request.text, ButtonsOf(request.buttons),
                     request.owner.data());
+    MakeRoomForCaption(box);
     return ResultOf(box.exec(), request.buttons);
   });
 }

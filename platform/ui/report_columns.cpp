@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -42,6 +43,21 @@ void SetDesignColumnWidths(QTreeView& grid, const QList<int>& designWidths) {
 void KeepColumnsInView(QTreeView& grid) {
   const int scrollBar = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
   grid.setMinimumWidth(grid.header()->length() + 2 * grid.frameWidth() + scrollBar);
+}
+
+void ShowWholeCellText(QTreeWidgetItem& row, int column, const QString& text) {
+  row.setText(column, text);
+  row.setToolTip(column, text);
+  QTreeWidget* grid = row.treeWidget();
+  if (!grid) return;
+  int needed = grid->sizeHintForIndex(grid->indexFromItem(&row, column)).width();
+  if (column == 0) {
+    int depth = grid->rootIsDecorated() ? 1 : 0;
+    for (const QTreeWidgetItem* up = row.parent(); up; up = up->parent()) ++depth;
+    needed += depth * grid->indentation();
+  }
+  QHeaderView* header = grid->header();
+  if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
 }
 
 }  // namespace ui

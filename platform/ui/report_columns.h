@@ -7,7 +7,9 @@
 #include <QList>
 
 class QFontMetricsF;
+class QString;
 class QTreeView;
+class QTreeWidgetItem;
 
 namespace ui {
 
@@ -31,5 +33,9 @@ void SetDesignColumnWidths(QTreeView& grid, const QList<int>& designWidths);
 // Makes the grid at least as wide as its columns and a vertical scroll bar, so that its window
 // widens to show every column rather than scroll them. For grids whose window may grow.
 void KeepColumnsInView(QTreeView& grid);
+
+// Puts the text in the row's cell whole: the column widens to it (never narrows), and the cell's
+// tooltip holds it for when the column is narrowed again or the grid scrolls it out of view.
+void ShowWholeCellText(QTreeWidgetItem& row, int column, const QString& text);
 
 }  // namespace ui

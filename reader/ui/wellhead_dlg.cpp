@@ -11,6 +11,7 @@
 #include "reader/ui/dialog_layout.h"
 #include "reader/ui/dlg_add_groupwise.h"
 #include "reader/ui/dlg_folder_progress.h"
+#include "reader/ui/native_window_geometry.h"
 #include "reader/ui/wellhead_app.h"
 
 namespace reader {
@@ -79,6 +80,10 @@ int CWellheadDlg::RunOwned(QDialog& dialog, const std::function<int()>& doModal)
     dialog.setParent(nullptr, dialog.windowFlags());
     dialog.winId();
     dialog.windowHandle()->setTransientParent(foreignOwner);
+    // Over Tidemark's window, as a dialog of its own would open, also where no window manager
+    // places transient windows.
+    const QRect owner = NativeWindowGeometry(nativeId);
+    if (!owner.isEmpty()) dialog.move(owner.center() - dialog.rect().center());
   } else {
     dialog.setParent(this, dialog.windowFlags());
   }

@@ -157,8 +157,8 @@ TEST(SaveAttachStatusPage, ByFolderNameAndSubjectWithDuplicateNamesAndItemsWitho
                          "target/Acme/Inbox/Unknown/README"}));
   EXPECT_EQ(Read(w.target + "/Acme/Inbox/Report/notes1.txt"), "two");
   const QString inbox = w.target + "/Acme/Inbox";
-  EXPECT_EQ(w.Rows(), QStringList({"Acme/Inbox|" + inbox + "|3|0|3|5|Completed",
-                                   "Acme/Inbox/Sub|" + inbox + "/Sub|1|0|1|1|Completed"}));
+  EXPECT_EQ(w.Rows(), QStringList({"Acme\\Inbox|" + inbox + "|3|0|3|5|Completed",
+                                   "Acme\\Inbox\\Sub|" + inbox + "/Sub|1|0|1|1|Completed"}));
   EXPECT_EQ(w.Total(), "Total attachment save count = 6");
   EXPECT_EQ(w.page->ItemsSeen(), 4);
   EXPECT_EQ(w.page->ItemsProcessedOrFiltered(), 4);
@@ -182,8 +182,8 @@ TEST(SaveAttachStatusPage, ByDateIntoTheTargetItselfFilteredAndUnreadableItems) 
   EXPECT_EQ(Tree(w.target), QStringList({"01-01-2015", "01-01-2015/a.pdf", "01-01-2015/b.pdf", "02-01-2015",
                                          "02-01-2015/a.pdf", "Unknown Date", "Unknown Date/a.pdf"}));
   // Seen 4: m1, m2 (not read: not processed), m3 (filtered), m4.
-  EXPECT_EQ(w.Rows(), QStringList({"Acme/Inbox|" + w.target + "|4|1|2|3|Completed",
-                                   "Acme/Inbox/Sub|" + w.target + "|1|0|1|1|Completed"}));
+  EXPECT_EQ(w.Rows(), QStringList({"Acme\\Inbox|" + w.target + "|4|1|2|3|Completed",
+                                   "Acme\\Inbox\\Sub|" + w.target + "|1|0|1|1|Completed"}));
   EXPECT_EQ(w.Total(), "Total attachment save count = 4");
   EXPECT_EQ(w.page->ItemsSeen(), 5);
   EXPECT_EQ(w.page->ItemsProcessedOrFiltered(), 4);

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -151,6 +152,21 @@ TEST(ExportTargetPage, BrowseButtonsFillThePaths) {
   EXPECT_EQ(w.Control<QLineEdit>(1125)->text(), "/home/user/pst");
   EXPECT_EQ(w.page->OnWizardNext(), 0);
   EXPECT_EQ(w.page->CheckedPstPath(), "/home/user/old.pst");
+}
+
+// At the sheet's first size the path fields show a path of a few folders whole.
+TEST(ExportTargetPage, PathFieldsShowATypicalPathWhole) {
+  TargetWizard w;
+  QApplication::processEvents();
+  const QString path = "/home/alice/Documents/Outlook Files/GroupWise 2025";
+  for (int id : {1125, 1161}) {
+    QLineEdit* field = w.Control<QLineEdit>(id);
+    field->setText(path);
+    // The frame and the text margins on both sides.
+    const int needed = field->fontMetrics().horizontalAdvance(path) + field->sizeHint().width() -
+                       field->fontMetrics().horizontalAdvance(QString(17, QLatin1Char('x')));
+    EXPECT_GE(field->width(), needed) << id;
+  }
 }
 
 TEST(ExportTargetPage, PasswordAndUnicodeAreReadInNewFileMode) {

@@ -190,7 +190,7 @@ TEST_F(ListSaveDemoTest, TheWizardSavesTheAttachmentsOfTheSelectedFolderByDateAn
   const QStringList files = Files(target_);
   EXPECT_EQ(total, files.size()) << files.join(", ").toStdString();
   ASSERT_FALSE(rows.isEmpty());
-  EXPECT_TRUE(rows.first().startsWith("Alice Archer/Mailbox|")) << rows.join("; ").toStdString();
+  EXPECT_TRUE(rows.first().startsWith("Alice Archer\\Mailbox|")) << rows.join("; ").toStdString();
   EXPECT_TRUE(rows.first().endsWith("|Completed")) << rows.join("; ").toStdString();
   EXPECT_EQ(Messages().last().text, "Process completed successfully.");
 }

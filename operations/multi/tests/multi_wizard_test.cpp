@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -36,6 +37,7 @@
 #include "platform/outlook/register.h"
 #include "platform/profman/register.h"
 #include "platform/ui/scripted_dialog_service.h"
+#include "platform/ui/testing/cut_headers.h"
 #include "tools/organisation/testing/fixture_organisation.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -269,6 +271,10 @@ TEST_F(MultiWizardTest, MapMailboxPicksFromTheTargetServersMailboxes) {
     ASSERT_NE(dialog, nullptr);
     for (int i = 0; i < dialog->Grid()->topLevelItemCount(); ++i)
       listed << dialog->Grid()->topLevelItem(i)->text(0) + "|" + dialog->Grid()->topLevelItem(i)->text(1);
+    // Every name and address whole, and every column in view.
+    const QStringList cut = ui::testing::CutCells(*dialog->Grid());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+    EXPECT_EQ(dialog->Grid()->horizontalScrollBar()->maximum(), 0);
     dialog->Grid()->clearSelection();
     dialog->OnOK();
     for (int i = 0; i < dialog->Grid()->topLevelItemCount(); ++i)
@@ -354,6 +360,9 @@ TEST_F(MultiWizardTest, ValidateTargetShowsValidInvalidOrTheSessionsError) {
   if (expected.isEmpty()) expected = QStringLiteral("Invalid");
   EXPECT_EQ(Rows(), QStringList({"Bob Baker -> Ghost*|" + expected, "Mailbox - Alice Archer -> Alice Archer*|Valid",
                                  "Nobody -> |Invalid"}));
+  const QStringList cut = ui::testing::CutCells(*Map().Grid());
+  EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+  EXPECT_EQ(Row(0)->toolTip(Mapping::kValidationColumn), expected);
 }
 
 // A typed name that matches no mailbox is invalid, with the reason, and the row no longer holds
@@ -433,6 +442,7 @@ class MultiRunTest : public MultiWizardTest {
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet_->StatusPage()->IsCompleted(); }, 60000));
     HandlePostedMessages();
     grid_ = Grid();
+    cutCells_ = ui::testing::CutCells(*sheet_->StatusPage()->Grid());
     seen_ = sheet_->StatusPage()->ItemsSeen();
     // The stores as a crash of Tidemark right after the result would leave them.
     for (const char* account : {"bob", "alice"}) {
@@ -477,6 +487,7 @@ class MultiRunTest : public MultiWizardTest {
   CMailDllLoader builder_{qEnvironmentVariable("TIDEMARK_BIN_DIR") + QStringLiteral("/Mailwright.Dll"), temp_.path()};
   ScriptedRunReader reader_;
   QStringList grid_;
+  QStringList cutCells_;
   int seen_ = -1;
 };
 
@@ -491,6 +502,7 @@ TEST_F(MultiRunTest, EachMappedMailboxGoesIntoItsTargetAndATargetThatCannotBeOpe
   EXPECT_EQ(grid[4], "From Source \"Nobody\" To Target\"Ghost\" ");
   EXPECT_TRUE(grid[5].startsWith("  |Nobody|0|0|0|0|")) << grid[5].toStdString();
   EXPECT_NE(grid[5], "  |Nobody|0|0|0|0|") << "the reason is shown";
+  EXPECT_TRUE(cutCells_.isEmpty()) << cutCells_.join(", ").toStdString();
   EXPECT_EQ(reader_.fetches(), QStringList({"b1", "b2", "a1"}));
   EXPECT_EQ(seen_, 3);
   EXPECT_EQ(Messages().value(Messages().size() - 1), "Process completed with 1 mailbox failed.");

@@ -19,6 +19,7 @@
 #include "operations/source/source_folder_page.h"
 #include "operations/source/tests/test_support.h"
 #include "platform/ui/scripted_dialog_service.h"
+#include "platform/ui/testing/cut_headers.h"
 #include "platform/ui/testing/tree_rows.h"
 #include "platform/win/messages.h"
 
@@ -142,10 +143,10 @@ struct RunWizard {
   QString LastMessage() const { return dialogs.messages().isEmpty() ? QString() : dialogs.messages().last().text; }
 };
 
-const QStringList kAllRows = {"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|3|2|1|1|Completed",
-                              "Inbox/Sub|T:Inbox/Sub|1|1|0|0|Completed", "Inbox|T:Inbox|2|2|0|0|Completed"};
-const QStringList kSkippedRows = {"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Process Skiped",
-                                  "Inbox/Sub|T:Inbox/Sub|1|1|0|0|Completed", "Inbox|T:Inbox|2|2|0|0|Completed"};
+const QStringList kAllRows = {"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|3|2|1|1|Completed",
+                              "Inbox\\Sub|T:Inbox\\Sub|1|1|0|0|Completed", "Inbox|T:Inbox|2|2|0|0|Completed"};
+const QStringList kSkippedRows = {"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Process Skiped",
+                                  "Inbox\\Sub|T:Inbox\\Sub|1|1|0|0|Completed", "Inbox|T:Inbox|2|2|0|0|Completed"};
 
 TEST(RunEndText, SaysWhatFailedAndHowMuchElseSuccess) {
   const struct {
@@ -186,6 +187,20 @@ TEST(RunStatusPage, WalksCheckedFoldersDepthFirstAndCountsEachItemOnce) {
   wizard.sheet->reject();
   EXPECT_EQ(wizard.dialogs.messages().size(), asked);
   EXPECT_FALSE(wizard.sheet->isVisible());
+}
+
+// Folder paths as the main window's caption shows them, joined by backslashes, and whole however
+// long: the columns widen to them and their tooltips hold them.
+TEST(RunStatusPage, FolderPathsAreShownWholeWithBackslashes) {
+  RunWizard wizard;
+  const QString longName = QStringLiteral("Archive 2025 of the quarterly board minutes and their appendices");
+  wizard.Find("Acme/Inbox/Sub")->setText(0, longName);
+  wizard.reader.folders["Acme<<GWTAG>>Inbox<<GWTAG>>" + longName] = {"s1"};
+  wizard.Run();
+  const QString path = "Inbox\\" + longName;
+  EXPECT_TRUE(wizard.Rows().contains(path + "|T:" + path + "|1|1|0|0|Completed")) << wizard.Rows().join('\n').toStdString();
+  const QStringList cut = ui::testing::CutCells(*wizard.page->Grid());
+  EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
 }
 
 // Notices that only ask for a pump are never taken for an announcement, a record or not.
@@ -244,9 +259,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConfirmationCase{"SkipDeclined", {ui::IDNO}, true, false, kAllRows, "Process completed with 1 item failed."},
         ConfirmationCase{"Skip", {ui::IDYES}, true, false, kSkippedRows, "Process completed successfully."},
         ConfirmationCase{"StopDeclined", {ui::IDNO}, false, true, kAllRows, "Process completed with 1 item failed."},
-        ConfirmationCase{"Stop", {ui::IDYES}, false, true, {"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Completed"}, "Process stop by user."},
+        ConfirmationCase{"Stop", {ui::IDYES}, false, true, {"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Completed"}, "Process stop by user."},
         ConfirmationCase{
-            "StopAfterSkip", {ui::IDYES, ui::IDYES}, true, true, {"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Completed"}, "Process stop by user."}),
+            "StopAfterSkip", {ui::IDYES, ui::IDYES}, true, true, {"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Completed"}, "Process stop by user."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunStatusPage, StopAsksTheQuestionAndKeepsTheSheetOpen) {
@@ -272,8 +287,8 @@ TEST(RunStatusPage, FoldersTheReaderCannotServeAreMarkedFailed) {
   RunWizard wizard;
   wizard.reader.folders.erase("Acme<<GWTAG>>Inbox<<GWTAG>>Sub");
   wizard.Run();
-  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|3|2|1|1|Completed",
-                                        "Inbox/Sub|T:Inbox/Sub|0|0|0|0|Failed", "Inbox|T:Inbox|2|2|0|0|Completed"}));
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|3|2|1|1|Completed",
+                                        "Inbox\\Sub|T:Inbox\\Sub|0|0|0|0|Failed", "Inbox|T:Inbox|2|2|0|0|Completed"}));
   EXPECT_EQ(wizard.LastMessage(), "Process completed with 1 folder and 1 item failed.");
 }
 
@@ -287,9 +302,9 @@ TEST(RunStatusPage, AReaderThatIsGoneEndsTheRunFailed) {
     QStringList rows;
     QString reason;
   } cases[] = {
-      {"not running", false, {}, {"Calendar/Old|T:Calendar/Old|0|0|0|0|Failed"}, "no reader"},
+      {"not running", false, {}, {"Calendar\\Old|T:Calendar\\Old|0|0|0|0|Failed"}, "no reader"},
       {"ends mid-folder", true, "Acme<<GWTAG>>Inbox",
-       {"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Failed"}, "reader gone"},
+       {"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Failed"}, "reader gone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -310,7 +325,7 @@ TEST(RunStatusPage, AFailedTopLevelItemEndsItsWalkOnly) {
     if (id == "a1") page.FailCurrentTopLevelItem();
   };
   wizard.Run();
-  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar/Old|T:Calendar/Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Failed",
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Failed",
                                         "Inbox|T:Inbox|2|2|0|0|Completed"}));
   EXPECT_EQ(wizard.LastMessage(), "Process completed with 1 folder failed.");
 }
@@ -321,9 +336,9 @@ TEST(RunStatusPage, AFolderContinuedInANewRowKeepsItsRemainingItems) {
     if (id == "o1") page.ContinueFolderInNewRow();
   };
   wizard.Run();
-  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar/Old|T:Calendar/Old|1|1|0|0|Completed",
-                                        "Calendar/Old|T:Calendar/Old|1|1|0|0|Completed", "Inbox|T:Inbox|3|2|1|1|Completed",
-                                        "Inbox/Sub|T:Inbox/Sub|1|1|0|0|Completed", "Inbox|T:Inbox|2|2|0|0|Completed"}));
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar\\Old|T:Calendar\\Old|1|1|0|0|Completed",
+                                        "Calendar\\Old|T:Calendar\\Old|1|1|0|0|Completed", "Inbox|T:Inbox|3|2|1|1|Completed",
+                                        "Inbox\\Sub|T:Inbox\\Sub|1|1|0|0|Completed", "Inbox|T:Inbox|2|2|0|0|Completed"}));
   EXPECT_TRUE(wizard.page->prepareOnUiThread);
 }
 

@@ -244,10 +244,10 @@ TEST(SaveStatusPage, ItemsThatCannotBeReadBuiltOrSavedCountAsFailed) {
   w.FilterOut(1169);  // NOTE
   w.Run(false, true, false);
   // The source tree lists its folders sorted.
-  EXPECT_EQ(w.Rows(), QStringList({"Alice/..|" + w.target + "|1|0|1|0|Completed",
-                                   "Alice/../../x|" + w.target + "|1|0|1|0|Completed",
-                                   "Alice/Inbox|" + w.target + "|3|0|1|2|Completed",
-                                   "Alice/Inbox/Sub: 1|" + w.target + "|1|1|0|0|Completed"}));
+  EXPECT_EQ(w.Rows(), QStringList({"Alice\\..|" + w.target + "|1|0|1|0|Completed",
+                                   "Alice\\../../x|" + w.target + "|1|0|1|0|Completed",
+                                   "Alice\\Inbox|" + w.target + "|3|0|1|2|Completed",
+                                   "Alice\\Inbox\\Sub: 1|" + w.target + "|1|1|0|0|Completed"}));
   EXPECT_EQ(w.sheet->StatusPage()->ItemsSeen(), 6);
   EXPECT_EQ(w.sheet->StatusPage()->ItemsProcessedOrFiltered(), 6);
   EXPECT_EQ(w.sheet->StatusPage()->ProgressLabel()->text(), "Process 6 of 6 Item");

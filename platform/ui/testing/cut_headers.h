@@ -1,5 +1,5 @@
-// The header texts of a grid that its columns cut, measured with the header's own font and
-// margins: what a user would see shortened.
+// The header and cell texts of a grid that its columns cut, measured with the grid's own fonts
+// and margins: what a user would see shortened.
 #pragma once
 
 #include <QFontMetrics>
@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QStyle>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <functional>
 
 namespace ui::testing {
 
@@ -22,6 +24,25 @@ inline QStringList CutHeaders(const QTreeView& grid) {
     if (header.sectionSize(column) < needed)
       cut << QStringLiteral("%1 (%2 < %3 pixels)").arg(text).arg(header.sectionSize(column)).arg(needed);
   }
+  return cut;
+}
+
+// The cell texts of a grid's rows, at every depth, that their visible columns cut; each as
+// "text (width < needed pixels)".
+inline QStringList CutCells(const QTreeWidget& grid) {
+  QStringList cut;
+  const std::function<void(QTreeWidgetItem*, int)> visit = [&](QTreeWidgetItem* row, int depth) {
+    for (int column = 0; column < grid.columnCount(); ++column) {
+      if (row->text(column).isEmpty() || grid.isColumnHidden(column) || (column > 0 && row->isFirstColumnSpanned()))
+        continue;
+      int needed = grid.sizeHintForIndex(grid.indexFromItem(row, column)).width();
+      if (column == 0) needed += (depth + (grid.rootIsDecorated() ? 1 : 0)) * grid.indentation();
+      const int width = row->isFirstColumnSpanned() ? grid.header()->length() : grid.header()->sectionSize(column);
+      if (width < needed) cut << QStringLiteral("%1 (%2 < %3 pixels)").arg(row->text(column)).arg(width).arg(needed);
+    }
+    for (int i = 0; i < row->childCount(); ++i) visit(row->child(i), depth + 1);
+  };
+  for (int i = 0; i < grid.topLevelItemCount(); ++i) visit(grid.topLevelItem(i), 0);
   return cut;
 }
 

@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -102,6 +104,30 @@ TEST(QtDialogService, WorkerQuestionRunsOnTheGuiThread) {
 
 // The password question of a worker: shown by the GUI thread, owned by the window whose native id
 // it names, masked; the worker gets what was typed, or nothing when it was cancelled.
+// A short text makes a narrow box; its caption, shown in the title bar beside the bar's icon and
+// buttons, must still fit.
+TEST(QtDialogService, MessageBoxIsWideEnoughForItsCaption) {
+  int shownWidth = 0;
+  int captionWidth = 0;
+  int titleBar = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    shownWidth = box->width();
+    QFont bold = box->font();
+    bold.setBold(true);
+    captionWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+    titleBar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+    box->button(QMessageBox::Ok)->click();
+  });
+  closer.start(10);
+  QtDialogService service;
+  service.MessageBox({nullptr, "Done.", "Kelvara Tidemark - Export Multiple Mailbox in Live Exchange", MessageButtons::Ok});
+  ASSERT_GT(captionWidth, 0);
+  EXPECT_GE(shownWidth, captionWidth + 4 * titleBar);
+}
+
 TEST(QtDialogService, PasswordQuestionIsMaskedAndBelongsToTheNamedWindow) {
   QCoreApplication& app = *QCoreApplication::instance();
   QWidget owner;
