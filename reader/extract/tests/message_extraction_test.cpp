@@ -692,6 +692,15 @@ TEST(Requests, ItemIdAndLoginModeDecideWhetherAMessageOpens) {
 namespace reader::testing {
 namespace {
 
+// A session started over this folder writes its diagnostic log there, a line for each step.
+bool TurnOnLog(const QTemporaryDir& logFolder) {
+  for (const char* marker : {"KelvaraLog.txt", "KelvaraStart.txt"}) {
+    QFile file(logFolder.filePath(QString::fromLatin1(marker)));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+  }
+  return true;
+}
+
 // The trace of a filler: its own lines, in order, as the diagnostic log holds them.
 template <typename Keep>
 QStringList TraceLines(const QString& logFolder, Keep keep) {
@@ -706,10 +715,7 @@ QStringList TraceLines(const QString& logFolder, Keep keep) {
 
 TEST(LogLines, StepLinesFollowTheStepsThatRan) {
   QTemporaryDir logFolder;
-  for (const char* marker : {"KelvaraLog.txt", "KelvaraStart.txt"}) {
-    QFile file(logFolder.filePath(QString::fromLatin1(marker)));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  }
+  ASSERT_TRUE(TurnOnLog(logFolder));
   Mailbox mailbox;
   const QString mail = mailbox.Add(Mail(QStringLiteral("no subject object")));
   MessageSpec document = Mail(QStringLiteral("Plan"));
@@ -751,10 +757,7 @@ TEST(LogLines, StepLinesFollowTheStepsThatRan) {
 // A message GroupWise refuses to write fails the item; the log says why, not only that.
 TEST(LogLines, AnItemGroupWiseRefusesLeavesGroupWisesTextInTheLog) {
   QTemporaryDir logFolder;
-  for (const char* marker : {"KelvaraLog.txt", "KelvaraStart.txt"}) {
-    QFile file(logFolder.filePath(QString::fromLatin1(marker)));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  }
+  ASSERT_TRUE(TurnOnLog(logFolder));
   Mailbox mailbox;
   MessageSpec parts = Mail(QStringLiteral("many parts"));
   parts.rawMime = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
