@@ -46,7 +46,7 @@ QString AccountOf(const directory::MailUser& user) {
 
 }  // namespace
 
-OpenStore::OpenStore(StoreKind kind, QString path, FileLock lock, std::unique_ptr<pst::messaging::Store> store)
+OpenStore::OpenStore(StoreKind kind, QString path, common::FileLock lock, std::unique_ptr<pst::messaging::Store> store)
     : kind_(kind), path_(std::move(path)), lock_(std::move(lock)), store_(std::move(store)) {}
 
 // The store closes before its lock is let go.
@@ -97,9 +97,9 @@ std::unique_ptr<OpenStore> MailboxDatabase::Open(StoreKind kind, const QString& 
   if (!QDir().mkpath(folder_))
     throw ExchangeError(ExchangeFailure::StoreUnwritable,
                         QStringLiteral("The mailbox store folder %1 cannot be created.").arg(folder_));
-  std::optional<FileLock> lock;
+  std::optional<common::FileLock> lock;
   try {
-    lock = FileLock::TryAcquire(path + QStringLiteral(".lock"));
+    lock = common::FileLock::TryAcquire(QFile::encodeName(path + QStringLiteral(".lock")).toStdString());
   } catch (const std::runtime_error& e) {
     throw ExchangeError(ExchangeFailure::StoreUnwritable, QString::fromLocal8Bit(e.what()));
   }

@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
+#include "common/file_lock.h"
 #include "formats/pst/messaging/store.h"
 #include "platform/directory/exchange_directory.h"
-#include "platform/exchange/file_lock.h"
 
 namespace exchange {
 
@@ -19,7 +19,7 @@ enum class StoreKind { Mailbox, Archive, PublicFolders };
 // A store file opened for one session; the lock is held for as long as this lives.
 class OpenStore {
  public:
-  OpenStore(StoreKind kind, QString path, FileLock lock, std::unique_ptr<pst::messaging::Store> store);
+  OpenStore(StoreKind kind, QString path, common::FileLock lock, std::unique_ptr<pst::messaging::Store> store);
   ~OpenStore();
   StoreKind kind() const { return kind_; }
   const QString& path() const { return path_; }
@@ -28,7 +28,7 @@ class OpenStore {
  private:
   StoreKind kind_;
   QString path_;
-  FileLock lock_;
+  common::FileLock lock_;
   std::unique_ptr<pst::messaging::Store> store_;
 };
 
