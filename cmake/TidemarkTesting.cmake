@@ -1,7 +1,8 @@
 # Test helpers shared by every module.
 #
 # tidemark_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [WHOLE] [WEB_ENGINE])
-#   A GoogleTest program; its cases are registered with CTest when the tests run. With WHOLE the
+#   A GoogleTest program; its cases are registered with CTest when the tests run. With
+#   TIDEMARK_TESTS off the program is left out of the default build and not registered. With WHOLE the
 #   program is one CTest test running all its cases in one process, for programs whose cases
 #   share a costly fixture (a server process, say). WEB_ENGINE: the program runs the web engine
 #   (see below).
@@ -23,9 +24,17 @@ function(tidemark_add_test)
   if(TIDEMARK_FUZZ_ONLY)
     return()
   endif()
-  add_executable(${T_NAME} ${T_SOURCES})
+  # Without the tests the program is still defined, for the modules that name it, but not built.
+  set(exclude)
+  if(NOT TIDEMARK_TESTS)
+    set(exclude EXCLUDE_FROM_ALL)
+  endif()
+  add_executable(${T_NAME} ${exclude} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TIDEMARK_TEST_OUTPUT_DIRECTORY})
+  if(NOT TIDEMARK_TESTS)
+    return()
+  endif()
   set(properties)
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")

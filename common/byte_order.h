@@ -28,10 +28,13 @@ void WriteLe(uint8_t* p, std::type_identity_t<T> value) {
   std::memcpy(p, &value, sizeof(T));
 }
 
+// Grown and then copied into, not inserted from the value's bytes: GCC's optimiser warns of an
+// overflow on that insert that cannot happen.
 template <LittleEndianValue T>
 void AppendLe(std::vector<uint8_t>& out, std::type_identity_t<T> value) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
-  out.insert(out.end(), bytes, bytes + sizeof(T));
+  const size_t at = out.size();
+  out.resize(at + sizeof(T));
+  std::memcpy(out.data() + at, &value, sizeof(T));
 }
 
 }  // namespace common

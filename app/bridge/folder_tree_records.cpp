@@ -14,8 +14,6 @@ void ST_GW_ACCOUNT_DATA::AddFolder(std::unique_ptr<ST_GW_FOLDER_DATA> folder) {
   folders.push_back(std::move(folder));
 }
 
-void ST_GW_ACCOUNT_DATA::RemoveAllFolders() { folders.clear(); }
-
 QTreeWidgetItem* ST_GW_ACCOUNT_DATA::FindTreeItem(int parentId) const {
   // The account's folders are asked first: in a large account one folder's ID equals the
   // account's own ID, and its children belong below that folder, not below the account.

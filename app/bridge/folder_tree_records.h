@@ -27,7 +27,6 @@ struct ST_GW_ACCOUNT_DATA {
   std::vector<std::unique_ptr<ST_GW_FOLDER_DATA>> folders;  // in arrival order
 
   void AddFolder(std::unique_ptr<ST_GW_FOLDER_DATA> folder);
-  void RemoveAllFolders();
   // The node below which a record with this parent ID goes.
   QTreeWidgetItem* FindTreeItem(int parentId) const;
 };

@@ -47,7 +47,6 @@ class CMainFrame : public QMainWindow {
 
   int focusFlag() const { return focusFlag_; }
   void SetFocusFlag(int flag);
-  QString listedFolderPath() const { return listedFolderPath_; }
 
   // The panes, the menu bar and the toolbar, off while a request to Wellhead runs; turning
   // them on enables the frame itself too, unless a modal operation runs.

@@ -177,10 +177,6 @@ void CQvPreviewView::ShowItemBody(const QString& path) {
   tabs_->ShowBodyTab(path);
 }
 
-bool CQvPreviewView::HasSelectedAttachment() const {
-  return tabs_->currentIndex() == 3 && GetFirstSelectedGridRow(tabs_->attachmentGrid());
-}
-
 void CQvPreviewView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   PaintCaptionBand(painter, rect(), QStringLiteral("Item Preview"));

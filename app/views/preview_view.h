@@ -71,7 +71,6 @@ class CQvPreviewView : public QWidget {
   void SetItemHeader(const QString& subject, const QString& sender, const QString& date);
   void ShowItemBody(const QString& path);
   // True when the attachment tab is active and one of its rows is selected.
-  bool HasSelectedAttachment() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

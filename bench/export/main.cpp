@@ -6,9 +6,12 @@
 //   bench_export [items] [checkpoint]     (50000 and 5000 unless given)
 //
 // Items: every 100th a mail with a 5 MB attachment; of the others, half small text mails and
-// half HTML mails with two attachments.
+// half HTML mails with two attachments. Each output is read back with our PST reader: the items
+// found there are printed beside the rate, and a run that placed fewer than the post office
+// holds ends with status 1.
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +32,7 @@
 #include "app/views/folder_view.h"
 #include "bench/common/process_figures.h"
 #include "bench/common/tidemark_session.h"
+#include "formats/pst/messaging/store.h"
 #include "operations/export/export_sheet.h"
 #include "operations/export/export_status_page.h"
 #include "operations/export/pst_session_target.h"
@@ -104,8 +108,34 @@ double PlainWrite(const QString& path, qint64 bytes) {
   return timer.elapsed() / 1000.0;
 }
 
+// The messages in the folders of PST files, read back with our reader: what a run placed.
+int MessagesIn(const QStringList& paths) {
+  int count = 0;
+  for (const QString& path : paths) {
+    try {
+      auto store = pst::messaging::Store::Open(QFile::encodeName(path).toStdString(), false);
+      std::function<void(pst::ndb::Nid)> walk = [&](pst::ndb::Nid folder) {
+        count += static_cast<int>(store->Messages(folder).size());
+        for (const pst::messaging::FolderInfo& sub : store->SubFolders(folder)) walk(sub.id);
+      };
+      walk(store->IpmSubtree());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s cannot be read back: %s\n", qPrintable(path), e.what());
+    }
+  }
+  return count;
+}
+
+QStringList PstFilesIn(const QString& folder) {
+  QStringList files;
+  QDirIterator found(folder, {QStringLiteral("*.pst")}, QDir::Files);
+  while (found.hasNext()) files << found.next();
+  return files;
+}
+
 struct Figures {
   int items = 0;
+  int found = -1;  // read back from the output once the run ended
   double seconds = 0;
   qint64 pstBytes = 0;
   double tidemarkPeak = 0;
@@ -114,10 +144,11 @@ struct Figures {
 
 void Print(const QString& label, const Figures& f, double payloadMb, double plainMbPerSecond) {
   const double mbPerSecond = payloadMb / f.seconds;
-  std::printf("%s: %d items in %.1f s: %.0f items/s, %.1f MB/s of payload (%.4f x the plain write), "
+  const QString found = f.found < 0 ? QString() : QStringLiteral(" (%1 found in the output)").arg(f.found);
+  std::printf("%s: %d items%s in %.1f s: %.0f items/s, %.1f MB/s of payload (%.4f x the plain write), "
               "PST %.0f MB, peak memory Tidemark %.0f MB, Wellhead %.0f MB\n",
-              qPrintable(label), f.items, f.seconds, f.items / f.seconds, mbPerSecond, mbPerSecond / plainMbPerSecond,
-              f.pstBytes / double(kMegabyte), f.tidemarkPeak, f.wellheadPeak);
+              qPrintable(label), f.items, qPrintable(found), f.seconds, f.items / f.seconds, mbPerSecond,
+              mbPerSecond / plainMbPerSecond, f.pstBytes / double(kMegabyte), f.tidemarkPeak, f.wellheadPeak);
   std::fflush(stdout);
 }
 
@@ -227,6 +258,7 @@ int main(int argc, char** argv) {
         sheet, [&] { sheet.findChild<QLineEdit*>(QStringLiteral("ctl1125"))->setText(dir.filePath("out")); },
         dir.filePath("out/Bench.pst"), QStringLiteral("PST export"), measurement);
   }
+  pstFigures.found = MessagesIn(PstFilesIn(dir.filePath("out")));
 
   // The live mailbox is a private organisation's; its store is a PST file of the same engine.
   Figures liveFigures;
@@ -234,6 +266,7 @@ int main(int argc, char** argv) {
     RegisterLiveExportOperations();
     organisation::testing::FixtureOrganisation organisation;
     const QString store = organisation.File().storeFolder + QStringLiteral("/mailbox-alice.pst");
+    const int foundBefore = QFileInfo::exists(store) ? MessagesIn({store}) : 0;
     CExportInLiveExchangeSheet sheet(QStringLiteral("Export In Live Exchange"));
     sheet.FolderPage()->SetBridge(frame.bridge());
     sheet.StatusPage()->SetBuilder(&app->builder());
@@ -248,6 +281,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the live export did not run: %s\n", qPrintable(dialogs.messageTexts().join(" / ")));
     sheet.done(QDialog::Accepted);
     liveFigures.pstBytes = QFileInfo(store).size();
+    liveFigures.found = MessagesIn({store}) - foundBefore;
   }
   frame.bridge()->OnShutdownReader();
 
@@ -255,5 +289,11 @@ int main(int argc, char** argv) {
   Print(QStringLiteral("live export, all items"), liveFigures, payloadMb, plainMbPerSecond);
   std::printf("live export rate: %.2f x the PST export's\n",
               (liveFigures.items / liveFigures.seconds) / (pstFigures.items / pstFigures.seconds));
-  return 0;
+  bool shortfall = false;
+  for (const auto& [label, figures] : {std::pair{"PST export", pstFigures}, std::pair{"live export", liveFigures}}) {
+    if (figures.found >= items) continue;
+    std::fprintf(stderr, "%s: %d of %d items found in the output\n", label, figures.found, items);
+    shortfall = true;
+  }
+  return shortfall ? 1 : 0;
 }

@@ -2,10 +2,10 @@
 // recipients and attachments, each message filled as a full request does it.
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/common/own_figures.h"
 #include "model/item/item.h"
 #include "platform/groupwise/client_config.h"
 #include "platform/groupwise/register.h"
@@ -83,8 +83,6 @@ int main() {
     std::printf("%s requests: %d items in %.2f s, %.0f items/s\n", preview ? "preview" : "full", filled, seconds,
                 filled / seconds);
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("peak resident memory: %ld MiB\n", usage.ru_maxrss / 1024);
+  std::printf("peak resident memory: %.0f MiB\n", bench::PeakRssMb());
   return 0;
 }

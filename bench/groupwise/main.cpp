@@ -1,8 +1,6 @@
 // bench_groupwise [messages]: builds a post office of mixed message sizes (one in ten with
 // attachments), then reads every message's members through the API as the reader does, the
 // MIME rendering included. Prints messages per second and the peak memory.
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +11,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "bench/common/own_figures.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/groupwise/client_config.h"
 #include "platform/groupwise/register.h"
@@ -166,9 +165,7 @@ int main(int argc, char** argv) {
     }
   }
   double readSeconds = timer.elapsed() / 1000.0;
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   std::printf("read %ld messages in %.1f s: %.0f messages/s\n", read, readSeconds, read / readSeconds);
-  std::printf("peak memory %.1f MB\n", usage.ru_maxrss / 1024.0);
+  std::printf("peak memory %.1f MB\n", bench::PeakRssMb());
   return read == messages ? 0 : 1;
 }

@@ -2,7 +2,6 @@
 // every class in turn through Mailwright's CreateMailInPST, copies each into a folder of a
 // target PST opened by this process, and prints the rates and the peak resident memory.
 #include <dlfcn.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -13,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/common/own_figures.h"
 #include "builder/tests/fixture_records.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/members/outlook.h"
@@ -32,12 +32,6 @@ Variant Call(DispatchDriver& object, com::DispId member, std::vector<Variant> ar
 }
 Variant Get(DispatchDriver& object, com::DispId member) {
   return object.InvokeHelper(member, CallKind::PropertyGet, com::VarType::Variant);
-}
-
-long PeakResidentKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 template <typename Function>
@@ -113,7 +107,7 @@ int main(int argc, char** argv) {
     std::printf("built              %.1f items/s\n", count / buildSeconds);
     std::printf("built and placed   %.1f items/s (%.2f ms/item)\n", count / totalSeconds, 1000.0 * totalSeconds / count);
     std::printf("target file        %.1f MB\n", std::filesystem::file_size(targetPath.toStdString()) / 1e6);
-    std::printf("peak memory        %.1f MB\n", PeakResidentKilobytes() / 1024.0);
+    std::printf("peak memory        %.1f MB\n", bench::PeakRssMb());
   }
   records.clear();
   close();

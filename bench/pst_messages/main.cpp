@@ -2,14 +2,13 @@
 // attachments, 1% with a 5 MB attachment), then reads them all back; prints messages per
 // second each way, file size against payload, and peak memory as the file grows.
 // bench_pst_messages [count] [folder]
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench/common/own_figures.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/pst/messaging/store.h"
 
@@ -17,11 +16,6 @@ using namespace pst;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-long PeakRssMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
-}
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 mapi::Bytes Data(size_t size, uint32_t seed) {
@@ -74,7 +68,7 @@ int main(int argc, char** argv) {
   constexpr uint32_t kPerCommit = 500;
 
   uint64_t payload = 0;
-  long memoryAtQuarter = 0;
+  double memoryAtQuarter = 0;
   std::vector<ndb::Nid> ids;
   auto start = Clock::now();
   {
@@ -83,12 +77,12 @@ int main(int argc, char** argv) {
     for (uint32_t i = 0; i < count; ++i) {
       ids.push_back(store->AddMessage(inbox, MakeMessage(i, payload)));
       if ((i + 1) % kPerCommit == 0) store->Commit();
-      if (i == count / 4) memoryAtQuarter = PeakRssMb();
+      if (i == count / 4) memoryAtQuarter = bench::PeakRssMb();
     }
     store->Commit();
   }
   const double writeSeconds = Seconds(start);
-  const long memoryAfterWrite = PeakRssMb();
+  const double memoryAfterWrite = bench::PeakRssMb();
 
   start = Clock::now();
   uint64_t readBytes = 0;
@@ -107,8 +101,8 @@ int main(int argc, char** argv) {
               static_cast<double>(readBytes) / (1 << 20));
   std::printf("file size:     %.0f MB for %.0f MB of payload (%.2fx)\n", fileMb,
               static_cast<double>(payload) / (1 << 20), fileMb / (static_cast<double>(payload) / (1 << 20)));
-  std::printf("peak memory:   %ld MB after a quarter, %ld MB after writing, %ld MB after reading\n", memoryAtQuarter,
-              memoryAfterWrite, PeakRssMb());
+  std::printf("peak memory:   %.0f MB after a quarter, %.0f MB after writing, %.0f MB after reading\n", memoryAtQuarter,
+              memoryAfterWrite, bench::PeakRssMb());
   std::filesystem::remove(path);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/own_figures.h"
 #include "formats/pst/ndb/node_database.h"
 #include "formats/pst/ndb/pst_file.h"
 
@@ -18,11 +19,6 @@ using namespace pst::ndb;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-long PeakRssMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
-}
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 // Processor time (user and system) so far: on a machine whose disk others share it tells the
 // engine's own work apart from waiting for the disk.
@@ -73,7 +69,7 @@ int main(int argc, char** argv) {
 
   start = Clock::now();
   cpuStart = CpuSeconds();
-  long memoryAtQuarter = 0;
+  double memoryAtQuarter = 0;
   uint64_t written = 0;
   {
     auto db = NodeDatabase::Create(pstPath, FileFormat::Unicode);
@@ -93,7 +89,7 @@ int main(int argc, char** argv) {
         pending.clear();
       }
       if (written % perCommit < sizes[i]) db->Commit();
-      if (!memoryAtQuarter && written > total / 4) memoryAtQuarter = PeakRssMb();
+      if (!memoryAtQuarter && written > total / 4) memoryAtQuarter = bench::PeakRssMb();
     }
     db->Commit();
   }
@@ -106,7 +102,7 @@ int main(int argc, char** argv) {
   std::printf("PST commits: %.1f MB/s\n", mb / pstSeconds);
   std::printf("ratio:       %.2fx the plain write's time\n", pstSeconds / plainSeconds);
   std::printf("processor:   %.2f s plain, %.2f s PST (%.2fx)\n", plainCpu, pstCpu, pstCpu / plainCpu);
-  std::printf("peak memory: %ld MB after a quarter, %ld MB at the end\n", memoryAtQuarter, PeakRssMb());
+  std::printf("peak memory: %.0f MB after a quarter, %.0f MB at the end\n", memoryAtQuarter, bench::PeakRssMb());
   std::printf("PST size:    %.0f MB\n", static_cast<double>(std::filesystem::file_size(pstPath)) / (1 << 20));
   std::filesystem::remove(pstPath);
   std::filesystem::remove(plainPath);

@@ -59,11 +59,6 @@ std::string Guid::ToString() const {
   return s;
 }
 
-std::u16string Guid::ToU16String() const {
-  std::string s = ToString();
-  return std::u16string(s.begin(), s.end());
-}
-
 bool Guid::IsNull() const {
   for (uint8_t b : bytes)
     if (b) return false;

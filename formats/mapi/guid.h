@@ -17,7 +17,6 @@ struct Guid {
   static std::optional<Guid> Parse(std::string_view text);
   // Upper-case registry form with braces.
   std::string ToString() const;
-  std::u16string ToU16String() const;
   bool IsNull() const;
 
   friend auto operator<=>(const Guid&, const Guid&) = default;

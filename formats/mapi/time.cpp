@@ -5,12 +5,26 @@
 namespace mapi {
 namespace {
 
-constexpr int64_t kTicksPerSecond = 10000000LL;
-constexpr int64_t kTicksPerDay = 86400LL * kTicksPerSecond;
-// FILETIME of 1899-12-30 00:00, the OLE epoch, is negative: it lies before 1601 + 299 years.
-constexpr int64_t kOleEpochFiletime = 94353120000000000LL;
-constexpr double kMinOleDate = -657434.0;  // 0100-01-01
-constexpr double kMaxOleDate = 2958465.99999999;  // 9999-12-31 23:59:59
+constexpr int64_t kTicksPerMs = 10000LL;
+constexpr int64_t kTicksPerSecond = 1000LL * kTicksPerMs;
+constexpr int64_t kMsPerDay = 86400000LL;
+constexpr int64_t kTicksPerDay = kMsPerDay * kTicksPerMs;
+constexpr int64_t kOleEpochUnixMs = -25569LL * kMsPerDay;  // 1899-12-30 00:00
+constexpr double kFirstOleDate = -657434.0;                // 0100-01-01
+constexpr double kEndOleDate = 2958466.0;                  // 10000-01-01, excluded
+constexpr int64_t kEndUnixMs = kOleEpochUnixMs + static_cast<int64_t>(kEndOleDate) * kMsPerDay;
+
+// The OLE date of a count of units since the OLE epoch.
+double OleDateOf(int64_t sinceEpoch, int64_t unitsPerDay) {
+  int64_t days = sinceEpoch / unitsPerDay;
+  int64_t rest = sinceEpoch % unitsPerDay;
+  if (rest < 0) {
+    days -= 1;
+    rest += unitsPerDay;
+  }
+  const double fraction = static_cast<double>(rest) / static_cast<double>(unitsPerDay);
+  return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
+}
 
 }  // namespace
 
@@ -21,29 +35,34 @@ int64_t FiletimeToUnixSeconds(int64_t filetime) {
   return d >= 0 ? d / kTicksPerSecond : -((-d + kTicksPerSecond - 1) / kTicksPerSecond);
 }
 
+std::optional<int64_t> OleDateToUnixMs(double oleDate) {
+  if (!std::isfinite(oleDate) || oleDate < kFirstOleDate || oleDate >= kEndOleDate) return std::nullopt;
+  const double days = std::trunc(oleDate);
+  const int64_t ms = kOleEpochUnixMs + static_cast<int64_t>(days) * kMsPerDay +
+                     static_cast<int64_t>(std::llround(std::fabs(oleDate - days) * static_cast<double>(kMsPerDay)));
+  if (ms >= kEndUnixMs) return std::nullopt;
+  return ms;
+}
+
+std::optional<int64_t> OleDateToUnixSeconds(double oleDate) {
+  const std::optional<int64_t> ms = OleDateToUnixMs(oleDate);
+  if (!ms) return std::nullopt;
+  const int64_t halfUp = *ms + 500;
+  return halfUp >= 0 ? halfUp / 1000 : -((-halfUp + 999) / 1000);
+}
+
+double UnixMsToOleDate(int64_t unixMs) { return OleDateOf(unixMs - kOleEpochUnixMs, kMsPerDay); }
+
 std::optional<int64_t> OleDateToFiletime(double oleDate) {
-  if (!std::isfinite(oleDate) || oleDate < kMinOleDate || oleDate > kMaxOleDate) return std::nullopt;
-  // Negative OLE dates count whole days backwards but the fraction forwards.
-  double days = std::trunc(oleDate);
-  double fraction = std::fabs(oleDate - days);
-  int64_t ticks = static_cast<int64_t>(days) * kTicksPerDay +
-                  static_cast<int64_t>(std::llround(fraction * 86400.0 * 1000.0)) * 10000;
-  int64_t ft = kOleEpochFiletime + ticks;
-  if (ft < 0) return std::nullopt;
-  return ft;
+  const std::optional<int64_t> ms = OleDateToUnixMs(oleDate);
+  if (!ms) return std::nullopt;
+  const int64_t filetime = kUnixEpochFiletime + *ms * kTicksPerMs;
+  if (filetime < 0) return std::nullopt;
+  return filetime;
 }
 
 double FiletimeToOleDate(int64_t filetime) {
-  int64_t ticks = filetime - kOleEpochFiletime;
-  int64_t days = ticks / kTicksPerDay;
-  int64_t rest = ticks % kTicksPerDay;
-  if (rest < 0) {
-    days -= 1;
-    rest += kTicksPerDay;
-  }
-  double fraction = static_cast<double>(rest) / kTicksPerDay;
-  // Before the epoch the days count backwards while the time of day still counts forwards.
-  return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
+  return OleDateOf(filetime - kUnixEpochFiletime - kOleEpochUnixMs * kTicksPerMs, kTicksPerDay);
 }
 
 }  // namespace mapi

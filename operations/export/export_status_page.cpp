@@ -313,8 +313,3 @@ bool CExportStatusPage::CheckSplit() {
   ContinueFolderInNewRow();
   return true;
 }
-
-QString CExportStatusPage::CurrentPstPath() const {
-  std::lock_guard lock(fileMutex_);
-  return currentPstPath_;
-}

@@ -41,7 +41,6 @@ class CExportStatusPage : public CRunStatusPage {
   bool CheckSplit();
 
   // The PST file that receives items now.
-  QString CurrentPstPath() const;
 
  protected:
   QList<RunGridColumn> GridColumns() const override;

@@ -1,10 +1,11 @@
 #include "operations/source/folder_mapping_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringView>
 #include <QtEndian>
+#include <system_error>
 
+#include "common/atomic_file.h"
 #include "model/helpers/folders.h"
 
 namespace {
@@ -79,9 +80,11 @@ std::vector<FolderMappingPair> ReadFolderMappingFile(const QString& path) {
 
 bool WriteFolderMappingFile(const QString& path, const std::vector<FolderMappingPair>& pairs, QString* error) {
   // Written aside and renamed over the old file, so a failed write never leaves half a list.
-  QSaveFile file(path);
-  const QByteArray contents = SerializeFolderMapping(pairs);
-  if (file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit()) return true;
-  if (error) *error = file.errorString();
-  return false;
+  try {
+    common::WriteFileAtomically(QFile::encodeName(path).toStdString(), SerializeFolderMapping(pairs).toStdString());
+    return true;
+  } catch (const std::system_error& e) {
+    if (error) *error = QString::fromLocal8Bit(e.code().message().c_str());
+    return false;
+  }
 }

@@ -5,23 +5,21 @@
 #include <cmath>
 #include <limits>
 
+#include "formats/mapi/time.h"
 #include "platform/com/dispatch_object.h"
 #include "platform/com/exceptions.h"
 
 namespace com {
 namespace {
 
-const QDateTime& OleEpoch() {
-  static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-  return epoch;
-}
+[[noreturn]] void Mismatch() { throw OleException(status::kTypeMismatch); }
+[[noreturn]] void Overflow() { throw OleException(status::kOverflow); }
 
 // Dates as text in the form the platform's default locale writes them.
 QString DateToText(double ole) {
-  double days = std::trunc(ole);
-  double fraction = std::fabs(ole - days);
-  qint64 ms = static_cast<qint64>(days) * 86400000LL + std::llround(fraction * 86400000.0);
-  QDateTime dt = OleEpoch().addMSecs(ms);
+  const std::optional<int64_t> ms = mapi::OleDateToUnixMs(ole);
+  if (!ms) Overflow();
+  const QDateTime dt = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
   if (dt.time() == QTime(0, 0)) return QLocale::c().toString(dt.date(), QStringLiteral("M/d/yyyy"));
   return QLocale::c().toString(dt, QStringLiteral("M/d/yyyy h:mm:ss AP"));
 }
@@ -34,17 +32,11 @@ bool TextToDate(const QString& text, double* ole) {
     QDateTime dt = QLocale::c().toDateTime(t, QString::fromLatin1(form));
     if (!dt.isValid()) continue;
     dt.setTimeSpec(Qt::UTC);
-    double ms = static_cast<double>(OleEpoch().msecsTo(dt));
-    double days = std::floor(ms / 86400000.0);
-    double fraction = (ms - days * 86400000.0) / 86400000.0;
-    *ole = days >= 0 ? days + fraction : days - fraction;
+    *ole = mapi::UnixMsToOleDate(dt.toMSecsSinceEpoch());
     return true;
   }
   return false;
 }
-
-[[noreturn]] void Mismatch() { throw OleException(status::kTypeMismatch); }
-[[noreturn]] void Overflow() { throw OleException(status::kOverflow); }
 
 // Rounds half to even as the automation library does.
 int64_t RoundToInteger(double v, int64_t lo, int64_t hi) {

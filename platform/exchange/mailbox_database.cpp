@@ -85,7 +85,7 @@ std::unique_ptr<pst::messaging::Store> OpenStoreFile(const QString& path, const 
 
 }  // namespace
 
-OpenStore::OpenStore(StoreKind kind, QString path, QString displayName, FileLock lock,
+OpenStore::OpenStore(StoreKind kind, QString path, QString displayName, common::FileLock lock,
                      std::unique_ptr<pst::messaging::Store> store)
     : kind_(kind), path_(std::move(path)), displayName_(std::move(displayName)), lock_(std::move(lock)),
       store_(std::move(store)) {}
@@ -146,9 +146,9 @@ std::unique_ptr<OpenStore> MailboxDatabase::Open(StoreKind kind, const QString& 
   if (!QDir().mkpath(folder_))
     throw ExchangeError(ExchangeFailure::StoreUnwritable,
                         QStringLiteral("The mailbox store folder %1 cannot be created.").arg(folder_));
-  std::optional<FileLock> lock;
+  std::optional<common::FileLock> lock;
   try {
-    lock = FileLock::TryAcquire(path + QStringLiteral(".lock"));
+    lock = common::FileLock::TryAcquire(QFile::encodeName(path + QStringLiteral(".lock")).toStdString());
   } catch (const std::runtime_error& e) {
     throw ExchangeError(ExchangeFailure::StoreUnwritable, QString::fromLocal8Bit(e.what()));
   }

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include "common/file_lock.h"
 #include "formats/pst/messaging/store.h"
 #include "platform/directory/exchange_directory.h"
-#include "platform/exchange/file_lock.h"
 
 namespace exchange {
 
@@ -21,7 +21,7 @@ enum class StoreKind { Mailbox, Archive, PublicFolders };
 class OpenStore {
  public:
   // `store` is the existing file's content, none when the file is still to be created.
-  OpenStore(StoreKind kind, QString path, QString displayName, FileLock lock, std::unique_ptr<pst::messaging::Store> store);
+  OpenStore(StoreKind kind, QString path, QString displayName, common::FileLock lock, std::unique_ptr<pst::messaging::Store> store);
   ~OpenStore();
   StoreKind kind() const { return kind_; }
   const QString& path() const { return path_; }
@@ -35,7 +35,7 @@ class OpenStore {
   StoreKind kind_;
   QString path_;
   QString displayName_;
-  FileLock lock_;
+  common::FileLock lock_;
   std::unique_ptr<pst::messaging::Store> store_;
 };
 

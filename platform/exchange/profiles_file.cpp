@@ -8,9 +8,9 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
-#include "platform/exchange/atomic_file.h"
+#include "common/atomic_file.h"
+#include "common/file_lock.h"
 #include "platform/exchange/exchange_error.h"
-#include "platform/exchange/file_lock.h"
 
 namespace exchange {
 namespace {
@@ -147,14 +147,14 @@ Profiles ProfilesFile::Read() const {
 
 void ProfilesFile::Change(const std::function<void(Profiles&)>& change) {
   QDir().mkpath(QFileInfo(path_).absolutePath());
-  FileLock lock = FileLock::Acquire(path_ + QStringLiteral(".lock"));
+  common::FileLock lock = common::FileLock::Acquire(QFile::encodeName(path_ + QStringLiteral(".lock")).toStdString());
   Profiles profiles = Read();
   QByteArray before = Serialise(profiles);
   change(profiles);
   QByteArray after = Serialise(profiles);
   if (after == before) return;
   try {
-    WriteFileAtomically(path_, after);
+    common::WriteFileAtomically(QFile::encodeName(path_).toStdString(), after.toStdString());
   } catch (const std::runtime_error& e) {
     throw ExchangeError(ExchangeFailure::ProfilesUnwritable,
                         QStringLiteral("The Outlook profiles could not be saved: %1").arg(QString::fromLocal8Bit(e.what())));

@@ -3,7 +3,6 @@
 #include <gmime/gmime.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -11,6 +10,7 @@
 #include <QLocale>
 
 #include "common/unique_fd.h"
+#include "formats/mapi/time.h"
 #include "formats/mime/mime_parts.h"
 #include "formats/mime/part_count.h"
 #include "platform/com/exceptions.h"
@@ -72,9 +72,9 @@ void EnsureInitialised() {
 QByteArray Utf8(const QString& text) { return text.toUtf8(); }
 
 void SetDate(GMimeMessage* message, double oleDate) {
-  if (!std::isfinite(oleDate)) return;
-  double seconds = std::floor((oleDate - 25569.0) * 86400.0 + 0.5);
-  GDateTime* date = g_date_time_new_from_unix_utc(static_cast<gint64>(seconds));
+  const std::optional<int64_t> seconds = mapi::OleDateToUnixSeconds(oleDate);
+  if (!seconds) return;
+  GDateTime* date = g_date_time_new_from_unix_utc(static_cast<gint64>(*seconds));
   if (!date) return;
   g_mime_message_set_date(message, date);
   g_date_time_unref(date);

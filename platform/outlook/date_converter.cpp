@@ -1,33 +1,15 @@
 // Dates the callers hold in local time become the UTC dates that items store.
 #include <QDateTime>
-#include <cmath>
 #include <ctime>
 #include <optional>
 
+#include "formats/mapi/time.h"
 #include "platform/outlook/objects.h"
 #include "platform/members/outlook.h"
 
 namespace outlook {
 namespace {
 
-const QDateTime kOleEpoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-constexpr double kMsPerDay = 86400000.0;
-
-// OLE dates before the epoch count whole days back and the time of day forward.
-qint64 OleDateToMs(double date) {
-  const double days = std::trunc(date);
-  const double fraction = std::fabs(date - days);
-  return static_cast<qint64>(days) * 86400000LL + static_cast<qint64>(std::llround(fraction * kMsPerDay));
-}
-
-double MsToOleDate(qint64 ms) {
-  const qint64 days = ms >= 0 ? ms / 86400000LL : -((-ms + 86400000LL - 1) / 86400000LL);
-  const qint64 within = ms - days * 86400000LL;
-  const double fraction = static_cast<double>(within) / kMsPerDay;
-  return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
-}
-
-constexpr qint64 kUnixEpochFromOleMs = 25569LL * 86400000LL;
 constexpr time_t kSecondsPerDay = 86400;
 // 1971 to 2037, where Qt takes local time from the C library as it is.
 constexpr time_t kSteadyFrom = 31536000;
@@ -56,15 +38,14 @@ std::optional<qint64> SteadyLocalToUtcMs(qint64 localMs) {
 
 com::Variant DateConverter::Call(com::DispId id, com::CallKind, const Args& args) {
   if (id != member::date_converter::kConvert) MemberNotFound();
-  const double local = Arg(args, 0).ToDate();
-  if (!std::isfinite(local) || std::fabs(local) > 2958466.0) Raise(QStringLiteral("The date is out of range."));
-  const qint64 localMs = OleDateToMs(local);
-  if (const std::optional<qint64> utcMs = SteadyLocalToUtcMs(localMs - kUnixEpochFromOleMs))
-    return com::Variant::Date(MsToOleDate(*utcMs + kUnixEpochFromOleMs));
+  const std::optional<int64_t> localMs = mapi::OleDateToUnixMs(Arg(args, 0).ToDate());
+  if (!localMs) Raise(QStringLiteral("The date is out of range."));
+  if (const std::optional<qint64> utcMs = SteadyLocalToUtcMs(*localMs))
+    return com::Variant::Date(mapi::UnixMsToOleDate(*utcMs));
   // Read the wall-clock fields as local time, then express the moment in UTC.
-  const QDateTime asUtcFields = kOleEpoch.addMSecs(localMs);
+  const QDateTime asUtcFields = QDateTime::fromMSecsSinceEpoch(*localMs, Qt::UTC);
   const QDateTime asLocal(asUtcFields.date(), asUtcFields.time(), Qt::LocalTime);
-  return com::Variant::Date(MsToOleDate(kOleEpoch.msecsTo(asLocal.toUTC())));
+  return com::Variant::Date(mapi::UnixMsToOleDate(asLocal.toMSecsSinceEpoch()));
 }
 
 }  // namespace outlook

@@ -136,7 +136,8 @@ std::optional<ExchangeSettings> ScriptedDialogService::AskExchangeSettings(const
   std::lock_guard lock(mutex_);
   exchangeSettingsRequests_.append(request);
   if (exchangeSettingsAnswers_.empty()) return std::nullopt;
-  std::optional<ExchangeSettings> answer = std::move(exchangeSettingsAnswers_.front());
+  std::optional<ExchangeSettings> answer;
+  answer.swap(exchangeSettingsAnswers_.front());
   exchangeSettingsAnswers_.pop_front();
   return answer;
 }

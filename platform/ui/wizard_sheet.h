@@ -38,7 +38,6 @@ class WizardPage : public QWidget {
   // The sheet the page was added to; none before.
   WizardSheet* Sheet() const { return sheet_; }
   // True once OnInitDialog has run, which happens the first time the sheet reaches the page.
-  bool IsInitialised() const { return initialised_; }
 
   // Once, before the page is first shown.
   virtual void OnInitDialog() {}

@@ -1,10 +1,7 @@
 #include "platform/win/named_mutex.h"
 
 #include <QFile>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <system_error>
 
 #include "platform/win/private_folder.h"
 
@@ -27,17 +24,12 @@ NamedMutex::NamedMutex(const QString& name) {
     creationError_ = kErrorPathNotFound;
     return;
   }
-  QByteArray path = QFile::encodeName(folder + u'/' + LockFileName(name));
-  common::UniqueFd fd(::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!fd.valid()) {
-    creationError_ = static_cast<uint32_t>(errno);
-    return;
+  try {
+    lock_ = common::FileLock::TryAcquire(QFile::encodeName(folder + u'/' + LockFileName(name)).toStdString());
+    if (!lock_) creationError_ = kErrorAlreadyExists;
+  } catch (const std::system_error& e) {
+    creationError_ = static_cast<uint32_t>(e.code().value());
   }
-  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-    creationError_ = (errno == EWOULDBLOCK) ? kErrorAlreadyExists : static_cast<uint32_t>(errno);
-    return;
-  }
-  fd_ = std::move(fd);
 }
 
 }  // namespace win

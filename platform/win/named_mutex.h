@@ -4,8 +4,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
-#include "common/unique_fd.h"
+#include "common/file_lock.h"
 
 namespace win {
 
@@ -20,10 +21,10 @@ class NamedMutex {
   // 0 when this process now holds the name, kErrorAlreadyExists when another live process does,
   // or another system error code when the lock file could not be made.
   uint32_t creationError() const { return creationError_; }
-  bool held() const { return fd_.valid(); }
+  bool held() const { return lock_.has_value(); }
 
  private:
-  common::UniqueFd fd_;
+  std::optional<common::FileLock> lock_;
   uint32_t creationError_ = 0;
 };
 

@@ -32,7 +32,9 @@ Registry& TheRegistry() {
 void Retitle(WindowCore& core, const QString& title) {
   core.title = title;
   if (core.socketPath.isEmpty()) return;
-  QByteArray path = detail::RendezvousFolder() + '/' + detail::SocketName(title, core.serial);
+  // Beside the socket's old name, wherever the rendezvous folder is now.
+  const QByteArray folder = core.socketPath.left(core.socketPath.lastIndexOf('/'));
+  QByteArray path = folder + '/' + detail::SocketName(title, core.serial);
   if (path == core.socketPath) return;
   if (::rename(core.socketPath.constData(), path.constData()) == 0)
     core.socketPath = path;

@@ -1,8 +1,9 @@
 #include "reader/extract/date_text_parser.h"
 
-#include <QDate>
-#include <QTime>
+#include <QDateTime>
 #include <algorithm>
+
+#include "model/item/ole_date.h"
 
 namespace reader {
 
@@ -38,14 +39,6 @@ int LeadingNumber(const QString& token) {
   long long value = 0;
   for (; i < token.size() && token[i] >= u'0' && token[i] <= u'9'; ++i) value = std::min(value * 10 + (token[i].unicode() - u'0'), 1LL << 40);
   return static_cast<int>(std::clamp(negative ? -value : value, -(1LL << 30), 1LL << 30));
-}
-
-// Days since 30 December 1899, the time as the fraction, its sign following the day's as OLE
-// dates have it.
-double ToOleDate(const QDate& day, const QTime& time) {
-  const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(day));
-  const double fraction = time.msecsSinceStartOfDay() / 86400000.0;
-  return days >= 0 ? days + fraction : days - fraction;
 }
 
 // The date range the OLE date type itself accepts.
@@ -108,7 +101,7 @@ bool ParseDateTimeText(QString text, double& date) {
     time = QTime(h, LeadingNumber(minute), LeadingNumber(second));
     if (!time.isValid()) return false;
   }
-  date = ToOleDate(calendarDay, time);
+  date = ToOleDate(QDateTime(calendarDay, time, Qt::UTC));
   return true;
 }
 

@@ -8,9 +8,6 @@
 
 namespace reader {
 
-namespace {
-}  // namespace
-
 bool FillNoteProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set) {
   const QString start = QStringLiteral("Start Fill Note Property");
   session.WriteLog(start);

@@ -2,12 +2,18 @@
 // asks it to quit.
 #include <QApplication>
 
+#include "common/program_info.h"
 #include "model/helpers/single_instance_guard.h"
 #include "platform/groupwise/register.h"
 #include "reader/session/gw_session.h"
 #include "reader/ui/wellhead_dlg.h"
 
 int main(int argc, char** argv) {
+  if (common::AnswerHelpOrVersion(argc, argv,
+                                  {QStringLiteral("Wellhead"), QStringLiteral("1.0"), QString(),
+                                   QStringLiteral("Reads GroupWise mailboxes for Tidemark, which starts it; it runs "
+                                                  "hidden until Tidemark asks it to quit.")}))
+    return 0;
   QApplication app(argc, argv);
   // The GroupWise API answers the logins' creation by its ProgID from here on.
   groupwise::Register();

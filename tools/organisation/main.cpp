@@ -9,6 +9,7 @@
 #include <QTextStream>
 #include <exception>
 
+#include "common/program_info.h"
 #include "tools/organisation/organisation_builder.h"
 #include "tools/organisation/private_slapd.h"
 
@@ -29,6 +30,17 @@ void Built(QTextStream& out, const organisation::BuiltOrganisation& built) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (common::AnswerHelpOrVersion(
+          argc, argv,
+          {QStringLiteral("organisation"), QString::fromLatin1(common::kSuiteVersion),
+           QStringLiteral("demo DIR | build DESCRIPTION.json DIR | generate COUNT DIR | start DIR | stop DIR"),
+           QStringLiteral("Builds Exchange organisations (directory, mailbox stores, organisation file, profiles "
+                          "file) and starts and stops their private directory server.\n"
+                          "  demo DIR               the demo organisation (the demo post office's users)\n"
+                          "  build DESCRIPTION DIR  an organisation from a JSON description\n"
+                          "  generate COUNT DIR     COUNT generated users, for benchmarks\n"
+                          "  start DIR | stop DIR   the organisation's directory server")}))
+    return 0;
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   QTextStream out(stdout), err(stderr);

@@ -5,11 +5,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include "formats/mapi/time.h"
+
 namespace postoffice::demo {
 
 double Date(int year, int month, int day, int hour, int minute) {
-  static const QDate epoch(1899, 12, 30);
-  return static_cast<double>(epoch.daysTo(QDate(year, month, day))) + (hour * 60 + minute) / 1440.0;
+  return mapi::UnixMsToOleDate(QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch());
 }
 
 QByteArray Picture(const char* format, int width, int height, unsigned rgb) {

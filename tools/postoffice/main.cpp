@@ -5,9 +5,16 @@
 #include <QTextStream>
 #include <exception>
 
+#include "common/program_info.h"
 #include "tools/postoffice/demo_mailbox.h"
 
 int main(int argc, char** argv) {
+  if (common::AnswerHelpOrVersion(argc, argv,
+                                  {QStringLiteral("postoffice"), QString::fromLatin1(common::kSuiteVersion),
+                                   QStringLiteral("demo <folder>"),
+                                   QStringLiteral("Writes the demo post office, its mailbox folders and the client "
+                                                  "configuration into the folder.")}))
+    return 0;
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments();
   QTextStream err(stderr);

@@ -404,7 +404,11 @@ struct TableEditor::State {
       if (levels + 1 > kMaxBthLevels) throw LtpError("A table's row index is too deep.");
       const std::vector<uint8_t> first = heap.Get(path[0]);
       std::vector<uint8_t> top = IndexRecord(common::ReadLe<uint32_t>(first.data()), path[0], kChildSize);
-      top.insert(top.end(), carry.begin(), carry.end());
+      // Grown and copied into: GCC's optimiser warns of an overflow on an insert here that
+      // cannot happen.
+      const size_t recordSize = top.size();
+      top.resize(recordSize + carry.size());
+      std::copy(carry.begin(), carry.end(), top.begin() + static_cast<std::ptrdiff_t>(recordSize));
       root = heap.Allocate(top);
       ++levels;
       WriteIndexHeader();

@@ -15,7 +15,6 @@ using mapi::PropType;
 using mapi::PropValue;
 
 namespace {
-const ndb::Nid kMessageStore{0x21};
 const ndb::Nid kSearchManagementQueue{0x1E1};
 const ndb::Nid kSearchActivityList{0x201};
 const ndb::Nid kHierarchyTemplate{0x60D};
@@ -81,7 +80,7 @@ class StoreBuilder {
       crc = static_cast<int32_t>(common::RawCrc32(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     }
     store[mapi::id::kPstPassword] = PropValue::Int32(crc);
-    s_.WriteProperties(kMessageStore, ndb::Nid{}, store);
+    s_.WriteProperties(Store::kMessageStore, ndb::Nid{}, store);
 
     AddFolder(s_.RootFolder(), s_.RootFolder(), u"", true);
     AddFolder(s_.ipmSubtree_, s_.RootFolder(), u"Top of Personal Folders", true);

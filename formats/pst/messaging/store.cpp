@@ -20,7 +20,6 @@ using mapi::PropType;
 using mapi::PropValue;
 
 namespace {
-const ndb::Nid kMessageStore{0x21};
 // Set by test runs, so that every file written through a store has its heaps checked when the
 // store closes, whichever test or process wrote it.
 constexpr char kCheckHeapsOnClose[] = "TIDEMARK_PST_CHECK_HEAPS";

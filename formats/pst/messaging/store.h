@@ -49,10 +49,9 @@ class Store {
   bool HasPassword() const;
   ndb::FileFormat format() const { return db_->header().format; }
 
-  ndb::Nid RootFolder() const { return ndb::Nid{0x122}; }
+  ndb::Nid RootFolder() const { return kRootFolder; }
   ndb::Nid IpmSubtree() const { return ipmSubtree_; }
   ndb::Nid DeletedItems() const { return deletedItems_; }
-  ndb::Nid SearchRoot() const { return searchRoot_; }
 
   FolderInfo Folder(ndb::Nid folder);
   std::vector<FolderInfo> SubFolders(ndb::Nid folder);
@@ -107,6 +106,10 @@ class Store {
     // The row IDs of the hierarchy table, filled on first use and kept up as rows are added.
     std::optional<std::vector<ndb::Nid>> subFolderIds;
   };
+  // The nodes every store has at the same place.
+  static constexpr ndb::Nid kMessageStore{0x21};
+  static constexpr ndb::Nid kRootFolder{0x122};
+
   explicit Store(std::unique_ptr<ndb::NodeDatabase> db);
   void LoadStore();
   FolderState& State(ndb::Nid folder);
@@ -121,7 +124,6 @@ class Store {
   static void AddEdit(TableState& table, TableEdit::Kind kind, ndb::Nid id, ltp::PropertyMap row);
   // Adds, or changes in place, without rewriting the table; false when the edits need that.
   bool EditTableInPlace(ndb::Nid folder, const TableState& table);
-  ltp::PropertyMap ContentsRow(ndb::Nid message, const ltp::PropertyMap& props) const;
   void RefreshHierarchyRow(ndb::Nid folder);
   void ChangeCounts(ndb::Nid folder, const ltp::PropertyMap& message, bool associated, int delta);
   std::u16string Text(const ltp::PropertyMap& props, uint16_t id) const;

@@ -46,7 +46,6 @@ class AllocationMap {
   // Bytes taken by the maps' own pages.
   uint64_t FixedPageBytes() const;
   bool IsAllocated(uint64_t offset, uint64_t size) const;
-  size_t RegionCount() const { return regions_.size(); }
 
   static uint64_t RegionStart(uint64_t index) { return kFirstAMapOffset + index * kAMapCoverage; }
 

@@ -98,7 +98,6 @@ class NodeDatabase final : private PageStore {
   // Forgets every change since the last commit.
   void Rollback();
   // Whether changes wait for a commit.
-  bool HasPendingChanges() const { return pending_; }
 
   // Walks the whole file and lists every inconsistency found: unreadable pages or blocks,
   // reference counts that do not match, space used but not marked, overlapping space.

@@ -33,7 +33,7 @@
 #include "operations/source/source_filter_page.h"
 #include "operations/source/source_folder_page.h"
 #include "operations/source/tests/test_support.h"
-#include "platform/exchange/file_lock.h"
+#include "common/file_lock.h"
 #include "platform/outlook/register.h"
 #include "platform/profman/register.h"
 #include "platform/ui/scripted_dialog_service.h"
@@ -557,9 +557,9 @@ TEST_F(MultiRunTest, ALockedOrUnknownTargetGetsItsOwnRowAndTheOthersStillRun) {
     item->propertySet->AddProperty(0x0037, 31, QStringLiteral("locked-or-unknown ") + id, {});
     return true;
   };
-  std::optional<exchange::FileLock> otherSession;
+  std::optional<common::FileLock> otherSession;
   Run([&] {
-    otherSession = exchange::FileLock::Acquire(StoreFile("bob") + QStringLiteral(".lock"));
+    otherSession = common::FileLock::Acquire(QFile::encodeName(StoreFile("bob") + QStringLiteral(".lock")).toStdString());
     Row(2)->setText(Mapping::kTargetMailboxColumn, QStringLiteral("Nobody Here"));
   });
   otherSession.reset();

@@ -71,11 +71,21 @@ struct Rendezvous {
   int folderFd = -1;
 };
 
-const Rendezvous& TheRendezvous() {
+// The private runtime folder as the environment names it now.
+QByteArray RuntimeFolderNamed() { return qgetenv("XDG_RUNTIME_DIR") + '\0' + qgetenv("TMPDIR"); }
+
+// Made again whenever the environment names another runtime folder: a process that moves
+// XDG_RUNTIME_DIR (each test of a test program does) meets windows in the new place from then on.
+Rendezvous TheRendezvous() {
   static std::mutex mutex;
   static Rendezvous rendezvous;
+  static QByteArray madeFor;
   std::lock_guard lock(mutex);
-  if (rendezvous.folder.isEmpty()) {
+  const QByteArray named = RuntimeFolderNamed();
+  if (rendezvous.folder.isEmpty() || named != madeFor) {
+    if (rendezvous.folderFd >= 0) ::close(rendezvous.folderFd);
+    rendezvous = Rendezvous{};
+    madeFor = named;
     QString error;
     QString path = PrivateSubFolder(QStringLiteral("windows"), &error);
     if (path.isEmpty())
@@ -97,7 +107,7 @@ bool MakeAddress(const QByteArray& path, sockaddr_un* address) {
   address->sun_family = AF_UNIX;
   QByteArray usable = path;
   if (static_cast<size_t>(usable.size()) >= sizeof address->sun_path) {
-    const Rendezvous& rendezvous = TheRendezvous();
+    const Rendezvous rendezvous = TheRendezvous();
     const qsizetype slash = path.lastIndexOf('/');
     if (rendezvous.folderFd < 0 || slash < 0 || path.left(slash) != rendezvous.folder) return false;
     usable = "/proc/self/fd/" + QByteArray::number(rendezvous.folderFd) + path.mid(slash);

@@ -17,8 +17,8 @@ struct RemoteWindow {
   QByteArray path;  // the socket at the time the window was found
 };
 
-// The encoded path of the rendezvous folder, created on first use; empty (and a warning logged)
-// when the private runtime folder cannot be had.
+// The encoded path of the rendezvous folder in the private runtime folder the environment names
+// now, created on first use; empty (and a warning logged) when that folder cannot be had.
 QByteArray RendezvousFolder();
 
 // The socket file name of a window of this process with the given title (an untitled name for an

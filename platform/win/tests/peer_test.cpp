@@ -384,6 +384,23 @@ TEST_F(PeerTest, WindowsArePublishedUnderALongRuntimeFolder) {
   window.waitForFinished(10000);
 }
 
+// A process that points XDG_RUNTIME_DIR elsewhere, as each test of a test program does, meets
+// the windows published in the new place, not those of the first.
+TEST_F(PeerTest, WindowsMeetInTheRuntimeFolderTheEnvironmentNamesNow) {
+  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    EXPECT_TRUE(QFile::decodeName(detail::RendezvousFolder()).startsWith(runtime.path()));
+    Peer peer(QString{});  // started with the folder named now
+    ASSERT_TRUE(peer.window());
+    EXPECT_EQ(SendText(peer.window(), kPeerEcho, QByteArray(4, 'x')), 4);
+  }
+  qputenv("XDG_RUNTIME_DIR", saved);
+}
+
 TEST_F(PeerTest, SocketsLeftByEndedProcessesAreSweptAway) {
   pid_t ended = ::fork();
   if (ended == 0) ::_exit(0);
