@@ -175,6 +175,8 @@ TEST_F(ProfilesFileTest, ASaveKilledHalfWayLeavesTheLastCompleteState) {
         ASSERT_GE(left.profiles.size(), 1u);
         EXPECT_EQ(left.profiles[0].name, QStringLiteral("Base"));
         EXPECT_LE(left.profiles.size(), 2u);
+        // The profile a killed round left would otherwise count against the next round.
+        file_.Change([](Profiles& all) { all = Profiles{{ExchangeProfile(QStringLiteral("Base"))}, QStringLiteral("Base")}; });
       });
 }
 
