@@ -10,8 +10,8 @@ QTreeWidgetItem* FrameFolderTree::GetRootItem() const { return tree_.topLevelIte
 
 QTreeWidgetItem* FrameFolderTree::GetSelectedItem() const { return tree_.selectedItem(); }
 
-int FrameFolderTree::GetItemImage(const QTreeWidgetItem* item) const {
-  return item ? item->data(0, kImageRole).toInt() : 0;
+int FrameFolderTree::GetFolderKind(const QTreeWidgetItem* item) const {
+  return item ? FolderKindOf(*item) : 0;
 }
 
 qintptr FrameFolderTree::GetItemData(const QTreeWidgetItem* item) const {

@@ -13,7 +13,7 @@ class FrameFolderTree : public MainFolderTree {
   explicit FrameFolderTree(CQvFoldersTree& tree) : tree_(tree) {}
   QTreeWidgetItem* GetRootItem() const override;
   QTreeWidgetItem* GetSelectedItem() const override;
-  int GetItemImage(const QTreeWidgetItem* item) const override;
+  int GetFolderKind(const QTreeWidgetItem* item) const override;
   qintptr GetItemData(const QTreeWidgetItem* item) const override;
 
  private:

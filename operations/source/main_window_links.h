@@ -15,8 +15,8 @@ class MainFolderTree {
   // The root item "GroupWise Mailbox"; none before the first tree reset.
   virtual QTreeWidgetItem* GetRootItem() const = 0;
   virtual QTreeWidgetItem* GetSelectedItem() const = 0;
-  // The item's image index: the folder kind of the record that created it.
-  virtual int GetItemImage(const QTreeWidgetItem* item) const = 0;
+  // The folder kind of the record that created the item (its icon is drawn from it).
+  virtual int GetFolderKind(const QTreeWidgetItem* item) const = 0;
   // The item's data: 19 for the root, else the display code of its record (16 mailbox, 18 folder).
   virtual qintptr GetItemData(const QTreeWidgetItem* item) const = 0;
 };

@@ -53,7 +53,7 @@ class FrameFolderTree : public MainFolderTree {
   explicit FrameFolderTree(CQvFoldersTree& tree) : tree_(tree) {}
   QTreeWidgetItem* GetRootItem() const override { return tree_.topLevelItem(0); }
   QTreeWidgetItem* GetSelectedItem() const override { return tree_.selectedItem(); }
-  int GetItemImage(const QTreeWidgetItem* item) const override { return item->data(0, kImageRole).toInt(); }
+  int GetFolderKind(const QTreeWidgetItem* item) const override { return FolderKindOf(*item); }
   qintptr GetItemData(const QTreeWidgetItem* item) const override { return item->data(0, kItemDataRole).toInt(); }
 
  private:

@@ -13,7 +13,7 @@ inline void HandlePostedMessages() {
 }
 
 // A main folder tree as the bridge builds it: root "GroupWise Mailbox" (data 19), mailboxes
-// (16) and folders (18), each with its folder kind as image. Installed as the main window's tree
+// (16) and folders (18), each with its folder kind. Installed as the main window's tree
 // while it lives.
 class FakeMainFolderTree : public QTreeWidget, public MainFolderTree {
  public:
@@ -33,7 +33,7 @@ class FakeMainFolderTree : public QTreeWidget, public MainFolderTree {
 
   QTreeWidgetItem* GetRootItem() const override { return root_; }
   QTreeWidgetItem* GetSelectedItem() const override { return currentItem(); }
-  int GetItemImage(const QTreeWidgetItem* item) const override { return item->data(0, Qt::UserRole).toInt(); }
+  int GetFolderKind(const QTreeWidgetItem* item) const override { return item->data(0, Qt::UserRole).toInt(); }
   qintptr GetItemData(const QTreeWidgetItem* item) const override {
     return item->data(0, Qt::UserRole + 1).value<qintptr>();
   }
