@@ -5,6 +5,8 @@
 #include "platform/ui/wizard_sheet.h"
 
 class CRunStatusPage;
+class CSourceFilterPage;
+class CSourceFolderPage;
 
 class CRunSheet : public ui::WizardSheet {
   Q_OBJECT
@@ -21,6 +23,17 @@ class CRunSheet : public ui::WizardSheet {
   // Cancel, the close box and Escape.
   void reject() override;
 
+  // Add the pages whose choices the run page takes: which folders, and which items of them.
+  void AddFolderPage(CSourceFolderPage* page);
+  void AddFilterPage(CSourceFilterPage* page);
+  // None until added.
+  CSourceFolderPage* FolderPage() const { return folderPage_; }
+  CSourceFilterPage* FilterPage() const { return filterPage_; }
+
  private:
   CRunStatusPage* ActiveRunPage() const;
+
+  // The sheet owns its pages once they are added.
+  CSourceFolderPage* folderPage_ = nullptr;
+  CSourceFilterPage* filterPage_ = nullptr;
 };

@@ -113,8 +113,8 @@ struct RunWizard {
                       {"Closed<<GWTAG>>Inbox", {"c1"}}};
     main.setCurrentItem(inbox);
     page->SetReader(&reader);
-    sheet->AddPage(folderPage);
-    sheet->AddPage(new CSourceFilterPage(CSourceFilterPage::kExportMode));
+    sheet->AddFolderPage(folderPage);
+    sheet->AddFilterPage(new CSourceFilterPage(CSourceFilterPage::kExportMode));
     sheet->AddPage(page);
     sheet->show();
     HandlePostedMessages();
