@@ -18,9 +18,4 @@ qintptr FrameFolderTree::GetItemData(const QTreeWidgetItem* item) const {
   return item ? item->data(0, kItemDataRole).value<qintptr>() : 0;
 }
 
-ScopedMainFrameLinks::ScopedMainFrameLinks(CMainFrame& frame)
-    : tree_(frame.folderView().tree()), previous_(MainWindow()) {
-  MainWindow() = {&tree_, frame.bridge()};
-}
-
-ScopedMainFrameLinks::~ScopedMainFrameLinks() { MainWindow() = previous_; }
+MainFrameLinks::MainFrameLinks(CMainFrame& frame) : tree_(frame.folderView().tree()), bridge_(frame.bridge()) {}

@@ -24,6 +24,11 @@ void CRunSheet::AddFilterPage(CSourceFilterPage* page) {
   AddPage(page);
 }
 
+void CRunSheet::SetMainWindow(const MainWindowLinks& links) {
+  if (folderPage_) folderPage_->SetMainWindow(links);
+  if (filterPage_) filterPage_->SetMainTree(links.folderTree);
+}
+
 CRunStatusPage* CRunSheet::ActiveRunPage() const { return dynamic_cast<CRunStatusPage*>(GetActivePage()); }
 
 bool CRunSheet::ConfirmStop() {

@@ -2,6 +2,7 @@
 // the close box and Escape ask before they stop the run; the sheet closes only once it is over.
 #pragma once
 
+#include "operations/source/main_window_links.h"
 #include "platform/ui/wizard_sheet.h"
 
 class CRunStatusPage;
@@ -26,6 +27,8 @@ class CRunSheet : public ui::WizardSheet {
   // Add the pages whose choices the run page takes: which folders, and which items of them.
   void AddFolderPage(CSourceFolderPage* page);
   void AddFilterPage(CSourceFilterPage* page);
+  // Hands the main window to the source pages added; before the sheet is shown.
+  void SetMainWindow(const MainWindowLinks& links);
   // None until added.
   CSourceFolderPage* FolderPage() const { return folderPage_; }
   CSourceFilterPage* FilterPage() const { return filterPage_; }

@@ -1,5 +1,6 @@
-// What the wizards reach for in the main window when they are not handed it: the folder tree
-// that the source folder page copies, and the reader bridge that the run pages drive.
+// What a wizard opened from the main window is handed of it: the folder tree that the source
+// folder page copies and the folder-mapping dialog lists, and the reader bridge that the run
+// pages drive.
 #pragma once
 
 #include <QtGlobal>
@@ -21,11 +22,8 @@ class MainFolderTree {
   virtual qintptr GetItemData(const QTreeWidgetItem* item) const = 0;
 };
 
+// Both outlive the wizard they are handed to.
 struct MainWindowLinks {
   MainFolderTree* folderTree = nullptr;
   CDlgGroupWiseData* bridge = nullptr;
 };
-
-// The links of the running main window; the main frame fills them when it creates its panes and
-// empties them before it destroys them.
-MainWindowLinks& MainWindow();

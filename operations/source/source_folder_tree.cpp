@@ -67,7 +67,6 @@ void CSourceFolderTree::CopyTreeItems(const QTreeWidgetItem* mainItem, QTreeWidg
 }
 
 void CSourceFolderTree::FillFromSelectedRoot() {
-  if (!mainTree_) mainTree_ = MainWindow().folderTree;
   if (!mainTree_) return;
   mainSelectedItem_ = mainTree_->GetSelectedItem();
   const QTreeWidgetItem* top = mainSelectedItem_;

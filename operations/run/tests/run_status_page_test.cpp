@@ -116,6 +116,7 @@ struct RunWizard {
     sheet->AddFolderPage(folderPage);
     sheet->AddFilterPage(new CSourceFilterPage(CSourceFilterPage::kExportMode));
     sheet->AddPage(page);
+    sheet->SetMainWindow(main.Links());
     sheet->show();
     HandlePostedMessages();
     for (const char* name : {"Acme", "Acme/Inbox", "Acme/Inbox/Sub", "Acme/Calendar/Old", "Beta/Inbox", "Closed/Inbox"})
