@@ -175,7 +175,7 @@ void CDlgGroupWiseData::OnAddFolder(const reader::ST_GW_FOLDER_MSG& record) {
 void CDlgGroupWiseData::OnListRow(const reader::ListRowRecord& record) {
   if (!itemGrid_) return;
   QTreeWidgetItem* row = CQvItemList::NewRow();
-  row->setData(itemgrid::kIcon, kImageRole, record.kind);
+  row->setData(0, kItemKindRole, record.kind);
   row->setIcon(itemgrid::kIcon, ItemKindIcon(record.kind));
   if (record.attachment == 1) {
     row->setData(itemgrid::kAttachment, kImageRole, kAttachmentImage);

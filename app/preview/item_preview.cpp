@@ -114,7 +114,7 @@ void CMainFrame::PreviewItem(QTreeWidgetItem* row) {
   QString body;
   if (CanPreviewAsMht(&item)) {
     CMailDllLoader& builder = app_.builder();
-    const bool document = row->data(itemgrid::kIcon, kImageRole).toInt() == kDocumentReferenceKind;
+    const bool document = ItemKindOf(*row) == kDocumentReferenceKind;
     com::DispatchDriver built;
     QString buildError;
     const bool created = builder.CreateMailInPST(built, &item, buildError, document);

@@ -61,10 +61,10 @@ const char kScript[] = R"({
             "3": {"subject": "Carla"}}
 })";
 
-// The tree below item as "text(image,data)[children]".
+// The tree below item as "text(folder kind,data)[children]".
 QString Shape(QTreeWidgetItem* item) {
   if (!item) return QStringLiteral("none");
-  QString text = QStringLiteral("%1(%2,%3)").arg(item->text(0)).arg(item->data(0, kImageRole).toInt())
+  QString text = QStringLiteral("%1(%2,%3)").arg(item->text(0)).arg(FolderKindOf(*item))
                      .arg(item->data(0, kItemDataRole).toInt());
   if (item->childCount()) {
     QStringList children;
@@ -181,7 +181,7 @@ TEST_F(BridgeTest, ListingAFolderFillsRowsAndTheCountCaption) {
     EXPECT_EQ(row->text(itemgrid::kSubject), expected[i].subject);
     EXPECT_EQ(row->text(itemgrid::kDate), expected[i].date);
     EXPECT_EQ(row->text(itemgrid::kItemId), expected[i].id);
-    EXPECT_EQ(row->data(itemgrid::kIcon, kImageRole).toInt(), expected[i].kind);
+    EXPECT_EQ(ItemKindOf(*row), expected[i].kind);
     EXPECT_EQ(row->data(itemgrid::kAttachment, kImageRole), expected[i].attachmentImage);
     EXPECT_EQ(row->data(itemgrid::kItemType, kCellValueRole).toInt(), 3);
   }

@@ -91,7 +91,7 @@ class DemoPreviewTest : public TidemarkFixture {
         SCOPED_TRACE(subject.toStdString());
         EXPECT_FALSE(frame().previewView().showingDefault());
         Shown& item = shown[subject];
-        item.kind = row->data(itemgrid::kIcon, kImageRole).toInt();
+        item.kind = ItemKindOf(*row);
         item.bodyFile = tabs.bodyPage().shownPath();
         ui::MailDocumentView& body = tabs.bodyPage().bodyView();
         item.bodyText = PageText(body);

@@ -95,11 +95,11 @@ QString CQvFoldersTree::GetItemPath(QTreeWidgetItem* item) const {
 }
 
 QTreeWidgetItem* CQvFoldersTree::InsertSorted(QTreeWidgetItem* parent, const QString& text,
-                                              int image, int itemData) {
+                                              int folderKind, int itemData) {
   auto* node = new QTreeWidgetItem(QStringList(text));
-  node->setData(0, kImageRole, image);
+  node->setData(0, kFolderKindRole, folderKind);
   node->setData(0, kItemDataRole, itemData);
-  node->setIcon(0, FolderKindIcon(image));
+  node->setIcon(0, FolderKindIcon(folderKind));
   const int count = parent ? parent->childCount() : topLevelItemCount();
   int position = 0;
   while (position < count) {

@@ -21,8 +21,9 @@ class CQvFoldersTree : public QTreeWidget {
   QString GetItemPath(QTreeWidgetItem* item = nullptr) const;
   // Runs one command of the tree's context menu (or routed to it by the frame).
   void OnContextCommand(int command);
-  // Inserts a node below parent among its siblings sorted by text, and opens the parent.
-  QTreeWidgetItem* InsertSorted(QTreeWidgetItem* parent, const QString& text, int image,
+  // Inserts a node of a folder kind below parent among its siblings sorted by text, and opens
+  // the parent.
+  QTreeWidgetItem* InsertSorted(QTreeWidgetItem* parent, const QString& text, int folderKind,
                                 int itemData);
 
   QTreeWidgetItem* selectedItem() const;

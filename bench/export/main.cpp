@@ -244,14 +244,14 @@ int main(int argc, char** argv) {
   const qint64 wellhead = bench::FindProcess(reader::testing::AutoLoginWellheadProgram());
 
   const Measurement measurement{items, checkpoint, payloadMb, plainMbPerSecond, wellhead};
-  ScopedMainFrameLinks links(frame);
+  MainFrameLinks links(frame);
   frame.folderView().tree().setCurrentItem(mailbox);
   bench::WaitUntil(idle, 600000);
 
   Figures pstFigures;
   {
     CExportSheet sheet;
-    sheet.FolderPage()->SetBridge(frame.bridge());
+    sheet.SetMainWindow(links.Links());
     sheet.StatusPage()->SetBuilder(&app->builder());
     sheet.StatusPage()->SetPstTarget(std::make_unique<PstSessionTarget>());
     pstFigures = RunWizard(
@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
     const QString store = organisation.File().storeFolder + QStringLiteral("/mailbox-alice.pst");
     const int foundBefore = QFileInfo::exists(store) ? MessagesIn({store}) : 0;
     CExportInLiveExchangeSheet sheet(QStringLiteral("Export In Live Exchange"));
-    sheet.FolderPage()->SetBridge(frame.bridge());
+    sheet.SetMainWindow(links.Links());
     sheet.StatusPage()->SetBuilder(&app->builder());
     liveFigures = RunWizard(
         sheet,

@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const qint64 wellhead = bench::FindProcess(reader::testing::AutoLoginWellheadProgram());
-  ScopedMainFrameLinks links(frame);
+  MainFrameLinks links(frame);
   frame.folderView().tree().setCurrentItem(root->child(0));
   bench::WaitUntil(idle, 600000);
 
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
   {
     organisation::testing::FixtureOrganisation organisation;
     CExportInLiveExchangeSheet sheet(QStringLiteral("Export In Live Exchange"));
-    sheet.FolderPage()->SetBridge(frame.bridge());
+    sheet.SetMainWindow(links.Links());
     sheet.StatusPage()->SetBuilder(&app->builder());
     sheet.show();
     bench::WaitUntil([&] { return sheet.FolderPage()->Tree().GetRootItem() != nullptr; }, 60000);
@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
   {
     organisation::testing::FixtureOrganisation organisation;
     CExportMultipleMailboxInLiveSheet sheet;
-    sheet.FolderPage()->SetBridge(frame.bridge());
+    sheet.SetMainWindow(links.Links());
     sheet.StatusPage()->SetBuilder(&app->builder());
     sheet.show();
     bench::WaitUntil([&] { return sheet.FolderPage()->Tree().GetRootItem() != nullptr; }, 60000);

@@ -7,12 +7,10 @@
 
 CSaveAttachSheet::CSaveAttachSheet()
     : CRunSheet(QStringLiteral("Save Attachment in Disk")),
-      folderPage_(new CSourceFolderPage),
-      filterPage_(new CSourceFilterPage(CSourceFilterPage::kSaveMode)),
       targetPage_(new CSaveAttachTargetPage),
       statusPage_(new CSaveAttachStatusPage) {
-  AddPage(folderPage_);
-  AddPage(filterPage_);
+  AddFolderPage(new CSourceFolderPage);
+  AddFilterPage(new CSourceFilterPage(CSourceFilterPage::kSaveMode));
   AddPage(targetPage_);
   AddPage(statusPage_);
 }

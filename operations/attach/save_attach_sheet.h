@@ -4,8 +4,6 @@
 
 #include "operations/run/run_sheet.h"
 
-class CSourceFolderPage;
-class CSourceFilterPage;
 class CSaveAttachTargetPage;
 class CSaveAttachStatusPage;
 
@@ -15,8 +13,6 @@ class CSaveAttachSheet : public CRunSheet {
  public:
   CSaveAttachSheet();
 
-  CSourceFolderPage* FolderPage() const { return folderPage_; }
-  CSourceFilterPage* FilterPage() const { return filterPage_; }
   CSaveAttachTargetPage* TargetPage() const { return targetPage_; }
   CSaveAttachStatusPage* StatusPage() const { return statusPage_; }
 
@@ -25,8 +21,6 @@ class CSaveAttachSheet : public CRunSheet {
 
  private:
   // The sheet owns its pages once they are added.
-  CSourceFolderPage* folderPage_;
-  CSourceFilterPage* filterPage_;
   CSaveAttachTargetPage* targetPage_;
   CSaveAttachStatusPage* statusPage_;
 };

@@ -5,6 +5,7 @@
 
 #include "model/item/item.h"
 #include "operations/attach/attachment_files.h"
+#include "operations/attach/save_attach_sheet.h"
 #include "operations/attach/save_attach_target_page.h"
 #include "operations/run/run_reader.h"
 #include "operations/save/item_file_target.h"
@@ -47,7 +48,8 @@ QList<RunCounterRule> CSaveAttachStatusPage::CounterRules() const {
 }
 
 void CSaveAttachStatusPage::TakeInputs() {
-  if (auto* targetPage = Sheet()->GetPageAs<CSaveAttachTargetPage>(2)) target_ = targetPage->Target();
+  auto* sheet = SheetAs<CSaveAttachSheet>();
+  if (auto* targetPage = sheet ? sheet->TargetPage() : nullptr) target_ = targetPage->Target();
   currentTargetFolder_ = target_.targetFolder;
 }
 

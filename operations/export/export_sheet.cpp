@@ -7,12 +7,10 @@
 
 CExportSheet::CExportSheet()
     : CRunSheet(QStringLiteral("Export PST Files")),
-      folderPage_(new CSourceFolderPage),
       targetPage_(new CExportTargetPage),
-      filterPage_(new CSourceFilterPage(CSourceFilterPage::kExportMode)),
       statusPage_(new CExportStatusPage) {
-  AddPage(folderPage_);
-  AddPage(filterPage_);
+  AddFolderPage(new CSourceFolderPage);
+  AddFilterPage(new CSourceFilterPage(CSourceFilterPage::kExportMode));
   AddPage(targetPage_);
   AddPage(statusPage_);
 }

@@ -3,8 +3,6 @@
 
 #include "operations/run/run_sheet.h"
 
-class CSourceFolderPage;
-class CSourceFilterPage;
 class CExportTargetPage;
 class CExportStatusPage;
 
@@ -14,9 +12,7 @@ class CExportSheet : public CRunSheet {
  public:
   CExportSheet();
 
-  CSourceFolderPage* FolderPage() const { return folderPage_; }
   CExportTargetPage* TargetPage() const { return targetPage_; }
-  CSourceFilterPage* FilterPage() const { return filterPage_; }
   CExportStatusPage* StatusPage() const { return statusPage_; }
 
  protected:
@@ -24,8 +20,6 @@ class CExportSheet : public CRunSheet {
 
  private:
   // The sheet owns its pages once they are added.
-  CSourceFolderPage* folderPage_;
   CExportTargetPage* targetPage_;
-  CSourceFilterPage* filterPage_;
   CExportStatusPage* statusPage_;
 };

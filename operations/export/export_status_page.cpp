@@ -6,6 +6,7 @@
 #include "app/binding/mail_dll_loader.h"
 #include "model/helpers/unique_path.h"
 #include "model/item/item.h"
+#include "operations/export/export_sheet.h"
 #include "operations/export/export_target_page.h"
 #include "operations/run/run_reader.h"
 #include "operations/source/item_filter.h"
@@ -67,7 +68,8 @@ void CExportStatusPage::OnUpdateCounter(quintptr code, qintptr lParam) {
 }
 
 void CExportStatusPage::TakeInputs() {
-  if (auto* targetPage = Sheet()->GetPageAs<CExportTargetPage>(2)) {
+  auto* sheet = SheetAs<CExportSheet>();
+  if (auto* targetPage = sheet ? sheet->TargetPage() : nullptr) {
     const bool newFiles = targetPage->NewPst() != 0;
     existingPstPath_ = newFiles ? QString() : targetPage->CheckedPstPath();
     password_ = newFiles && targetPage->PasswordOption() ? targetPage->Password() : QString();
@@ -80,7 +82,7 @@ void CExportStatusPage::TakeInputs() {
   // The tree is copied for the walk after this, with the target paths the filter page's mapping
   // file gives.
   CSourceFolderTree* tree = SourceTree();
-  auto* filterPage = Sheet()->GetPageAs<CSourceFilterPage>(1);
+  auto* filterPage = sheet ? sheet->FilterPage() : nullptr;
   if (tree) {
     tree->ClearFolderMapping();
     if (UseFolderMapping() && filterPage) tree->LoadFolderMapping(filterPage->FolderMappingFile());

@@ -18,9 +18,9 @@ void RegisterExportOperations() {
 }
 
 void RunExportToPstWizard(CMainFrame& frame) {
-  ScopedMainFrameLinks links(frame);
+  MainFrameLinks links(frame);
   CExportSheet sheet;
-  sheet.FolderPage()->SetBridge(frame.bridge());
+  sheet.SetMainWindow(links.Links());
   sheet.StatusPage()->SetBuilder(&frame.app().builder());
   sheet.StatusPage()->SetPstTarget(std::make_unique<PstSessionTarget>(sheet.winId()));
   sheet.setWindowModality(Qt::ApplicationModal);

@@ -14,15 +14,13 @@
 #include "operations/save/dlg_list_item_save.h"
 #include "operations/save/save_sheet.h"
 #include "operations/save/save_status_page.h"
-#include "operations/source/source_folder_page.h"
 
 namespace {
 
-// A wizard runs modally with the frame's tree and bridge linked, and the frame stays disabled
-// for the whole run, whatever the folder requests in between do to it.
-template <typename Sheet>
-void RunWizard(CMainFrame& frame, Sheet& sheet) {
-  sheet.FolderPage()->SetBridge(frame.bridge());
+// A wizard runs modally, handed the frame's tree and bridge (links outlive the sheet), and the
+// frame stays disabled for the whole run, whatever the folder requests in between do to it.
+void RunWizard(CMainFrame& frame, MainFrameLinks& links, CRunSheet& sheet) {
+  sheet.SetMainWindow(links.Links());
   sheet.setWindowModality(Qt::ApplicationModal);
   frame.BeginModalOperation();
   sheet.exec();
@@ -36,21 +34,21 @@ void RegisterFrameOperations() {
   // Registers the live session and the profile manager as well, which the wizards below use.
   RegisterLiveExportOperations();
   RegisterOperation(cmd::kExportMultipleMailboxes, [](CMainFrame& frame) {
-    ScopedMainFrameLinks links(frame);
+    MainFrameLinks links(frame);
     CExportMultipleMailboxInLiveSheet sheet;
     sheet.StatusPage()->SetBuilder(&frame.app().builder());
-    RunWizard(frame, sheet);
+    RunWizard(frame, links, sheet);
   });
   RegisterOperation(cmd::kSaveFolderItems, [](CMainFrame& frame) {
-    ScopedMainFrameLinks links(frame);
+    MainFrameLinks links(frame);
     CSaveSheet sheet;
     sheet.StatusPage()->SetBuilder(&frame.app().builder());
-    RunWizard(frame, sheet);
+    RunWizard(frame, links, sheet);
   });
   RegisterOperation(cmd::kSaveFolderAttachments, [](CMainFrame& frame) {
-    ScopedMainFrameLinks links(frame);
+    MainFrameLinks links(frame);
     CSaveAttachSheet sheet;
-    RunWizard(frame, sheet);
+    RunWizard(frame, links, sheet);
   });
   RegisterOperation(cmd::kSaveListItems, [](CMainFrame& frame) {
     CDlgListItemSave dialog(frame, &frame);

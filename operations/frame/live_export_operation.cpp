@@ -43,10 +43,10 @@ void RunLiveExportWizard(CMainFrame& frame, int targetKind) {
   QString caption;
   for (const LiveExportCommand& entry : kCommands)
     if (entry.targetKind == targetKind) caption = QString::fromUtf8(entry.caption);
-  ScopedMainFrameLinks links(frame);
+  MainFrameLinks links(frame);
   CExportInLiveExchangeSheet sheet(caption);
   sheet.SetTargetKind(targetKind);
-  sheet.FolderPage()->SetBridge(frame.bridge());
+  sheet.SetMainWindow(links.Links());
   sheet.StatusPage()->SetBuilder(&frame.app().builder());
   sheet.setWindowModality(Qt::ApplicationModal);
   frame.BeginModalOperation();

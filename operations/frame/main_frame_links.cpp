@@ -10,17 +10,12 @@ QTreeWidgetItem* FrameFolderTree::GetRootItem() const { return tree_.topLevelIte
 
 QTreeWidgetItem* FrameFolderTree::GetSelectedItem() const { return tree_.selectedItem(); }
 
-int FrameFolderTree::GetItemImage(const QTreeWidgetItem* item) const {
-  return item ? item->data(0, kImageRole).toInt() : 0;
+int FrameFolderTree::GetFolderKind(const QTreeWidgetItem* item) const {
+  return item ? FolderKindOf(*item) : 0;
 }
 
 qintptr FrameFolderTree::GetItemData(const QTreeWidgetItem* item) const {
   return item ? item->data(0, kItemDataRole).value<qintptr>() : 0;
 }
 
-ScopedMainFrameLinks::ScopedMainFrameLinks(CMainFrame& frame)
-    : tree_(frame.folderView().tree()), previous_(MainWindow()) {
-  MainWindow() = {&tree_, frame.bridge()};
-}
-
-ScopedMainFrameLinks::~ScopedMainFrameLinks() { MainWindow() = previous_; }
+MainFrameLinks::MainFrameLinks(CMainFrame& frame) : tree_(frame.folderView().tree()), bridge_(frame.bridge()) {}

@@ -1,5 +1,4 @@
-// The running main window's folder tree and bridge as the wizards reach them, for as long as a
-// wizard opened from the main window runs.
+// The running main window's folder tree and bridge as a wizard opened from it is handed them.
 #pragma once
 
 #include "operations/source/main_window_links.h"
@@ -13,22 +12,23 @@ class FrameFolderTree : public MainFolderTree {
   explicit FrameFolderTree(CQvFoldersTree& tree) : tree_(tree) {}
   QTreeWidgetItem* GetRootItem() const override;
   QTreeWidgetItem* GetSelectedItem() const override;
-  int GetItemImage(const QTreeWidgetItem* item) const override;
+  int GetFolderKind(const QTreeWidgetItem* item) const override;
   qintptr GetItemData(const QTreeWidgetItem* item) const override;
 
  private:
   CQvFoldersTree& tree_;
 };
 
-// Fills the links from the frame and puts the earlier ones back at the end.
-class ScopedMainFrameLinks {
+// The frame's links; they hold while this lives, so it outlives the wizard it is handed to.
+class MainFrameLinks {
  public:
-  explicit ScopedMainFrameLinks(CMainFrame& frame);
-  ~ScopedMainFrameLinks();
-  ScopedMainFrameLinks(const ScopedMainFrameLinks&) = delete;
-  ScopedMainFrameLinks& operator=(const ScopedMainFrameLinks&) = delete;
+  explicit MainFrameLinks(CMainFrame& frame);
+  MainFrameLinks(const MainFrameLinks&) = delete;
+  MainFrameLinks& operator=(const MainFrameLinks&) = delete;
+
+  MainWindowLinks Links() { return {&tree_, bridge_}; }
 
  private:
   FrameFolderTree tree_;
-  MainWindowLinks previous_;
+  CDlgGroupWiseData* bridge_;
 };

@@ -7,12 +7,10 @@
 
 CExportInLiveExchangeSheet::CExportInLiveExchangeSheet(const QString& caption)
     : CRunSheet(caption),
-      folderPage_(new CSourceFolderPage),
       targetPage_(new CExportInLiveExchangeTargetPage),
-      filterPage_(new CSourceFilterPage(CSourceFilterPage::kExportMode)),
       statusPage_(new CExportInLiveExchangeStatusPage) {
-  AddPage(folderPage_);
-  AddPage(filterPage_);
+  AddFolderPage(new CSourceFolderPage);
+  AddFilterPage(new CSourceFilterPage(CSourceFilterPage::kExportMode));
   AddPage(targetPage_);
   AddPage(statusPage_);
 }

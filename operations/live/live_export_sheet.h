@@ -3,8 +3,6 @@
 
 #include "operations/run/run_sheet.h"
 
-class CSourceFolderPage;
-class CSourceFilterPage;
 class CExportInLiveExchangeTargetPage;
 class CExportInLiveExchangeStatusPage;
 
@@ -19,9 +17,7 @@ class CExportInLiveExchangeSheet : public CRunSheet {
   int TargetKind() const { return targetKind_; }
   void SetTargetKind(int kind) { targetKind_ = kind; }
 
-  CSourceFolderPage* FolderPage() const { return folderPage_; }
   CExportInLiveExchangeTargetPage* TargetPage() const { return targetPage_; }
-  CSourceFilterPage* FilterPage() const { return filterPage_; }
   CExportInLiveExchangeStatusPage* StatusPage() const { return statusPage_; }
 
   // Once the sheet has closed, no session stays logged on behind it.
@@ -32,9 +28,7 @@ class CExportInLiveExchangeSheet : public CRunSheet {
 
  private:
   // The sheet owns its pages once they are added.
-  CSourceFolderPage* folderPage_;
   CExportInLiveExchangeTargetPage* targetPage_;
-  CSourceFilterPage* filterPage_;
   CExportInLiveExchangeStatusPage* statusPage_;
   int targetKind_ = 1;
 };

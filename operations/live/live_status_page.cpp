@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QTreeWidget>
 
+#include "operations/live/live_export_sheet.h"
 #include "operations/live/live_session_target.h"
 #include "operations/live/live_target_page.h"
 #include "operations/source/source_folder_tree.h"
@@ -31,7 +32,8 @@ QList<RunGridColumn> CExportInLiveExchangeStatusPage::GridColumns() const {
 }
 
 void CExportInLiveExchangeStatusPage::TakeInputs() {
-  if (auto* targetPage = Sheet()->GetPageAs<CExportInLiveExchangeTargetPage>(2))
+  auto* sheet = SheetAs<CExportInLiveExchangeSheet>();
+  if (auto* targetPage = sheet ? sheet->TargetPage() : nullptr)
     target_->SetSession(&targetPage->Session());
   // Target paths repeat the source paths: no mapping file is loaded for this run.
   if (CSourceFolderTree* tree = SourceTree()) tree->ClearFolderMapping();

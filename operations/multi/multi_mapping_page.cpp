@@ -8,7 +8,8 @@
 #include "operations/source/message_box.h"
 #include "operations/multi/dlg_map_mailboxes.h"
 #include "operations/multi/mailbox_lookups.h"
-#include "operations/multi/multi_sheet_pages.h"
+#include "operations/multi/multi_profile_page.h"
+#include "operations/multi/multi_sheet.h"
 #include "operations/multi/multi_target_page.h"
 #include "operations/source/source_folder_page.h"
 #include "platform/ui/report_columns.h"
@@ -71,9 +72,9 @@ void CExportMultipleMailboxInLiveMappingPage::OnSetActive() {
   Sheet()->PostWizardButtons(ui::kWizardBack | ui::kWizardNext);
   if (!refresh_) return;
   grid_->clear();
-  auto* targetPage = Sheet()->GetPageAs<CExportMultipleMailboxInLiveTargetPage>(kMultiTargetPagePosition);
+  auto* targetPage = TargetPageOf(*this);
   targetServer_ = targetPage ? targetPage->FindTargetServer() : nullptr;
-  auto* folderPage = Sheet()->GetPageAs<CSourceFolderPage>(kMultiFolderPagePosition);
+  auto* folderPage = FolderPageOf(*this);
   QTreeWidgetItem* root = folderPage ? folderPage->Tree().GetRootItem() : nullptr;
   for (int index = 0; root && index < root->childCount(); ++index) {
     QTreeWidgetItem* source = root->child(index);
@@ -126,7 +127,7 @@ void CExportMultipleMailboxInLiveMappingPage::OnMapMailbox() {
 }
 
 void CExportMultipleMailboxInLiveMappingPage::OnValidateTarget() {
-  auto* targetPage = Sheet()->GetPageAs<CExportMultipleMailboxInLiveTargetPage>(kMultiTargetPagePosition);
+  auto* targetPage = TargetPageOf(*this);
   CLiveExchangeSession* session = targetPage ? targetPage->Session() : nullptr;
   if (!session) return;
   for (int index = 0; index < grid_->topLevelItemCount(); ++index) {
@@ -169,10 +170,13 @@ int CExportMultipleMailboxInLiveMappingPage::OnWizardNext() {
 }
 
 int CExportMultipleMailboxInLiveMappingPage::OnWizardBack() {
-  auto* targetPage = Sheet()->GetPageAs<CExportMultipleMailboxInLiveTargetPage>(kMultiTargetPagePosition);
+  auto* targetPage = TargetPageOf(*this);
   const bool directoryPath =
       targetPage && targetPage->GetSourceChoice() == CExportMultipleMailboxInLiveTargetPage::kFromDirectory;
-  Sheet()->SetActivePage(directoryPath ? kMultiProfilePagePosition : kMultiTargetPagePosition);
+  if (directoryPath)
+    Sheet()->SetActivePage(ProfilePageOf(*this));
+  else
+    Sheet()->SetActivePage(TargetPageOf(*this));
   return ui::kWizardStay;
 }
 

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 
 #include "operations/source/message_box.h"
-#include "operations/multi/multi_sheet_pages.h"
+#include "operations/multi/multi_sheet.h"
 #include "operations/multi/multi_target_page.h"
 #include "operations/live/profile_list.h"
 #include "operations/multi/profile_logon.h"
@@ -74,7 +74,7 @@ void CExportMultipleMailboxInLiveProfilePage::OnSetActive() {
   Sheet()->PostWizardButtons(ui::kWizardBack | ui::kWizardNext);
   if (!refresh_) return;
   ReloadProfileCombo(*profileCombo_);
-  auto* targetPage = Sheet()->GetPageAs<CExportMultipleMailboxInLiveTargetPage>(kMultiTargetPagePosition);
+  auto* targetPage = TargetPageOf(*this);
   directory_ = targetPage ? targetPage->ActiveDirectoryAddress() : nullptr;
   serverCombo_->clear();
   if (ExchangeList* directory = Directory()) {
@@ -129,13 +129,13 @@ int CExportMultipleMailboxInLiveProfilePage::OnWizardNext() {
 }
 
 bool CExportMultipleMailboxInLiveProfilePage::LogonWithProfile() {
-  auto* targetPage = Sheet()->GetPageAs<CExportMultipleMailboxInLiveTargetPage>(kMultiTargetPagePosition);
+  auto* targetPage = TargetPageOf(*this);
   if (profileName_.isEmpty() || !targetPage) return false;
   return LogonOnlineProfile(*targetPage->ReplaceTargetSession(), profileName_, *this);
 }
 
 bool CExportMultipleMailboxInLiveProfilePage::LogonWithMailbox() {
-  auto* targetPage = Sheet()->GetPageAs<CExportMultipleMailboxInLiveTargetPage>(kMultiTargetPagePosition);
+  auto* targetPage = TargetPageOf(*this);
   if (profileName_.isEmpty() || serverName_.isEmpty() || mailboxName_.isEmpty() || !targetPage) return false;
   CLiveExchangeSession* session = targetPage->ReplaceTargetSession();
   QString errorText;

@@ -13,18 +13,36 @@ const QString kCaption = QStringLiteral("Export Multiple Mailbox in Live Exchang
 
 CExportMultipleMailboxInLiveSheet::CExportMultipleMailboxInLiveSheet(const QString& adsiLibraryPath, QWidget* parent)
     : CRunSheet(kCaption, parent),
-      folderPage_(new CSourceFolderPage),
       targetPage_(new CExportMultipleMailboxInLiveTargetPage(adsiLibraryPath)),
       profilePage_(new CExportMultipleMailboxInLiveProfilePage),
       mappingPage_(new CExportMultipleMailboxInLiveMappingPage),
-      filterPage_(new CSourceFilterPage(CSourceFilterPage::kExportMode)),
       statusPage_(new CExportMultipleMailboxInLiveStatusPage) {
-  AddPage(folderPage_);
+  AddFolderPage(new CSourceFolderPage);
   AddPage(targetPage_);
   AddPage(profilePage_);
   AddPage(mappingPage_);
-  AddPage(filterPage_);
+  AddFilterPage(new CSourceFilterPage(CSourceFilterPage::kExportMode));
   AddPage(statusPage_);
 }
 
 void CExportMultipleMailboxInLiveSheet::OnInitDialog() { setWindowTitle(kCaption); }
+
+CSourceFolderPage* FolderPageOf(const ui::WizardPage& page) {
+  auto* sheet = page.SheetAs<CExportMultipleMailboxInLiveSheet>();
+  return sheet ? sheet->FolderPage() : nullptr;
+}
+
+CExportMultipleMailboxInLiveTargetPage* TargetPageOf(const ui::WizardPage& page) {
+  auto* sheet = page.SheetAs<CExportMultipleMailboxInLiveSheet>();
+  return sheet ? sheet->TargetPage() : nullptr;
+}
+
+CExportMultipleMailboxInLiveProfilePage* ProfilePageOf(const ui::WizardPage& page) {
+  auto* sheet = page.SheetAs<CExportMultipleMailboxInLiveSheet>();
+  return sheet ? sheet->ProfilePage() : nullptr;
+}
+
+CExportMultipleMailboxInLiveMappingPage* MappingPageOf(const ui::WizardPage& page) {
+  auto* sheet = page.SheetAs<CExportMultipleMailboxInLiveSheet>();
+  return sheet ? sheet->MappingPage() : nullptr;
+}

@@ -5,12 +5,11 @@
 #include <QString>
 
 #include "operations/run/run_sheet.h"
+#include "platform/ui/wizard_sheet.h"
 
-class CSourceFolderPage;
 class CExportMultipleMailboxInLiveTargetPage;
 class CExportMultipleMailboxInLiveProfilePage;
 class CExportMultipleMailboxInLiveMappingPage;
-class CSourceFilterPage;
 class CExportMultipleMailboxInLiveStatusPage;
 
 class CExportMultipleMailboxInLiveSheet : public CRunSheet {
@@ -20,11 +19,9 @@ class CExportMultipleMailboxInLiveSheet : public CRunSheet {
   // The directory-service library is loaded from the program folder, or from the path given.
   explicit CExportMultipleMailboxInLiveSheet(const QString& adsiLibraryPath = QString(), QWidget* parent = nullptr);
 
-  CSourceFolderPage* FolderPage() const { return folderPage_; }
   CExportMultipleMailboxInLiveTargetPage* TargetPage() const { return targetPage_; }
   CExportMultipleMailboxInLiveProfilePage* ProfilePage() const { return profilePage_; }
   CExportMultipleMailboxInLiveMappingPage* MappingPage() const { return mappingPage_; }
-  CSourceFilterPage* FilterPage() const { return filterPage_; }
   CExportMultipleMailboxInLiveStatusPage* StatusPage() const { return statusPage_; }
 
  protected:
@@ -32,10 +29,15 @@ class CExportMultipleMailboxInLiveSheet : public CRunSheet {
 
  private:
   // The sheet owns its pages once they are added.
-  CSourceFolderPage* folderPage_;
   CExportMultipleMailboxInLiveTargetPage* targetPage_;
   CExportMultipleMailboxInLiveProfilePage* profilePage_;
   CExportMultipleMailboxInLiveMappingPage* mappingPage_;
-  CSourceFilterPage* filterPage_;
   CExportMultipleMailboxInLiveStatusPage* statusPage_;
 };
+
+// How the sheet's pages reach each other: the page of that kind in the sheet that holds page;
+// none outside a multiple-mailbox sheet.
+CSourceFolderPage* FolderPageOf(const ui::WizardPage& page);
+CExportMultipleMailboxInLiveTargetPage* TargetPageOf(const ui::WizardPage& page);
+CExportMultipleMailboxInLiveProfilePage* ProfilePageOf(const ui::WizardPage& page);
+CExportMultipleMailboxInLiveMappingPage* MappingPageOf(const ui::WizardPage& page);

@@ -1,4 +1,5 @@
-// Where the multiple-mailbox wizard's pages stand in its sheet; pages find each other by position.
+// Where the multiple-mailbox wizard's pages stand in its sheet, as the tests and the benchmark
+// that drive it step through them.
 #pragma once
 
 constexpr int kMultiFolderPagePosition = 0;

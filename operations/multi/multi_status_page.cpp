@@ -4,7 +4,7 @@
 
 #include "operations/live/live_session_target.h"
 #include "operations/multi/multi_mapping_page.h"
-#include "operations/multi/multi_sheet_pages.h"
+#include "operations/multi/multi_sheet.h"
 #include "operations/multi/multi_target_page.h"
 #include "platform/ui/report_columns.h"
 #include "targets/live_exchange_session.h"
@@ -32,19 +32,17 @@ QList<RunGridColumn> CExportMultipleMailboxInLiveStatusPage::GridColumns() const
           {QStringLiteral("Status"), 70}};
 }
 
-int CExportMultipleMailboxInLiveStatusPage::FilterPagePosition() const { return kMultiFilterPagePosition; }
-
 void CExportMultipleMailboxInLiveStatusPage::OnSetActive() {
   if (!pool_) pool_ = std::make_unique<CWorkerSlotPool>();
   CRunStatusPage::OnSetActive();
 }
 
 void CExportMultipleMailboxInLiveStatusPage::TakeInputs() {
-  if (auto* targetPage = Sheet()->GetPageAs<CExportMultipleMailboxInLiveTargetPage>(kMultiTargetPagePosition))
+  if (auto* targetPage = TargetPageOf(*this))
     session_ = targetPage->Session();
   target_->SetSession(session_);
   mappings_.clear();
-  if (auto* mappingPage = Sheet()->GetPageAs<CExportMultipleMailboxInLiveMappingPage>(kMultiMappingPagePosition)) {
+  if (auto* mappingPage = MappingPageOf(*this)) {
     QTreeWidget* grid = mappingPage->Grid();
     for (int index = 0; grid && index < grid->topLevelItemCount(); ++index) {
       const QTreeWidgetItem* row = grid->topLevelItem(index);

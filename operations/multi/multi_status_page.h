@@ -45,7 +45,6 @@ class CExportMultipleMailboxInLiveStatusPage : public CExportStatusPage {
   RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override;
   QTreeWidgetItem* RowGroup() override { return currentGroup_; }
   qintptr OnPageMessage(quint32 message, quintptr wParam, qintptr lParam) override;
-  int FilterPagePosition() const override;
 
  private:
   struct MailboxMapping {

@@ -12,7 +12,8 @@
 #include "operations/source/message_box.h"
 #include "operations/multi/mailbox_lookups.h"
 #include "operations/multi/multi_mapping_page.h"
-#include "operations/multi/multi_sheet_pages.h"
+#include "operations/multi/multi_profile_page.h"
+#include "operations/multi/multi_sheet.h"
 #include "operations/live/profile_list.h"
 #include "platform/ui/dialog_service.h"
 #include "operations/multi/profile_logon.h"
@@ -157,9 +158,12 @@ int CExportMultipleMailboxInLiveTargetPage::OnWizardNext() {
   ui::WipeSecret(password_);
   if (!listed) return ui::kWizardStay;
   refreshProfiles_ = false;
-  if (auto* mapping = Sheet()->GetPageAs<CExportMultipleMailboxInLiveMappingPage>(kMultiMappingPagePosition))
+  if (auto* mapping = MappingPageOf(*this))
     mapping->SetRefresh(true);
-  Sheet()->SetActivePage(sourceChoice_ == kFromDirectory ? kMultiProfilePagePosition : kMultiMappingPagePosition);
+  if (sourceChoice_ == kFromDirectory)
+    Sheet()->SetActivePage(ProfilePageOf(*this));
+  else
+    Sheet()->SetActivePage(MappingPageOf(*this));
   return ui::kWizardStay;
 }
 
@@ -170,7 +174,7 @@ CLiveExchangeSession* CExportMultipleMailboxInLiveTargetPage::ReplaceTargetSessi
 
 void CExportMultipleMailboxInLiveTargetPage::ForgetMappedTargets() {
   if (!Sheet()) return;
-  if (auto* mapping = Sheet()->GetPageAs<CExportMultipleMailboxInLiveMappingPage>(kMultiMappingPagePosition))
+  if (auto* mapping = MappingPageOf(*this))
     mapping->ForgetTargets();
 }
 

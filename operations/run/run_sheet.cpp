@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 
 #include "operations/run/run_status_page.h"
+#include "operations/source/source_filter_page.h"
+#include "operations/source/source_folder_page.h"
 #include "platform/ui/dialog_service.h"
 
 CRunSheet::CRunSheet(const QString& caption, QWidget* parent) : ui::WizardSheet(caption, parent) {}
@@ -10,6 +12,21 @@ CRunSheet::CRunSheet(const QString& caption, QWidget* parent) : ui::WizardSheet(
 CRunSheet::~CRunSheet() {
   for (int i = 0; i < GetPageCount(); ++i)
     if (auto* page = GetPageAs<CRunStatusPage>(i)) page->StopWorker();
+}
+
+void CRunSheet::AddFolderPage(CSourceFolderPage* page) {
+  folderPage_ = page;
+  AddPage(page);
+}
+
+void CRunSheet::AddFilterPage(CSourceFilterPage* page) {
+  filterPage_ = page;
+  AddPage(page);
+}
+
+void CRunSheet::SetMainWindow(const MainWindowLinks& links) {
+  if (folderPage_) folderPage_->SetMainWindow(links);
+  if (filterPage_) filterPage_->SetMainTree(links.folderTree);
 }
 
 CRunStatusPage* CRunSheet::ActiveRunPage() const { return dynamic_cast<CRunStatusPage*>(GetActivePage()); }

@@ -11,6 +11,7 @@
 #include "model/helpers/folder_paths.h"
 #include "model/helpers/message_pump.h"
 #include "operations/run/run_reader.h"
+#include "operations/run/run_sheet.h"
 #include "operations/source/message_box.h"
 #include "operations/source/source_filter_page.h"
 #include "operations/source/source_folder_page.h"
@@ -78,14 +79,15 @@ void CRunStatusPage::OnSetActive() {
   ui::WizardSheet* sheet = Sheet();
   sheet->PostWizardButtons(ui::kWizardDisabledFinish);
   sheet->CancelButton()->setText(QStringLiteral("Stop"));
-  if (auto* folderPage = sheet->GetPageAs<CSourceFolderPage>(0)) {
+  auto* runSheet = SheetAs<CRunSheet>();
+  if (auto* folderPage = runSheet ? runSheet->FolderPage() : nullptr) {
     sourceTree_ = &folderPage->Tree();
     if (!reader_) {
       bridgeReader_ = MakeBridgeRunReader(folderPage->Bridge());
       reader_ = bridgeReader_.get();
     }
   }
-  if (auto* filterPage = sheet->GetPageAs<CSourceFilterPage>(FilterPagePosition())) {
+  if (auto* filterPage = runSheet ? runSheet->FilterPage() : nullptr) {
     filter_ = filterPage->Filter();
     useFolderMapping_ = filterPage->UseFolderMapping();
   }

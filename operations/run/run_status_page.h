@@ -150,8 +150,6 @@ class CRunStatusPage : public ui::WizardPage {
     Q_UNUSED(lParam);
     return 0;
   }
-  // The filter page's position in the sheet.
-  virtual int FilterPagePosition() const { return 1; }
   // User-interface thread, once the worker has ended: the final message.
   virtual void OnProcessComplete();
   // Dispatches what waits for the user-interface thread.

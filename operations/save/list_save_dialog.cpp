@@ -171,7 +171,7 @@ std::vector<CListSaveDialog::ListRow> CListSaveDialog::ReadSelectedRows() const 
     const QTreeWidgetItem* item = itemList_ ? itemList_->topLevelItem(index) : nullptr;
     if (item) {
       row.exists = true;
-      row.kind = item->data(itemgrid::kIcon, kImageRole).toInt();
+      row.kind = ItemKindOf(*item);
       row.subject = item->text(itemgrid::kSubject);
       row.itemId = item->text(itemgrid::kItemId);
       const QVariant type = item->data(itemgrid::kItemType, kCellValueRole);

@@ -7,12 +7,10 @@
 
 CSaveSheet::CSaveSheet()
     : CRunSheet(QStringLiteral("Save Items in Disk")),
-      folderPage_(new CSourceFolderPage),
-      filterPage_(new CSourceFilterPage(CSourceFilterPage::kSaveMode)),
       targetPage_(new CSaveTargetPage),
       statusPage_(new CSaveStatusPage) {
-  AddPage(folderPage_);
-  AddPage(filterPage_);
+  AddFolderPage(new CSourceFolderPage);
+  AddFilterPage(new CSourceFilterPage(CSourceFilterPage::kSaveMode));
   AddPage(targetPage_);
   AddPage(statusPage_);
 }

@@ -4,8 +4,6 @@
 
 #include "operations/run/run_sheet.h"
 
-class CSourceFolderPage;
-class CSourceFilterPage;
 class CSaveTargetPage;
 class CSaveStatusPage;
 
@@ -15,8 +13,6 @@ class CSaveSheet : public CRunSheet {
  public:
   CSaveSheet();
 
-  CSourceFolderPage* FolderPage() const { return folderPage_; }
-  CSourceFilterPage* FilterPage() const { return filterPage_; }
   CSaveTargetPage* TargetPage() const { return targetPage_; }
   CSaveStatusPage* StatusPage() const { return statusPage_; }
 
@@ -25,8 +21,6 @@ class CSaveSheet : public CRunSheet {
 
  private:
   // The sheet owns its pages once they are added.
-  CSourceFolderPage* folderPage_;
-  CSourceFilterPage* filterPage_;
   CSaveTargetPage* targetPage_;
   CSaveStatusPage* statusPage_;
 };

@@ -9,6 +9,7 @@
 #include "operations/run/run_reader.h"
 #include "operations/save/item_file_target.h"
 #include "operations/save/item_save_as.h"
+#include "operations/save/save_sheet.h"
 #include "operations/save/save_target_group.h"
 #include "operations/save/save_target_page.h"
 #include "operations/source/item_filter.h"
@@ -22,7 +23,6 @@ Q_LOGGING_CATEGORY(lcSaveItems, "tidemark.saveitems")
 bool IsAddressBookEntry(const ST_GW_ITEM_INFO& item) { return item.type == 14 || item.type == 16; }
 
 constexpr int kDocumentReferenceKind = 8;
-constexpr int kTargetPageIndex = 2;
 
 }  // namespace
 
@@ -54,7 +54,8 @@ QList<RunCounterRule> CSaveStatusPage::CounterRules() const {
 }
 
 void CSaveStatusPage::TakeInputs() {
-  const auto* targetPage = Sheet()->GetPageAs<CSaveTargetPage>(kTargetPageIndex);
+  const auto* sheet = SheetAs<CSaveSheet>();
+  const auto* targetPage = sheet ? sheet->TargetPage() : nullptr;
   if (!targetPage) return;
   const CSaveTargetGroup& group = targetPage->Group();
   targetFolder_ = group.TargetFolder();

@@ -11,8 +11,10 @@
 #include "operations/source/main_window_links.h"
 #include "operations/source/message_box.h"
 
-CDlgFolderMapping::CDlgFolderMapping(QWidget* parent, const QString& sourceFolder, const QString& targetFolder)
+CDlgFolderMapping::CDlgFolderMapping(const MainFolderTree* mainTree, QWidget* parent, const QString& sourceFolder,
+                                     const QString& targetFolder)
     : QDialog(parent),
+      mainTree_(mainTree),
       sourceFolder_(sourceFolder),
       targetFolder_(targetFolder),
       sourceBox_(new QComboBox(this)),
@@ -41,8 +43,7 @@ int CDlgFolderMapping::DoModal() {
 }
 
 void CDlgFolderMapping::OnInitDialog() {
-  const MainFolderTree* mainTree = MainWindow().folderTree;
-  const QTreeWidgetItem* root = mainTree ? mainTree->GetRootItem() : nullptr;
+  const QTreeWidgetItem* root = mainTree_ ? mainTree_->GetRootItem() : nullptr;
   const QTreeWidgetItem* mailbox = root && root->childCount() > 0 ? root->child(0) : nullptr;
   for (int i = 0; mailbox && i < mailbox->childCount(); ++i) sourceBox_->addItem(mailbox->child(i)->text(0));
   if (sourceFolder_.isEmpty() && sourceBox_->count() > 0)

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+class MainFolderTree;
 class QComboBox;
 class QLineEdit;
 
@@ -12,8 +13,9 @@ class CDlgFolderMapping : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CDlgFolderMapping(QWidget* parent = nullptr, const QString& sourceFolder = {},
-                             const QString& targetFolder = {});
+  // The GroupWise folders are picked from mainTree's first mailbox; none lists none.
+  explicit CDlgFolderMapping(const MainFolderTree* mainTree, QWidget* parent = nullptr,
+                             const QString& sourceFolder = {}, const QString& targetFolder = {});
 
   // Lists the first mailbox's folders, then runs the dialog; QDialog::Accepted on OK.
   int DoModal();
@@ -26,6 +28,7 @@ class CDlgFolderMapping : public QDialog {
  private:
   void OnInitDialog();
 
+  const MainFolderTree* mainTree_;
   QString sourceFolder_;
   QString targetFolder_;
   QComboBox* sourceBox_;

@@ -1,5 +1,6 @@
-// What the wizards reach for in the main window when they are not handed it: the folder tree
-// that the source folder page copies, and the reader bridge that the run pages drive.
+// What a wizard opened from the main window is handed of it: the folder tree that the source
+// folder page copies and the folder-mapping dialog lists, and the reader bridge that the run
+// pages drive.
 #pragma once
 
 #include <QtGlobal>
@@ -15,17 +16,14 @@ class MainFolderTree {
   // The root item "GroupWise Mailbox"; none before the first tree reset.
   virtual QTreeWidgetItem* GetRootItem() const = 0;
   virtual QTreeWidgetItem* GetSelectedItem() const = 0;
-  // The item's image index: the folder kind of the record that created it.
-  virtual int GetItemImage(const QTreeWidgetItem* item) const = 0;
+  // The folder kind of the record that created the item (its icon is drawn from it).
+  virtual int GetFolderKind(const QTreeWidgetItem* item) const = 0;
   // The item's data: 19 for the root, else the display code of its record (16 mailbox, 18 folder).
   virtual qintptr GetItemData(const QTreeWidgetItem* item) const = 0;
 };
 
+// Both outlive the wizard they are handed to.
 struct MainWindowLinks {
   MainFolderTree* folderTree = nullptr;
   CDlgGroupWiseData* bridge = nullptr;
 };
-
-// The links of the running main window; the main frame fills them when it creates its panes and
-// empties them before it destroys them.
-MainWindowLinks& MainWindow();

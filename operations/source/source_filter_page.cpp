@@ -237,7 +237,7 @@ int CSourceFilterPage::SelectedMappingRow() const {
 }
 
 void CSourceFilterPage::OnAddMapping() {
-  CDlgFolderMapping dialog(this);
+  CDlgFolderMapping dialog(mainTree_, this);
   if (dialog.DoModal() != QDialog::Accepted) return;
   if (IsSourceFolderMapped(dialog.SourceFolder(), -1)) {
     ShowMessage(this, QStringLiteral("Source folder is already mapped"));
@@ -253,7 +253,7 @@ void CSourceFilterPage::OnEditMapping() {
     return;
   }
   QTreeWidgetItem* item = mappingList_->topLevelItem(row);
-  CDlgFolderMapping dialog(this, item->text(0), item->text(1));
+  CDlgFolderMapping dialog(mainTree_, this, item->text(0), item->text(1));
   if (dialog.DoModal() != QDialog::Accepted) return;
   if (IsSourceFolderMapped(dialog.SourceFolder(), row)) {
     ShowMessage(this, QStringLiteral("Source folder is already mapped"));

@@ -8,6 +8,7 @@
 #include "operations/source/item_filter.h"
 #include "platform/ui/wizard_sheet.h"
 
+class MainFolderTree;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -31,6 +32,8 @@ class CSourceFilterPage : public ui::WizardPage {
   // page is first shown.
   void SetFolderMappingFile(const QString& path) { mappingFile_ = path; }
   const QString& FolderMappingFile() const { return mappingFile_; }
+  // The main window's tree whose folders the mapping dialog offers.
+  void SetMainTree(const MainFolderTree* mainTree) { mainTree_ = mainTree; }
 
   void OnInitDialog() override;
   int OnWizardNext() override;
@@ -51,6 +54,7 @@ class CSourceFilterPage : public ui::WizardPage {
   void UpdateMembers();
 
   int useFolderMapping_;
+  const MainFolderTree* mainTree_ = nullptr;
   ST_ITEM_FILTER filter_;
   QComboBox* dateModeBox_;
   QLabel* fromLabel_;

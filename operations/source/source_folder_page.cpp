@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "operations/source/main_window_links.h"
 #include "operations/source/message_box.h"
 
 CSourceFolderPage::CSourceFolderPage(QWidget* parent)
@@ -21,8 +20,12 @@ CSourceFolderPage::CSourceFolderPage(QWidget* parent)
 
 void CSourceFolderPage::OnInitDialog() {
   subFolderCheck_->setChecked(true);
-  if (!bridge_) bridge_ = MainWindow().bridge;
   QMetaObject::invokeMethod(this, &CSourceFolderPage::OnFillFolderTree, Qt::QueuedConnection);
+}
+
+void CSourceFolderPage::SetMainWindow(const MainWindowLinks& links) {
+  bridge_ = links.bridge;
+  tree_->SetMainTree(links.folderTree);
 }
 
 void CSourceFolderPage::OnFillFolderTree() {

@@ -5,6 +5,8 @@
 #include "operations/source/source_folder_tree.h"
 #include "platform/ui/wizard_sheet.h"
 
+#include "operations/source/main_window_links.h"
+
 class CDlgGroupWiseData;
 class QCheckBox;
 
@@ -15,9 +17,10 @@ class CSourceFolderPage : public ui::WizardPage {
   explicit CSourceFolderPage(QWidget* parent = nullptr);
 
   CSourceFolderTree& Tree() { return *tree_; }
-  // The reader bridge the run page drives: the main window's unless one was handed in first.
+  // The main window's tree to copy and the reader bridge the run page drives; set before the
+  // sheet is shown.
+  void SetMainWindow(const MainWindowLinks& links);
   CDlgGroupWiseData* Bridge() const { return bridge_; }
-  void SetBridge(CDlgGroupWiseData* bridge) { bridge_ = bridge; }
   bool SelectSubFolders() const { return selectSubFolders_; }
 
   void OnInitDialog() override;

@@ -8,9 +8,9 @@
 
 namespace {
 
-// Each copy keeps the main-tree item it copies and that item's image index (its folder kind).
+// Each copy keeps the main-tree item it copies; what the copy knows of its record it asks that
+// item.
 constexpr int kMainItemRole = Qt::UserRole;
-constexpr int kImageRole = Qt::UserRole + 1;
 
 const QTreeWidgetItem* MainItemOf(const QTreeWidgetItem* copy) {
   return reinterpret_cast<const QTreeWidgetItem*>(copy->data(0, kMainItemRole).value<quintptr>());
@@ -47,7 +47,6 @@ QTreeWidgetItem* CSourceFolderTree::CopyItem(const QTreeWidgetItem* mainItem, QT
   copy->setText(0, mainItem->text(0));
   copy->setIcon(0, mainItem->icon(0));
   copy->setData(0, kMainItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(mainItem)));
-  copy->setData(0, kImageRole, mainTree_->GetItemImage(mainItem));
   copy->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
   copy->setCheckState(0, Qt::Unchecked);
   if (parentCopy) {
@@ -68,7 +67,6 @@ void CSourceFolderTree::CopyTreeItems(const QTreeWidgetItem* mainItem, QTreeWidg
 }
 
 void CSourceFolderTree::FillFromSelectedRoot() {
-  if (!mainTree_) mainTree_ = MainWindow().folderTree;
   if (!mainTree_) return;
   mainSelectedItem_ = mainTree_->GetSelectedItem();
   const QTreeWidgetItem* top = mainSelectedItem_;
@@ -156,7 +154,8 @@ QString GetDefaultMessageClass(int folderKind) {
 }
 
 QString CSourceFolderTree::GetItemMessageClass(const QTreeWidgetItem* item) const {
-  return GetDefaultMessageClass(item->data(0, kImageRole).toInt());
+  const QTreeWidgetItem* mainItem = MainItemOf(item);
+  return GetDefaultMessageClass(mainTree_ && mainItem ? mainTree_->GetFolderKind(mainItem) : 0);
 }
 
 QString CSourceFolderTree::GetMappedItemText(const QTreeWidgetItem* item) const {

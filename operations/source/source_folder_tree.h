@@ -28,6 +28,8 @@ class CSourceFolderTree : public QTreeWidget {
  public:
   explicit CSourceFolderTree(QWidget* parent = nullptr);
 
+  // The main window's tree the fill copies; none leaves the copy empty.
+  void SetMainTree(MainFolderTree* mainTree) { mainTree_ = mainTree; }
   // Copies the main window's tree below the top item of its selection, sorted and expanded,
   // and checks the copy of the selected folder.
   void FillFromSelectedRoot();

@@ -71,6 +71,8 @@ bool WizardSheet::SetActivePage(int index) {
   return true;
 }
 
+bool WizardSheet::SetActivePage(WizardPage* page) { return page && SetActivePage(stack_->indexOf(page)); }
+
 void WizardSheet::SetWizardButtons(int flags) {
   buttons_ = flags;
   const bool finishShown = (flags & (kWizardFinish | kWizardDisabledFinish)) != 0;

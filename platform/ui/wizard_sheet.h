@@ -37,6 +37,11 @@ class WizardPage : public QWidget {
 
   // The sheet the page was added to; none before.
   WizardSheet* Sheet() const { return sheet_; }
+  // The sheet when it is of that type, else none: how a page reaches the sheet's other pages.
+  template <typename SheetType>
+  SheetType* SheetAs() const {
+    return dynamic_cast<SheetType*>(sheet_);
+  }
   // True once OnInitDialog has run, which happens the first time the sheet reaches the page.
 
   // Once, before the page is first shown.
@@ -77,6 +82,8 @@ class WizardSheet : public QDialog {
   // Makes the page at that position the current one (initialising it the first time). False for
   // a position that holds no page.
   bool SetActivePage(int index);
+  // The same for a page of the sheet; false for none or a page of another sheet.
+  bool SetActivePage(WizardPage* page);
 
   // Sets the buttons at once.
   void SetWizardButtons(int flags);

@@ -104,6 +104,7 @@ struct SaveAttachWizard {
     // The wizard opens on Inbox: it and its sub-folder are checked.
     main.setCurrentItem(inbox);
     page->SetReader(&reader);
+    sheet->SetMainWindow(main.Links());
     sheet->show();
     HandlePostedMessages();
   }

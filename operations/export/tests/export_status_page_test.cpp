@@ -157,6 +157,7 @@ struct ExportWizard {
     sheet->StatusPage()->SetReader(&reader);
     sheet->StatusPage()->SetBuilder(&builder);
     sheet->StatusPage()->SetPstTarget(std::make_unique<ScriptedPstTarget>(files));
+    sheet->SetMainWindow(main.Links());
     sheet->show();
     HandlePostedMessages();
     Check("0/Inbox");

@@ -194,6 +194,7 @@ TEST(ExportSheet, HoldsItsPagesInWizardOrder) {
   EXPECT_NE(sheet.GetPageAs<CExportTargetPage>(2), nullptr);
   EXPECT_NE(sheet.GetPageAs<CExportStatusPage>(3), nullptr);
   EXPECT_EQ(sheet.GetPageAs<CSourceFilterPage>(1)->UseFolderMapping(), 1);
+  sheet.SetMainWindow(tree.Links());
   sheet.show();
   EXPECT_EQ(sheet.windowTitle(), "Export Item in PST");
   HandlePostedMessages();

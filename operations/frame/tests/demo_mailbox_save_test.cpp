@@ -21,7 +21,6 @@
 #include "operations/attach/save_attach_status_page.h"
 #include "operations/frame/frame_operations.h"
 #include "operations/save/dlg_list_item_save.h"
-#include "operations/source/main_window_links.h"
 #include "operations/source/source_folder_page.h"
 #include "operations/source/source_folder_tree.h"
 #include "reader/testing/fixture_post_office.h"
@@ -180,7 +179,6 @@ TEST_F(ListSaveDemoTest, TheWizardSavesTheAttachmentsOfTheSelectedFolderByDateAn
   UnregisterOperation(cmd::kSaveFolderAttachments);
   UnregisterOperation(cmd::kSaveListItems);
   UnregisterOperation(cmd::kSaveListAttachments);
-  EXPECT_EQ(MainWindow().bridge, nullptr);
 
   // By folder name, then the date in the first format, then the subject.
   const QString mailbox = target_ + "/Alice Archer/Mailbox";

@@ -49,6 +49,7 @@ class LiveStatusPageTest : public LiveWizardTest {
     CExportInLiveExchangeSheet sheet(QStringLiteral("Export In Live Exchange"));
     sheet.StatusPage()->SetReader(&reader_);
     sheet.StatusPage()->SetBuilder(&builder_);
+    sheet.SetMainWindow(main.Links());
     sheet.show();
     HandlePostedMessages();
     QTreeWidgetItem* source = sheet.FolderPage()->Tree().GetRootItem()->child(0);

@@ -66,6 +66,7 @@ class MultiWizardTest : public ::testing::Test {
     }
     main_.setCurrentItem(main_.root()->child(0));
     sheet_ = std::make_unique<CExportMultipleMailboxInLiveSheet>(QStringLiteral(ADSI_LIBRARY));
+    sheet_->SetMainWindow(main_.Links());
     sheet_->show();
     HandlePostedMessages();
     Next();

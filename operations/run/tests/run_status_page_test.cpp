@@ -113,9 +113,10 @@ struct RunWizard {
                       {"Closed<<GWTAG>>Inbox", {"c1"}}};
     main.setCurrentItem(inbox);
     page->SetReader(&reader);
-    sheet->AddPage(folderPage);
-    sheet->AddPage(new CSourceFilterPage(CSourceFilterPage::kExportMode));
+    sheet->AddFolderPage(folderPage);
+    sheet->AddFilterPage(new CSourceFilterPage(CSourceFilterPage::kExportMode));
     sheet->AddPage(page);
+    sheet->SetMainWindow(main.Links());
     sheet->show();
     HandlePostedMessages();
     for (const char* name : {"Acme", "Acme/Inbox", "Acme/Inbox/Sub", "Acme/Calendar/Old", "Beta/Inbox", "Closed/Inbox"})

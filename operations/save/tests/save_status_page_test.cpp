@@ -122,6 +122,7 @@ struct SaveWizard {
     main.setCurrentItem(inbox);
     sheet->StatusPage()->SetReader(&reader);
     sheet->StatusPage()->SetBuilder(&builder);
+    sheet->SetMainWindow(main.Links());
     sheet->show();
     HandlePostedMessages();
     sheet->FolderPage()->Tree().SetNoPropagation(true);

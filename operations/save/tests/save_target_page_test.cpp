@@ -147,6 +147,7 @@ TEST(SaveSheet, HoldsItsPagesInWizardOrder) {
   EXPECT_NE(sheet.GetPageAs<CSaveTargetPage>(2), nullptr);
   EXPECT_NE(sheet.GetPageAs<CSaveStatusPage>(3), nullptr);
   EXPECT_EQ(sheet.GetPageAs<CSourceFilterPage>(1)->UseFolderMapping(), 0);
+  sheet.SetMainWindow(tree.Links());
   sheet.show();
   EXPECT_EQ(sheet.windowTitle(), "Save Items in Disk");
   HandlePostedMessages();

@@ -53,7 +53,7 @@ class FrameFolderTree : public MainFolderTree {
   explicit FrameFolderTree(CQvFoldersTree& tree) : tree_(tree) {}
   QTreeWidgetItem* GetRootItem() const override { return tree_.topLevelItem(0); }
   QTreeWidgetItem* GetSelectedItem() const override { return tree_.selectedItem(); }
-  int GetItemImage(const QTreeWidgetItem* item) const override { return item->data(0, kImageRole).toInt(); }
+  int GetFolderKind(const QTreeWidgetItem* item) const override { return FolderKindOf(*item); }
   qintptr GetItemData(const QTreeWidgetItem* item) const override { return item->data(0, kItemDataRole).toInt(); }
 
  private:
@@ -100,11 +100,9 @@ class SaveThroughWellhead : public ::testing::Test {
         dialogs_))
         << "Wellhead did not log in: " << postOffice_.WellheadMessages().join(" / ").toStdString();
     tree_ = std::make_unique<FrameFolderTree>(frame.folderView().tree());
-    MainWindow() = {tree_.get(), frame.bridge()};
   }
 
   void TearDown() override {
-    MainWindow() = {};
     if (app_ && app_->mainFrame() && app_->mainFrame()->bridge()) {
       CDlgGroupWiseData& bridge = *app_->mainFrame()->bridge();
       WaitUntil([&] { return !bridge.IsRequestInFlight(); });
@@ -123,6 +121,7 @@ class SaveThroughWellhead : public ::testing::Test {
     if (!WaitUntil([&] { return !bridge.IsRequestInFlight(); })) return nullptr;
     sheet_ = std::make_unique<CSaveSheet>();
     sheet_->StatusPage()->SetBuilder(&app_->builder());
+    sheet_->SetMainWindow({tree_.get(), app_->mainFrame()->bridge()});
     sheet_->show();
     // The folder page copies the main tree once the events already waiting have been handled.
     CSourceFolderTree& sourceTree = sheet_->FolderPage()->Tree();

@@ -187,6 +187,7 @@ TEST(SourceFilterPage, SaveModeHidesTheMappingAndNeverWritesIt) {
 TEST(SourceFilterPage, MappingRowsRefuseDuplicateSources) {
   FakeMainFolderTree mainTree;
   FilterWizard w(CSourceFilterPage::kExportMode, {{"Sent Items", "Sent"}});
+  w.page->SetMainTree(&mainTree);
   w.RunMappingDialog(1177, "  sent ITEMS ", "Other");
   EXPECT_EQ(w.Messages(), QStringList{"Source folder is already mapped"});
   w.RunMappingDialog(1177, " Inbox ", " In ");
@@ -227,7 +228,7 @@ TEST(DlgFolderMapping, ListsTheFirstMailboxInTreeOrderAndChecksTheNames) {
       {"Inbox", "INBOX", nullptr},
   };
   for (const Case& c : cases) {
-    CDlgFolderMapping dialog;
+    CDlgFolderMapping dialog(&mainTree);
     QStringList listed;
     QTimer::singleShot(0, [&] {
       auto* box = dialog.findChild<QComboBox*>("ctl1179");

@@ -41,6 +41,8 @@ struct Wizard {
 
   explicit Wizard(QTreeWidgetItem* (MainTree::*startedFor) = &MainTree::inbox) {
     main.tree.setCurrentItem(main.*startedFor);
+    page->SetMainWindow(main.tree.Links());
+    filterPage->SetMainTree(&main.tree);
     sheet.AddPage(page);
     sheet.AddPage(filterPage);
     sheet.resize(600, 500);

@@ -13,17 +13,16 @@ inline void HandlePostedMessages() {
 }
 
 // A main folder tree as the bridge builds it: root "GroupWise Mailbox" (data 19), mailboxes
-// (16) and folders (18), each with its folder kind as image. Installed as the main window's tree
-// while it lives.
+// (16) and folders (18), each with its folder kind.
 class FakeMainFolderTree : public QTreeWidget, public MainFolderTree {
  public:
   FakeMainFolderTree() {
     root_ = new QTreeWidgetItem({QStringLiteral("GroupWise Mailbox")});
     addTopLevelItem(root_);
     Mark(root_, 0, 19);
-    MainWindow().folderTree = this;
   }
-  ~FakeMainFolderTree() override { MainWindow().folderTree = nullptr; }
+  // What a wizard opened from a main window with this tree and no bridge is handed.
+  MainWindowLinks Links() { return {this, nullptr}; }
 
   QTreeWidgetItem* AddMailbox(const QString& name) { return Add(root_, name, 12, 16); }
   QTreeWidgetItem* AddFolder(QTreeWidgetItem* parent, const QString& name, int kind = 3) {
@@ -33,7 +32,7 @@ class FakeMainFolderTree : public QTreeWidget, public MainFolderTree {
 
   QTreeWidgetItem* GetRootItem() const override { return root_; }
   QTreeWidgetItem* GetSelectedItem() const override { return currentItem(); }
-  int GetItemImage(const QTreeWidgetItem* item) const override { return item->data(0, Qt::UserRole).toInt(); }
+  int GetFolderKind(const QTreeWidgetItem* item) const override { return item->data(0, Qt::UserRole).toInt(); }
   qintptr GetItemData(const QTreeWidgetItem* item) const override {
     return item->data(0, Qt::UserRole + 1).value<qintptr>();
   }

@@ -101,6 +101,35 @@ TEST(WizardSheet, PagesInitialiseOnceAndMoveByPosition) {
                                 "second:active", "second:back", "first:active", "first:next", "second:active"}));
 }
 
+// A sheet of its own type, as pages reach the sheet's other pages through it.
+class TypedSheet : public WizardSheet {
+ public:
+  using WizardSheet::WizardSheet;
+};
+
+TEST(WizardSheet, PagesReachTheirSheetAndEachOtherByType) {
+  Sheet s;
+  QStringList otherLog;
+  TypedSheet typed{QStringLiteral("Typed")};
+  auto* stranger = new RecordingPage(otherLog, "stranger");
+  typed.AddPage(stranger);
+  EXPECT_EQ(s.first->SheetAs<WizardSheet>(), &s.sheet);
+  EXPECT_EQ(s.first->SheetAs<TypedSheet>(), nullptr);
+  EXPECT_EQ(stranger->SheetAs<TypedSheet>(), &typed);
+  EXPECT_EQ(RecordingPage(otherLog, "loose").SheetAs<WizardSheet>(), nullptr);
+
+  s.sheet.show();
+  s.log.clear();
+  EXPECT_TRUE(s.sheet.SetActivePage(s.second));
+  EXPECT_EQ(s.sheet.GetActiveIndex(), 1);
+  // A page the sheet does not hold, or none, leaves the sheet where it is.
+  EXPECT_FALSE(s.sheet.SetActivePage(stranger));
+  EXPECT_FALSE(s.sheet.SetActivePage(static_cast<WizardPage*>(nullptr)));
+  EXPECT_EQ(s.sheet.GetActiveIndex(), 1);
+  EXPECT_EQ(s.log, (QStringList{"second:init", "second:active"}));
+  EXPECT_TRUE(otherLog.isEmpty());
+}
+
 TEST(WizardSheet, DisabledButtonsDoNothingAndFinishAccepts) {
   Sheet s;
   s.sheet.show();

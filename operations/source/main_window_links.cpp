@@ -1,6 +1,0 @@
-#include "operations/source/main_window_links.h"
-
-MainWindowLinks& MainWindow() {
-  static MainWindowLinks links;
-  return links;
-}
