@@ -50,7 +50,7 @@ QString WriteFallbackBody(const CQvGWItem& item, const QString& folder) {
   QFile page(htm);
   if (!page.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return htm;
   const CQvGWPropertyData* text = FirstPlainProperty(item, id::kBody);
-  if (text && (text->type == 30 || text->type == 31) && !text->textValue.isEmpty()) {
+  if (text && text->HasSingleTextType() && !text->textValue.isEmpty()) {
     QString lines = text->textValue;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     page.write("<html><head><meta charset=\"utf-8\"></head><body><pre style=\"white-space: pre-wrap\">");

@@ -8,6 +8,8 @@
 
 namespace reader {
 
+using mapi::PropType;
+
 namespace {
 constexpr int32_t kDraftBox = 4;
 constexpr int32_t kDraftFlags = 0x2B;  // read, unmodified, unsent, from me
@@ -20,7 +22,7 @@ bool FillMailProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
   if (message.IsEmpty() || !set) return false;
   message.setAutoRelease(false);
 
-  set->AddProperty(mapi::id::kMessageClass, 31, QStringLiteral("IPM.Note"), QStringLiteral("Message Class"));
+  set->AddProperty(mapi::id::kMessageClass, PropType::Unicode, QStringLiteral("IPM.Note"), QStringLiteral("Message Class"));
   int32_t boxType = 0;
   Guarded([&] { boxType = gw::GetLong(message, member::message::kBoxType); });
   WriteStepLine(session, start, 1);
@@ -30,7 +32,7 @@ bool FillMailProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
     set->AddLongProperty(mapi::id::kMessageFlags, kSentFlags, QStringLiteral("Sent/Recived Message"));
 
   if (std::optional<QString> subject = ReadSubjectSteps(session, message, start, 2); subject && !subject->isEmpty())
-    set->AddProperty(mapi::id::kSubject, 31, *subject, QStringLiteral("Subject"));
+    set->AddProperty(mapi::id::kSubject, PropType::Unicode, *subject, QStringLiteral("Subject"));
   StoreDateStep(message, member::message::kCreated, set, mapi::id::kCreationTime, QStringLiteral("Creation Date"));
   WriteStepLine(session, start, 4);
   Guarded([&] {
