@@ -1,5 +1,6 @@
 #include "formats/mapi/prop_ids.h"
 #include "model/item/property_set.h"
+#include "platform/members/groupwise_values.h"
 #include "reader/extract/class_fillers.h"
 #include "reader/extract/extraction_calls.h"
 #include "reader/extract/filler_steps.h"
@@ -11,7 +12,6 @@ namespace reader {
 using mapi::PropType;
 
 namespace {
-constexpr int32_t kDraftBox = 4;
 constexpr int32_t kDraftFlags = 0x2B;  // read, unmodified, unsent, from me
 constexpr int32_t kSentFlags = 3;      // read, unmodified
 }  // namespace
@@ -26,7 +26,7 @@ bool FillMailProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
   int32_t boxType = 0;
   Guarded([&] { boxType = gw::GetLong(message, member::message::kBoxType); });
   WriteStepLine(session, start, 1);
-  if (boxType == kDraftBox)
+  if (boxType == groupwise::box_type::kDraft)
     set->AddLongProperty(mapi::id::kMessageFlags, kDraftFlags, QStringLiteral("Draft Message"));
   else
     set->AddLongProperty(mapi::id::kMessageFlags, kSentFlags, QStringLiteral("Sent/Recived Message"));

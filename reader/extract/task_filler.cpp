@@ -1,5 +1,6 @@
 #include "formats/mapi/prop_ids.h"
 #include "model/item/property_set.h"
+#include "platform/members/groupwise_values.h"
 #include "reader/extract/class_fillers.h"
 #include "reader/extract/extraction_calls.h"
 #include "reader/extract/filler_steps.h"
@@ -34,7 +35,7 @@ bool FillTaskProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
   set->AddProperty(mapi::id::kMessageClass, PropType::Unicode, QStringLiteral("IPM.Task"), QStringLiteral("Message Class"));
   Guarded([&] { boxType = gw::GetLong(message, member::message::kBoxType); });
   WriteStepLine(session, start, 1);
-  if (boxType == 3 || boxType == 4)
+  if (boxType == groupwise::box_type::kPersonal || boxType == groupwise::box_type::kDraft)
     set->AddLongProperty(mapi::lid::kTaskState, kTaskDraftState, QStringLiteral("Draft Message"), mapi::lid::kTaskState, taskSet);
   else
     set->AddLongProperty(mapi::lid::kTaskState, kTaskSentState, QStringLiteral("Sent/Recived Message"), mapi::lid::kTaskState, taskSet);
