@@ -52,9 +52,9 @@ class CPstMailCreator : public COutlookTargetFolder {
 
   // Properties
   void ApplyItemProperties(const CQvGWPropertySet* set, com::DispatchDriver& item);
-  void SetItemProperty(int32_t tag, int32_t type, const CQvGWPropertyData* record, com::DispatchDriver& item);
+  void SetItemProperty(int32_t tag, mapi::PropType type, const CQvGWPropertyData* record, com::DispatchDriver& item);
   bool ConvertDateValue(const CQvGWPropertyData* record, double& date);
-  void SetAttachmentProperty(int32_t tag, int32_t type, const CQvGWPropertyData* record,
+  void SetAttachmentProperty(int32_t tag, mapi::PropType type, const CQvGWPropertyData* record,
                              com::DispatchDriver& attachment);
   void ApplyAttachmentProperties(com::DispatchDriver& attachment, const CQvGWAttachment* record);
   static int SplitTaggedValues(QString text, QStringList& list);

@@ -23,12 +23,9 @@ namespace {
 
 namespace id = mapi::id;
 namespace member = outlook::member;
+namespace file_format = outlook::file_format;
 using mapi::PropType;
 using outlook::PropertyTag;
-
-constexpr int32_t kMimeFormat = 1024;
-constexpr int32_t kAttachByValue = 1;
-
 
 // The eight properties that make a plain attachment the contact's photo, in the order written.
 struct PhotoProperty {
@@ -248,7 +245,7 @@ bool CPstMailCreator::CreateMail(DispatchDriver& item, const CQvGWItem* record, 
     if (!item.IsEmpty() && mimeFile) {
       imported = Guarded([&] {
         item.Method(member::item::kImport, VarType::Empty,
-                    {Variant::BStr(record->mimeFilePath), Variant::I4(kMimeFormat)});
+                    {Variant::BStr(record->mimeFilePath), Variant::I4(file_format::kRfc822)});
       });
     }
   }
@@ -294,7 +291,7 @@ void CPstMailCreator::AddAttachments(DispatchDriver& item, const CQvGWAttachment
     Guarded([&] {
       added.AttachDispatch(attachments
                                .Method(member::attachments::kAdd, VarType::Dispatch,
-                                       {Variant::BStr(record->savedFilePath), Variant::I4(kAttachByValue),
+                                       {Variant::BStr(record->savedFilePath), Variant::I4(id::kAttachByValue),
                                         Variant::I4(position), Variant::BStr(name)})
                                .ToDispatch());
     });
@@ -445,7 +442,8 @@ bool CPstMailCreator::ImportMimeBody(DispatchDriver& item, DispatchDriver& attac
   DispatchDriver temporary = AddItem(m_inboxItems, QStringLiteral("IPM.Note"));
   if (!temporary.IsEmpty() && ParsesAsRfc822(file) &&
       Guarded([&] {
-        temporary.Method(member::item::kImport, VarType::Empty, {Variant::BStr(file), Variant::I4(kMimeFormat)});
+        temporary.Method(member::item::kImport, VarType::Empty,
+                         {Variant::BStr(file), Variant::I4(file_format::kRfc822)});
       })) {
     for (const com::DispId body : {member::item::kHtmlBody, member::item::kRtfBody}) {
       Guarded([&] {

@@ -91,39 +91,39 @@ bool CPstMailCreator::ConvertDateValue(const CQvGWPropertyData* record, double& 
   return true;
 }
 
-void CPstMailCreator::SetItemProperty(int32_t tag, int32_t type, const CQvGWPropertyData* record,
+void CPstMailCreator::SetItemProperty(int32_t tag, mapi::PropType type, const CQvGWPropertyData* record,
                                       DispatchDriver& item) {
-  if (!record || item.IsEmpty() || tag == 0 || type == 0 || IsRefusedTag(tag)) return;
+  if (!record || item.IsEmpty() || tag == 0 || type == PropType::Unspecified || IsRefusedTag(tag)) return;
   switch (type) {
-    case 2:
+    case PropType::Int16:
       if (record->shortValue != 0) WriteField(item, tag, Variant::I2(record->shortValue));
       return;
-    case 3:
+    case PropType::Int32:
       WriteField(item, tag, Variant::I4(record->longValue));
       return;
-    case 4:
+    case PropType::Float:
       if (record->longValue != 0) WriteField(item, tag, Variant::I4(record->longValue));
       return;
-    case 5:
+    case PropType::Double:
       if (record->doubleValue != 0.0) WriteField(item, tag, Variant::R8(record->doubleValue));
       return;
-    case 6:
-    case 64: {
+    case PropType::Currency:
+    case PropType::SysTime: {
       double date = 0;
       if (ConvertDateValue(record, date)) WriteField(item, tag, Variant::Date(date));
       return;
     }
-    case 11:
+    case PropType::Boolean:
       WriteField(item, tag, Variant::I4(record->boolValue ? 1 : 0));
       return;
-    case 20:
+    case PropType::Int64:
       if (record->int64Value != 0) WriteField(item, tag, Variant::I8(record->int64Value));
       return;
-    case 30:
-    case 31:
+    case PropType::String8:
+    case PropType::Unicode:
       if (!record->textValue.isEmpty()) WriteField(item, tag, Variant::BStr(record->textValue));
       return;
-    case 258: {
+    case PropType::Binary: {
       if (record->valueFilePath.isEmpty()) return;
       const QString text = ReadTextFile(*record);
       const com::DispId bodyMember = tag == kTagHtmlBody  ? member::item::kHtmlBody
@@ -141,8 +141,8 @@ void CPstMailCreator::SetItemProperty(int32_t tag, int32_t type, const CQvGWProp
       if (bytes && !bytes->isEmpty()) WriteField(item, tag, Variant::Bytes(*bytes));
       return;
     }
-    case 0x101E:
-    case 0x101F: {
+    case PropType::MultiString8:
+    case PropType::MultiUnicode: {
       if (record->textValue.isEmpty()) return;
       QStringList values;
       if (SplitTaggedValues(record->textValue, values) == 0) return;
@@ -163,7 +163,7 @@ void CPstMailCreator::ApplyItemProperties(const CQvGWPropertySet* set, DispatchD
     for (const auto& record : *set->plainList) {
       const int32_t tag = MakeTag(record->tag, record->type);
       if (IsSkippedPlainId(record->tag) || IsRefusedTag(tag) || tag == kTagUncopiedBinary) continue;
-      Guarded([&] { SetItemProperty(tag, record->type, record.get(), item); });
+      Guarded([&] { SetItemProperty(tag, record->GetPropType(), record.get(), item); });
     }
   }
   if (set->namedList) {
@@ -175,7 +175,7 @@ void CPstMailCreator::ApplyItemProperties(const CQvGWPropertySet* set, DispatchD
             item.Method(member::item::kNamedPropertyTag, VarType::I4, {Variant::BStr(entry->guidText), name}).ToI4();
         const int32_t tag = static_cast<int32_t>(static_cast<uint32_t>(propertyTag) |
                                                  (static_cast<uint32_t>(entry->value->type) & 0xFFFF));
-        if (tag != 0) SetItemProperty(tag, entry->value->type, entry->value.get(), item);
+        if (tag != 0) SetItemProperty(tag, entry->value->GetPropType(), entry->value.get(), item);
       });
     }
   }
@@ -183,32 +183,32 @@ void CPstMailCreator::ApplyItemProperties(const CQvGWPropertySet* set, DispatchD
     const CQvGWPropertyData* submit = FirstPlain(*set, id::kClientSubmitTime);
     const CQvGWPropertyData* delivery = FirstPlain(*set, id::kMessageDeliveryTime);
     if (submit && !delivery)
-      Guarded([&] { SetItemProperty(MakeTag(id::kMessageDeliveryTime, submit->type), submit->type, submit, item); });
+      Guarded([&] { SetItemProperty(MakeTag(id::kMessageDeliveryTime, submit->type), submit->GetPropType(), submit, item); });
     if (delivery && !submit)
-      Guarded([&] { SetItemProperty(MakeTag(id::kClientSubmitTime, delivery->type), delivery->type, delivery, item); });
+      Guarded([&] { SetItemProperty(MakeTag(id::kClientSubmitTime, delivery->type), delivery->GetPropType(), delivery, item); });
   }
   const QString subject = GetSubject(*set);
   if (!subject.isEmpty()) Guarded([&] { item.SetProperty(member::item::kSubject, Variant::BStr(subject)); });
 }
 
-void CPstMailCreator::SetAttachmentProperty(int32_t tag, int32_t type, const CQvGWPropertyData* record,
+void CPstMailCreator::SetAttachmentProperty(int32_t tag, mapi::PropType type, const CQvGWPropertyData* record,
                                             DispatchDriver& attachment) {
   if (!record || attachment.IsEmpty() || tag == 0) return;
   switch (type) {
-    case 6:
-    case 64: {
+    case PropType::Currency:
+    case PropType::SysTime: {
       double date = 0;
       if (ConvertDateValue(record, date)) WriteField(attachment, tag, Variant::Date(date));
       return;
     }
-    case 11:
+    case PropType::Boolean:
       WriteField(attachment, tag, Variant::I4(record->boolValue ? 1 : 0));
       return;
-    case 30:
-    case 31:
+    case PropType::String8:
+    case PropType::Unicode:
       if (!record->textValue.isEmpty()) WriteField(attachment, tag, Variant::BStr(record->textValue));
       return;
-    case 258: {
+    case PropType::Binary: {
       const auto bytes = ReadBinaryFile(*record);
       if (bytes) WriteField(attachment, tag, Variant::Bytes(*bytes));
       return;
@@ -222,7 +222,7 @@ void CPstMailCreator::ApplyAttachmentProperties(DispatchDriver& attachment, cons
   if (!record || attachment.IsEmpty() || !record->propertySet || !record->propertySet->plainList) return;
   for (const auto& property : *record->propertySet->plainList) {
     Guarded([&] {
-      SetAttachmentProperty(MakeTag(property->tag, property->type), property->type, property.get(), attachment);
+      SetAttachmentProperty(MakeTag(property->tag, property->type), property->GetPropType(), property.get(), attachment);
     });
   }
 }

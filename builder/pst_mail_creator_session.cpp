@@ -16,12 +16,9 @@ using com::VarType;
 namespace {
 
 namespace member = outlook::member;
-
-constexpr int32_t kUnicodePst = 2;
-constexpr int32_t kAnsiPst = 3;
-constexpr int32_t kInboxFolder = 6;
-constexpr int32_t kMimeFormat = 1024;
-
+namespace pst_format = outlook::pst_format;
+namespace file_format = outlook::file_format;
+constexpr int32_t kInbox = outlook::default_folder::kInbox;
 
 }  // namespace
 
@@ -49,8 +46,8 @@ bool CPstMailCreator::OpenSession(QString& errorText) {
   try {
     const Variant store = m_session.Method(
         member::session::kLogonPstStore, VarType::Dispatch,
-        {Variant::BStr(m_pstPath), Variant::I4(unicode ? kUnicodePst : kAnsiPst), Variant::BStr(QStringLiteral("Temp PST")),
-         Variant::BStr(QString()), Variant::I4(0)});
+        {Variant::BStr(m_pstPath), Variant::I4(unicode ? pst_format::kNewUnicode : pst_format::kNewAnsi),
+         Variant::BStr(QStringLiteral("Temp PST")), Variant::BStr(QString()), Variant::I4(0)});
     m_store.AttachDispatch(store.ToDispatch());
     loggedOn = !m_store.IsEmpty();
     if (!loggedOn) errorText = QStringLiteral("The scratch PST could not be opened.");
@@ -114,7 +111,7 @@ bool CPstMailCreator::EnsureInboxItems(bool refresh) {
   if (m_store.IsEmpty()) return false;
   Guarded([&] {
     DispatchDriver inbox(
-        m_store.Method(member::store::kDefaultFolder, VarType::Dispatch, {Variant::I4(kInboxFolder)}).ToDispatch());
+        m_store.Method(member::store::kDefaultFolder, VarType::Dispatch, {Variant::I4(kInbox)}).ToDispatch());
     if (!inbox.IsEmpty())
       m_inboxItems.AttachDispatch(inbox.GetProperty(member::folder::kItems, VarType::Dispatch).ToDispatch());
   });
@@ -131,7 +128,7 @@ bool CPstMailCreator::GetDefaultFolder(DispatchDriver& folder, QString& errorTex
   if (!m_store.IsEmpty()) {
     try {
       folder.AttachDispatch(
-          m_store.Method(member::store::kDefaultFolder, VarType::Dispatch, {Variant::I4(kInboxFolder)}).ToDispatch());
+          m_store.Method(member::store::kDefaultFolder, VarType::Dispatch, {Variant::I4(kInbox)}).ToDispatch());
     } catch (const DispatchException& e) {
       errorText = com::GetDispatchExceptionText(&e);
     } catch (const OleException& e) {
@@ -149,7 +146,7 @@ bool CPstMailCreator::SaveMailAsMHT(DispatchDriver& item, const QString& path, Q
   }
   const QString mimePath = path + QStringLiteral(".eml");
   try {
-    item.Method(member::item::kSaveAs, VarType::Empty, {Variant::BStr(mimePath), Variant::I4(kMimeFormat)});
+    item.Method(member::item::kSaveAs, VarType::Empty, {Variant::BStr(mimePath), Variant::I4(file_format::kRfc822)});
   } catch (const DispatchException& e) {
     errorText = com::GetDispatchExceptionText(&e);
     return false;

@@ -190,7 +190,7 @@ bool CLiveExchangeSession::FindStoreByKind() {
       kind = store.GetProperty(member::store::kKind, VarType::I4).ToI4();
       name = store.GetProperty(member::store::kDisplayName, VarType::BStr).ToString();
     });
-    if (IsPublicFolderKind() && kind == kPublicFolderStoreKind) {
+    if (IsPublicFolderKind() && kind == outlook::store_kind::kPublicFolders) {
       GuardedStep([&] { m_publicFolderStore = StoreAt(stores, index); });
       break;
     }

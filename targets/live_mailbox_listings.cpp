@@ -153,7 +153,7 @@ bool CLiveExchangeSession::ListMailboxesFromServer(ExchangeList** directory, QSt
       for (int32_t index = 1; index <= count && helper.IsEmpty(); ++index) {
         GuardedStep([&] {
           DispatchDriver store = StoreAt(stores, index);
-          if (store.GetProperty(member::store::kKind, VarType::I4).ToI4() == kPrimaryMailboxStoreKind)
+          if (store.GetProperty(member::store::kKind, VarType::I4).ToI4() == outlook::store_kind::kPrimaryMailbox)
             helper = DispatchResult(store.GetProperty(member::store::kExchangeHelper, VarType::Dispatch));
         }, &errorText);
       }

@@ -8,11 +8,7 @@
 #include <cstdint>
 
 #include "platform/com/dispatch_driver.h"
-
-// Store kinds as the stores report them.
-inline constexpr int32_t kPrimaryMailboxStoreKind = 3;
-inline constexpr int32_t kOtherMailboxStoreKind = 4;
-inline constexpr int32_t kPublicFolderStoreKind = 5;
+#include "platform/members/outlook.h"
 
 // What the stores collection's item member takes after the index.
 inline constexpr int32_t kStoreItemFlags = 272;
@@ -20,7 +16,9 @@ inline constexpr int32_t kStoreItemFlags = 272;
 // The object a late-bound call gave, held for its next calls; empty when it gave none.
 inline com::DispatchDriver DispatchResult(const com::Variant& result) { return com::DispatchDriver(result.ToDispatch()); }
 
-inline bool IsMailboxStoreKind(int32_t kind) { return kind == kPrimaryMailboxStoreKind || kind == kOtherMailboxStoreKind; }
+inline bool IsMailboxStoreKind(int32_t kind) {
+  return kind == outlook::store_kind::kPrimaryMailbox || kind == outlook::store_kind::kDelegateMailbox;
+}
 
 // An archive, in any letter case: "ARCHIVE" somewhere, and the first "MAILBOX" or the first
 // "FOLDER" after the name's first character.

@@ -15,10 +15,7 @@ using com::VarType;
 namespace {
 
 namespace member = outlook::member;
-
-constexpr int kFormatUnicodeMsg = 9;
-constexpr int kFormatAnsiMsg = 3;
-constexpr int kFormatRfc822 = 1024;
+namespace file_format = outlook::file_format;
 
 // The current folder's item collection, read once per folder and kept for every item placed.
 bool EnsureFolderItems(COutlookTargetFolder& folderWriter, QString& errorText) {
@@ -84,7 +81,7 @@ bool PlaceItemDirect(COutlookTargetFolder& folderWriter, DispatchDriver& itemDri
 
 bool PlaceItemViaMsgFile(DispatchDriver& itemDriver, COutlookTargetFolder& folderWriter, QString& errorText) {
   if (itemDriver.IsEmpty() || !folderWriter.HasCurrentFolder()) return false;
-  int format = kFormatUnicodeMsg;
+  int format = file_format::kMsgUnicode;
   QString path;
   if (!SaveItemToTempFile(format, itemDriver, folderWriter, path)) {
     DeleteFileIfExists(path);
@@ -147,14 +144,14 @@ bool SaveItemToTempFile(int& format, DispatchDriver& itemDriver, COutlookTargetF
   };
   // Whatever a failed save left behind goes before the next try, so no file outlives the
   // placement.
-  for (const int tried : {kFormatUnicodeMsg, kFormatAnsiMsg}) {
+  for (const int tried : {file_format::kMsgUnicode, file_format::kMsgAnsi}) {
     format = tried;
     if (saveAs(tried)) return true;
     DeleteFileIfExists(path);
   }
-  format = kFormatRfc822;
+  format = file_format::kRfc822;
   path += QStringLiteral(".eml");
-  return saveAs(kFormatRfc822);
+  return saveAs(file_format::kRfc822);
 }
 
 void DeleteFileIfExists(QString path) {

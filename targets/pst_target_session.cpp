@@ -17,12 +17,10 @@ using com::VarType;
 namespace {
 
 namespace member = outlook::member;
+namespace pst_format = outlook::pst_format;
 
 Q_LOGGING_CATEGORY(lcPstTarget, "tidemark.target.pst")
 
-constexpr int32_t kPstExisting = 1;
-constexpr int32_t kPstNewUnicode = 2;
-constexpr int32_t kPstNewAnsi = 3;
 // Unicode files need the object library of version 11 or later.
 constexpr int kFirstUnicodeVersion = 11;
 
@@ -65,9 +63,10 @@ bool CPstTargetSession::Open(const QString& path, const QString& displayName, QS
       // An existing file is opened as it is: its own name and password stand.
       const bool existing = QFileInfo::exists(path);
       const std::vector<Variant> args =
-          existing ? std::vector<Variant>{Variant::BStr(path), Variant::I4(kPstExisting), Variant::BStr(QString()),
-                                          Variant::BStr(QString()), Variant::I4(0)}
-                   : std::vector<Variant>{Variant::BStr(path), Variant::I4(unicode ? kPstNewUnicode : kPstNewAnsi),
+          existing ? std::vector<Variant>{Variant::BStr(path), Variant::I4(pst_format::kExisting),
+                                          Variant::BStr(QString()), Variant::BStr(QString()), Variant::I4(0)}
+                   : std::vector<Variant>{Variant::BStr(path),
+                                          Variant::I4(unicode ? pst_format::kNewUnicode : pst_format::kNewAnsi),
                                           Variant::BStr(displayName), Variant::BStr(m_password), Variant::I4(0)};
       m_store.AttachDispatch(m_session.Method(member::session::kLogonPstStore, VarType::Dispatch, args).ToDispatch());
     }, &errorText);

@@ -19,15 +19,13 @@
 #include "model/helpers/folders.h"
 #include "model/helpers/guid_text.h"
 #include "model/item/item.h"
+#include "model/item/item_info.h"
 #include "platform/com/dispatch_driver.h"
+#include "platform/members/groupwise_values.h"
 
 namespace {
 
 namespace id = mapi::id;
-
-constexpr int kDocumentReferenceKind = 8;
-
-bool IsAddressBookType(int type) { return type == 14 || type == 16; }
 
 const CQvGWPropertyData* FirstPlainProperty(const CQvGWItem& item, int tag) {
   if (item.propertySet && item.propertySet->plainList)
@@ -50,7 +48,7 @@ QString WriteFallbackBody(const CQvGWItem& item, const QString& folder) {
   QFile page(htm);
   if (!page.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return htm;
   const CQvGWPropertyData* text = FirstPlainProperty(item, id::kBody);
-  if (text && (text->type == 30 || text->type == 31) && !text->textValue.isEmpty()) {
+  if (text && text->HasSingleTextType() && !text->textValue.isEmpty()) {
     QString lines = text->textValue;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     page.write("<html><head><meta charset=\"utf-8\"></head><body><pre style=\"white-space: pre-wrap\">");
@@ -97,8 +95,8 @@ void CMainFrame::PreviewItem(QTreeWidgetItem* row) {
   const QVariant typeCell = row->data(itemgrid::kItemType, kCellValueRole);
   const int type = typeCell.typeId() == QMetaType::Int ? typeCell.toInt() : 0;
   const QString id = row->text(itemgrid::kItemId);
-  const bool fetched = IsAddressBookType(type) ? bridge_->FetchPreviewContact(id, &item, errorText)
-                                               : bridge_->FetchPreviewItem(id, &item, errorText);
+  const bool fetched = groupwise::IsAddressBookFolderType(type) ? bridge_->FetchPreviewContact(id, &item, errorText)
+                                                                : bridge_->FetchPreviewItem(id, &item, errorText);
   if (!fetched) {
     ShowAppMessage(errorText);
     return;
@@ -114,7 +112,7 @@ void CMainFrame::PreviewItem(QTreeWidgetItem* row) {
   QString body;
   if (CanPreviewAsMht(&item)) {
     CMailDllLoader& builder = app_.builder();
-    const bool document = ItemKindOf(*row) == kDocumentReferenceKind;
+    const bool document = ItemKindOf(*row) == item_kind::kDocumentReference;
     com::DispatchDriver built;
     QString buildError;
     const bool created = builder.CreateMailInPST(built, &item, buildError, document);

@@ -35,14 +35,14 @@ TEST(PreviewFillTest, PropertyGridShowsNamesTypesAndValues) {
   CQvGWItem item;
   item.ResetContent();
   CQvGWPropertySet& set = *item.propertySet;
-  set.AddProperty(0x001A, 31, "IPM.Note", "Message Class");
-  set.AddProperty(0x0037, 31, "Quarterly figures", "Subject");
-  set.AddProperty(0x0070, 31, "   ", "Topic");
-  set.AddProperty(0x0071, 0x101E, "Red<<TAG_SEP>>Blue", "Categories");
+  set.AddProperty(0x001A, mapi::PropType::Unicode, "IPM.Note", "Message Class");
+  set.AddProperty(0x0037, mapi::PropType::Unicode, "Quarterly figures", "Subject");
+  set.AddProperty(0x0070, mapi::PropType::Unicode, "   ", "Topic");
+  set.AddProperty(0x0071, mapi::PropType::MultiString8, "Red<<TAG_SEP>>Blue", "Categories");
   set.AddLongProperty(0x0E08, 4096, "Size");
-  set.AddProperty(0x0E1F, 11, "", "Read");
+  set.AddProperty(0x0E1F, mapi::PropType::Boolean, "", "Read");
   set.FindProperty(0x0E1F)->boolValue = 0;
-  set.AddProperty(0x3001, 258, "", "Search Key");
+  set.AddProperty(0x3001, mapi::PropType::Binary, "", "Search Key");
   set.AddDateProperty(0x8501, "Reminder", 0x8502, "{00062008-0000-0000-C000-000000000046}", "", 42005.75);
   QTreeWidget grid;
   grid.setColumnCount(3);
@@ -124,8 +124,8 @@ TEST(PreviewFillTest, GridsShowASortArrowOnlyWhileSorted) {
   CPriviewtab tabs;
   CQvGWItem item;
   item.ResetContent();
-  item.propertySet->AddProperty(0x0070, 31, "Apples", "Topic");
-  item.propertySet->AddProperty(0x0037, 31, "Zebra", "Subject");
+  item.propertySet->AddProperty(0x0070, mapi::PropType::Unicode, "Apples", "Topic");
+  item.propertySet->AddProperty(0x0037, mapi::PropType::Unicode, "Zebra", "Subject");
   const auto arrows = [&] {
     QList<int> sections;
     for (QTreeWidget* grid : {&tabs.propertyGrid(), &tabs.recipientGrid(), &tabs.attachmentGrid()})
@@ -235,8 +235,8 @@ TEST(CanPreviewAsMhtTest, AttachmentsWithAMimeTypeOrContentIdGoThroughTheLibrary
       if (mime == "-") {
         attachment->propertySet.reset();
       } else {
-        if (!mime.isEmpty()) attachment->propertySet->AddProperty(0x370E, 31, mime, "MIME Tag");
-        if (!cid.isEmpty()) attachment->propertySet->AddProperty(0x3712, 31, cid, "Content ID");
+        if (!mime.isEmpty()) attachment->propertySet->AddProperty(0x370E, mapi::PropType::Unicode, mime, "MIME Tag");
+        if (!cid.isEmpty()) attachment->propertySet->AddProperty(0x3712, mapi::PropType::Unicode, cid, "Content ID");
       }
       item.attachments->Add(std::move(attachment));
     }

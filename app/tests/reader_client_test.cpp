@@ -196,7 +196,7 @@ TEST_F(ClientConversation, AnnouncedItemsReachTheStatusWindowAndAreFetchedInside
     } else if (code == RDM_GETCURRENTITEM) {
       CQvGWItem item;
       item.ResetContent();
-      item.propertySet->AddProperty(0x0037, 31, QStringLiteral("Hello there"), QStringLiteral("Subject"));
+      item.propertySet->AddProperty(0x0037, mapi::PropType::Unicode, QStringLiteral("Hello there"), QStringLiteral("Subject"));
       WriteItemFile(&item, SlotText(ReadPayload<ST_GW_PATH_MSG>(payload)->path), QString());
     }
   });

@@ -113,15 +113,15 @@ void WriteItem(const QString& key, const QString& path) {
   QThread::msleep(static_cast<unsigned long>(entry["delayMs"].toInt()));
   CQvGWItem item;
   item.ResetContent();
-  item.propertySet->AddProperty(0x0037, 31, entry["subject"].toString(), QStringLiteral("Subject"));
-  if (entry.contains("text")) item.propertySet->AddProperty(0x1000, 31, entry["text"].toString(), QString());
+  item.propertySet->AddProperty(0x0037, mapi::PropType::Unicode, entry["subject"].toString(), QStringLiteral("Subject"));
+  if (entry.contains("text")) item.propertySet->AddProperty(0x1000, mapi::PropType::Unicode, entry["text"].toString(), QString());
   if (entry.contains("mime")) item.mimeFilePath = ValueFile(path, ".eml", entry["mime"].toString().toUtf8());
   if (entry.contains("date"))
     item.propertySet->AddDateProperty(0x0E06, QStringLiteral("Delivery Time"), 0, {}, {}, entry["date"].toDouble());
   if (entry.contains("html")) {
     auto html = std::make_unique<CQvGWPropertyData>();
     html->tag = 0x1013;
-    html->type = 258;
+    html->SetPropType(mapi::PropType::Binary);
     html->fileMode = kFileModeUtf8;
     html->displayName = QStringLiteral("HTML Body");
     html->valueFilePath = ValueFile(path, ".html", entry["html"].toString().toUtf8());
@@ -138,9 +138,9 @@ void WriteItem(const QString& key, const QString& path) {
     ++index;
     attachment->size = 10;
     if (!a["mime"].toString().isEmpty())
-      attachment->propertySet->AddProperty(0x370E, 31, a["mime"].toString(), QStringLiteral("MIME Tag"));
+      attachment->propertySet->AddProperty(0x370E, mapi::PropType::Unicode, a["mime"].toString(), QStringLiteral("MIME Tag"));
     if (!a["cid"].toString().isEmpty())
-      attachment->propertySet->AddProperty(0x3712, 31, a["cid"].toString(), QStringLiteral("Content ID"));
+      attachment->propertySet->AddProperty(0x3712, mapi::PropType::Unicode, a["cid"].toString(), QStringLiteral("Content ID"));
     item.attachments->Add(std::move(attachment));
   }
   WriteItemFile(&item, path, entry["error"].toString());

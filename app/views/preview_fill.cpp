@@ -19,19 +19,19 @@ bool IsHiddenName(const QString& name) {
 
 void AddPropertyRow(QTreeWidget& grid, const CQvGWPropertyData& property) {
   if (IsHiddenName(property.displayName)) return;
-  const bool text = property.type == 30 || property.type == 31;
+  const bool text = property.HasSingleTextType();
   if (text && property.textValue.trimmed().isEmpty()) return;
   auto* row = new QTreeWidgetItem;
   row->setText(0, property.displayName);
   QString type = QStringLiteral("String");
   QVariant value;
-  switch (property.type) {
-    case 3: type = QStringLiteral("Long"); value = property.longValue; break;
-    case 5: type = QStringLiteral("Double"); value = property.doubleValue; break;
-    case 11: type = QStringLiteral("Boolean"); value = property.boolValue ? 1 : 0; break;
-    case 30:
-    case 31: value = property.textValue; break;
-    case 64: {
+  switch (property.GetPropType()) {
+    case mapi::PropType::Int32: type = QStringLiteral("Long"); value = property.longValue; break;
+    case mapi::PropType::Double: type = QStringLiteral("Double"); value = property.doubleValue; break;
+    case mapi::PropType::Boolean: type = QStringLiteral("Boolean"); value = property.boolValue ? 1 : 0; break;
+    case mapi::PropType::String8:
+    case mapi::PropType::Unicode: value = property.textValue; break;
+    case mapi::PropType::SysTime: {
       type = QStringLiteral("Date Time");
       double date = 0;
       property.GetPropertyDate(date);

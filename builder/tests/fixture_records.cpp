@@ -61,14 +61,14 @@ class RecordWriter {
   void Body(int32_t id, int32_t fileMode, const QByteArray& content) {
     auto record = std::make_unique<CQvGWPropertyData>();
     record->tag = id;
-    record->type = 258;
+    record->SetPropType(mapi::PropType::Binary);
     record->fileMode = fileMode;
     record->valueFilePath = File(QStringLiteral("body.dat"), content);
     props().AppendProperty(std::move(record));
   }
 
   void Categories(const QString& joined) {
-    props().AddProperty(kStringNamedPropertyId, 0x101E, joined, QStringLiteral("Categories"), 0,
+    props().AddProperty(kStringNamedPropertyId, mapi::PropType::MultiString8, joined, QStringLiteral("Categories"), 0,
                         QString::fromLatin1(kPublicStringsSet), QStringLiteral("Keywords"));
   }
 
@@ -84,8 +84,8 @@ class RecordWriter {
     attachment->name = name;
     attachment->savedFilePath = File(name, content);
     attachment->size = content.size();
-    if (!mimeTag.isEmpty()) attachment->propertySet->AddProperty(0x370E, 30, mimeTag, {});
-    if (!contentId.isEmpty()) attachment->propertySet->AddProperty(0x3712, 30, contentId, {});
+    if (!mimeTag.isEmpty()) attachment->propertySet->AddProperty(0x370E, mapi::PropType::String8, mimeTag, {});
+    if (!contentId.isEmpty()) attachment->propertySet->AddProperty(0x3712, mapi::PropType::String8, contentId, {});
     item_->attachments->Add(std::move(attachment));
     return *item_->attachments->list.back();
   }
@@ -109,8 +109,8 @@ class RecordWriter {
 };
 
 void Common(RecordWriter& w, const ShapeFacts& facts) {
-  w.props().AddProperty(0x001A, 31, facts.messageClass, QStringLiteral("Message Class"));
-  w.props().AddProperty(0x0037, 31, facts.subject, QStringLiteral("Subject"));
+  w.props().AddProperty(0x001A, mapi::PropType::Unicode, facts.messageClass, QStringLiteral("Message Class"));
+  w.props().AddProperty(0x0037, mapi::PropType::Unicode, facts.subject, QStringLiteral("Subject"));
   w.props().AddDateProperty(0x3007, QStringLiteral("Creation Date"), 0, {}, {}, kSubmitDate - 1);
 }
 
@@ -128,7 +128,7 @@ void FillMailWithMimeFile(RecordWriter& w) {
 void FillMail(RecordWriter& w) {
   w.props().AddLongProperty(0x0E07, 1, QStringLiteral("Sent/Recived Message"));
   w.props().AddDateProperty(0x0039, QStringLiteral("Submit Time"), 0, {}, {}, kSubmitDate);
-  w.props().AddProperty(0x0C1A, 30, QStringLiteral("Bob Stone"), QStringLiteral("Sender Display Name"));
+  w.props().AddProperty(0x0C1A, mapi::PropType::String8, QStringLiteral("Bob Stone"), QStringLiteral("Sender Display Name"));
   w.Body(0x1009, kFileModeText, kMailRtfBody);
   w.Body(0x1013, kFileModeUtf8, kMailHtmlBody);
   w.Categories(QStringLiteral("Finance<<TAG_SEP>>Urgent"));
@@ -162,7 +162,7 @@ void FillMailWithMimeBodyAttachment(RecordWriter& w) {
 }
 
 void FillAppointment(RecordWriter& w) {
-  w.props().AddProperty(0x8208, 30, QStringLiteral("Room 4"), QStringLiteral("Place"), 0x8208, kAppointmentSet);
+  w.props().AddProperty(0x8208, mapi::PropType::String8, QStringLiteral("Room 4"), QStringLiteral("Place"), 0x8208, kAppointmentSet);
   w.props().AddDateProperty(0x820D, QStringLiteral("StartDate"), 0x820D, kAppointmentSet, {}, kSubmitDate + 1);
   w.props().AddDateProperty(0x820E, QStringLiteral("End Date"), 0x820E, kAppointmentSet, {}, kSubmitDate + 1.0625);
   w.props().AddLongProperty(0x8205, 2, QStringLiteral("Busy Type"), 0x8205, kAppointmentSet);
@@ -173,22 +173,22 @@ void FillAppointment(RecordWriter& w) {
 void FillTask(RecordWriter& w) {
   w.props().AddLongProperty(0x8113, 1, QStringLiteral("Sent/Recived Message"), 0x8113, kTaskSet);
   w.props().AddPercentProperty(QStringLiteral("Task Completed Percentage"), 0x8102, kTaskSet, {}, 0.5);
-  w.props().AddProperty(0x811F, 30, QStringLiteral("Ann Lee"), QStringLiteral("Owner Name"), 0x811F, kTaskSet);
+  w.props().AddProperty(0x811F, mapi::PropType::String8, QStringLiteral("Ann Lee"), QStringLiteral("Owner Name"), 0x811F, kTaskSet);
   w.props().AddDateProperty(0x0E06, QStringLiteral("Delivery Date"), 0, {}, {}, kSubmitDate);
 }
 
 void FillNote(RecordWriter& w) {
-  w.props().AddProperty(0x1000, 31, QStringLiteral("Body of the note"), {});
+  w.props().AddProperty(0x1000, mapi::PropType::Unicode, QStringLiteral("Body of the note"), {});
   w.props().AddDateProperty(0x820D, QStringLiteral("StartDate"), 0x820D, kAppointmentSet, {}, kSubmitDate);
   w.props().AddDateProperty(0x0E06, QStringLiteral("Delivery Date"), 0, {}, {}, kSubmitDate);
-  w.props().AddProperty(0x0042, 30, QStringLiteral("Carol Dunn"), QStringLiteral("From"));
+  w.props().AddProperty(0x0042, mapi::PropType::String8, QStringLiteral("Carol Dunn"), QStringLiteral("From"));
 }
 
 void FillDiscussionNote(RecordWriter& w) {
-  w.props().AddProperty(0x1000, 31, QStringLiteral("Body of the discussion"), {});
+  w.props().AddProperty(0x1000, mapi::PropType::Unicode, QStringLiteral("Body of the discussion"), {});
   w.props().AddDateProperty(0x0E06, QStringLiteral("Delivery Date"), 0, {}, {}, kSubmitDate);
   w.props().AddDateProperty(0x0060, QStringLiteral("StartDate"), 0, {}, {}, kSubmitDate);
-  w.props().AddProperty(0x0042, 30, QStringLiteral("Carol Dunn"), QStringLiteral("From"));
+  w.props().AddProperty(0x0042, mapi::PropType::String8, QStringLiteral("Carol Dunn"), QStringLiteral("From"));
   w.Categories(QStringLiteral("Lunch"));
 }
 
@@ -200,15 +200,15 @@ void FillDocument(RecordWriter& w) {
 }
 
 void FillContact(RecordWriter& w) {
-  w.props().AddProperty(0x3001, 30, QStringLiteral("Erin Fox"), QStringLiteral("Display Name"));
-  w.props().AddProperty(0x3A06, 30, QStringLiteral("Erin"), QStringLiteral("First Name"));
-  w.props().AddProperty(0x3A11, 30, QStringLiteral("Fox"), QStringLiteral("Last Name"));
-  w.props().AddProperty(0x3A08, 30, QStringLiteral("555-0100"), QStringLiteral("Office Phone Number"));
-  w.props().AddProperty(0x8083, 30, QStringLiteral("erin@example.com"), QStringLiteral("E-Mail Address"), 0x8083,
+  w.props().AddProperty(0x3001, mapi::PropType::String8, QStringLiteral("Erin Fox"), QStringLiteral("Display Name"));
+  w.props().AddProperty(0x3A06, mapi::PropType::String8, QStringLiteral("Erin"), QStringLiteral("First Name"));
+  w.props().AddProperty(0x3A11, mapi::PropType::String8, QStringLiteral("Fox"), QStringLiteral("Last Name"));
+  w.props().AddProperty(0x3A08, mapi::PropType::String8, QStringLiteral("555-0100"), QStringLiteral("Office Phone Number"));
+  w.props().AddProperty(0x8083, mapi::PropType::String8, QStringLiteral("erin@example.com"), QStringLiteral("E-Mail Address"), 0x8083,
                         kAddressSet);
-  w.props().AddProperty(0x8082, 30, QStringLiteral("SMTP"), QStringLiteral("E-Mail Address Type"), 0x8082,
+  w.props().AddProperty(0x8082, mapi::PropType::String8, QStringLiteral("SMTP"), QStringLiteral("E-Mail Address Type"), 0x8082,
                         kAddressSet);
-  w.props().AddProperty(0x8080, 30, QStringLiteral("Erin Fox(erin@example.com)"), QStringLiteral("Display as"),
+  w.props().AddProperty(0x8080, mapi::PropType::String8, QStringLiteral("Erin Fox(erin@example.com)"), QStringLiteral("Display as"),
                         0x8080, kAddressSet);
   CQvGWAttachment& photo =
       w.Attachment(QStringLiteral("ContactImage.jpg"), FileContent(QStringLiteral("ContactImage.jpg")));
@@ -249,7 +249,7 @@ std::unique_ptr<CQvGWItem> MakeRecord(Shape shape, const QString& folder) {
   const ShapeFacts facts = FactsOf(shape);
   // A contact carries its name as display name; the rest carry a subject.
   if (shape == Shape::ContactWithPhoto) {
-    writer.props().AddProperty(0x001A, 31, facts.messageClass, QStringLiteral("Message Class"));
+    writer.props().AddProperty(0x001A, mapi::PropType::Unicode, facts.messageClass, QStringLiteral("Message Class"));
   } else {
     Common(writer, facts);
   }

@@ -36,10 +36,10 @@ struct Fixture : ::testing::Test {
   }
 };
 
-std::unique_ptr<CQvGWPropertyData> Record(int32_t id, int32_t type) {
+std::unique_ptr<CQvGWPropertyData> Record(int32_t id, PropType type) {
   auto record = std::make_unique<CQvGWPropertyData>();
   record->tag = id;
-  record->type = type;
+  record->SetPropType(type);
   return record;
 }
 
@@ -48,34 +48,34 @@ using PropertyWriterTest = Fixture;
 TEST_F(PropertyWriterTest, WritesEachTypeOnlyWhenItsValueCounts) {
   struct Case {
     const char* what;
-    int32_t type;
+    PropType type;
     std::function<void(CQvGWPropertyData&)> fill;
     std::optional<Variant> written;
   };
   const Case cases[] = {
-      {"short 0", 2, [](auto& r) { r.shortValue = 0; }, std::nullopt},
-      {"short 7", 2, [](auto& r) { r.shortValue = 7; }, Variant::I2(7)},
-      {"long 0 (type 3)", 3, [](auto& r) { r.longValue = 0; }, Variant::I4(0)},
-      {"long 0 (type 4)", 4, [](auto& r) { r.longValue = 0; }, std::nullopt},
-      {"double 0", 5, [](auto& r) { r.doubleValue = 0.0; }, std::nullopt},
-      {"double 1.5", 5, [](auto& r) { r.doubleValue = 1.5; }, Variant::R8(1.5)},
-      {"date 2020", 64, [](auto& r) { r.dateValue = kJan2020; }, Variant::Date(kJan2020)},
-      {"date 1900", 64, [](auto& r) { r.dateValue = kIn1900; }, std::nullopt},
-      {"bool false", 11, [](auto& r) { r.boolValue = 0; }, Variant::I4(0)},
-      {"bool true", 11, [](auto& r) { r.boolValue = 1; }, Variant::I4(1)},
-      {"int64 0", 20, [](auto& r) { r.int64Value = 0; }, std::nullopt},
-      {"int64 big", 20, [](auto& r) { r.int64Value = 1LL << 40; }, Variant::I8(1LL << 40)},
-      {"empty text", 31, [](auto& r) { r.textValue.clear(); }, std::nullopt},
-      {"text", 31, [](auto& r) { r.textValue = QStringLiteral("Hi"); }, Variant::BStr(QStringLiteral("Hi"))},
-      {"categories", 0x101F, [](auto& r) { r.textValue = QStringLiteral(" Red<<TAG_SEP>>Blue ");},
+      {"short 0", PropType::Int16, [](auto& r) { r.shortValue = 0; }, std::nullopt},
+      {"short 7", PropType::Int16, [](auto& r) { r.shortValue = 7; }, Variant::I2(7)},
+      {"long 0 (type 3)", PropType::Int32, [](auto& r) { r.longValue = 0; }, Variant::I4(0)},
+      {"long 0 (type 4)", PropType::Float, [](auto& r) { r.longValue = 0; }, std::nullopt},
+      {"double 0", PropType::Double, [](auto& r) { r.doubleValue = 0.0; }, std::nullopt},
+      {"double 1.5", PropType::Double, [](auto& r) { r.doubleValue = 1.5; }, Variant::R8(1.5)},
+      {"date 2020", PropType::SysTime, [](auto& r) { r.dateValue = kJan2020; }, Variant::Date(kJan2020)},
+      {"date 1900", PropType::SysTime, [](auto& r) { r.dateValue = kIn1900; }, std::nullopt},
+      {"bool false", PropType::Boolean, [](auto& r) { r.boolValue = 0; }, Variant::I4(0)},
+      {"bool true", PropType::Boolean, [](auto& r) { r.boolValue = 1; }, Variant::I4(1)},
+      {"int64 0", PropType::Int64, [](auto& r) { r.int64Value = 0; }, std::nullopt},
+      {"int64 big", PropType::Int64, [](auto& r) { r.int64Value = 1LL << 40; }, Variant::I8(1LL << 40)},
+      {"empty text", PropType::Unicode, [](auto& r) { r.textValue.clear(); }, std::nullopt},
+      {"text", PropType::Unicode, [](auto& r) { r.textValue = QStringLiteral("Hi"); }, Variant::BStr(QStringLiteral("Hi"))},
+      {"categories", PropType::MultiUnicode, [](auto& r) { r.textValue = QStringLiteral(" Red<<TAG_SEP>>Blue ");},
        Variant::Array({Variant::BStr(QStringLiteral("Red")), Variant::BStr(QStringLiteral("Blue"))})},
-      {"unknown type", 13, [](auto&) {}, std::nullopt},
+      {"unknown type", PropType::Object, [](auto&) {}, std::nullopt},
   };
   for (const Case& c : cases) {
     itemObject->calls.clear();
     auto record = Record(0x6001, c.type);
     c.fill(*record);
-    const int32_t tag = (0x6001 << 16) | c.type;
+    const int32_t tag = PropertyTag(0x6001, c.type);
     creator.SetItemProperty(tag, c.type, record.get(), item);
     const auto fields = itemObject->Fields();
     if (!c.written) {
@@ -87,21 +87,34 @@ TEST_F(PropertyWriterTest, WritesEachTypeOnlyWhenItsValueCounts) {
   }
 }
 
+// A transfer file may carry any 32-bit type: one beyond 16 bits names no MAPI type, even
+// when its low half does.
+TEST_F(PropertyWriterTest, TypeBeyondSixteenBitsWritesNothing) {
+  CQvGWPropertySet set;
+  set.EnsurePropertyList();
+  auto record = Record(0x3A06, PropType::Unicode);
+  record->type = 0x1001F;
+  record->textValue = QStringLiteral("Erin");
+  set.plainList->push_back(std::move(record));
+  creator.ApplyItemProperties(&set, item);
+  EXPECT_TRUE(itemObject->Fields().empty());
+}
+
 TEST_F(PropertyWriterTest, BodiesGoToTheirMembersWholeAndVerbatim) {
   const QByteArray html = "<html>\r\n<body>caf\xc3\xa9</body>\n</html>\n";
-  auto record = Record(0x1013, 258);
+  auto record = Record(0x1013, PropType::Binary);
   record->fileMode = kFileModeUtf8;
   record->valueFilePath = WriteFile(QStringLiteral("body.htm"), "\xef\xbb\xbf" + html);
-  creator.SetItemProperty(PropertyTag(id::kHtml, PropType::Binary), 258, record.get(), item);
+  creator.SetItemProperty(PropertyTag(id::kHtml, PropType::Binary), PropType::Binary, record.get(), item);
   const auto puts = itemObject->CallsOf(member::item::kHtmlBody, com::CallKind::PropertyPut);
   ASSERT_EQ(puts.size(), 1u);
   EXPECT_EQ(puts[0].args[0].ToString(), QString::fromUtf8(html));
   EXPECT_TRUE(itemObject->Fields().empty());
 
-  auto rtf = Record(0x1009, 258);
+  auto rtf = Record(0x1009, PropType::Binary);
   rtf->fileMode = kFileModeText;
   rtf->valueFilePath = WriteFile(QStringLiteral("body.rtf"), "{\\rtf1\r\n\\par x}\r\n");
-  creator.SetItemProperty(PropertyTag(id::kRtfCompressed, PropType::Binary), 258, rtf.get(), item);
+  creator.SetItemProperty(PropertyTag(id::kRtfCompressed, PropType::Binary), PropType::Binary, rtf.get(), item);
   const auto rtfPuts = itemObject->CallsOf(member::item::kRtfBody, com::CallKind::PropertyPut);
   ASSERT_EQ(rtfPuts.size(), 1u);
   EXPECT_EQ(rtfPuts[0].args[0].ToString(), QStringLiteral("{\\rtf1\r\n\\par x}\r\n"));
@@ -109,43 +122,43 @@ TEST_F(PropertyWriterTest, BodiesGoToTheirMembersWholeAndVerbatim) {
 
 TEST_F(PropertyWriterTest, BodyThatCannotBePutFallsBackToBytesAndEmptyFilesWriteNothing) {
   itemObject->Fail(member::item::kHtmlBody, QStringLiteral("no HTML here"));
-  auto record = Record(0x1013, 258);
+  auto record = Record(0x1013, PropType::Binary);
   record->valueFilePath = WriteFile(QStringLiteral("a.htm"), "<p>x</p>");
-  creator.SetItemProperty(PropertyTag(id::kHtml, PropType::Binary), 258, record.get(), item);
+  creator.SetItemProperty(PropertyTag(id::kHtml, PropType::Binary), PropType::Binary, record.get(), item);
   EXPECT_EQ(itemObject->Fields().at(PropertyTag(id::kHtml, PropType::Binary)), Variant::Bytes("<p>x</p>"));
 
   itemObject->calls.clear();
-  auto empty = Record(0x1013, 258);
+  auto empty = Record(0x1013, PropType::Binary);
   empty->valueFilePath = WriteFile(QStringLiteral("empty.htm"), "");
-  creator.SetItemProperty(PropertyTag(id::kHtml, PropType::Binary), 258, empty.get(), item);
+  creator.SetItemProperty(PropertyTag(id::kHtml, PropType::Binary), PropType::Binary, empty.get(), item);
   EXPECT_TRUE(itemObject->Fields().empty());
 }
 
 TEST_F(PropertyWriterTest, ItemPropertiesSkipComputedTagsFillTimesFromEachOtherAndSetTheSubject) {
   CQvGWPropertySet set;
   set.EnsurePropertyList();
-  auto submit = Record(0x0039, 64);
+  auto submit = Record(0x0039, PropType::SysTime);
   submit->dateValue = kJan2020;
   set.plainList->push_back(std::move(submit));
-  auto size = Record(0x0E08, 3);
+  auto size = Record(0x0E08, PropType::Int32);
   size->longValue = 99;
   set.plainList->push_back(std::move(size));
-  auto internal = Record(0x65E0, 3);
+  auto internal = Record(0x65E0, PropType::Int32);
   internal->longValue = 1;
   set.plainList->push_back(std::move(internal));
-  auto topic = Record(0x0070, 31);
+  auto topic = Record(0x0070, PropType::Unicode);
   topic->textValue = QStringLiteral("Topic only");
   set.plainList->push_back(std::move(topic));
   set.namedList.emplace();
   auto named = std::make_unique<CQvGWNamedPropertyData>();
   named->guidText = QStringLiteral("{00020329-0000-0000-C000-000000000046}");
   named->stringName = QStringLiteral("Keywords");
-  named->value->type = 0x101F;
+  named->value->SetPropType(PropType::MultiUnicode);
   named->value->textValue = QStringLiteral("A<<TAG_SEP>>B");
   set.namedList->push_back(std::move(named));
   auto noGuid = std::make_unique<CQvGWNamedPropertyData>();
   noGuid->lid = 0x8501;
-  noGuid->value->type = 3;
+  noGuid->value->SetPropType(PropType::Int32);
   set.namedList->push_back(std::move(noGuid));
   itemObject->AnswerWith(member::item::kNamedPropertyTag, [](const std::vector<Variant>& args) {
     return Variant::I4(args.at(1).ToString() == QStringLiteral("Keywords") ? PropertyTag(0x8501, PropType::Unspecified) : 0);
@@ -168,7 +181,7 @@ TEST_F(PropertyWriterTest, ItemPropertiesSkipComputedTagsFillTimesFromEachOtherA
 
 TEST_F(PropertyWriterTest, OneFailingWriteDoesNotStopTheOthers) {
   CQvGWPropertySet set;
-  set.AddProperty(0x0037, 31, QStringLiteral("Subject"), {});
+  set.AddProperty(0x0037, mapi::PropType::Unicode, QStringLiteral("Subject"), {});
   set.AddLongProperty(0x0017, 1, {});
   int calls = 0;
   itemObject->Fail(member::item::kProperty, QStringLiteral("write refused"));
@@ -182,9 +195,9 @@ TEST_F(PropertyWriterTest, AttachmentsTakeOnlyDatesBooleansTextsAndBytes) {
   auto attachmentObject = std::make_shared<fake::RedemptionObject>();
   com::DispatchDriver attachment(attachmentObject);
   CQvGWAttachment record;
-  record.propertySet->AddProperty(0x370E, 31, QStringLiteral("image/png"), {});
+  record.propertySet->AddProperty(0x370E, mapi::PropType::Unicode, QStringLiteral("image/png"), {});
   record.propertySet->AddLongProperty(0x3705, 1, {});
-  auto bytes = Record(0x3712, 258);
+  auto bytes = Record(0x3712, PropType::Binary);
   bytes->valueFilePath = WriteFile(QStringLiteral("empty.bin"), "");
   record.propertySet->AppendProperty(std::move(bytes));
   creator.ApplyAttachmentProperties(attachment, &record);

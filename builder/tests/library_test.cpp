@@ -84,7 +84,7 @@ TEST_F(Library, OpensItsScratchPstAndHandsOutItsInbox) {
   EXPECT_NE(LastError(), QStringLiteral("Success"));
   CQvGWItem record;
   record.ResetContent();
-  record.propertySet->AddProperty(0x0037, 31, QStringLiteral("Preview me"), {});
+  record.propertySet->AddProperty(0x0037, mapi::PropType::Unicode, QStringLiteral("Preview me"), {});
   EXPECT_TRUE(create(item, &record, false));
   EXPECT_EQ(LastError(), QStringLiteral("Success"));
   EXPECT_FALSE(item.IsEmpty());

@@ -157,7 +157,7 @@ TEST_F(MailCreation, ClassFollowsTheRecord) {
                         Case{"document", true, false, QStringLiteral("IPM.Document")},
                         Case{"contact", false, true, QStringLiteral("IPM.CONTACT")}}) {
     auto record = NewRecord();
-    record->propertySet->AddProperty(0x0037, 31, QStringLiteral("Hello"), {});
+    record->propertySet->AddProperty(0x0037, mapi::PropType::Unicode, QStringLiteral("Hello"), {});
     AddAttachment(*record, QStringLiteral("photo.jpg"), c.photo);
     com::DispatchDriver item;
     QString error;

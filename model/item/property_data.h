@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "formats/mapi/prop_type.h"
+
 // The value file is read as raw bytes, as text in text mode (the RTF body), or as UTF-8 text
 // (the HTML body).
 inline constexpr int32_t kFileModeBinary = 0x8000;
@@ -26,6 +28,15 @@ class CQvGWPropertyData {
   ~CQvGWPropertyData();
   CQvGWPropertyData(const CQvGWPropertyData&) = delete;
   CQvGWPropertyData& operator=(const CQvGWPropertyData&) = delete;
+
+  // The type as MAPI names it; a value beyond 16 bits names none.
+  mapi::PropType GetPropType() const {
+    return type >= 0 && type <= 0xFFFF ? static_cast<mapi::PropType>(type) : mapi::PropType::Unspecified;
+  }
+  void SetPropType(mapi::PropType propType) { type = static_cast<int32_t>(propType); }
+  bool HasSingleTextType() const {
+    return GetPropType() == mapi::PropType::String8 || GetPropType() == mapi::PropType::Unicode;
+  }
 
   void SetText(const QString& text) { textValue = text; }
   QString GetText() const { return textValue; }

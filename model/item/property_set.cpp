@@ -4,21 +4,19 @@
 
 namespace {
 
+using mapi::PropType;
+
 constexpr uint16_t kPercentCompleteId = mapi::lid::kPercentComplete;
-constexpr uint16_t kTypeLong = 3;
-constexpr uint16_t kTypeDouble = 5;
-constexpr uint16_t kTypeBool = 11;
-constexpr uint16_t kTypeDate = 64;
 
 }  // namespace
 
 template <typename Assign>
-void CQvGWPropertySet::Store(uint16_t id, uint16_t type, const QString& displayName, int32_t lid,
+void CQvGWPropertySet::Store(uint16_t id, mapi::PropType type, const QString& displayName, int32_t lid,
                              const QString& guidText, const QString& stringName, Assign assign) {
   auto fill = [&](CQvGWPropertyData& record) {
     assign(record);
     record.tag = id;
-    record.type = type;
+    record.SetPropType(type);
     record.displayName = displayName;
   };
   if (id >= kFirstNamedPropertyId) {
@@ -42,29 +40,29 @@ void CQvGWPropertySet::Store(uint16_t id, uint16_t type, const QString& displayN
   plainList->push_back(std::move(record));
 }
 
-void CQvGWPropertySet::AddProperty(uint16_t id, uint16_t type, const QString& text, const QString& displayName,
+void CQvGWPropertySet::AddProperty(uint16_t id, mapi::PropType type, const QString& text, const QString& displayName,
                                    int32_t lid, const QString& guidText, const QString& stringName) {
   Store(id, type, displayName, lid, guidText, stringName, [&](CQvGWPropertyData& r) { r.textValue = text; });
 }
 
 void CQvGWPropertySet::AddLongProperty(uint16_t id, int32_t value, const QString& displayName, int32_t lid,
                                        const QString& guidText, const QString& stringName) {
-  Store(id, kTypeLong, displayName, lid, guidText, stringName, [&](CQvGWPropertyData& r) { r.longValue = value; });
+  Store(id, PropType::Int32, displayName, lid, guidText, stringName, [&](CQvGWPropertyData& r) { r.longValue = value; });
 }
 
 void CQvGWPropertySet::AddDateProperty(uint16_t id, const QString& displayName, int32_t lid, const QString& guidText,
                                        const QString& stringName, double date) {
-  Store(id, kTypeDate, displayName, lid, guidText, stringName, [&](CQvGWPropertyData& r) { r.dateValue = date; });
+  Store(id, PropType::SysTime, displayName, lid, guidText, stringName, [&](CQvGWPropertyData& r) { r.dateValue = date; });
 }
 
 void CQvGWPropertySet::AddBoolProperty(uint16_t id, bool value, const QString& displayName, int32_t lid,
                                        const QString& guidText, const QString& stringName) {
-  Store(id, kTypeBool, displayName, lid, guidText, stringName, [&](CQvGWPropertyData& r) { r.boolValue = value ? 1 : 0; });
+  Store(id, PropType::Boolean, displayName, lid, guidText, stringName, [&](CQvGWPropertyData& r) { r.boolValue = value ? 1 : 0; });
 }
 
 void CQvGWPropertySet::AddPercentProperty(const QString& displayName, int32_t lid, const QString& guidText,
                                           const QString& stringName, double value) {
-  Store(kPercentCompleteId, kTypeDouble, displayName, lid, guidText, stringName,
+  Store(kPercentCompleteId, PropType::Double, displayName, lid, guidText, stringName,
         [&](CQvGWPropertyData& r) { r.doubleValue = value; });
 }
 

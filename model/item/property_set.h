@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "formats/mapi/prop_type.h"
 #include "model/item/named_property_data.h"
 #include "model/item/property_data.h"
 
@@ -23,7 +24,7 @@ class CQvGWPropertySet {
 
   // IDs from 0x8000 on store a named property (nothing at all when guidText is empty); other
   // IDs reuse the plain record of that ID, keeping its other members, or append a new one.
-  void AddProperty(uint16_t id, uint16_t type, const QString& text, const QString& displayName,
+  void AddProperty(uint16_t id, mapi::PropType type, const QString& text, const QString& displayName,
                    int32_t lid = 0, const QString& guidText = {}, const QString& stringName = {});
   void AddLongProperty(uint16_t id, int32_t value, const QString& displayName, int32_t lid = 0,
                        const QString& guidText = {}, const QString& stringName = {});
@@ -60,6 +61,6 @@ class CQvGWPropertySet {
  private:
   // Stores a value through assign, which fills the value member of the adder.
   template <typename Assign>
-  void Store(uint16_t id, uint16_t type, const QString& displayName, int32_t lid, const QString& guidText,
+  void Store(uint16_t id, mapi::PropType type, const QString& displayName, int32_t lid, const QString& guidText,
              const QString& stringName, Assign assign);
 };

@@ -36,7 +36,7 @@ TEST(GetAttachmentFileName, FollowsTheNameRules) {
   for (const NameCase& c : cases) {
     CQvGWPropertySet set;
     auto store = [&](uint16_t id, const char16_t* text) {
-      if (text) set.AddProperty(id, 31, QString::fromUtf16(text), QString());
+      if (text) set.AddProperty(id, mapi::PropType::Unicode, QString::fromUtf16(text), QString());
     };
     store(0x3001, c.displayName);
     store(0x3707, c.longFileName);
@@ -50,7 +50,7 @@ TEST(GetAttachmentFileName, FollowsTheNameRules) {
 
 TEST(GetFileName, StoredNameWinsOverTheProperties) {
   CQvGWAttachment attachment;
-  attachment.propertySet->AddProperty(0x3001, 31, u"other.pdf"_qs, QString());
+  attachment.propertySet->AddProperty(0x3001, mapi::PropType::Unicode, u"other.pdf"_qs, QString());
   EXPECT_EQ(attachment.GetFileName(), u"other.pdf"_qs);
   attachment.name = u"stored.doc"_qs;
   EXPECT_EQ(attachment.GetFileName(), u"stored.doc"_qs);
@@ -62,9 +62,9 @@ TEST(GetFileName, StoredNameWinsOverTheProperties) {
 TEST(GetStringProperty, TextOfThePlainOrFirstNamedRecord) {
   CQvGWPropertySet set;
   EXPECT_EQ(set.GetStringProperty(0x0037), QString());
-  set.AddProperty(0x0037, 31, u"Subject"_qs, QString());
-  set.AddProperty(0x8233, 31, u"first"_qs, QString(), 0x8233, u"{00062002-0000-0000-C000-000000000046}"_qs, QString());
-  set.AddProperty(0x8233, 31, u"second"_qs, QString(), 0x8233, u"{00062002-0000-0000-C000-000000000046}"_qs, QString());
+  set.AddProperty(0x0037, mapi::PropType::Unicode, u"Subject"_qs, QString());
+  set.AddProperty(0x8233, mapi::PropType::Unicode, u"first"_qs, QString(), 0x8233, u"{00062002-0000-0000-C000-000000000046}"_qs, QString());
+  set.AddProperty(0x8233, mapi::PropType::Unicode, u"second"_qs, QString(), 0x8233, u"{00062002-0000-0000-C000-000000000046}"_qs, QString());
   EXPECT_EQ(set.GetStringProperty(0x0037), u"Subject"_qs);
   EXPECT_EQ(set.GetStringProperty(0x8233), u"first"_qs);
   EXPECT_EQ(set.FindProperty(0x0037)->GetText(), u"Subject"_qs);

@@ -27,10 +27,10 @@ struct FilledItem {
     item.mimeFilePath = mimeFile;
     auto record = std::make_unique<CQvGWPropertyData>();
     record->tag = 0x1009;
-    record->type = 258;
+    record->SetPropType(mapi::PropType::Binary);
     record->valueFilePath = valueFile;
     item.propertySet->AppendProperty(std::move(record));
-    item.propertySet->AddProperty(0x8001, 258, QString(), QString(), 0x8001,
+    item.propertySet->AddProperty(0x8001, mapi::PropType::Binary, QString(), QString(), 0x8001,
                                   u"{00020329-0000-0000-C000-000000000046}"_qs, QString());
     (*item.propertySet->namedList)[0]->value->valueFilePath = namedValueFile;
     auto attachment = std::make_unique<CQvGWAttachment>();
@@ -80,7 +80,7 @@ TEST(FileOwnership, ResetContentRemovesOldRecordFilesButNotTheMimeFile) {
   CQvGWItem item;
   FilledItem files(temp, item);
   QString keptFile = temp.File(u"kept.bin"_qs);
-  item.propertySet->AddProperty(0x1000, 258, QString(), QString());
+  item.propertySet->AddProperty(0x1000, mapi::PropType::Binary, QString(), QString());
   item.propertySet->FindProperty(0x1000)->valueFilePath = keptFile;
   item.propertySet->FindProperty(0x1000)->keepFile = 1;
   item.senderName = u"Sender"_qs;

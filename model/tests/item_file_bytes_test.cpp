@@ -64,7 +64,7 @@ TEST(ItemFileBytes, EmptyNamedRecordTakes102Bytes) {
 TEST(ItemFileBytes, OneCharacterErrorTakes40Bytes) {
   CQvGWItem item;
   item.ResetContent();
-  item.propertySet->AddProperty(0x0037, 31, u"not written"_qs, QString());
+  item.propertySet->AddProperty(0x0037, mapi::PropType::Unicode, u"not written"_qs, QString());
   QByteArray expected =
       Hex("00 000000 02000000 02000000 02000000 02000000 02000000 02000000 04000000 02000000 4100 0000");
   ASSERT_EQ(expected.size(), 40);
@@ -78,7 +78,7 @@ TEST(ItemFileBytes, ValuesLandAtTheirOffsets) {
   item.senderName = u"\u00c5s"_qs;
   auto record = std::make_unique<CQvGWPropertyData>();
   record->tag = 0x1234;
-  record->type = 258;
+  record->SetPropType(mapi::PropType::Binary);
   record->fileMode = 50;
   record->longValue = 0x01020304;
   record->boolValue = 0;

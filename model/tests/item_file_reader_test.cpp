@@ -25,16 +25,16 @@ void FillFullItem(CQvGWItem& item) {
   item.senderEmailAddress = u"sender@example.org"_qs;
   item.mimeFilePath = u"/nonexistent-model-test/mime.eml"_qs;
   CQvGWPropertySet& set = *item.propertySet;
-  set.AddProperty(0x0037, 31, u"Subject line"_qs, u"Subject"_qs);
+  set.AddProperty(0x0037, mapi::PropType::Unicode, u"Subject line"_qs, u"Subject"_qs);
   set.AddLongProperty(0x0017, 2, u"Importance"_qs);
   set.AddDateProperty(0x0039, u"Sent"_qs, 0, QString(), QString(), 45000.25);
-  set.AddProperty(0x811F, 31, u"named"_qs, u"Label"_qs, 0x811F, kTask, QString());
-  set.AddProperty(kStringNamedPropertyId, 0x101F, u"Red<<TAG_SEP>>Blue"_qs, u"Categories"_qs, 0,
+  set.AddProperty(0x811F, mapi::PropType::Unicode, u"named"_qs, u"Label"_qs, 0x811F, kTask, QString());
+  set.AddProperty(kStringNamedPropertyId, mapi::PropType::MultiUnicode, u"Red<<TAG_SEP>>Blue"_qs, u"Categories"_qs, 0,
                   u"{00020329-0000-0000-C000-000000000046}"_qs, u"Keywords"_qs);
   set.AddPercentProperty(u"Percent"_qs, 0x8102, kTask, QString(), 0.5);
   auto body = std::make_unique<CQvGWPropertyData>();
   body->tag = 0x1009;
-  body->type = 258;
+  body->SetPropType(mapi::PropType::Binary);
   body->fileMode = kFileModeText;
   body->valueFilePath = u"/nonexistent-model-test/body.rtf"_qs;
   body->int64Value = -5;
@@ -55,8 +55,8 @@ void FillFullItem(CQvGWItem& item) {
     attachment->fourthText = u"fourth"_qs;
     attachment->attachmentType = size == 12 ? kAttachmentEmbeddedMessage : kAttachmentFile;
     attachment->contactPhoto = size == 12;
-    attachment->propertySet->AddProperty(0x370E, 31, u"image/png"_qs, u"MIME tag"_qs);
-    attachment->propertySet->AddProperty(0x3712, 31, u"cid1"_qs, u"Content ID"_qs);
+    attachment->propertySet->AddProperty(0x370E, mapi::PropType::Unicode, u"image/png"_qs, u"MIME tag"_qs);
+    attachment->propertySet->AddProperty(0x3712, mapi::PropType::Unicode, u"cid1"_qs, u"Content ID"_qs);
     item.attachments->Add(std::move(attachment));
   }
   for (int type : {kRecipientTo, kRecipientCc, kRecipientBcc}) {
@@ -161,7 +161,7 @@ TEST_F(ItemFileReaderTest, FailsWithoutTouchingTheTextWhenThereIsNothingToRead) 
 TEST_F(ItemFileReaderTest, TextIsReadUpToAnEmbeddedZero) {
   CQvGWItem item;
   item.ResetContent();
-  item.propertySet->AddProperty(0x0037, 31, u"ab"_qs + QChar(0) + u"cd"_qs, QString());
+  item.propertySet->AddProperty(0x0037, mapi::PropType::Unicode, u"ab"_qs + QChar(0) + u"cd"_qs, QString());
   QByteArray bytes = ReadBytes(Write(item));
   EXPECT_EQ(qFromLittleEndian<int32_t>(bytes.constData() + 62 + 76), 12);
   CQvGWItem read;

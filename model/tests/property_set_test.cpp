@@ -20,10 +20,10 @@ TEST(CQvGWPropertySet, NewSetHasNoListsAndFindingCreatesNone) {
 
 TEST(CQvGWPropertySet, StoringAnIdAgainReusesItsRecordAndKeepsTheOtherMembers) {
   CQvGWPropertySet set;
-  set.AddProperty(0x0037, 31, u"first"_qs, u"Subject"_qs);
+  set.AddProperty(0x0037, mapi::PropType::Unicode, u"first"_qs, u"Subject"_qs);
   set.FindProperty(0x0037)->valueFilePath = u"/kept/path"_qs;
   set.FindProperty(0x0037)->keepFile = 1;
-  set.AddProperty(0x0037, 31, u"second"_qs, u"Subject"_qs);
+  set.AddProperty(0x0037, mapi::PropType::Unicode, u"second"_qs, u"Subject"_qs);
   ASSERT_EQ(set.plainList->size(), 1u);
   EXPECT_EQ(set.FindProperty(0x0037)->textValue, u"second"_qs);
 
@@ -45,8 +45,8 @@ TEST(CQvGWPropertySet, StoringAnIdAgainReusesItsRecordAndKeepsTheOtherMembers) {
 
 TEST(CQvGWPropertySet, NamedPropertiesAreAppendedAndTheFirstIsFound) {
   CQvGWPropertySet set;
-  set.AddProperty(0x811F, 31, u"one"_qs, u"Label"_qs, 0x811F, kPublicStrings, QString());
-  set.AddProperty(0x811F, 31, u"two"_qs, u"Label"_qs, 0x811F, kPublicStrings, QString());
+  set.AddProperty(0x811F, mapi::PropType::Unicode, u"one"_qs, u"Label"_qs, 0x811F, kPublicStrings, QString());
+  set.AddProperty(0x811F, mapi::PropType::Unicode, u"two"_qs, u"Label"_qs, 0x811F, kPublicStrings, QString());
   ASSERT_EQ(set.namedList->size(), 2u);
   EXPECT_FALSE(set.plainList);
   EXPECT_EQ(set.FindProperty(0x811F), (*set.namedList)[0]->value.get());
@@ -57,17 +57,17 @@ TEST(CQvGWPropertySet, NamedPropertiesAreAppendedAndTheFirstIsFound) {
 
 TEST(CQvGWPropertySet, EmptyGuidStoresNothingButBlanksDo) {
   CQvGWPropertySet set;
-  set.AddProperty(0x8208, 31, u"x"_qs, u"Location"_qs, 0x8208, QString(), QString());
+  set.AddProperty(0x8208, mapi::PropType::Unicode, u"x"_qs, u"Location"_qs, 0x8208, QString(), QString());
   set.AddLongProperty(0x8208, 1, u"Location"_qs, 0x8208, QString(), QString());
   set.AddPercentProperty(u"Percent"_qs, 0x8102, QString(), QString(), 0.5);
   EXPECT_FALSE(set.namedList);
-  set.AddProperty(0x8208, 31, u"x"_qs, u"Location"_qs, 0x8208, u" "_qs, QString());
+  set.AddProperty(0x8208, mapi::PropType::Unicode, u"x"_qs, u"Location"_qs, 0x8208, u" "_qs, QString());
   EXPECT_EQ(set.namedList->size(), 1u);
 }
 
 TEST(CQvGWPropertySet, StringNamedPropertiesAreKeptButNeverFound) {
   CQvGWPropertySet set;
-  set.AddProperty(kStringNamedPropertyId, 0x101F, u"Red<<TAG_SEP>>Blue"_qs, u"Categories"_qs, 0, kPublicStrings,
+  set.AddProperty(kStringNamedPropertyId, mapi::PropType::MultiUnicode, u"Red<<TAG_SEP>>Blue"_qs, u"Categories"_qs, 0, kPublicStrings,
                   u"Keywords"_qs);
   ASSERT_EQ(set.namedList->size(), 1u);
   const CQvGWNamedPropertyData& entry = *(*set.namedList)[0];
@@ -105,8 +105,8 @@ TEST(CQvGWPropertySet, AppendedRecordsAreNotLookedUp) {
 
 TEST(CQvGWPropertySet, RemoveAllDropsTheListsAndTheExtraRecord) {
   CQvGWPropertySet set;
-  set.AddProperty(0x0037, 31, u"a"_qs, QString());
-  set.AddProperty(0x811F, 31, u"b"_qs, QString(), 0x811F, kPublicStrings, QString());
+  set.AddProperty(0x0037, mapi::PropType::Unicode, u"a"_qs, QString());
+  set.AddProperty(0x811F, mapi::PropType::Unicode, u"b"_qs, QString(), 0x811F, kPublicStrings, QString());
   set.extraRecord = std::make_unique<CQvGWPropertyData>();
   set.RemoveAll();
   EXPECT_FALSE(set.plainList);

@@ -12,12 +12,7 @@
 #include "operations/save/item_folder_levels.h"
 #include "operations/source/item_filter.h"
 #include "operations/source/source_folder_tree.h"
-
-namespace {
-
-bool IsAddressBookType(int type) { return type == 14 || type == 16; }
-
-}  // namespace
+#include "platform/members/groupwise_values.h"
 
 CSaveAttachStatusPage::CSaveAttachStatusPage(QWidget* parent) : CRunStatusPage(parent) {}
 
@@ -69,8 +64,8 @@ QString CSaveAttachStatusPage::ItemFolder(const ST_GW_ITEM_INFO& item) const {
 bool CSaveAttachStatusPage::FetchItem(const ST_GW_ITEM_INFO& item, CQvGWItem& record) {
   record.ResetContent();
   QString errorText;
-  return IsAddressBookType(item.type) ? Reader()->FetchExportContact(&record, errorText)
-                                      : Reader()->FetchExportItem(&record, errorText);
+  return groupwise::IsAddressBookFolderType(item.type) ? Reader()->FetchExportContact(&record, errorText)
+                                                       : Reader()->FetchExportItem(&record, errorText);
 }
 
 void CSaveAttachStatusPage::CopyAttachments(const ST_GW_ITEM_INFO& item, const CQvGWItem& record) {

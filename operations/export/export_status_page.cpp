@@ -7,21 +7,18 @@
 #include "model/helpers/unique_path.h"
 #include "model/item/item.h"
 #include "operations/export/export_sheet.h"
+#include "model/item/item_info.h"
 #include "operations/export/export_target_page.h"
 #include "operations/run/run_reader.h"
 #include "operations/source/item_filter.h"
 #include "operations/source/source_filter_page.h"
 #include "platform/com/dispatch_driver.h"
+#include "platform/members/groupwise_values.h"
 #include "platform/ui/dialog_service.h"
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcExport, "tidemark.export")
-
-// Address-book entries are fetched by their own request.
-bool IsAddressBookEntry(const ST_GW_ITEM_INFO& item) { return item.type == 14 || item.type == 16; }
-
-constexpr int kDocumentReferenceKind = 8;
 
 // Items handed to the placement thread and not yet counted, when no split can come between them:
 // enough that the announcements go on while a large item is placed.
@@ -185,8 +182,9 @@ void CExportStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
   if (!filtered) {
     record = std::make_unique<CQvGWItem>();
     record->ResetContent();
-    fetched = IsAddressBookEntry(item) ? Reader()->FetchExportContact(record.get(), errorText)
-                                       : Reader()->FetchExportItem(record.get(), errorText);
+    // Address-book entries are fetched by their own request.
+    fetched = groupwise::IsAddressBookFolderType(item.type) ? Reader()->FetchExportContact(record.get(), errorText)
+                                                            : Reader()->FetchExportItem(record.get(), errorText);
   }
   // Had an item before ended the folder, or a stop or skip come while it was placed, the reader
   // would not have announced this one: it goes uncounted, its transfer files with its record. A
@@ -207,7 +205,7 @@ void CExportStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
   }
   auto job = std::make_unique<ItemInFlight>();
   job->item = item;
-  job->document = item.kind == kDocumentReferenceKind;
+  job->document = item.kind == item_kind::kDocumentReference;
   job->record = std::move(record);
   job->transferBytes = transferBytes;
   ItemInFlight* placing = job.get();

@@ -5,6 +5,7 @@
 #include "app/binding/mail_dll_loader.h"
 #include "model/helpers/folders.h"
 #include "model/item/item.h"
+#include "model/item/item_info.h"
 #include "operations/run/run_messages.h"
 #include "operations/save/item_file_target.h"
 #include "operations/save/item_save_as.h"
@@ -12,8 +13,6 @@
 #include "platform/com/error_text.h"
 
 namespace {
-
-constexpr int kDocumentKind = 8;
 
 SaveTargetGroupOptions ItemGroupOptions() {
   SaveTargetGroupOptions options;
@@ -40,7 +39,7 @@ void CDlgListItemSave::RunThread(const RunInputs& inputs) { SaveItemsThread(inpu
 bool CDlgListItemSave::SaveItem(const RunInputs& inputs, const ListRow& row, CQvGWItem& item) {
   com::DispatchDriver built;
   QString errorText;
-  inputs.builder->CreateMailInPST(built, &item, errorText, row.kind == kDocumentKind);
+  inputs.builder->CreateMailInPST(built, &item, errorText, row.kind == item_kind::kDocumentReference);
   if (built.IsEmpty()) return false;
   const bool eml = inputs.option == kSaveTypeEml;
   const QString path = ItemFilePath(ItemDateFolder(inputs, item), row.subject,

@@ -19,6 +19,7 @@
 #include "operations/save/item_file_target.h"
 #include "operations/save/item_folder_levels.h"
 #include "operations/source/message_box.h"
+#include "platform/members/groupwise_values.h"
 #include "platform/ui/dialog_service.h"
 
 namespace {
@@ -32,8 +33,6 @@ Widget* Named(Widget* widget, int id) {
 // The options a run turns off, where the dialog has them: Browse, the folder hierarchy, the
 // subject level and the save type.
 constexpr int kOptionControls[] = {1126, 1128, 1129, 1137, 1163, 1164};
-
-bool IsAddressBookType(int type) { return type == 14 || type == 16; }
 
 }  // namespace
 
@@ -239,7 +238,7 @@ bool CListSaveDialog::FetchRow(const RunInputs& inputs, const ListRow& row, CQvG
                                QString* readerGoneText) {
   QString errorText;
   bool readerGone = false;
-  const bool fetched = IsAddressBookType(row.type)
+  const bool fetched = groupwise::IsAddressBookFolderType(row.type)
                            ? inputs.bridge->FetchListContact(row.itemId, &item, errorText, &readerGone)
                            : inputs.bridge->FetchListItem(row.itemId, &item, errorText, &readerGone);
   if (readerGone) *readerGoneText = errorText;

@@ -6,6 +6,7 @@
 #include "app/binding/mail_dll_loader.h"
 #include "model/helpers/message_pump.h"
 #include "model/item/item.h"
+#include "model/item/item_info.h"
 #include "operations/run/run_reader.h"
 #include "operations/save/item_file_target.h"
 #include "operations/save/item_save_as.h"
@@ -14,15 +15,11 @@
 #include "operations/save/save_target_page.h"
 #include "operations/source/item_filter.h"
 #include "platform/com/error_text.h"
+#include "platform/members/groupwise_values.h"
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcSaveItems, "tidemark.saveitems")
-
-// Address-book entries are fetched by their own request.
-bool IsAddressBookEntry(const ST_GW_ITEM_INFO& item) { return item.type == 14 || item.type == 16; }
-
-constexpr int kDocumentReferenceKind = 8;
 
 }  // namespace
 
@@ -107,14 +104,16 @@ void CSaveStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
   CQvGWItem record;
   record.ResetContent();
   QString errorText;
-  const bool fetched = Reader() && (IsAddressBookEntry(item) ? Reader()->FetchExportContact(&record, errorText)
-                                                             : Reader()->FetchExportItem(&record, errorText));
+  // Address-book entries are fetched by their own request.
+  const bool fetched =
+      Reader() && (groupwise::IsAddressBookFolderType(item.type) ? Reader()->FetchExportContact(&record, errorText)
+                                                                 : Reader()->FetchExportItem(&record, errorText));
   Pump();
   if (!fetched) return FailItem(item, QStringLiteral("The item could not be read:"), errorText);
 
   com::SafeReleaseDispatch(item_);
   errorText.clear();
-  if (builder_) builder_->CreateMailInPST(item_, &record, errorText, item.kind == kDocumentReferenceKind);
+  if (builder_) builder_->CreateMailInPST(item_, &record, errorText, item.kind == item_kind::kDocumentReference);
   Pump();
   if (item_.IsEmpty()) return FailItem(item, QStringLiteral("The item could not be built:"), errorText);
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <cmath>
 
+#include "model/item/item_info.h"
 #include "model/item/ole_date.h"
 
 namespace {
@@ -14,20 +15,20 @@ bool AllTypesTaken(const ST_ITEM_FILTER& filter) {
 // The type flag that governs an item kind; none for kinds that every filter lets through.
 const int* TypeFlagOfKind(const ST_ITEM_FILTER& filter, int itemKind) {
   switch (itemKind) {
-    case 0:
-    case 1:
+    case item_kind::kMailUnflagged:
+    case item_kind::kMail:
       return &filter.mail;
-    case 7:
+    case item_kind::kAppointment:
       return &filter.calendar;
-    case 17:
-    case 18:
+    case item_kind::kContact:
+    case item_kind::kDistributionList:
       return &filter.contact;
-    case 14:
+    case item_kind::kTask:
       return &filter.task;
-    case 11:
-    case 16:
+    case item_kind::kStickyNote:
+    case item_kind::kNote:
       return &filter.note;
-    case 8:
+    case item_kind::kDocumentReference:
       return &filter.document;
     default:
       return nullptr;

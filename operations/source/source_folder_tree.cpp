@@ -5,6 +5,7 @@
 
 #include "operations/source/folder_mapping_file.h"
 #include "operations/source/main_window_links.h"
+#include "reader/protocol/folder_kind.h"
 
 namespace {
 
@@ -131,19 +132,19 @@ TargetFolderPath CSourceFolderTree::GetTargetFolderPath(const QTreeWidgetItem* i
 QString GetDefaultMessageClass(int folderKind) {
   QString folderClass;
   switch (folderKind) {
-    case 1:
+    case folder_kind::kCalendar:
       folderClass = QStringLiteral("IPF.Appointment");
       break;
-    case 4:
+    case folder_kind::kJournal:
       folderClass = QStringLiteral("IPF.Journal");
       break;
-    case 5:
+    case folder_kind::kStickyNotes:
       folderClass = QStringLiteral("IPF.StickyNote");
       break;
-    case 8:
+    case folder_kind::kChecklist:
       folderClass = QStringLiteral("IPF.TASK");
       break;
-    case 11:
+    case folder_kind::kContacts:
       folderClass = QStringLiteral("IPF.CONTACT");
       break;
     default:

@@ -17,6 +17,34 @@ constexpr int32_t PropertyTag(uint16_t id, mapi::PropType type) {
   return static_cast<int32_t>(mapi::PropTag{id, type}.Raw());
 }
 
+// The format argument of the personal folders logon.
+namespace pst_format {
+constexpr int32_t kExisting = 1;
+constexpr int32_t kNewUnicode = 2;
+constexpr int32_t kNewAnsi = 3;
+}  // namespace pst_format
+
+// The format argument of an item's save-as and import.
+namespace file_format {
+constexpr int32_t kMsgAnsi = 3;
+constexpr int32_t kMsgUnicode = 9;
+constexpr int32_t kRfc822 = 1024;
+}  // namespace file_format
+
+// The store kinds callers tell stores apart by.
+namespace store_kind {
+constexpr int32_t kPersonalFolders = 1;
+constexpr int32_t kPrimaryMailbox = 3;
+constexpr int32_t kDelegateMailbox = 4;
+constexpr int32_t kPublicFolders = 5;
+constexpr int32_t kArchive = 6;
+}  // namespace store_kind
+
+// The number of the store's default folder that personal folders files keep.
+namespace default_folder {
+constexpr int32_t kInbox = 6;
+}  // namespace default_folder
+
 namespace member {
 
 namespace session {
@@ -30,7 +58,7 @@ constexpr com::DispId kAfterLogonOptionA = 0x6002002D;
 constexpr com::DispId kAfterLogonOptionB = 0x60020029;
 // The window that owns the questions a logon asks (a password, a profile's settings).
 constexpr com::DispId kParentWindow = 0x6002002B;
-// Path, format (1 existing, 2 new Unicode, 3 new ANSI), display name, password, 0; gives the store.
+// Path, pst_format, display name, password, 0; gives the store.
 constexpr com::DispId kLogonPstStore = 0x6002001F;
 // Profile name, password, then 1, 1, parent window, 1.
 constexpr com::DispId kLogonProfile = 4;
@@ -80,11 +108,11 @@ constexpr com::DispId kOpenByEntryId = 8;
 
 namespace store {
 constexpr com::DispId kDisplayName = 10;
-// 3 and 4 are mailboxes, 5 public folders.
+// A store_kind.
 constexpr com::DispId kKind = 101;
 constexpr com::DispId kRootFolder = 103;
 constexpr com::DispId kIpmRootFolder = 104;
-// By default folder number (6 is the Inbox).
+// By default_folder number.
 constexpr com::DispId kDefaultFolder = 105;
 constexpr com::DispId kPublicFolderStore = 7;
 // The session's connection object, 12, flags.
@@ -152,7 +180,7 @@ constexpr com::DispId kSentRepresentingEntryId = 61;
 constexpr com::DispId kRtfBody = 69;
 // Path, format: reads the file into the item.
 constexpr com::DispId kImport = 71;
-// Path, format (9 Unicode .msg, 3 ANSI .msg, 1024 RFC 822): writes the item as a file.
+// Path, file_format: writes the item as a file.
 constexpr com::DispId kSaveAs = 72;
 constexpr com::DispId kAttachments = 73;
 constexpr com::DispId kRecipients = 77;

@@ -177,7 +177,7 @@ com::Variant Item::CopyTo(const com::Variant& destination) {
 com::Variant Item::SaveAs(const QString& path, int32_t format) {
   if (path.isEmpty()) Raise(QStringLiteral("No file name was given."));
   const mapi::Message message = data_->ToMessage();
-  WriteMessageFile(path, format == kFormatRfc822 && IsContact(message.props) ? ContactAsMimeMessage(message) : message,
+  WriteMessageFile(path, format == file_format::kRfc822 && IsContact(message.props) ? ContactAsMimeMessage(message) : message,
                    format);
   return {};
 }

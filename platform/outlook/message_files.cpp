@@ -8,7 +8,7 @@ namespace outlook {
 namespace {
 
 void CheckFormat(int32_t format) {
-  if (format != kFormatMsgAnsi && format != kFormatMsgUnicode && format != kFormatRfc822) {
+  if (format != file_format::kMsgAnsi && format != file_format::kMsgUnicode && format != file_format::kRfc822) {
     Raise(QStringLiteral("File format %1 is not supported; use 9 (Unicode .msg), 3 (ANSI .msg) or 1024 (RFC 822).")
               .arg(format));
   }
@@ -19,17 +19,17 @@ void CheckFormat(int32_t format) {
 void WriteMessageFile(const QString& path, const mapi::Message& message, int32_t format) {
   CheckFormat(format);
   const std::string file = path.toStdString();
-  if (format == kFormatRfc822) {
+  if (format == file_format::kRfc822) {
     mime::WriteEmlFile(file, message);
   } else {
-    msg::WriteMsgFile(file, message, format == kFormatMsgUnicode ? msg::MsgFormat::kUnicode : msg::MsgFormat::kAnsi);
+    msg::WriteMsgFile(file, message, format == file_format::kMsgUnicode ? msg::MsgFormat::kUnicode : msg::MsgFormat::kAnsi);
   }
 }
 
 mapi::Message ReadMessageFile(const QString& path, int32_t format) {
   CheckFormat(format);
   const std::string file = path.toStdString();
-  return format == kFormatRfc822 ? mime::ReadEmlFile(file) : msg::ReadMsgFile(file);
+  return format == file_format::kRfc822 ? mime::ReadEmlFile(file) : msg::ReadMsgFile(file);
 }
 
 mapi::Message ReadAnyMessageFile(const QString& path) {

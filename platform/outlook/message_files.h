@@ -1,17 +1,13 @@
-// The file formats an item is saved as and imported from: 9 a Unicode .msg, 3 an ANSI .msg,
-// 1024 an RFC 822 MIME file.
+// The files an item is saved as and imported from, in the formats of file_format.
 #pragma once
 
 #include <QString>
 #include <cstdint>
 
 #include "formats/mapi/message.h"
+#include "platform/members/outlook.h"
 
 namespace outlook {
-
-constexpr int32_t kFormatMsgAnsi = 3;
-constexpr int32_t kFormatMsgUnicode = 9;
-constexpr int32_t kFormatRfc822 = 1024;
 
 // Both raise a DispatchException for other formats; the engines' failures pass through.
 void WriteMessageFile(const QString& path, const mapi::Message& message, int32_t format);

@@ -27,7 +27,6 @@ bool IsOption(com::DispId id) {
          id == kBeforeHostedLogonOption;
 }
 
-enum class PstFormat { kExisting = 1, kNewUnicode = 2, kNewAnsi = 3 };
 
 // To a personal folders file, a profile, a mailbox or a hosted mailbox.
 bool IsLogon(com::DispId id) {
@@ -109,7 +108,8 @@ com::Variant Session::LogonPst(const Args& args) {
   const QString displayName = args.size() > 2 ? args[2].ToString() : QString();
   const QString password = args.size() > 3 ? args[3].ToString() : QString();
   if (path.isEmpty()) Raise(QStringLiteral("No personal folders file was given."));
-  if (format < 1 || format > 3) Raise(QStringLiteral("Personal folders format %1 is not known.").arg(format));
+  if (format < pst_format::kExisting || format > pst_format::kNewAnsi)
+    Raise(QStringLiteral("Personal folders format %1 is not known.").arg(format));
 
   const std::string file = path.toStdString();
   std::unique_ptr<pst::messaging::Store> store;
@@ -117,11 +117,10 @@ com::Variant Session::LogonPst(const Args& args) {
   // overwrites a user's folders.
   if (QFileInfo::exists(path)) {
     store = OpenStoreFile(path, password, session()->parentWindow);
-  } else if (static_cast<PstFormat>(format) == PstFormat::kExisting) {
+  } else if (format == pst_format::kExisting) {
     Raise(QStringLiteral("The personal folders file \"%1\" does not exist.").arg(path));
   } else {
-    const auto kind = static_cast<PstFormat>(format) == PstFormat::kNewUnicode ? pst::ndb::FileFormat::Unicode
-                                                                               : pst::ndb::FileFormat::Ansi;
+    const auto kind = format == pst_format::kNewUnicode ? pst::ndb::FileFormat::Unicode : pst::ndb::FileFormat::Ansi;
     store = CreateStoreFile(path, kind, displayName, password);
   }
   SessionStore& added = session()->AddFileStore(std::move(store), file);

@@ -10,17 +10,9 @@
 #include "formats/pst/messaging/store.h"
 #include "platform/directory/exchange_directory.h"
 #include "platform/exchange/mailbox_database.h"
+#include "platform/members/outlook.h"
 
 namespace outlook {
-
-// The store kinds callers tell stores apart by: 3 and 4 are mailboxes, 5 public folders.
-namespace store_kind {
-constexpr int32_t kPersonalFolders = 1;
-constexpr int32_t kPrimaryMailbox = 3;
-constexpr int32_t kDelegateMailbox = 4;
-constexpr int32_t kPublicFolders = 5;
-constexpr int32_t kArchive = 6;
-}  // namespace store_kind
 
 class SessionStore {
  public:

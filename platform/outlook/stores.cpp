@@ -15,8 +15,6 @@ namespace {
 
 using com::CallKind;
 
-constexpr int32_t kDefaultFolderInbox = 6;
-
 const char* OrganisationStoreMember(com::DispId id) {
   switch (id) {
     case member::store::kPublicFolderStore: return "The public folders store";
@@ -142,7 +140,7 @@ com::Variant StoreObject::CallOrganisationMember(com::DispId id, const Args& arg
 }
 
 com::Variant StoreObject::DefaultFolder(int32_t kind) {
-  if (kind != kDefaultFolderInbox) Raise(QStringLiteral("Default folder %1 is not kept in personal folders files.").arg(kind));
+  if (kind != default_folder::kInbox) Raise(QStringLiteral("Default folder %1 is not kept in personal folders files.").arg(kind));
   pst::messaging::Store& store = store_.Open();
   // A new file has no Inbox until one is asked for.
   const std::u16string inbox = u"Inbox";

@@ -11,6 +11,8 @@
 
 namespace reader {
 
+using mapi::PropType;
+
 namespace {
 // Both delivery members land on one plain ID; the later one, when it reads, wins.
 constexpr uint16_t kDeliveryDateId = mapi::id::kDeferredDeliveryTime;
@@ -41,12 +43,12 @@ bool FillAppointmentProperty(CQvGWSession& session, com::DispatchDriver& message
   const QString appointmentSet = QString::fromUtf16(kAppointmentSet);
 
   WriteStepLine(session, start, 1);
-  set->AddProperty(mapi::id::kMessageClass, 31, QStringLiteral("IPM.Appointment"), QStringLiteral("Message Class"));
+  set->AddProperty(mapi::id::kMessageClass, PropType::Unicode, QStringLiteral("IPM.Appointment"), QStringLiteral("Message Class"));
   if (std::optional<QString> subject = ReadSubjectSteps(session, message, start, 2); subject && !subject->isEmpty())
-    set->AddProperty(mapi::id::kSubject, 31, *subject, QStringLiteral("Subject"));
+    set->AddProperty(mapi::id::kSubject, PropType::Unicode, *subject, QStringLiteral("Subject"));
   QString place;
   Guarded([&] { place = gw::GetText(message, member::appointment::kPlace); });
-  if (!place.isEmpty()) set->AddProperty(mapi::lid::kLocation, 30, place, QStringLiteral("Place"), mapi::lid::kLocation, appointmentSet);
+  if (!place.isEmpty()) set->AddProperty(mapi::lid::kLocation, PropType::String8, place, QStringLiteral("Place"), mapi::lid::kLocation, appointmentSet);
   WriteStepLine(session, start, 4);
 
   com::DispatchDriver sender;

@@ -12,6 +12,8 @@
 
 namespace reader {
 
+using mapi::PropType;
+
 namespace {
 
 
@@ -40,7 +42,7 @@ bool SaveBodyFile(com::DispatchDriver& attachment, const QString& path, QString&
 void AppendTextProperty(CQvGWPropertySet& set, uint16_t id, const QString& text) {
   auto record = std::make_unique<CQvGWPropertyData>();
   record->tag = id;
-  record->type = 31;
+  record->SetPropType(PropType::Unicode);
   record->textValue = text;
   set.AppendProperty(std::move(record));
 }
@@ -67,7 +69,7 @@ void TakeHtmlBody(CQvGWSession& session, com::DispatchDriver& attachment, CQvGWI
   if (path.isEmpty()) return;
   auto record = std::make_unique<CQvGWPropertyData>();
   record->tag = mapi::id::kHtml;
-  record->type = 258;
+  record->SetPropType(PropType::Binary);
   record->valueFilePath = path;
   record->fileMode = kFileModeUtf8;
   item->propertySet->AppendProperty(std::move(record));

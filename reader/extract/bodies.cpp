@@ -11,6 +11,8 @@
 
 namespace reader {
 
+using mapi::PropType;
+
 namespace {
 
 constexpr qint64 kMinimumMimeBytes = 2;
@@ -35,7 +37,7 @@ void AppendRtfBody(CQvGWSession& session, CQvGWPropertySet* set, const QString& 
   if (path.isEmpty() || !WriteRtfFile(path, rtf)) return;
   auto record = std::make_unique<CQvGWPropertyData>();
   record->tag = mapi::id::kRtfCompressed;
-  record->type = 258;
+  record->SetPropType(PropType::Binary);
   record->valueFilePath = path;
   record->fileMode = kFileModeText;
   set->AppendProperty(std::move(record));
@@ -123,7 +125,7 @@ void GetMessageBody(CQvGWSession& session, CQvGWItem* item, com::DispatchDriver&
       if (!text.isEmpty()) {
         auto record = std::make_unique<CQvGWPropertyData>();
         record->tag = mapi::id::kBody;
-        record->type = 31;
+        record->SetPropType(PropType::Unicode);
         record->textValue = text;
         set->AppendProperty(std::move(record));
       }

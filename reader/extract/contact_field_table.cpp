@@ -9,6 +9,8 @@
 
 namespace reader {
 
+using mapi::PropType;
+
 namespace {
 
 enum class Store {
@@ -108,7 +110,7 @@ const ContactFieldRow* FindRow(const QString& fieldName) {
 }
 
 void AddNamed(CQvGWPropertySet* set, uint16_t id, const QString& value, const QString& displayName) {
-  set->AddProperty(id, 30, value, displayName, id, QString::fromUtf16(kAddressSet));
+  set->AddProperty(id, PropType::String8, value, displayName, id, QString::fromUtf16(kAddressSet));
 }
 
 }  // namespace
@@ -119,14 +121,14 @@ bool StoreContactField(CQvGWPropertySet* set, const QString& fieldName, const QS
   const QString displayName = row->displayName ? QString::fromUtf16(row->displayName) : fieldName;
   switch (row->store) {
     case Store::Text:
-      set->AddProperty(row->id, 30, value, displayName);
+      set->AddProperty(row->id, PropType::String8, value, displayName);
       return true;
     case Store::Named:
       AddNamed(set, row->id, value, displayName);
       return true;
     case Store::FirstName:
-      set->AddProperty(mapi::id::kAccount, 30, value, displayName);
-      set->AddProperty(mapi::id::kGivenName, 30, value, displayName);
+      set->AddProperty(mapi::id::kAccount, PropType::String8, value, displayName);
+      set->AddProperty(mapi::id::kGivenName, PropType::String8, value, displayName);
       return true;
     case Store::EmailAddress:
       // Outlook shows a contact's address from its first e-mail entry, so the address goes
@@ -144,7 +146,7 @@ bool StoreContactField(CQvGWPropertySet* set, const QString& fieldName, const QS
     case Store::Children: {
       QString joined = value;
       joined.replace(u',', QString::fromUtf16(kTagSeparator));
-      set->AddProperty(row->id, 0x101E, joined, displayName);
+      set->AddProperty(row->id, PropType::MultiString8, joined, displayName);
       return true;
     }
     case Store::Nothing:

@@ -13,6 +13,8 @@
 
 namespace reader {
 
+using mapi::PropType;
+
 namespace {
 
 constexpr int kFieldTypeCode = 1;
@@ -72,7 +74,7 @@ void FillFixedFields(CQvGWSession& session, com::DispatchDriver& fields, CQvGWPr
     if (!value.isEmpty()) {
       double date = 0;
       if (fixed.store == FixedStore::Text)
-        set->AddProperty(fixed.id, 30, value, name);
+        set->AddProperty(fixed.id, PropType::String8, value, name);
       else if (ParseDateTimeText(value, date))
         set->AddDateProperty(fixed.id, name, 0, {}, {}, date);
     }
@@ -112,7 +114,7 @@ void FillListedName(com::DispatchDriver& entry, CQvGWPropertySet* set, QString& 
   QString name;
   Guarded([&] { name = gw::GetText(entry, member::entry::kDisplayText); }, &errorText);
   if (name.isEmpty()) Guarded([&] { name = gw::GetText(entry, member::entry::kName); }, &errorText);
-  if (!name.isEmpty()) set->AddProperty(mapi::id::kDisplayName, 30, name, QStringLiteral("Display Name"));
+  if (!name.isEmpty()) set->AddProperty(mapi::id::kDisplayName, PropType::String8, name, QStringLiteral("Display Name"));
 }
 
 }  // namespace
@@ -121,7 +123,7 @@ bool FillContactProperty(CQvGWSession& session, com::DispatchDriver& entry, CQvG
   session.WriteLog(kStart);
   if (entry.IsEmpty() || !item || !item->propertySet) return false;
   CQvGWPropertySet* set = item->propertySet.get();
-  set->AddProperty(mapi::id::kMessageClass, 31, QStringLiteral("IPM.Contact"), QStringLiteral("Message Class"));
+  set->AddProperty(mapi::id::kMessageClass, PropType::Unicode, QStringLiteral("IPM.Contact"), QStringLiteral("Message Class"));
 
   com::DispatchDriver categories;
   Guarded([&] { categories = gw::GetObject(entry, member::entry::kCategories); }, &errorText);
@@ -142,7 +144,7 @@ bool FillContactProperty(CQvGWSession& session, com::DispatchDriver& entry, CQvG
   GetFieldProperty(session, fields, QStringLiteral("E-Mail Address"), kFieldTypeCode, address);
   WriteLine(session, 16);
   if (!displayName.isEmpty() && !address.isEmpty())
-    set->AddProperty(mapi::lid::kEmail1DisplayName, 30, displayName + u'(' + address + u')', QStringLiteral("Display as"), mapi::lid::kEmail1DisplayName,
+    set->AddProperty(mapi::lid::kEmail1DisplayName, PropType::String8, displayName + u'(' + address + u')', QStringLiteral("Display as"), mapi::lid::kEmail1DisplayName,
                      QString::fromUtf16(kAddressSet));
 
   int32_t count = 0;

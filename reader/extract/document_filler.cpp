@@ -10,6 +10,8 @@
 
 namespace reader {
 
+using mapi::PropType;
+
 namespace {
 
 
@@ -67,9 +69,9 @@ bool FillDocumentProperty(CQvGWSession& session, com::DispatchDriver& message, C
   com::SafeReleaseDispatch(document);
 
   CQvGWPropertySet* set = item->propertySet.get();
-  set->AddProperty(mapi::id::kMessageClass, 31, QStringLiteral("IPM.Document"), QStringLiteral("Message Class"));
+  set->AddProperty(mapi::id::kMessageClass, PropType::Unicode, QStringLiteral("IPM.Document"), QStringLiteral("Message Class"));
   set->AddLongProperty(mapi::id::kMessageFlags, 3, QString());
-  if (!subject.isEmpty()) set->AddProperty(mapi::id::kSubject, 31, subject, QStringLiteral("Subject"));
+  if (!subject.isEmpty()) set->AddProperty(mapi::id::kSubject, PropType::Unicode, subject, QStringLiteral("Subject"));
   StoreDateStep(message, member::message::kCreated, set, mapi::id::kCreationTime, QStringLiteral("Creation Date"));
   WriteStepLine(session, start, 10);
   StoreDateStep(message, member::document_reference::kDelivered, set, mapi::id::kMessageDeliveryTime, QStringLiteral("Delivery Date"));

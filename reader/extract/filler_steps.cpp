@@ -59,7 +59,7 @@ void CategoriesStep(CQvGWSession& session, com::DispatchDriver& message, com::Di
 void FromStep(com::DispatchDriver& message, CQvGWPropertySet* set) {
   QString from;
   Guarded([&] { from = gw::GetText(message, member::message::kSenderDisplayText); });
-  if (!from.isEmpty()) set->AddProperty(mapi::id::kSentRepresentingName, 30, from, QStringLiteral("From"));
+  if (!from.isEmpty()) set->AddProperty(mapi::id::kSentRepresentingName, mapi::PropType::String8, from, QStringLiteral("From"));
 }
 
 }  // namespace reader

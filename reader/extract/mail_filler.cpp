@@ -1,5 +1,6 @@
 #include "formats/mapi/prop_ids.h"
 #include "model/item/property_set.h"
+#include "platform/members/groupwise_values.h"
 #include "reader/extract/class_fillers.h"
 #include "reader/extract/extraction_calls.h"
 #include "reader/extract/filler_steps.h"
@@ -8,8 +9,9 @@
 
 namespace reader {
 
+using mapi::PropType;
+
 namespace {
-constexpr int32_t kDraftBox = 4;
 constexpr int32_t kDraftFlags = 0x2B;  // read, unmodified, unsent, from me
 constexpr int32_t kSentFlags = 3;      // read, unmodified
 }  // namespace
@@ -20,17 +22,17 @@ bool FillMailProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
   if (message.IsEmpty() || !set) return false;
   message.setAutoRelease(false);
 
-  set->AddProperty(mapi::id::kMessageClass, 31, QStringLiteral("IPM.Note"), QStringLiteral("Message Class"));
+  set->AddProperty(mapi::id::kMessageClass, PropType::Unicode, QStringLiteral("IPM.Note"), QStringLiteral("Message Class"));
   int32_t boxType = 0;
   Guarded([&] { boxType = gw::GetLong(message, member::message::kBoxType); });
   WriteStepLine(session, start, 1);
-  if (boxType == kDraftBox)
+  if (boxType == groupwise::box_type::kDraft)
     set->AddLongProperty(mapi::id::kMessageFlags, kDraftFlags, QStringLiteral("Draft Message"));
   else
     set->AddLongProperty(mapi::id::kMessageFlags, kSentFlags, QStringLiteral("Sent/Recived Message"));
 
   if (std::optional<QString> subject = ReadSubjectSteps(session, message, start, 2); subject && !subject->isEmpty())
-    set->AddProperty(mapi::id::kSubject, 31, *subject, QStringLiteral("Subject"));
+    set->AddProperty(mapi::id::kSubject, PropType::Unicode, *subject, QStringLiteral("Subject"));
   StoreDateStep(message, member::message::kCreated, set, mapi::id::kCreationTime, QStringLiteral("Creation Date"));
   WriteStepLine(session, start, 4);
   Guarded([&] {

@@ -8,15 +8,17 @@
 
 namespace reader {
 
+using mapi::PropType;
+
 bool FillNoteProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set) {
   const QString start = QStringLiteral("Start Fill Note Property");
   session.WriteLog(start);
   if (message.IsEmpty() || !set) return false;
   message.setAutoRelease(false);
 
-  set->AddProperty(mapi::id::kMessageClass, 31, QStringLiteral("IPM.Note"), QStringLiteral("Message Class"));
+  set->AddProperty(mapi::id::kMessageClass, PropType::Unicode, QStringLiteral("IPM.Note"), QStringLiteral("Message Class"));
   if (std::optional<QString> subject = ReadSubjectSteps(session, message, start, 1); subject && !subject->isEmpty())
-    set->AddProperty(mapi::id::kSubject, 31, *subject, QStringLiteral("Subject"));
+    set->AddProperty(mapi::id::kSubject, PropType::Unicode, *subject, QStringLiteral("Subject"));
   StoreDateStep(message, member::note::kStart, set, mapi::lid::kAppointmentStartWhole, QStringLiteral("StartDate"), QString::fromUtf16(kAppointmentSet));
   WriteStepLine(session, start, 3);
   StoreDateStep(message, member::message::kCreated, set, mapi::id::kCreationTime, QStringLiteral("Creation Date"));
@@ -30,7 +32,7 @@ bool FillNoteProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
   PriorityStep(session, message, set);
   WriteStepLine(session, start, 8);
   // A note keeps its "From" even when the display text is empty.
-  Guarded([&] { set->AddProperty(mapi::id::kSentRepresentingName, 30, gw::GetText(message, member::message::kSenderDisplayText), QStringLiteral("From")); });
+  Guarded([&] { set->AddProperty(mapi::id::kSentRepresentingName, PropType::String8, gw::GetText(message, member::message::kSenderDisplayText), QStringLiteral("From")); });
   WriteStepLine(session, start, 9);
   CategoriesStep(session, message, member::note::kCategories, set);
   WriteStepLine(session, start, 10);
@@ -44,9 +46,9 @@ bool FillDiscussionNoteProperty(CQvGWSession& session, com::DispatchDriver& mess
   if (message.IsEmpty() || !set) return false;
   message.setAutoRelease(false);
 
-  set->AddProperty(mapi::id::kMessageClass, 31, QStringLiteral("IPM.Post.NGW.DISCUSS"), QStringLiteral("Message Class"));
+  set->AddProperty(mapi::id::kMessageClass, PropType::Unicode, QStringLiteral("IPM.Post.NGW.DISCUSS"), QStringLiteral("Message Class"));
   if (std::optional<QString> subject = ReadSubjectSteps(session, message, start, 1); subject && !subject->isEmpty())
-    set->AddProperty(mapi::id::kSubject, 31, *subject, QStringLiteral("Subject"));
+    set->AddProperty(mapi::id::kSubject, PropType::Unicode, *subject, QStringLiteral("Subject"));
   StoreDateStep(message, member::message::kCreated, set, mapi::id::kCreationTime, QStringLiteral("Creation Date"));
   WriteStepLine(session, start, 3);
   StoreDateStep(message, member::note::kDelivered, set, mapi::id::kMessageDeliveryTime, QStringLiteral("Delivery Date"));

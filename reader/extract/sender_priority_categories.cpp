@@ -7,14 +7,16 @@
 
 namespace reader {
 
+using mapi::PropType;
+
 void FillSenderProperty(CQvGWSession& session, com::DispatchDriver& sender, CQvGWPropertySet* set) {
   session.WriteLog(QStringLiteral("Start Fill Sender Property"));
   if (sender.IsEmpty() || !set) return;
-  Guarded([&] { set->AddProperty(mapi::id::kSentRepresentingEmailAddress, 30, gw::GetText(sender, member::sender::kAddress), QStringLiteral("Sender Email Address")); });
+  Guarded([&] { set->AddProperty(mapi::id::kSentRepresentingEmailAddress, PropType::String8, gw::GetText(sender, member::sender::kAddress), QStringLiteral("Sender Email Address")); });
   session.WriteLog(QStringLiteral("Start Fill Sender Property-1"));
-  Guarded([&] { set->AddProperty(mapi::id::kSenderName, 30, gw::GetText(sender, member::sender::kDisplayName), QStringLiteral("Sender Display Name")); });
+  Guarded([&] { set->AddProperty(mapi::id::kSenderName, PropType::String8, gw::GetText(sender, member::sender::kDisplayName), QStringLiteral("Sender Display Name")); });
   session.WriteLog(QStringLiteral("Start Fill Sender Property-2"));
-  Guarded([&] { set->AddProperty(mapi::id::kSenderAddrType, 30, gw::GetText(sender, member::sender::kAddressType), QStringLiteral("Sender Email Type")); });
+  Guarded([&] { set->AddProperty(mapi::id::kSenderAddrType, PropType::String8, gw::GetText(sender, member::sender::kAddressType), QStringLiteral("Sender Email Type")); });
   session.WriteLog(QStringLiteral("End Fill Sender Property"));
 }
 
@@ -45,7 +47,7 @@ void FillCategories(CQvGWSession& session, com::DispatchDriver& categories, CQvG
     com::SafeReleaseDispatch(category);
   }
   if (!joined.isEmpty() && set)
-    set->AddProperty(kStringNamedPropertyId, 0x101E, joined, QStringLiteral("Categories"), 0, QString::fromUtf16(kPublicStringsSet),
+    set->AddProperty(kStringNamedPropertyId, PropType::MultiString8, joined, QStringLiteral("Categories"), 0, QString::fromUtf16(kPublicStringsSet),
                      QStringLiteral("Keywords"));
   session.WriteLog(QStringLiteral("End Fill Categorie"));
 }

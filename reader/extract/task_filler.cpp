@@ -1,11 +1,14 @@
 #include "formats/mapi/prop_ids.h"
 #include "model/item/property_set.h"
+#include "platform/members/groupwise_values.h"
 #include "reader/extract/class_fillers.h"
 #include "reader/extract/extraction_calls.h"
 #include "reader/extract/filler_steps.h"
 #include "reader/session/gw_session.h"
 
 namespace reader {
+
+using mapi::PropType;
 
 namespace {
 constexpr int32_t kTaskDraftState = 1;
@@ -29,16 +32,16 @@ bool FillTaskProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
   message.setAutoRelease(false);
   const QString taskSet = QString::fromUtf16(kTaskSet);
 
-  set->AddProperty(mapi::id::kMessageClass, 31, QStringLiteral("IPM.Task"), QStringLiteral("Message Class"));
+  set->AddProperty(mapi::id::kMessageClass, PropType::Unicode, QStringLiteral("IPM.Task"), QStringLiteral("Message Class"));
   Guarded([&] { boxType = gw::GetLong(message, member::message::kBoxType); });
   WriteStepLine(session, start, 1);
-  if (boxType == 3 || boxType == 4)
+  if (boxType == groupwise::box_type::kPersonal || boxType == groupwise::box_type::kDraft)
     set->AddLongProperty(mapi::lid::kTaskState, kTaskDraftState, QStringLiteral("Draft Message"), mapi::lid::kTaskState, taskSet);
   else
     set->AddLongProperty(mapi::lid::kTaskState, kTaskSentState, QStringLiteral("Sent/Recived Message"), mapi::lid::kTaskState, taskSet);
 
   if (std::optional<QString> subject = ReadSubjectSteps(session, message, start, 2); subject && !subject->isEmpty())
-    set->AddProperty(mapi::id::kSubject, 30, *subject, QStringLiteral("Subject"));
+    set->AddProperty(mapi::id::kSubject, PropType::String8, *subject, QStringLiteral("Subject"));
   StoreDateStep(message, member::task::kStart, set, mapi::lid::kTaskStartDate, QStringLiteral("Sheduled Date"), taskSet);
   WriteStepLine(session, start, 4);
   StoreDateStep(message, member::task::kDelivered, set, mapi::id::kMessageDeliveryTime, QStringLiteral("Delivery Date"));
@@ -60,7 +63,7 @@ bool FillTaskProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGW
   if (!session.rootFolder.IsEmpty()) {
     QString owner;
     Guarded([&] { owner = gw::GetText(session.rootFolder, member::folder::kName); });
-    if (!owner.isEmpty()) set->AddProperty(mapi::lid::kTaskOwner, 30, owner, QStringLiteral("Owner Name"), mapi::lid::kTaskOwner, taskSet);
+    if (!owner.isEmpty()) set->AddProperty(mapi::lid::kTaskOwner, PropType::String8, owner, QStringLiteral("Owner Name"), mapi::lid::kTaskOwner, taskSet);
     WriteStepLine(session, start, 10);
   }
   PriorityStep(session, message, set);

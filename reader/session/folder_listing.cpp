@@ -2,10 +2,11 @@
 // going to the item dialog while one is attached.
 #include <QLocale>
 
+#include "model/item/item_info.h"
 #include "model/item/ole_date.h"
+#include "platform/members/groupwise_values.h"
 #include "reader/session/gw_calls.h"
 #include "reader/session/gw_session.h"
-#include "reader/session/gw_values.h"
 
 namespace reader {
 namespace {
@@ -52,7 +53,7 @@ bool CQvGWSession::FillAllItemsFolder(com::DispatchDriver& folder, QString& erro
   int folderType = 0;
   gw::Guarded([&] { folderType = gw::GetLong(folder, member::folder::kType); }, &errorText);
   WriteLog("Start Fill All Items Folder-1");
-  if (gw::IsAddressBookFolder(folderType)) return FillAllContactsOfFolder(folder, errorText);
+  if (groupwise::IsAddressBookFolderType(folderType)) return FillAllContactsOfFolder(folder, errorText);
 
   com::DispatchDriver messages;
   gw::Guarded([&] { messages = gw::GetObject(folder, member::folder::kMessages); }, &errorText);
@@ -76,7 +77,7 @@ bool CQvGWSession::FillAllItemsFolder(com::DispatchDriver& folder, QString& erro
     int boxType = 0;
     gw::Guarded([&] { boxType = gw::GetLong(message, member::message::kBoxType); }, &errorText);
     WriteLog("Start Fill All Items Folder-5");
-    if (!(folderType == gw::kSkippingFolderType && boxType == gw::kSkippedBoxType)) FillMessageInList(message, false);
+    if (!groupwise::IsOutgoingInMailbox(folderType, boxType)) FillMessageInList(message, false);
     com::SafeReleaseDispatch(message);
   }
   com::SafeReleaseDispatch(messages);
@@ -155,7 +156,7 @@ void CQvGWSession::FillMessageInList(com::DispatchDriver& message, bool excludeT
   StringToCHAR(row.itemId, itemId);
   row.kind = MapGWItemClass(className, mailFlag);
   row.attachment = static_cast<uint8_t>(attachment);
-  row.type = gw::kMessageItemType;
+  row.type = kMessageItemType;
   SendNotification(RDN_LISTROW, PayloadBytes(row));
   SendRowProgress(*this);
   WriteLog("End Fill Message In List");
@@ -203,7 +204,7 @@ bool CQvGWSession::FillAllContactsOfFolder(com::DispatchDriver& folder, QString&
     StringToCHAR(row.sender, {});
     StringToCHAR(row.date, {});
     StringToCHAR(row.itemId, indexText);
-    row.kind = gw::kEntryKind;
+    row.kind = item_kind::kContact;
     row.type = folderType;
     SendNotification(RDN_LISTROW, PayloadBytes(row));
     com::SafeReleaseDispatch(entry);

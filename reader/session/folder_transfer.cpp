@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "model/item/item_info.h"
+#include "platform/members/groupwise_values.h"
 #include "reader/session/gw_calls.h"
 #include "reader/session/gw_session.h"
-#include "reader/session/gw_values.h"
 
 namespace reader {
 
@@ -44,7 +44,7 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
   int folderType = 0;
   gw::Guarded([&] { folderType = gw::GetLong(folder, member::folder::kType); }, &errorText);
   WriteLog("Start Send All Items Of Folder2-1");
-  if (gw::IsAddressBookFolder(folderType)) return SendAllContactsOfFolder(folder, errorText);
+  if (groupwise::IsAddressBookFolderType(folderType)) return SendAllContactsOfFolder(folder, errorText);
 
   com::DispatchDriver messages;
   gw::Guarded([&] { messages = gw::GetObject(folder, member::folder::kMessages); }, &errorText);
@@ -73,7 +73,7 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
     int boxType = 0;
     gw::Guarded([&] { boxType = gw::GetLong(currentMessage, member::message::kBoxType); }, &errorText);
     WriteLog("Start Send All Items Of Folder2-5");
-    if (folderType == gw::kSkippingFolderType && boxType == gw::kSkippedBoxType) {
+    if (groupwise::IsOutgoingInMailbox(folderType, boxType)) {
       com::SafeReleaseDispatch(currentMessage);
       continue;
     }
@@ -97,7 +97,7 @@ bool CQvGWSession::SendMessageToGUI(com::DispatchDriver& message, int folderType
   int boxType = 0;
   gw::Guarded([&] { boxType = gw::GetLong(message, member::message::kBoxType); }, &errorText);
   WriteLog("Start Send Message To GUI-1");
-  if (folderType == gw::kSkippingFolderType && boxType == gw::kSkippedBoxType) {
+  if (groupwise::IsOutgoingInMailbox(folderType, boxType)) {
     WriteLog("Start Send Message To GUI-2");
     return false;
   }
@@ -128,7 +128,7 @@ bool CQvGWSession::SendMessageToGUI(com::DispatchDriver& message, int folderType
   if (!mailFlag) record.flag = 0;
   record.folderType = folderType;
   record.kind = MapGWItemClass(record.className, mailFlag);
-  record.type = gw::kMessageItemType;
+  record.type = kMessageItemType;
   SendItemInfo(record);
   WriteLog("End Send Message To GUI");
   return true;
@@ -171,7 +171,7 @@ bool CQvGWSession::SendAllContactsOfFolder(com::DispatchDriver& folder, QString&
     }
     record.itemId = QString::number(index);
     record.folderType = folderType;
-    record.kind = gw::kEntryKind;
+    record.kind = item_kind::kContact;
     record.type = folderType;
     SendItemInfo(record);
   }

@@ -4,20 +4,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/members/groupwise_values.h"
+#include "reader/protocol/folder_kind.h"
 #include "reader/session/gw_calls.h"
 #include "reader/session/gw_session.h"
 
 namespace reader {
 namespace {
 
-constexpr int kAccountRootKind = 12;
-constexpr int kTrashKind = 9;
-constexpr int kAccountRootDisplay = 16;
-constexpr int kFolderDisplay = 18;
 constexpr int kAccountRootParent = 10;
 constexpr int kRootFolderId = 11;
-constexpr int kMailboxFolderType = 4;
-constexpr int kMailboxKind = 6;
 
 struct FolderRecord {
   QString name;
@@ -95,19 +91,20 @@ void PushWalkLevel(CQvGWSession& session, std::vector<WalkLevel>& levels, com::D
 }  // namespace
 
 int MapGWFolderType(int folderType) {
+  namespace folder_type = groupwise::folder_type;
   switch (folderType) {
-    case 1: return 3;
-    case 2: return 6;
-    case 3: return 10;
-    case 5: return 13;
-    case 6: return 1;
-    case 7: return 2;
-    case 8: return 10;
-    case 12: return 7;
-    case 13: return 8;
-    case 14: return 11;
-    case 16: return 11;
-    default: return -1;
+    case folder_type::kMailbox: return folder_kind::kMailbox;
+    case folder_type::kRoot: return folder_kind::kFolder;
+    case folder_type::kQuery: return folder_kind::kQuery;
+    case folder_type::kCabinet: return folder_kind::kCabinet;
+    case folder_type::kCalendar: return folder_kind::kCalendar;
+    case folder_type::kWorkInProgress: return folder_kind::kWorkInProgress;
+    case folder_type::kDocuments: return folder_kind::kQuery;
+    case folder_type::kSentItems: return folder_kind::kSentItems;
+    case folder_type::kChecklist: return folder_kind::kChecklist;
+    case folder_type::kContacts: return folder_kind::kContacts;
+    case folder_type::kUserContacts: return folder_kind::kContacts;
+    default: return folder_kind::kNone;
   }
 }
 
@@ -129,7 +126,7 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
   const bool rootSent = !rootName.isEmpty();
   if (rootSent) {
     folderIdCounter = kRootFolderId;
-    SendFolderRecord(*this, {rootName, kAccountRootKind, kAccountRootDisplay, kAccountRootParent, accountId});
+    SendFolderRecord(*this, {rootName, folder_kind::kAccountRoot, folder_display::kAccountRoot, kAccountRootParent, accountId});
     FillAllChildFolders(root, kRootFolderId, rootName);
   } else {
     WriteLog2("Start Fill All Account Root Folder name == NULL Folder-1");
@@ -154,7 +151,7 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
   WriteLog("Start Fill All Account Folder-4");
   if (!trashName.isEmpty()) {
     ++folderIdCounter;
-    SendFolderRecord(*this, {trashName, kTrashKind, kFolderDisplay, kRootFolderId, folderIdCounter});
+    SendFolderRecord(*this, {trashName, folder_kind::kTrash, folder_display::kFolder, kRootFolderId, folderIdCounter});
   }
   com::SafeReleaseDispatch(trash);
   WriteLog("End Fill All Account Folder");
@@ -196,12 +193,13 @@ bool CQvGWSession::FillAllChildFolders(com::DispatchDriver& folder, int parentId
     com::DispatchDriver child;
     gw::Guarded([&] { child = gw::ItemAt(level.children, index); }, &ignoredText);
     QString name;
-    int kind = -1;
+    int kind = folder_kind::kNone;
     if (!child.IsEmpty()) {
       gw::Guarded([&] { name = gw::GetText(child, member::folder::kName); }, &ignoredText);
       gw::Guarded([&] {
         int type = gw::GetLong(child, member::folder::kType);
-        kind = type == kMailboxFolderType ? kMailboxKind : MapGWFolderType(type);
+        // The user's own folders show as plain folders in the tree only: the type has no kind.
+        kind = type == groupwise::folder_type::kPersonal ? folder_kind::kFolder : MapGWFolderType(type);
       }, &ignoredText);
     }
     if (HoldsNul(name)) {
@@ -215,7 +213,7 @@ bool CQvGWSession::FillAllChildFolders(com::DispatchDriver& folder, int parentId
       continue;
     }
     const int ownId = ++folderIdCounter;
-    SendFolderRecord(*this, {name, kind, kFolderDisplay, level.ownId, ownId});
+    SendFolderRecord(*this, {name, kind, folder_display::kFolder, level.ownId, ownId});
     PushWalkLevel(*this, levels, child, ownId, name);
     levels.back().folder = std::move(child);
   }

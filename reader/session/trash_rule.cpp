@@ -4,7 +4,6 @@
 #include "model/helpers/folder_paths.h"
 #include "reader/session/gw_calls.h"
 #include "reader/session/gw_session.h"
-#include "reader/session/gw_values.h"
 
 namespace reader {
 

@@ -44,7 +44,7 @@ class ExportIntoPstTest : public TargetTest, public ::testing::WithParamInterfac
     auto record = MailRecord(subject, messageClass, kSent);
     // What every extracted mail carries besides: its submit time and its categories.
     record->propertySet->AddDateProperty(0x0039, QStringLiteral("Submit Time"), 0, {}, {}, kSent);
-    record->propertySet->AddProperty(0xEEEE, 0x101E, QStringLiteral("Blue"), QStringLiteral("Categories"), 0,
+    record->propertySet->AddProperty(0xEEEE, mapi::PropType::MultiString8, QStringLiteral("Blue"), QStringLiteral("Categories"), 0,
                                      QStringLiteral("{00020329-0000-0000-C000-000000000046}"), QStringLiteral("Keywords"));
     if (messageClass == u"IPM.Appointment") {
       const QString appointmentSet = QStringLiteral("{00062002-0000-0000-C000-000000000046}");

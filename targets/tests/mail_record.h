@@ -12,9 +12,9 @@ namespace targets::testing {
 inline std::unique_ptr<CQvGWItem> MailRecord(const QString& subject, const QString& messageClass, double delivered) {
   auto record = std::make_unique<CQvGWItem>();
   record->ResetContent();
-  record->propertySet->AddProperty(0x001A, 31, messageClass, {});
-  record->propertySet->AddProperty(0x0037, 31, subject, {});
-  record->propertySet->AddProperty(0x1000, 31, QStringLiteral("Body of ") + subject, {});
+  record->propertySet->AddProperty(0x001A, mapi::PropType::Unicode, messageClass, {});
+  record->propertySet->AddProperty(0x0037, mapi::PropType::Unicode, subject, {});
+  record->propertySet->AddProperty(0x1000, mapi::PropType::Unicode, QStringLiteral("Body of ") + subject, {});
   // readpst takes an item without a delivery time for no mail.
   record->propertySet->AddDateProperty(0x0E06, QStringLiteral("Delivery Date"), 0, {}, {}, delivered);
   record->senderName = QStringLiteral("Bo Ek");

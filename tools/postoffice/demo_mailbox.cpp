@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "platform/groupwise/client_config.h"
-#include "platform/groupwise/store/folder_types.h"
+#include "platform/members/groupwise_values.h"
 #include "tools/postoffice/demo_content.h"
 #include "tools/postoffice/post_office_builder.h"
 
@@ -22,8 +22,8 @@ const Person kAlice{QStringLiteral("alice"), QStringLiteral("Alice Archer"), QSt
 const Person kBob{QStringLiteral("bob"), QStringLiteral("Bob Baker"), QStringLiteral("bob@demo.kelvara.test")};
 const Person kCarol{QStringLiteral("carol"), QStringLiteral("Carol Chen"), QStringLiteral("carol@demo.kelvara.test")};
 
-namespace folder_type = groupwise::store::folder_type;
-namespace box_type = groupwise::store::box_type;
+namespace folder_type = groupwise::folder_type;
+namespace box_type = groupwise::box_type;
 
 Id AddPerson(PostOfficeBuilder& builder, const Person& person) {
   return builder.AddUser({person.userId, person.name, person.email, kPassword, QStringLiteral("Trash")});

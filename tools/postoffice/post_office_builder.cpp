@@ -4,9 +4,9 @@
 #include <QFile>
 #include <stdexcept>
 
-#include "platform/groupwise/store/folder_types.h"
 #include "platform/groupwise/store/password_hash.h"
 #include "platform/groupwise/store/schema.h"
+#include "platform/members/groupwise_values.h"
 
 namespace postoffice {
 namespace {
@@ -61,7 +61,7 @@ Id PostOfficeBuilder::AddUser(const UserSpec& user) {
            {user.userId, user.displayName, user.email, groupwise::store::HashPassword(user.password), user.trashName});
   Id id = db_->LastInsertId();
   db_->Run("INSERT INTO folders(user, parent, position, name, type) VALUES (?1, NULL, 0, ?2, ?3)",
-           {id, user.displayName, static_cast<int64_t>(groupwise::store::folder_type::kRoot)});
+           {id, user.displayName, static_cast<int64_t>(groupwise::folder_type::kRoot)});
   Id root = db_->LastInsertId();
   roots_.emplace_back(id, root);
   folderUsers_.emplace_back(root, id);
@@ -80,7 +80,7 @@ Id PostOfficeBuilder::UserOf(Id folder) const { return Find(folderUsers_, folder
 Id PostOfficeBuilder::AddFolder(Id parent, const QString& name, int type) {
   Id user = UserOf(parent);
   std::optional<Id> book;
-  if (groupwise::store::IsAddressBookFolderType(type)) {
+  if (groupwise::IsAddressBookFolderType(type)) {
     db_->Run("INSERT INTO address_books(name, is_system) VALUES (?1, 0)", {name});
     book = db_->LastInsertId();
   }

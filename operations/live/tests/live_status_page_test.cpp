@@ -33,8 +33,8 @@ class LiveStatusPageTest : public LiveWizardTest {
     ASSERT_TRUE(builder_.OpenPSTSession(errorText)) << errorText.toStdString();
     // Each item becomes a mail whose subject names it and the run.
     reader_.fetch = [this](const QString& id, bool, CQvGWItem* item, QString&) {
-      item->propertySet->AddProperty(0x001A, 31, QStringLiteral("IPM.Note"), {});
-      item->propertySet->AddProperty(0x0037, 31, run_ + QStringLiteral(" ") + id, {});
+      item->propertySet->AddProperty(0x001A, mapi::PropType::Unicode, QStringLiteral("IPM.Note"), {});
+      item->propertySet->AddProperty(0x0037, mapi::PropType::Unicode, run_ + QStringLiteral(" ") + id, {});
       return true;
     };
   }

@@ -404,12 +404,12 @@ class MultiRunTest : public MultiWizardTest {
     QString errorText;
     ASSERT_TRUE(builder_.OpenPSTSession(errorText)) << errorText.toStdString();
     reader_.fetch = [](const QString& id, bool, CQvGWItem* item, QString&) {
-      item->propertySet->AddProperty(0x001A, 31, QStringLiteral("IPM.Note"), {});
-      item->propertySet->AddProperty(0x0037, 31, QStringLiteral("run-m ") + id, {});
-      item->propertySet->AddProperty(0x1000, 31, QStringLiteral("Body of ") + id, {});
+      item->propertySet->AddProperty(0x001A, mapi::PropType::Unicode, QStringLiteral("IPM.Note"), {});
+      item->propertySet->AddProperty(0x0037, mapi::PropType::Unicode, QStringLiteral("run-m ") + id, {});
+      item->propertySet->AddProperty(0x1000, mapi::PropType::Unicode, QStringLiteral("Body of ") + id, {});
       // A sender, so that readers that export mail see a mail message.
-      item->propertySet->AddProperty(0x0C1A, 31, QStringLiteral("Gill Wise"), {});
-      item->propertySet->AddProperty(0x0042, 31, QStringLiteral("Gill Wise"), {});
+      item->propertySet->AddProperty(0x0C1A, mapi::PropType::Unicode, QStringLiteral("Gill Wise"), {});
+      item->propertySet->AddProperty(0x0042, mapi::PropType::Unicode, QStringLiteral("Gill Wise"), {});
       return true;
     };
     reader_.folders = {{"Bob Baker<<GWTAG>>Inbox", {"b1", "b2"}},
@@ -554,8 +554,8 @@ TEST_F(MultiRunTest, ALockedOrUnknownTargetGetsItsOwnRowAndTheOthersStillRun) {
                      {"Nobody<<GWTAG>>Inbox", {"u4"}}};
   // Subjects of their own: the stores are shared with the other runs of this program.
   reader_.fetch = [](const QString& id, bool, CQvGWItem* item, QString&) {
-    item->propertySet->AddProperty(0x001A, 31, QStringLiteral("IPM.Note"), {});
-    item->propertySet->AddProperty(0x0037, 31, QStringLiteral("locked-or-unknown ") + id, {});
+    item->propertySet->AddProperty(0x001A, mapi::PropType::Unicode, QStringLiteral("IPM.Note"), {});
+    item->propertySet->AddProperty(0x0037, mapi::PropType::Unicode, QStringLiteral("locked-or-unknown ") + id, {});
     return true;
   };
   std::optional<common::FileLock> otherSession;

@@ -2,8 +2,8 @@
 #include "platform/groupwise/objects/collection.h"
 #include "platform/groupwise/objects/gw_object.h"
 #include "platform/groupwise/objects/objects.h"
-#include "platform/groupwise/store/folder_types.h"
 #include "platform/members/groupwise.h"
+#include "platform/members/groupwise_values.h"
 
 namespace groupwise {
 namespace {
@@ -43,7 +43,7 @@ class FolderObject : public GwObject {
       }
       case folder::kMessages: {
         // As in GroupWise, Sent Items shows the user's sent items, also those kept in the mailbox.
-        std::vector<store::RowId> ids = folder_.type == store::folder_type::kSentItems
+        std::vector<store::RowId> ids = folder_.type == folder_type::kSentItems
                                             ? office_->SentItemsMessages(folder_)
                                             : office_->FolderMessages(folder_.id);
         return ObjectResult(MessageCollection(office_, folder_.name, std::move(ids)));

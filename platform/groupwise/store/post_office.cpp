@@ -1,8 +1,8 @@
 #include "platform/groupwise/store/post_office.h"
 
-#include "platform/groupwise/store/folder_types.h"
 #include "platform/groupwise/store/layout_check.h"
 #include "platform/groupwise/store/schema.h"
+#include "platform/members/groupwise_values.h"
 
 namespace groupwise::store {
 namespace {

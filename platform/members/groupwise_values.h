@@ -1,12 +1,12 @@
 // Folder types (the folder's type member) and message box types (the message's box type member)
 // with the values GroupWise gives them: the reader maps these values to folder kinds and
 // Outlook folder classes, so a post office that numbers them otherwise exports a calendar as
-// a mail folder.
+// a mail folder. Wellhead, Tidemark and the stand-in's post offices all take them from here.
 #pragma once
 
 #include <cstdint>
 
-namespace groupwise::store {
+namespace groupwise {
 
 namespace folder_type {
 // A system folder the API has no type for (the Junk Mail folder among them).
@@ -27,14 +27,22 @@ constexpr int32_t kContacts = 14;
 constexpr int32_t kUserContacts = 16;
 }  // namespace folder_type
 
-// Folders that show the entries of an address book instead of messages.
+// Folders that show the entries of an address book instead of messages; an entry's listing row
+// carries its folder's type.
 constexpr bool IsAddressBookFolderType(int32_t type) {
   return type == folder_type::kContacts || type == folder_type::kUserContacts;
 }
 
 namespace box_type {
 constexpr int32_t kOutgoing = 2;
+// A task of the user's own, still a draft as kDraft is.
+constexpr int32_t kPersonal = 3;
 constexpr int32_t kDraft = 4;
 }  // namespace box_type
 
-}  // namespace groupwise::store
+// Listings of the Mailbox folder leave its outgoing items out; Sent Items lists them.
+constexpr bool IsOutgoingInMailbox(int32_t folderType, int32_t boxType) {
+  return folderType == folder_type::kMailbox && boxType == box_type::kOutgoing;
+}
+
+}  // namespace groupwise

@@ -1,0 +1,27 @@
+// The codes a folder record carries to Tidemark: the folder kind, which is the image of the
+// folder's tree item and decides the message class of items created in it, and the display code.
+#pragma once
+
+#include <cstdint>
+
+namespace folder_kind {
+constexpr int32_t kNone = -1;  // a GroupWise folder type that has no kind
+constexpr int32_t kCalendar = 1;
+constexpr int32_t kWorkInProgress = 2;
+constexpr int32_t kMailbox = 3;
+constexpr int32_t kJournal = 4;
+constexpr int32_t kStickyNotes = 5;
+constexpr int32_t kFolder = 6;
+constexpr int32_t kSentItems = 7;
+constexpr int32_t kChecklist = 8;
+constexpr int32_t kTrash = 9;
+constexpr int32_t kQuery = 10;
+constexpr int32_t kContacts = 11;
+constexpr int32_t kAccountRoot = 12;
+constexpr int32_t kCabinet = 13;
+}  // namespace folder_kind
+
+namespace folder_display {
+constexpr int32_t kAccountRoot = 16;
+constexpr int32_t kFolder = 18;
+}  // namespace folder_display
