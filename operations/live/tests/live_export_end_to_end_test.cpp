@@ -130,9 +130,6 @@ TEST_F(LiveExportEndToEnd, AFullDiskUnderTheStoreFailsTheItemsNotInItAndTheEndSa
   exchange::MailboxDatabase(FixtureOrganisation::Shared().File().storeFolder).OpenPublicFolders();
   const QStringList before = targets::testing::DescribeFile(store.toStdString()).filter(QStringLiteral(": "));
   const qsizetype messagesBefore = dialogs_.messageTexts().size();
-  // The disk fills once the logon is done, before the first item is placed: the run's items
-  // reach the page only as the page's events are served, which they are not yet on the first
-  // look while running.
   const uint64_t usedEnd = pst::testing::UsedEnd(store.toStdString());
   std::optional<pst::testing::FileSizeLimit> full;
   const QString atResult = dir_.filePath(QStringLiteral("at-result-full.pst"));
@@ -149,9 +146,9 @@ TEST_F(LiveExportEndToEnd, AFullDiskUnderTheStoreFailsTheItemsNotInItAndTheEndSa
         tree.PropagateCheck(mailbox);
         sheet.SetActivePage(2);
         HostedPublicFolders(sheet);
-      },
-      [&](CExportInLiveExchangeSheet&) {
-        if (!full) full.emplace(usedEnd);
+        // The logon only reads the store, so the disk is full before anything of the run can
+        // reach it, however the threads are scheduled.
+        full.emplace(usedEnd);
       });
   full.reset();
   const QStringList texts = dialogs_.messageTexts().mid(messagesBefore);
