@@ -13,7 +13,8 @@ namespace mapi {
 // FILETIME of 1970-01-01 00:00 UTC.
 constexpr int64_t kUnixEpochFiletime = 116444736000000000LL;
 
-int64_t UnixSecondsToFiletime(int64_t seconds);
+// None for moments before 1601 or beyond what a FILETIME holds.
+std::optional<int64_t> UnixSecondsToFiletime(int64_t seconds);
 int64_t FiletimeToUnixSeconds(int64_t filetime);
 
 // OLE dates outside the range the platform accepts (years 100..9999) have no FILETIME.

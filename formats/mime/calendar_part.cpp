@@ -114,7 +114,7 @@ void AddTaskFields(icalcomponent* todo, const mapi::PropertyBag& props) {
 int64_t StampOf(const mapi::PropertyBag& props) {
   for (uint16_t timeId : {id::kLastModificationTime, id::kCreationTime})
     if (auto filetime = ValueOf<int64_t>(props.Get(timeId))) return *filetime;
-  return mapi::UnixSecondsToFiletime(g_get_real_time() / G_USEC_PER_SEC);
+  return mapi::UnixSecondsToFiletime(g_get_real_time() / G_USEC_PER_SEC).value_or(0);
 }
 
 std::string Serialized(icalcomponent* calendar) {

@@ -314,10 +314,10 @@ mapi::Message ConvertMessage(GMimeMessage* source, int depth) {
   props.Set(id::kMessageClass, PropValue::Unicode(u"IPM.Note"));
   if (const char* subject = g_mime_message_get_subject(source))
     props.Set(id::kSubject, PropValue::Unicode(U16(subject)));
-  if (GDateTime* date = g_mime_message_get_date(source)) {
-    int64_t filetime = mapi::UnixSecondsToFiletime(g_date_time_to_unix(date));
-    props.Set(id::kClientSubmitTime, PropValue::SysTime(filetime));
-    props.Set(id::kMessageDeliveryTime, PropValue::SysTime(filetime));
+  GDateTime* date = g_mime_message_get_date(source);
+  if (auto filetime = date ? mapi::UnixSecondsToFiletime(g_date_time_to_unix(date)) : std::nullopt) {
+    props.Set(id::kClientSubmitTime, PropValue::SysTime(*filetime));
+    props.Set(id::kMessageDeliveryTime, PropValue::SysTime(*filetime));
   }
   if (const char* messageId = g_mime_message_get_message_id(source)) {
     std::string bracketed = "<";

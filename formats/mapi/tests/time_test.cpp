@@ -63,5 +63,18 @@ TEST(Time, OleDatesOutsideThePlatformRangeHaveNoFiletime) {
   EXPECT_FALSE(OleDateToFiletime(std::nan("")));
 }
 
+// Times come from files and parsers: no value may overflow, and a moment no FILETIME holds has none.
+TEST(Time, ExtremeCountsNeitherOverflowNorWrap) {
+  for (int64_t seconds : {INT64_MAX, INT64_MIN, int64_t{161449983856800}, int64_t{-11644473601}})
+    EXPECT_FALSE(UnixSecondsToFiletime(seconds)) << seconds;
+  EXPECT_EQ(UnixSecondsToFiletime(-11644473600), 0);  // 1601-01-01
+  EXPECT_EQ(FiletimeToUnixSeconds(INT64_MIN), INT64_MIN / 10000000 - 1 - 11644473600);
+  EXPECT_EQ(FiletimeToUnixSeconds(INT64_MAX), INT64_MAX / 10000000 - 11644473600);
+  for (int64_t value : {INT64_MIN, INT64_MAX}) {
+    EXPECT_TRUE(std::isfinite(FiletimeToOleDate(value)));
+    EXPECT_TRUE(std::isfinite(UnixMsToOleDate(value)));
+  }
+}
+
 }  // namespace
 }  // namespace mapi

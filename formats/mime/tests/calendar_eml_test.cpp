@@ -37,7 +37,7 @@ PropValue Utc(int year, int month, int day, int hour = 0, int minute = 0) {
   GDateTime* time = g_date_time_new_utc(year, month, day, hour, minute, 0);
   const int64_t seconds = g_date_time_to_unix(time);
   g_date_time_unref(time);
-  return PropValue::SysTime(mapi::UnixSecondsToFiletime(seconds));
+  return PropValue::SysTime(*mapi::UnixSecondsToFiletime(seconds));
 }
 
 const PropValue* Find(const mapi::PropertyBag& props, const Key& key) {

@@ -46,7 +46,7 @@ const ImportCase kCases[] = {
        EXPECT_EQ(m.props.GetInt32(id::kImportance), 2);
        EXPECT_EQ(Str(m.props, id::kInternetMessageId), "<abc123@example.com>");
        EXPECT_EQ(*m.props.Get(id::kClientSubmitTime),
-                 PropValue::SysTime(mapi::UnixSecondsToFiletime(1796117400)));
+                 PropValue::SysTime(*mapi::UnixSecondsToFiletime(1796117400)));
        ASSERT_EQ(m.recipients.size(), 3u);
        EXPECT_EQ(Str(m.recipients[1].props, id::kDisplayName), "carol@example.com");
        EXPECT_EQ(Str(m.recipients[2].props, id::kDisplayName), "J\u00fcrgen");
