@@ -51,7 +51,7 @@ mapi::Bytes BytesOf(const QByteArray& bytes) { return mapi::Bytes(bytes.begin(),
 int64_t StoredFiletime(double oleDate) {
   const QDateTime wallClock = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).addMSecs(qRound64(oleDate * 86400000.0));
   const QDateTime local(wallClock.date(), wallClock.time(), Qt::LocalTime);
-  return mapi::UnixSecondsToFiletime(local.toSecsSinceEpoch());
+  return *mapi::UnixSecondsToFiletime(local.toSecsSinceEpoch());
 }
 
 const mapi::Attachment* AttachmentNamed(const mapi::Message& message, const std::u16string& name) {
