@@ -4,8 +4,9 @@
 #   A GoogleTest program; its cases are registered with CTest when the tests run. With
 #   TIDEMARK_TESTS off the program is left out of the default build and not registered. With WHOLE the
 #   program is one CTest test running all its cases in one process, for programs whose cases
-#   share a costly fixture (a server process, say). WEB_ENGINE: the program runs the web engine
-#   (see below).
+#   share a costly fixture (a server process, say). WEB_ENGINE: the program runs the web engine,
+#   which needs one sanitizer check off. Every program sets its own test environment
+#   (common/testing/test_environment.cpp), so that it runs alike alone and under CTest.
 # tidemark_add_fuzzer(NAME name SOURCES ... LIBS ... CORPUS dir... [RUNS n] [ASAN_OPTIONS opts])
 #   A libFuzzer target, built only in the clang fuzz build and run briefly by CTest there from
 #   the seeds in the corpus folders.
@@ -19,6 +20,24 @@ endif()
 
 set(TIDEMARK_TEST_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
+# Linked into every test program: the environment below, for a program run without CTest. Those
+# that run the web engine take a variant of it (see below).
+if(NOT TIDEMARK_FUZZ_ONLY)
+  foreach(variant tidemark_test_environment tidemark_web_engine_test_environment)
+    add_library(${variant} OBJECT ${CMAKE_SOURCE_DIR}/common/testing/test_environment.cpp)
+    target_compile_definitions(${variant} PRIVATE
+      TIDEMARK_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TIDEMARK_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    if(TIDEMARK_SANITIZE)
+      target_compile_definitions(${variant} PRIVATE
+        TIDEMARK_TEST_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
+    endif()
+    if(NOT TIDEMARK_TESTS)
+      set_target_properties(${variant} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+  endforeach()
+  target_compile_definitions(tidemark_web_engine_test_environment PRIVATE TIDEMARK_TEST_WEB_ENGINE)
+endif()
+
 function(tidemark_add_test)
   cmake_parse_arguments(T "WHOLE;WEB_ENGINE" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   if(TIDEMARK_FUZZ_ONLY)
@@ -30,7 +49,11 @@ function(tidemark_add_test)
     set(exclude EXCLUDE_FROM_ALL)
   endif()
   add_executable(${T_NAME} ${exclude} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(test_environment tidemark_test_environment)
+  if(T_WEB_ENGINE)
+    set(test_environment tidemark_web_engine_test_environment)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} ${test_environment} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TIDEMARK_TEST_OUTPUT_DIRECTORY})
   if(NOT TIDEMARK_TESTS)
     return()
@@ -39,40 +62,17 @@ function(tidemark_add_test)
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
   endif()
-  # TIDEMARK_PST_CHECK_HEAPS: every PST file a test writes has its heaps checked when closed.
-  set(environment "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TIDEMARK_SOURCE_DIR=${CMAKE_SOURCE_DIR};TIDEMARK_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TIDEMARK_PST_CHECK_HEAPS=1")
-  if(TIDEMARK_SANITIZE)
-    # The same sanitizer settings whether the tests run from scripts/test or from ctest alone.
-    string(APPEND environment ";LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
-                              ";UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
-  endif()
-  set(modification)
-  set(script_modification)
-  if(TIDEMARK_SANITIZE AND T_WEB_ENGINE)
-    # The web engine's own library (not instrumented) frees some of its objects through a pointer
-    # of another type; the check of sized deletes would stop every test that shows a page. The
-    # option is added to whatever ASAN_OPTIONS the caller set.
-    set(asan_append "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
-    set(modification ENVIRONMENT_MODIFICATION "${asan_append}")
-    set(script_modification " ENVIRONMENT_MODIFICATION \"${asan_append}\"")
-  endif()
   if(T_WHOLE)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${TIDEMARK_TEST_OUTPUT_DIRECTORY})
-    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${environment}" ${modification} ${properties})
+    if(properties)
+      set_tests_properties(${T_NAME} PROPERTIES ${properties})
+    endif()
     return()
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${TIDEMARK_TEST_OUTPUT_DIRECTORY}
     PROPERTIES ${properties})
-  # Discovery splits a list-valued property into separate values, which would leave the tests
-  # only the first variable; a script run after the discovered tests sets the whole list.
-  set(script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake)
-  file(WRITE ${script}
-    "if(${T_NAME}_TESTS)\n"
-    "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\"${script_modification})\n"
-    "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 function(tidemark_add_fuzzer)

@@ -7,8 +7,10 @@
 
 namespace common {
 
-// The version the suite's programs give; Wellhead keeps its own.
+// The version the suite's programs give, in their About boxes as on the command line; Wellhead
+// keeps its own.
 inline constexpr char kSuiteVersion[] = "17.02";
+inline constexpr char kWellheadVersion[] = "1.0";
 
 struct ProgramInfo {
   QString name;

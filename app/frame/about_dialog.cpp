@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/program_info.h"
+
 namespace {
 
 const QString kSupportAddress = QStringLiteral("support@kelvara.test");
@@ -39,7 +41,7 @@ CDlgAbout::CDlgAbout(const QString& title, const QString& homePage, QWidget* par
   setWindowTitle(QStringLiteral("About ") + title);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Line(QStringLiteral("ctl1088"), QStringLiteral("Kelvara Tidemark"), true));
-  layout->addWidget(Line(QStringLiteral("ctl1089"), QStringLiteral("Version: 17.02"), true));
+  layout->addWidget(Line(QStringLiteral("ctl1089"), QStringLiteral("Version: ") + QLatin1String(common::kSuiteVersion), true));
   notice_ = Line(QStringLiteral("ctl1090"),
                  QStringLiteral("Moves GroupWise mailboxes into Outlook storage. "
                                 "Use it on mailboxes you are entitled to read."),

@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   if (common::AnswerHelpOrVersion(argc, argv,
-                                  {QStringLiteral("Wellhead"), QStringLiteral("1.0"), QString(),
+                                  {QStringLiteral("Wellhead"), QString::fromLatin1(common::kWellheadVersion), QString(),
                                    QStringLiteral("Reads GroupWise mailboxes for Tidemark, which starts it; it runs "
                                                   "hidden until Tidemark asks it to quit.")}))
     return 0;

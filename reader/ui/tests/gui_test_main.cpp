@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-  // Listing the tests happens without the test environment; it needs no screen either.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
