@@ -2,7 +2,22 @@
 
 #include "app/frame/command_ids.h"
 
+bool IsFolderTreeCommand(int command) {
+  switch (command) {
+    case cmd::kSaveFolderItems:
+    case cmd::kSaveFolderAttachments:
+    case cmd::kExportToPst:
+    case cmd::kExportToLiveMailbox:
+    case cmd::kExportToPublicFolder:
+    case cmd::kExportToArchive:
+    case cmd::kExportMultipleMailboxes:
+      return true;
+  }
+  return false;
+}
+
 bool IsCommandEnabled(int command, const FrameSelection& s) {
+  if (IsFolderTreeCommand(command)) return s.treeItemSelected;
   switch (command) {
     case cmd::kAddGroupWise:
     case cmd::kExit:
@@ -12,13 +27,6 @@ bool IsCommandEnabled(int command, const FrameSelection& s) {
     case cmd::kStatusBar:
       return true;
     case cmd::kRefresh:
-    case cmd::kSaveFolderItems:
-    case cmd::kSaveFolderAttachments:
-    case cmd::kExportToPst:
-    case cmd::kExportToLiveMailbox:
-    case cmd::kExportToPublicFolder:
-    case cmd::kExportToArchive:
-    case cmd::kExportMultipleMailboxes:
       return s.treeItemSelected;
     case cmd::kSaveListItems:
     case cmd::kSaveListAttachments:

@@ -10,5 +10,8 @@ struct FrameSelection {
   int focusFlag = 0;
 };
 
+// The wizards that start from the selected folder tree node, whichever menu offers them.
+bool IsFolderTreeCommand(int command);
+
 // True when the command may run now. Commands the frame does not route are never enabled.
 bool IsCommandEnabled(int command, const FrameSelection& selection);

@@ -219,18 +219,13 @@ void CMainFrame::SendCommand(int command) {
 void CMainFrame::RunCommand(int command) {
   CQvFoldersTree& tree = folderView_->tree();
   CQvItemList& grid = itemView_->grid();
+  if (IsFolderTreeCommand(command)) {
+    tree.OnContextCommand(command);
+    return;
+  }
   switch (command) {
     case cmd::kAddGroupWise: OnAddGroupWise(); return;
     case cmd::kRefresh: tree.OnSelectFolder(); return;
-    case cmd::kSaveFolderItems:
-    case cmd::kSaveFolderAttachments:
-    case cmd::kExportToPst:
-    case cmd::kExportToLiveMailbox:
-    case cmd::kExportToPublicFolder:
-    case cmd::kExportToArchive:
-    case cmd::kExportMultipleMailboxes:
-      tree.OnContextCommand(command);
-      return;
     case cmd::kSaveListItems: grid.SaveSelectedItems(); return;
     case cmd::kSaveListAttachments: grid.SaveSelectedAttachments(); return;
     case cmd::kSelectAll: OnSelectAll(); return;
