@@ -8,6 +8,7 @@
 
 #include "app/bridge/reader_bridge.h"
 #include "app/frame/command_ids.h"
+#include "app/frame/command_rules.h"
 #include "app/frame/main_frame.h"
 #include "app/views/caption_band.h"
 #include "app/views/operation_registry.h"
@@ -117,22 +118,17 @@ QTreeWidgetItem* CQvFoldersTree::InsertSorted(QTreeWidgetItem* parent, const QSt
 }
 
 void CQvFoldersTree::OnContextCommand(int command) {
+  // The second entry into the PST wizard is offered nowhere but still routed here.
+  if (IsFolderTreeCommand(command) || command == cmd::kExportAccountToPst) {
+    RunFolderWizard(command);
+    return;
+  }
   switch (command) {
     case cmd::kAddGroupWise:
       frame_.OnAddGroupWise();
       return;
     case cmd::kRefresh:
       OnSelectFolder();
-      return;
-    case cmd::kSaveFolderItems:
-    case cmd::kSaveFolderAttachments:
-    case cmd::kExportToPst:
-    case cmd::kExportToLiveMailbox:
-    case cmd::kExportToPublicFolder:
-    case cmd::kExportToArchive:
-    case cmd::kExportAccountToPst:
-    case cmd::kExportMultipleMailboxes:
-      RunFolderWizard(command);
       return;
   }
 }

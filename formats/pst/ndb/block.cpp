@@ -4,7 +4,7 @@
 
 #include "common/crc32.h"
 #include "formats/pst/ndb/byte_order.h"
-#include "formats/pst/ndb/signature.h"
+#include "formats/pst/ndb/trailer.h"
 
 namespace pst::ndb {
 
@@ -29,14 +29,7 @@ void SealBlockInto(const Layout& layout, Bid bid, uint64_t ib, const uint8_t* da
   uint8_t* t = image + imageSize - layout.blockTrailerSize;
   common::WriteLe<uint16_t>(t, static_cast<uint16_t>(size));
   common::WriteLe<uint16_t>(t + 2, ComputeSignature(ib, bid.value));
-  const uint32_t crc = common::RawCrc32(image, size);
-  if (layout.IsUnicode()) {
-    common::WriteLe<uint32_t>(t + 4, crc);
-    common::WriteLe<uint64_t>(t + 8, bid.value);
-  } else {
-    common::WriteLe<uint32_t>(t + 4, static_cast<uint32_t>(bid.value));
-    common::WriteLe<uint32_t>(t + 8, crc);
-  }
+  WriteTrailerCrcAndBid(layout, t + 4, common::RawCrc32(image, size), bid);
 }
 
 size_t CheckBlock(const Layout& layout, Bid bid, uint64_t ib, uint16_t size, const uint8_t* image, size_t imageSize) {
@@ -44,8 +37,8 @@ size_t CheckBlock(const Layout& layout, Bid bid, uint64_t ib, uint16_t size, con
     throw NdbError("Block " + Hex(bid.value) + " has an impossible size " + std::to_string(size) + ".");
   }
   const uint8_t* t = image + imageSize - layout.blockTrailerSize;
-  const uint64_t storedBid = layout.IsUnicode() ? common::ReadLe<uint64_t>(t + 8) : common::ReadLe<uint32_t>(t + 4);
-  const uint32_t storedCrc = layout.IsUnicode() ? common::ReadLe<uint32_t>(t + 4) : common::ReadLe<uint32_t>(t + 8);
+  const uint64_t storedBid = TrailerBid(layout, t + 4).value;
+  const uint32_t storedCrc = TrailerCrc(layout, t + 4);
   if (common::ReadLe<uint16_t>(t) != size || Bid{storedBid} != bid) {
     throw NdbError("Block " + Hex(bid.value) + " at " + Hex(ib) + " has a trailer of another block.");
   }

@@ -4,7 +4,7 @@
 
 #include "common/crc32.h"
 #include "formats/pst/ndb/byte_order.h"
-#include "formats/pst/ndb/signature.h"
+#include "formats/pst/ndb/trailer.h"
 
 namespace pst::ndb {
 
@@ -63,19 +63,12 @@ void SealPage(const Layout& layout, PageType type, uint64_t ib, Bid bid, PageByt
   t[0] = static_cast<uint8_t>(type);
   t[1] = static_cast<uint8_t>(type);
   common::WriteLe<uint16_t>(t + 2, IsMapPage(type) ? 0 : ComputeSignature(ib, bid.value));
-  const uint32_t crc = common::RawCrc32(page.data(), CrcSpan(layout));
-  if (layout.IsUnicode()) {
-    common::WriteLe<uint32_t>(t + 4, crc);
-    common::WriteLe<uint64_t>(t + 8, bid.value);
-  } else {
-    common::WriteLe<uint32_t>(t + 4, static_cast<uint32_t>(bid.value));
-    common::WriteLe<uint32_t>(t + 8, crc);
-  }
+  WriteTrailerCrcAndBid(layout, t + 4, common::RawCrc32(page.data(), CrcSpan(layout)), bid);
 }
 
 Bid PageBid(const Layout& layout, const PageBytes& page) {
   const uint8_t* t = page.data() + TrailerOffset(layout);
-  return Bid{layout.IsUnicode() ? common::ReadLe<uint64_t>(t + 8) : common::ReadLe<uint32_t>(t + 4)};
+  return TrailerBid(layout, t + 4);
 }
 
 void CheckPage(const Layout& layout, PageType type, uint64_t ib, const PageBytes& page) {
@@ -84,7 +77,7 @@ void CheckPage(const Layout& layout, PageType type, uint64_t ib, const PageBytes
     throw NdbError("Page at " + Hex(ib) + " has type " + Hex(t[0]) + ", expected " +
                    Hex(static_cast<uint8_t>(type)) + ".");
   }
-  const uint32_t stored = layout.IsUnicode() ? common::ReadLe<uint32_t>(t + 4) : common::ReadLe<uint32_t>(t + 8);
+  const uint32_t stored = TrailerCrc(layout, t + 4);
   const uint32_t crc = common::RawCrc32(page.data(), CrcSpan(layout));
   if (stored != crc) throw NdbError("Page at " + Hex(ib) + " fails its CRC check.");
   if (!IsMapPage(type) && common::ReadLe<uint16_t>(t + 2) != ComputeSignature(ib, PageBid(layout, page).value)) {
