@@ -48,11 +48,8 @@ bool CExportInLiveExchangeStatusPage::OpenTopLevelItem(const RunFolderNode& mail
 void CExportInLiveExchangeStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) { Q_UNUSED(mailbox); }
 
 RunFolderRow CExportInLiveExchangeStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
-  FinishItemsInFlight();
-  const QString separator = kFolderPathSeparator;
   QString errorText;
-  const bool opened =
-      target_->CreateFolderPath(folder.paths.targetPath + separator, folder.paths.classChain + separator, errorText);
+  const bool opened = ExportRun().PrepareFolder(folder.paths, errorText);
   targetFolderError_ = errorText;
   targetFolderOpen_ = opened;
   return {folder.paths.targetPath, folder.paths.targetPath};

@@ -111,7 +111,7 @@ bool CExportMultipleMailboxInLiveStatusPage::OpenTopLevelItem(const RunFolderNod
 
 void CExportMultipleMailboxInLiveStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) {
   Q_UNUSED(mailbox);
-  FinishItemsInFlight();
+  ExportRun().FinishItemsInFlight();
   WaitPoolIdle();
 }
 
@@ -136,12 +136,10 @@ qintptr CExportMultipleMailboxInLiveStatusPage::OnPageMessage(quint32 message, q
 }
 
 RunFolderRow CExportMultipleMailboxInLiveStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
-  FinishItemsInFlight();
+  ExportRun().FinishItemsInFlight();
   WaitPoolIdle();
-  const QString separator = kFolderPathSeparator;
   QString errorText;
-  const bool opened =
-      target_->CreateFolderPath(folder.paths.targetPath + separator, folder.paths.classChain + separator, errorText);
-  if (!opened) RefuseFolder(errorText.isEmpty() ? QStringLiteral("Failed") : errorText);
+  if (!ExportRun().PrepareFolder(folder.paths, errorText))
+    RefuseFolder(errorText.isEmpty() ? QStringLiteral("Failed") : errorText);
   return {folder.paths.sourcePath, folder.paths.targetPath};
 }
