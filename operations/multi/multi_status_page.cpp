@@ -129,7 +129,7 @@ qintptr CExportMultipleMailboxInLiveStatusPage::OnPoolWaitTick() {
   return 1;
 }
 
-qintptr CExportMultipleMailboxInLiveStatusPage::OnPageMessage(quint32 message, quintptr wParam, qintptr lParam) {
+qintptr CExportMultipleMailboxInLiveStatusPage::OnRunMessage(quint32 message, quintptr wParam, qintptr lParam) {
   Q_UNUSED(wParam);
   Q_UNUSED(lParam);
   return message == UM_POOLWAIT ? OnPoolWaitTick() : 0;

@@ -44,7 +44,7 @@ class CExportMultipleMailboxInLiveStatusPage : public CExportStatusPage {
   void EndRun() override;
   RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override;
   QTreeWidgetItem* RowGroup() override { return currentGroup_; }
-  qintptr OnPageMessage(quint32 message, quintptr wParam, qintptr lParam) override;
+  qintptr OnRunMessage(quint32 message, quintptr wParam, qintptr lParam) override;
 
  private:
   struct MailboxMapping {
