@@ -123,6 +123,8 @@ class FolderRun {
   void CountProcessed();
   // Adds 1 to a cell of the current row; nothing without one.
   void IncrementCell(int column);
+  // The progress text again, for counts that changed without it.
+  void ShowProgress() { view_.ProgressChanged(); }
   // The current folder ends; its row reads failed. With wholeTopLevelItem the walk also leaves
   // the top-level item it is in.
   void FailCurrentFolder(bool wholeTopLevelItem) { state_.FailFolder(wholeTopLevelItem); }

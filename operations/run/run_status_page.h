@@ -118,6 +118,8 @@ class CRunStatusPage : public ui::WizardPage, private FolderRunKind, private Fol
   void Pump() override;
 
   // --- What the hooks use ---
+  // The run the page shows; a page's work class counts and fetches through it.
+  FolderRun& Run() { return run_; }
   // The folder page's tree and the filter page's criteria, copied on activation.
   CSourceFolderTree* SourceTree() const { return sourceTree_; }
   const ST_ITEM_FILTER* Filter() const { return filter_; }
