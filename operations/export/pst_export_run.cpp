@@ -116,8 +116,16 @@ bool PstExportRun::PrepareFolder(const TargetFolderPath& paths, QString& errorTe
   FinishItemsInFlight();
   const QString separator = kFolderPathSeparator;
   std::lock_guard lock(fileMutex_);
-  return target_ && target_->IsOpen() &&
-         target_->CreateFolderPath(paths.targetPath + separator, paths.classChain + separator, errorText);
+  folderChainMade_ = target_ && target_->IsOpen() &&
+                     target_->CreateFolderPath(paths.targetPath + separator, paths.classChain + separator, errorText);
+  folderChainError_ = errorText;
+  return folderChainMade_;
+}
+
+bool PstExportRun::HasFolderChain(QString* reason) const {
+  std::lock_guard lock(fileMutex_);
+  if (reason) *reason = folderChainError_;
+  return folderChainMade_;
 }
 
 bool PstExportRun::MakeRoomFor(qint64 transferBytes) {

@@ -92,6 +92,8 @@ class PstExportRun {
   // makes the folder's chain the one that receives items. False, with the reason when there is
   // one, leaves no chain current: the folder's items then fail.
   bool PrepareFolder(const TargetFolderPath& paths, QString& errorText);
+  // Either thread: whether the chain of the folder prepared last was made; the reason when not.
+  bool HasFolderChain(QString* reason) const;
 
   // --- User-interface thread ---
   // Before an announced item counts: waits for placed items until there is room for another
@@ -160,9 +162,11 @@ class PstExportRun {
   std::atomic<bool> hasItemInFlight_{false};
   PlacementThread placement_;
 
-  // The current file.
+  // The current file and folder chain.
   mutable std::recursive_mutex fileMutex_;
   QString pstFolder_;
   QString pstDisplayName_;
   QString currentPstPath_;
+  bool folderChainMade_ = false;
+  QString folderChainError_;
 };
