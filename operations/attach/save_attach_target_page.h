@@ -2,7 +2,7 @@
 // with a folder level per item subject when asked for.
 #pragma once
 
-#include "operations/attach/save_attach_status_page.h"
+#include "operations/attach/save_attachments_run.h"
 #include "platform/ui/wizard_sheet.h"
 
 class CSaveTargetGroup;

@@ -48,18 +48,14 @@ bool CExportInLiveExchangeStatusPage::OpenTopLevelItem(const RunFolderNode& mail
 void CExportInLiveExchangeStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) { Q_UNUSED(mailbox); }
 
 RunFolderRow CExportInLiveExchangeStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
-  FinishItemsInFlight();
-  const QString separator = kFolderPathSeparator;
   QString errorText;
-  const bool opened =
-      target_->CreateFolderPath(folder.paths.targetPath + separator, folder.paths.classChain + separator, errorText);
-  targetFolderError_ = errorText;
-  targetFolderOpen_ = opened;
+  ExportRun().PrepareFolder(folder.paths, errorText);
   return {folder.paths.targetPath, folder.paths.targetPath};
 }
 
 void CExportInLiveExchangeStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
-  if (targetFolderOpen_) {
+  QString reason;
+  if (ExportRun().HasFolderChain(&reason)) {
     CExportStatusPage::HandleItem(item);
     return;
   }
@@ -67,7 +63,7 @@ void CExportInLiveExchangeStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
   // failed, rather than its items going anywhere else.
   const RunFolderNode* folder = CurrentSourceItem();
   qCWarning(lcLiveExport).noquote() << "The target folder" << (folder ? folder->paths.targetPath : QString())
-                                    << "could not be opened:" << targetFolderError_;
+                                    << "could not be opened:" << reason;
   SendRunCounter(RUN_ITEM_SEEN);
   SendRunCounter(RUN_ITEM_FAILED, kFailedBeforeCreation);
   FailCurrentFolder();

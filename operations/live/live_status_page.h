@@ -4,9 +4,6 @@
 // target cannot be opened takes none of its items: its row reads failed.
 #pragma once
 
-#include <QString>
-#include <atomic>
-
 #include "operations/export/export_status_page.h"
 
 class CLiveExchangeSession;
@@ -32,9 +29,6 @@ class CExportInLiveExchangeStatusPage : public CExportStatusPage {
   void HandleItem(const ST_GW_ITEM_INFO& item) override;
 
  private:
-  // Owned by the base page, which places the items through it.
+  // Owned by the export run, which places the items through it.
   LiveSessionTarget* target_;
-  // Written by the worker before a folder's transfer, read while its items arrive.
-  std::atomic<bool> targetFolderOpen_{false};
-  QString targetFolderError_;
 };

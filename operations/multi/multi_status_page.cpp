@@ -7,17 +7,14 @@
 #include "operations/multi/multi_sheet.h"
 #include "operations/multi/multi_target_page.h"
 #include "platform/ui/report_columns.h"
-#include "targets/live_exchange_session.h"
 
 CExportMultipleMailboxInLiveStatusPage::CExportMultipleMailboxInLiveStatusPage(QWidget* parent)
     : CExportStatusPage(parent), target_(new LiveSessionTarget) {
   SetPstTarget(std::unique_ptr<ExportPstTarget>(target_));
 }
 
-CExportMultipleMailboxInLiveStatusPage::~CExportMultipleMailboxInLiveStatusPage() {
-  StopWorker();
-  pool_.reset();
-}
+// The worker ends before the run it drives goes.
+CExportMultipleMailboxInLiveStatusPage::~CExportMultipleMailboxInLiveStatusPage() { StopWorker(); }
 
 QString CExportMultipleMailboxInLiveStatusPage::GroupText(const QString& sourceMailbox, const QString& targetMailbox) {
   QString text = QStringLiteral("From Source \"S<>\" To Target\"T<>\" ");
@@ -33,15 +30,15 @@ QList<RunGridColumn> CExportMultipleMailboxInLiveStatusPage::GridColumns() const
 }
 
 void CExportMultipleMailboxInLiveStatusPage::OnSetActive() {
-  if (!pool_) pool_ = std::make_unique<CWorkerSlotPool>();
+  work_.MakePool();
   CRunStatusPage::OnSetActive();
 }
 
 void CExportMultipleMailboxInLiveStatusPage::TakeInputs() {
-  if (auto* targetPage = TargetPageOf(*this))
-    session_ = targetPage->Session();
-  target_->SetSession(session_);
-  mappings_.clear();
+  CLiveExchangeSession* session = nullptr;
+  if (auto* targetPage = TargetPageOf(*this)) session = targetPage->Session();
+  target_->SetSession(session);
+  std::deque<MailboxMapping> mappings;
   if (auto* mappingPage = MappingPageOf(*this)) {
     QTreeWidget* grid = mappingPage->Grid();
     for (int index = 0; grid && index < grid->topLevelItemCount(); ++index) {
@@ -50,22 +47,12 @@ void CExportMultipleMailboxInLiveStatusPage::TakeInputs() {
                              CExportMultipleMailboxInLiveMappingPage::TargetMailboxName(row).trimmed(), nullptr};
       if (!mapping.targetName.isEmpty() && CExportMultipleMailboxInLiveMappingPage::SourceTreeItem(row))
         mapping.target = CExportMultipleMailboxInLiveMappingPage::TargetMailbox(row);
-      mappings_.push_back(mapping);
+      mappings.push_back(mapping);
     }
   }
+  work_.SetInputs(session, std::move(mappings));
   // Target folders repeat the source folders' names: this run uses no folder-mapping file.
   if (CSourceFolderTree* tree = SourceTree()) tree->ClearFolderMapping();
-}
-
-CExportMultipleMailboxInLiveStatusPage::MailboxMapping CExportMultipleMailboxInLiveStatusPage::TakeMapping(
-    const QString& sourceMailbox) {
-  for (auto it = mappings_.begin(); it != mappings_.end(); ++it) {
-    if (it->sourceMailbox != sourceMailbox) continue;
-    const MailboxMapping mapping = *it;
-    mappings_.erase(it);
-    return mapping;
-  }
-  return {sourceMailbox, QString(), nullptr};
 }
 
 void CExportMultipleMailboxInLiveStatusPage::OpenGroup(const QString& sourceMailbox, const QString& targetMailbox) {
@@ -75,43 +62,35 @@ void CExportMultipleMailboxInLiveStatusPage::OpenGroup(const QString& sourceMail
   currentGroup_->setExpanded(true);
 }
 
-void CExportMultipleMailboxInLiveStatusPage::FailMailbox(const QString& reason) {
+void CExportMultipleMailboxInLiveStatusPage::FailMailbox(const QString& sourceMailbox, const QString& targetMailbox,
+                                                         const QString& reason) {
   CountFailedMailbox();
-  RunOnUiThread([this, &reason] {
-    OpenGroup(sourceMailboxName_, targetMailboxName_);
+  RunOnUiThread([&] {
+    OpenGroup(sourceMailbox, targetMailbox);
     auto* row = new QTreeWidgetItem(currentGroup_);
-    ui::ShowWholeCellText(*row, kTargetColumn, sourceMailboxName_);
+    ui::ShowWholeCellText(*row, kTargetColumn, sourceMailbox);
     for (int column = kItemCountColumn; column < kStatusColumn; ++column) row->setData(column, Qt::DisplayRole, 0);
     ui::ShowWholeCellText(*row, kStatusColumn, reason);
   });
 }
 
 bool CExportMultipleMailboxInLiveStatusPage::OpenTopLevelItem(const RunFolderNode& mailbox) {
-  const MailboxMapping mapping = TakeMapping(mailbox.text);
-  sourceMailboxName_ = mailbox.text;
-  targetMailboxName_ = mapping.targetName;
-  if (!mapping.target) {
-    FailMailbox(mapping.targetName.isEmpty()
-                    ? QStringLiteral("No target mailbox is mapped.")
-                    : QStringLiteral("No target mailbox is named \"%1\".").arg(mapping.targetName));
-    return false;
+  const TargetMailboxOpening opening = work_.OpenTargetMailbox(mailbox.text);
+  switch (opening.outcome) {
+    case TargetMailboxOpening::Outcome::Opened:
+      RunOnUiThread([&] { OpenGroup(mailbox.text, opening.targetMailbox); });
+      return true;
+    case TargetMailboxOpening::Outcome::Failed:
+      FailMailbox(mailbox.text, opening.targetMailbox, opening.failure);
+      return false;
+    case TargetMailboxOpening::Outcome::LeftOut: break;
   }
-  if (!session_) return false;
-  QString errorText;
-  const bool opened = session_->OpenTargetMailbox(mapping.target, errorText);
-  targetMailboxName_ = session_->GetStoreName();
-  if (targetMailboxName_.isEmpty()) targetMailboxName_ = mapping.target->field[ST_MAILBOX_DETAIL::kDisplayName];
-  if (opened) {
-    RunOnUiThread([this] { OpenGroup(sourceMailboxName_, targetMailboxName_); });
-    return true;
-  }
-  FailMailbox(errorText.isEmpty() ? QStringLiteral("Can not open target Mailbox") : errorText);
   return false;
 }
 
 void CExportMultipleMailboxInLiveStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) {
   Q_UNUSED(mailbox);
-  FinishItemsInFlight();
+  ExportRun().FinishItemsInFlight();
   WaitPoolIdle();
 }
 
@@ -120,28 +99,24 @@ void CExportMultipleMailboxInLiveStatusPage::EndRun() {
   CExportStatusPage::EndRun();
 }
 
-void CExportMultipleMailboxInLiveStatusPage::WaitPoolIdle() {
-  if (pool_) pool_->WaitAllIdle(WindowHandle());
-}
+void CExportMultipleMailboxInLiveStatusPage::WaitPoolIdle() { work_.WaitPoolIdle(WindowHandle()); }
 
 qintptr CExportMultipleMailboxInLiveStatusPage::OnPoolWaitTick() {
   Pump();
   return 1;
 }
 
-qintptr CExportMultipleMailboxInLiveStatusPage::OnPageMessage(quint32 message, quintptr wParam, qintptr lParam) {
+qintptr CExportMultipleMailboxInLiveStatusPage::OnRunMessage(quint32 message, quintptr wParam, qintptr lParam) {
   Q_UNUSED(wParam);
   Q_UNUSED(lParam);
   return message == UM_POOLWAIT ? OnPoolWaitTick() : 0;
 }
 
 RunFolderRow CExportMultipleMailboxInLiveStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
-  FinishItemsInFlight();
+  ExportRun().FinishItemsInFlight();
   WaitPoolIdle();
-  const QString separator = kFolderPathSeparator;
   QString errorText;
-  const bool opened =
-      target_->CreateFolderPath(folder.paths.targetPath + separator, folder.paths.classChain + separator, errorText);
-  if (!opened) RefuseFolder(errorText.isEmpty() ? QStringLiteral("Failed") : errorText);
+  if (!ExportRun().PrepareFolder(folder.paths, errorText))
+    RefuseFolder(errorText.isEmpty() ? QStringLiteral("Failed") : errorText);
   return {folder.paths.sourcePath, folder.paths.targetPath};
 }

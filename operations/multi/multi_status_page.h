@@ -6,18 +6,14 @@
 #pragma once
 
 #include <QString>
-#include <deque>
-#include <memory>
 
 #include "operations/export/export_status_page.h"
-#include "operations/multi/worker_slot_pool.h"
-#include "targets/mailbox_directory.h"
+#include "operations/multi/multi_mailbox_run.h"
 
-class CLiveExchangeSession;
 class LiveSessionTarget;
 
 // The items are fetched, built, counted and placed as the export run does, into the folders of
-// the live session's current mailbox.
+// the live session's current mailbox; its MultiMailboxRun picks and opens each target mailbox.
 class CExportMultipleMailboxInLiveStatusPage : public CExportStatusPage {
   Q_OBJECT
 
@@ -44,29 +40,16 @@ class CExportMultipleMailboxInLiveStatusPage : public CExportStatusPage {
   void EndRun() override;
   RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override;
   QTreeWidgetItem* RowGroup() override { return currentGroup_; }
-  qintptr OnPageMessage(quint32 message, quintptr wParam, qintptr lParam) override;
+  qintptr OnRunMessage(quint32 message, quintptr wParam, qintptr lParam) override;
 
  private:
-  struct MailboxMapping {
-    QString sourceMailbox;
-    QString targetName;  // as the row reads
-    ST_MAILBOX_DETAIL* target = nullptr;
-  };
-  // Worker: the next mapping in row order for a source mailbox of that name; one without a
-  // target when no row names it.
-  MailboxMapping TakeMapping(const QString& sourceMailbox);
   // User-interface thread: a new group for the mailbox's rows.
   void OpenGroup(const QString& sourceMailbox, const QString& targetMailbox);
   // Worker: the mailbox is not exported; its group gets one row with the reason.
-  void FailMailbox(const QString& reason);
+  void FailMailbox(const QString& sourceMailbox, const QString& targetMailbox, const QString& reason);
 
-  // Owned by the base page, which places the items through it.
+  // Owned by the export run, which places the items through it.
   LiveSessionTarget* target_;
-  CLiveExchangeSession* session_ = nullptr;
-  std::unique_ptr<CWorkerSlotPool> pool_;
-  // Copied from the mapping page on activation; the worker takes them in order.
-  std::deque<MailboxMapping> mappings_;
-  QString sourceMailboxName_;
-  QString targetMailboxName_;
+  MultiMailboxRun work_;
   QTreeWidgetItem* currentGroup_ = nullptr;
 };

@@ -1,0 +1,84 @@
+#include "operations/attach/save_attachments_run.h"
+
+#include "model/helpers/folder_paths.h"
+#include "model/helpers/message_pump.h"
+#include "model/item/item.h"
+#include "operations/attach/attachment_files.h"
+#include "operations/run/run_reader.h"
+#include "operations/save/item_file_target.h"
+#include "operations/save/item_folder_levels.h"
+#include "platform/members/groupwise_values.h"
+
+void SaveAttachmentsRun::SetInputs(const SaveAttachTarget& target, const ST_ITEM_FILTER* filter) {
+  target_ = target;
+  filter_ = filter;
+  currentTargetFolder_ = target_.targetFolder;
+}
+
+RunFolderRow SaveAttachmentsRun::PrepareFolder(const RunFolderNode& folder) {
+  // One level per level of the source path, each name cleaned on its own.
+  const QStringList levels = folder.folderPath.split(kFolderPathSeparator);
+  currentTargetFolder_ = SaveFolderTarget(target_.targetFolder, target_.byFolderName && !folder.text.isEmpty(), levels);
+  return {folder.folderPath, currentTargetFolder_};
+}
+
+QString SaveAttachmentsRun::ItemFolder(const ST_GW_ITEM_INFO& item) const {
+  QString folder = ItemDateFolder(currentTargetFolder_, target_.byMessageDate != 0, target_.dateFormat, item);
+  if (target_.bySubjectName) folder = AddItemFolderLevel(folder, SubjectFolderName(item.subject));
+  return folder;
+}
+
+bool SaveAttachmentsRun::FetchItem(const ST_GW_ITEM_INFO& item, CQvGWItem& record) {
+  record.ResetContent();
+  QString errorText;
+  RunReader* reader = run_.Reader();
+  return groupwise::IsAddressBookFolderType(item.type) ? reader->FetchExportContact(&record, errorText)
+                                                       : reader->FetchExportItem(&record, errorText);
+}
+
+void SaveAttachmentsRun::CopyAttachments(const ST_GW_ITEM_INFO& item, const CQvGWItem& record) {
+  const QString folder = ItemFolder(item);
+  run_.SendRunCounter(RUN_ITEM_PROCESSED);
+  const AttachmentCopyResult result =
+      CopyItemAttachments(record, folder, [this] { run_.SendRunCounter(RUN_ATTACHMENT_SAVED); });
+  // The page has no column for it, but the run's end says it.
+  if (result.failed > 0) run_.SendRunCounter(RUN_ITEM_FAILED);
+  PumpMessages();
+}
+
+void SaveAttachmentsRun::HandleItem(const ST_GW_ITEM_INFO& item) {
+  const bool filtered = IsItemFiltered(filter_, item.kind, item.sender, item.date);
+  CQvGWItem record;
+  if (item.attachmentFlag == 0) {
+    // Wellhead announces no attachment flag outside a listing, so the item itself is asked.
+    // Items without attachment files are not counted at all.
+    if (filtered) {
+      run_.ShowProgress();
+      return;
+    }
+    if (!FetchItem(item, record)) {
+      run_.SendRunCounter(RUN_ITEM_FAILED);
+      run_.ShowProgress();
+      return;
+    }
+    if (!HasAttachmentFiles(record)) {
+      run_.ShowProgress();
+      return;
+    }
+    run_.SendRunCounter(RUN_ITEM_SEEN);
+    CopyAttachments(item, record);
+    return;
+  }
+  if (filtered) {
+    run_.SendRunCounter(RUN_ITEM_SEEN);
+    run_.SendRunCounter(RUN_ITEM_FILTERED);
+    return;
+  }
+  run_.SendRunCounter(RUN_ITEM_SEEN);
+  PumpMessages();
+  // An item that could not be read is not counted as processed: S stays below T.
+  if (FetchItem(item, record))
+    CopyAttachments(item, record);
+  else
+    run_.SendRunCounter(RUN_ITEM_FAILED);
+}

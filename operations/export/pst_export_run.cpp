@@ -1,0 +1,247 @@
+#include "operations/export/pst_export_run.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include "app/binding/mail_dll_loader.h"
+#include "model/helpers/unique_path.h"
+#include "model/item/item.h"
+#include "operations/run/run_messages.h"
+#include "platform/com/dispatch_driver.h"
+#include "platform/ui/dialog_service.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcExport, "tidemark.export")
+
+// Items handed to the placement thread and not yet counted, when no split can come between them:
+// enough that the announcements go on while a large item is placed.
+constexpr std::size_t kItemsInFlight = 32;
+// The MIME transfer files those items hold at most, a single larger item aside (the attachment
+// files beside add less again): they lie in the runtime folder, which is memory on most desktops.
+constexpr qint64 kInFlightBytes = 64 * 1024 * 1024;
+
+}  // namespace
+
+PstExportRun::PstExportRun(PstExportRunObserver& observer) : observer_(observer) {}
+
+PstExportRun::~PstExportRun() {
+  placement_.Wait();
+  inFlight_.clear();
+  if (target_) target_->Close();
+  ui::WipeSecret(inputs_.password);
+}
+
+void PstExportRun::SetInputs(PstExportInputs inputs) {
+  ui::WipeSecret(inputs_.password);
+  inputs_ = std::move(inputs);
+  std::lock_guard lock(fileMutex_);
+  pstFolder_ = inputs_.pstFolder;
+}
+
+bool PstExportRun::OpenPstFile(const QString& path) {
+  QString errorText;
+  bool opened = false;
+  {
+    std::lock_guard lock(fileMutex_);
+    opened = target_ && target_->Open(path, pstDisplayName_, errorText, inputs_.unicode, inputs_.password,
+                                      inputs_.profileName);
+    if (opened) {
+      currentPstPath_ = path;
+    } else if (target_) {
+      // Nothing of a file that failed to open, or of the file before it, stays in use.
+      target_->Close();
+    }
+  }
+  if (!opened && !errorText.isEmpty()) observer_.ShowRunMessage(errorText);
+  return opened;
+}
+
+QString PstExportRun::NextPstPath() const {
+  std::lock_guard lock(fileMutex_);
+  QString name = pstDisplayName_;
+  QString extension = QStringLiteral("pst");
+  return BuildUniqueFilePath(pstFolder_, name, extension);
+}
+
+void PstExportRun::CloseFile() {
+  std::lock_guard lock(fileMutex_);
+  if (target_) target_->Close();
+}
+
+bool PstExportRun::Begin() {
+  if (!ExistingFileMode()) return true;
+  {
+    std::lock_guard lock(fileMutex_);
+    const QFileInfo file(inputs_.existingPstPath);
+    pstDisplayName_ = file.completeBaseName();
+    pstFolder_ = file.absolutePath();
+  }
+  // The one file stays open for the whole walk; a file that cannot be opened ends the run.
+  return OpenPstFile(inputs_.existingPstPath);
+}
+
+bool PstExportRun::OpenMailbox(const QString& mailboxName) {
+  if (ExistingFileMode()) {
+    // A continuation that failed closed the file: nothing more can go into it.
+    std::lock_guard lock(fileMutex_);
+    return target_ && target_->IsOpen();
+  }
+  {
+    std::lock_guard lock(fileMutex_);
+    pstDisplayName_ = mailboxName;
+  }
+  if (OpenPstFile(NextPstPath())) return true;
+  observer_.CountFailedMailbox();
+  return false;
+}
+
+void PstExportRun::CloseMailbox() {
+  FinishItemsInFlight();
+  SavePlacedItems();
+  if (ExistingFileMode()) return;
+  std::lock_guard lock(fileMutex_);
+  CloseFile();
+  pstDisplayName_.clear();
+}
+
+void PstExportRun::End() {
+  FinishItemsInFlight();
+  SavePlacedItems();
+  CloseFile();
+  ui::WipeSecret(inputs_.password);
+}
+
+bool PstExportRun::PrepareFolder(const TargetFolderPath& paths, QString& errorText) {
+  FinishItemsInFlight();
+  const QString separator = kFolderPathSeparator;
+  std::lock_guard lock(fileMutex_);
+  folderChainMade_ = target_ && target_->IsOpen() &&
+                     target_->CreateFolderPath(paths.targetPath + separator, paths.classChain + separator, errorText);
+  folderChainError_ = errorText;
+  return folderChainMade_;
+}
+
+bool PstExportRun::HasFolderChain(QString* reason) const {
+  std::lock_guard lock(fileMutex_);
+  if (reason) *reason = folderChainError_;
+  return folderChainMade_;
+}
+
+bool PstExportRun::MakeRoomFor(qint64 transferBytes) {
+  // A file that may split must know each item's size before the next goes in.
+  return CountPlacedItems(inputs_.splitLimit ? 0 : kItemsInFlight - 1, kInFlightBytes - transferBytes);
+}
+
+void PstExportRun::Place(const ST_GW_ITEM_INFO& item, std::unique_ptr<CQvGWItem> record, qint64 transferBytes) {
+  auto job = std::make_unique<ItemInFlight>();
+  job->item = item;
+  job->document = item.kind == item_kind::kDocumentReference;
+  job->record = std::move(record);
+  job->transferBytes = transferBytes;
+  ItemInFlight* placing = job.get();
+  inFlightBytes_ += transferBytes;
+  inFlight_.push_back(std::move(job));
+  hasItemInFlight_ = true;
+  placement_.Start([this, placing] { BuildAndPlace(*placing); });
+}
+
+void PstExportRun::FailItem(const ST_GW_ITEM_INFO& item, const QString& step, const QString& reason) {
+  qCWarning(lcExport).noquote() << step << item.itemId << ":" << reason;
+  observer_.CountItem(RUN_ITEM_FAILED, kItemFailedBeforeCreation);
+}
+
+void PstExportRun::BuildAndPlace(ItemInFlight& job) {
+  com::DispatchDriver built;
+  if (builder_) builder_->CreateMailInPST(built, job.record.get(), job.buildError, job.document);
+  job.built = !built.IsEmpty();
+  if (job.built) {
+    {
+      std::lock_guard lock(fileMutex_);
+      QString errorText;
+      job.placed = target_ && target_->IsOpen() && target_->PlaceItem(built, errorText);
+    }
+    // The built item is never kept in the scratch file.
+    built.ReleaseDispatch();
+  }
+  // The item's transfer files go with its record.
+  job.record.reset();
+  job.finished = true;
+}
+
+bool PstExportRun::FinishItemsInFlight() { return CountPlacedItems(0, 0); }
+
+bool PstExportRun::CountPlacedItems(std::size_t left, qint64 bytesLeft) {
+  if (!hasItemInFlight_) return false;
+  observer_.RunOnUiThread([this, left, bytesLeft] {
+    placement_.WaitUntilLeft(left);
+    CountFinishedItems();
+    // Items finish in order: once the oldest has, so has every one before it.
+    while (!inFlight_.empty() && inFlightBytes_ > bytesLeft) {
+      placement_.WaitUntilLeft(inFlight_.size() - 1);
+      CountFinishedItems();
+    }
+  });
+  return true;
+}
+
+void PstExportRun::CountFinishedItems() {
+  while (!inFlight_.empty() && inFlight_.front()->finished) {
+    // Taken first: counting it may split into a new file, which prepares the folder again.
+    const std::unique_ptr<ItemInFlight> job = std::move(inFlight_.front());
+    inFlight_.pop_front();
+    inFlightBytes_ -= job->transferBytes;
+    hasItemInFlight_ = !inFlight_.empty();
+    CountOutcome(*job);
+  }
+}
+
+void PstExportRun::FinishFolder() {
+  FinishItemsInFlight();
+  // A folder's row says Completed only once its items are in the file.
+  SavePlacedItems();
+}
+
+void PstExportRun::SavePlacedItems() {
+  observer_.RunOnUiThread([this] {
+    if (placedSinceSave_ == 0) return;
+    const int held = placedSinceSave_;
+    placedSinceSave_ = 0;
+    QString errorText;
+    bool saved = false;
+    {
+      std::lock_guard lock(fileMutex_);
+      saved = target_ && target_->SavePlacedItems(errorText);
+    }
+    if (saved) return;
+    qCWarning(lcExport).noquote() << held << "placed items could not be saved:" << errorText;
+    for (int item = 0; item < held; ++item) observer_.CountItem(RUN_ITEM_FAILED, 0);
+  });
+}
+
+void PstExportRun::CountOutcome(const ItemInFlight& job) {
+  if (!job.built) {
+    FailItem(job.item, QStringLiteral("The item could not be built:"), job.buildError);
+    return;
+  }
+  observer_.CountItem(RUN_ITEM_PROCESSED, 0);
+  if (job.placed)
+    ++placedSinceSave_;
+  else
+    observer_.CountItem(RUN_ITEM_FAILED, 0);
+  if (!CheckSplit()) observer_.EndMailboxForFullFile();
+}
+
+bool PstExportRun::CheckSplit() {
+  if (!inputs_.splitLimit) return true;
+  {
+    std::lock_guard lock(fileMutex_);
+    if (QFileInfo(currentPstPath_).size() < inputs_.splitLimit) return true;
+  }
+  const QString path = NextPstPath();
+  // The full file's last items are committed before it closes.
+  SavePlacedItems();
+  if (!OpenPstFile(path)) return false;
+  observer_.ContinueFolderInNewFile();
+  return true;
+}

@@ -1,0 +1,213 @@
+#include "operations/run/folder_run.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+#include "operations/run/run_reader.h"
+#include "platform/win/messages.h"
+
+namespace {
+
+// Private to the run's window: lParam points at the function to run on its owner thread.
+constexpr quint32 kRunOnUiThreadMessage = 0x7F01;
+
+}  // namespace
+
+FolderRun::FolderRun(FolderRunKind& kind, FolderRunView& view)
+    : kind_(kind), view_(view), uiThread_(QThread::currentThread()), state_([this](int runState) {
+        if (reader_) reader_->SendRunState(runState);
+      }) {
+  window_.setMessageHandler(
+      [this](quint32 message, quintptr wParam, qintptr lParam) { return OnMessage(message, wParam, lParam); });
+}
+
+FolderRun::~FolderRun() { StopWorker(); }
+
+void FolderRun::Start(RunFolderNode sourceRoot) {
+  sourceRoot_ = std::move(sourceRoot);
+  state_.BeginWalk();
+  worker_ = std::thread([this] { RunWorker(); });
+}
+
+void FolderRun::StopWorker() {
+  if (!worker_.joinable()) return;
+  state_.Close();
+  // The worker may be waiting for this thread (a grid update, a question), or for the reader,
+  // which may be waiting inside an announcement to this run: both are served here. The worker's
+  // last act, posting the completion, wakes this wait once the walk is over.
+  while (state_.phase() == RunState::Phase::Walking) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  // The completion served above may have joined it already.
+  if (worker_.joinable()) worker_.join();
+  if (reader_) reader_->SetNotifyWindow({});
+}
+
+void FolderRun::RunOnUiThread(const std::function<void()>& function) {
+  if (QThread::currentThread() == uiThread_) {
+    function();
+    return;
+  }
+  win::SendMessage(window_.handle(), kRunOnUiThreadMessage, 0, reinterpret_cast<qintptr>(&function));
+}
+
+void FolderRun::SendRunCounter(quintptr code, qintptr lParam) {
+  win::SendMessage(window_.handle(), UM_RUNCOUNTER, code, lParam);
+}
+
+void FolderRun::ShowRunMessage(const QString& text) {
+  RunOnUiThread([this, &text] { view_.ShowMessageBox(text); });
+}
+
+void FolderRun::ApplyCounterRule(quintptr code) {
+  if (code == RUN_ITEM_FAILED) ++itemsFailed_;
+  for (const RunCounterRule& rule : counterRules_) {
+    if (rule.code != code) continue;
+    if (rule.countsSeen) ++itemsSeen_;
+    if (rule.countsProcessed) ++itemsProcessed_;
+    IncrementCell(rule.column);
+    if (rule.countsProcessed) view_.ProgressChanged();
+    return;
+  }
+}
+
+void FolderRun::CountProcessed() {
+  ++itemsProcessed_;
+  view_.ProgressChanged();
+}
+
+void FolderRun::IncrementCell(int column) {
+  if (currentRow_ && column >= 0) view_.CellCounted(column);
+}
+
+RunFailures FolderRun::Failures() const {
+  return {mailboxesFailed_.load(), foldersFailed_.load(), itemsFailed_.load()};
+}
+
+// --- The worker's walk ---
+
+void FolderRun::RunWorker() {
+  if (!kind_.BeginRun()) {
+    state_.FailRun();
+  } else {
+    for (const RunFolderNode& mailbox : sourceRoot_.children) {
+      if (!state_.WalkGoesOn(false)) break;
+      if (!mailbox.hasCheckedItem || !kind_.OpenTopLevelItem(mailbox)) continue;
+      ProcessTreeItem(mailbox);
+      kind_.CloseTopLevelItem(mailbox);
+      state_.EndTopLevelItem();
+    }
+    kind_.EndRun();
+  }
+  // Every grid update is done before the completion can be handled.
+  RunOnUiThread([this] {
+    CloseCurrentRow();
+    view_.SkipAllowed(false);
+  });
+  currentSourceItem_ = nullptr;
+  state_.EndWalk();
+  win::PostMessage(window_.handle(), UM_RUNCOMPLETE, 0, 0);
+}
+
+void FolderRun::ProcessTreeItem(const RunFolderNode& node) {
+  if (node.checked) ProcessFolder(node, false);
+  for (const RunFolderNode& child : node.children) {
+    if (!state_.WalkGoesOn(true)) break;
+    ProcessTreeItem(child);
+  }
+}
+
+void FolderRun::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
+  if (!node.IsFolder() || state_.IsStopping()) return;
+  currentSourceItem_ = &node;
+  folderRefusal_.clear();
+  const RunFolderRow row = kind_.PrepareFolderTarget(node);
+  if (!reader_) return;
+  AddFolderRow(row, folderRefusal_);
+  if (noTransfer || !folderRefusal_.isEmpty()) return;
+  state_.WaitWhilePaused();
+  if (state_.IsStopping()) return;
+  RunOnUiThread([this] { view_.SkipAllowed(true); });
+  if (!state_.BeginFolder()) return;
+  reader_->SetNotifyWindow(window_.handle());
+  QString errorText;
+  const TransferResult result = reader_->StartFolderTransfer(node.folderPath, errorText);
+  RunOnUiThread([this] { kind_.FinishFolderItems(); });
+  if (result != TransferResult::Transferred) state_.NoteFolderFailed();
+  if (result == TransferResult::ReaderGone) {
+    // Every folder after this one would fail the same way: the run ends here, failed.
+    state_.FailRun();
+    if (!state_.IsClosing()) ShowRunMessage(errorText);
+  }
+  RunOnUiThread([this] { view_.SkipAllowed(!state_.IsStopping() && !state_.HasFailed()); });
+}
+
+void FolderRun::AddFolderRow(const RunFolderRow& row, const QString& refusal) {
+  RunOnUiThread([this, &row, &refusal] {
+    CloseCurrentRow();
+    view_.RowAdded(row, refusal);
+    if (!refusal.isEmpty()) {
+      ++foldersFailed_;
+      currentRow_ = 0;
+      return;
+    }
+    currentRow_ = ++lastRow_;
+    state_.OpenFolderRow();
+  });
+}
+
+void FolderRun::CloseCurrentRow() {
+  if (!currentRow_) return;
+  const RunState::FolderEnd end = state_.CurrentFolderEnd();
+  if (end == RunState::FolderEnd::Failed) {
+    if (rowCountedFailed_ != currentRow_) ++foldersFailed_;
+    rowCountedFailed_ = currentRow_;
+  }
+  view_.RowClosed(end);
+}
+
+void FolderRun::ContinueFolderInNewRow() {
+  if (const RunFolderNode* folder = currentSourceItem_.load()) ProcessFolder(*folder, true);
+}
+
+// --- Handlers on the user-interface thread ---
+
+qintptr FolderRun::OnMessage(quint32 message, quintptr wParam, qintptr lParam) {
+  switch (message) {
+    case kRunOnUiThreadMessage:
+      (*reinterpret_cast<const std::function<void()>*>(lParam))();
+      return 0;
+    case UM_READERNOTIFY:
+      OnItemReceived(wParam, reinterpret_cast<const ST_GW_ITEM_INFO*>(lParam));
+      return 0;
+    case UM_RUNCOUNTER:
+      if (wParam == RUN_ITEM_COUNT) {
+        if (lParam == kRunFolderNotFound) state_.NoteFolderFailed();
+      } else {
+        kind_.OnUpdateCounter(wParam, lParam);
+      }
+      return 0;
+    case UM_RUNCOMPLETE:
+      if (worker_.joinable()) worker_.join();
+      if (!state_.IsClosing()) OnProcessComplete();
+      return 0;
+  }
+  return kind_.OnRunMessage(message, wParam, lParam);
+}
+
+void FolderRun::OnItemReceived(quintptr code, const ST_GW_ITEM_INFO* item) {
+  if (state_.IsClosing()) return;
+  kind_.Pump();
+  if (IsPumpOnlyNotice(code) || !item) return;
+  kind_.HandleItem(*item);
+}
+
+void FolderRun::OnProcessComplete() {
+  state_.Complete();
+  QString text = RunCompletedText(Failures());
+  if (state_.HasFailed())
+    text = QStringLiteral("Process could not be completed.");
+  else if (state_.IsStopping())
+    text = RunStoppedText(Failures());
+  SetRunState(RUN_STATE_RUN);
+  view_.RunCompleted(text);
+}

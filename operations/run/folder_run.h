@@ -1,0 +1,199 @@
+// A run over the checked folders of a source tree, apart from the page that shows it. Started, a
+// worker thread walks the tree: per folder the run's kind prepares its target, the run opens a
+// row and asks the reader to announce the folder's items. The announcements arrive on the
+// user-interface thread through the run's window, where the kind handles each item and counts it
+// with UM_RUNCOUNTER. Skip, stop and pause go through the run state; the worker posts
+// UM_RUNCOMPLETE once the walk is over. A reader that is gone fails its folder and ends the run,
+// failed. The view learns of rows, counters and the end through FolderRunView.
+//
+// Threads, in one place: the run is made on the user-interface thread, which owns its window.
+// The worker runs BeginRun, OpenTopLevelItem, CloseTopLevelItem, EndRun and PrepareFolderTarget
+// (the last also on the user-interface thread, when a folder goes on in a new row). Everything
+// else of the kind and every call to the view runs on the user-interface thread; the worker
+// reaches it through RunOnUiThread, waiting until it has run. Counters and the run state may be
+// read from either thread.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "model/item/item_info.h"
+#include "operations/run/run_end_text.h"
+#include "operations/run/run_folder_tree.h"
+#include "operations/run/run_messages.h"
+#include "operations/run/run_state.h"
+#include "platform/win/window.h"
+
+class QThread;
+class RunReader;
+
+// What one UM_RUNCOUNTER code does: the cell of the current row it adds 1 to (-1 for none) and
+// whether it counts in T (items seen) or S (processed or filtered, with the progress text).
+struct RunCounterRule {
+  quintptr code = 0;
+  int column = -1;
+  bool countsSeen = false;
+  bool countsProcessed = false;
+};
+
+// The texts of the grid's first two columns for one folder.
+struct RunFolderRow {
+  QString sourceFolder;
+  QString targetFolder;
+};
+
+// What a kind of run does at each step of the walk.
+class FolderRunKind {
+ public:
+  virtual ~FolderRunKind() = default;
+  // Worker, before the walk. False ends the run at once, reported as not completed.
+  virtual bool BeginRun() = 0;
+  // Worker, for each top-level item (mailbox) with a checked item below it. False leaves it out.
+  virtual bool OpenTopLevelItem(const RunFolderNode& mailbox) = 0;
+  // Worker, after the walk below a top-level item that was opened.
+  virtual void CloseTopLevelItem(const RunFolderNode& mailbox) = 0;
+  // Worker, after the whole walk.
+  virtual void EndRun() = 0;
+  // Prepares the folder's target and gives its row's texts; FolderRun::RefuseFolder keeps the
+  // folder from being transferred.
+  virtual RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) = 0;
+  // Inside the reader's announcement: one announced item.
+  virtual void HandleItem(const ST_GW_ITEM_INFO& item) = 0;
+  // Once the reader's transfer of the folder returned and before its row closes: the kind
+  // finishes what it still holds of the folder's items.
+  virtual void FinishFolderItems() = 0;
+  // One counter code; FolderRun::ApplyCounterRule counts it as the rules say.
+  virtual void OnUpdateCounter(quintptr code, qintptr lParam) = 0;
+  // A message for the run's window that the run does not handle.
+  virtual qintptr OnRunMessage(quint32 message, quintptr wParam, qintptr lParam) = 0;
+  // Dispatches what waits for the user-interface thread.
+  virtual void Pump() = 0;
+};
+
+// What the page shows of the run. User-interface thread.
+class FolderRunView {
+ public:
+  virtual ~FolderRunView() = default;
+  // A row for a folder: running, or refused with the reason.
+  virtual void RowAdded(const RunFolderRow& row, const QString& refusal) = 0;
+  // The current row's status; a row may close more than once.
+  virtual void RowClosed(RunState::FolderEnd end) = 0;
+  // Adds 1 to a cell of the current row.
+  virtual void CellCounted(int column) = 0;
+  // S or T changed.
+  virtual void ProgressChanged() = 0;
+  virtual void SkipAllowed(bool allowed) = 0;
+  // A plain message box (OK).
+  virtual void ShowMessageBox(const QString& text) = 0;
+  // The completion was handled: the run's end text.
+  virtual void RunCompleted(const QString& text) = 0;
+};
+
+class FolderRun {
+ public:
+  FolderRun(FolderRunKind& kind, FolderRunView& view);
+  // Stops the run and waits for the worker.
+  ~FolderRun();
+  FolderRun(const FolderRun&) = delete;
+  FolderRun& operator=(const FolderRun&) = delete;
+
+  // --- User-interface thread ---
+  // Before Start: the reader (not owned) and how counter codes count.
+  void SetReader(RunReader* reader) { reader_ = reader; }
+  RunReader* Reader() const { return reader_; }
+  void SetCounterRules(QList<RunCounterRule> rules) { counterRules_ = std::move(rules); }
+  // Starts the worker's walk over the tree's top-level items.
+  void Start(RunFolderNode sourceRoot);
+  bool HasStarted() const { return state_.phase() != RunState::Phase::Ready; }
+  // Stops the run as a confirmed stop does, answers nothing more to the reader and joins the
+  // worker, serving the user-interface thread's events until the worker's end wakes it. Safe to
+  // repeat; never from inside the run's own message handlers, whose sender may be the worker.
+  void StopWorker();
+  // The stop the user confirmed: no further folder starts, the current one ends.
+  void Stop() { state_.Stop(); }
+  // The skip question opens, and its answer: true when the folder ends now as skipped.
+  void AskSkip() { state_.AskSkip(); }
+  bool AnswerSkip(bool yes) { return state_.AnswerSkip(yes); }
+  // Applies the rule of the code: counters, the current row's cell and the progress.
+  void ApplyCounterRule(quintptr code);
+  // S + 1, for an item a kind ends in a way no counter rule covers.
+  void CountProcessed();
+  // Adds 1 to a cell of the current row; nothing without one.
+  void IncrementCell(int column);
+  // The progress text again, for counts that changed without it.
+  void ShowProgress() { view_.ProgressChanged(); }
+  // The current folder ends; its row reads failed. With wholeTopLevelItem the walk also leaves
+  // the top-level item it is in.
+  void FailCurrentFolder(bool wholeTopLevelItem) { state_.FailFolder(wholeTopLevelItem); }
+  // Closes the current folder's row and goes on with the same folder in a new row, after
+  // preparing its target again.
+  void ContinueFolderInNewRow();
+
+  // --- Worker ---
+  // Inside PrepareFolderTarget: the folder's target could not be prepared. Its row shows the
+  // reason and the folder is not transferred.
+  void RefuseFolder(const QString& reason) { folderRefusal_ = reason; }
+
+  // --- Either thread ---
+  // Runs the function on the user-interface thread and returns when it has run.
+  void RunOnUiThread(const std::function<void()>& function);
+  // Counts one code as the reader's counts do.
+  void SendRunCounter(quintptr code, qintptr lParam = 0);
+  // A plain message box, on the user-interface thread.
+  void ShowRunMessage(const QString& text);
+  void CountFailedMailbox() { ++mailboxesFailed_; }
+  // Sets the run state and mirrors it to the reader.
+  void SetRunState(int state) { state_.Set(state); }
+  int GetRunState() const { return state_.Get(); }
+  void WaitWhilePaused() const { state_.WaitWhilePaused(); }
+  bool IsCompleted() const { return state_.phase() == RunState::Phase::Completed; }
+  bool IsStopping() const { return state_.IsStopping(); }
+  // T and S.
+  int ItemsSeen() const { return itemsSeen_.load(); }
+  int ItemsProcessedOrFiltered() const { return itemsProcessed_.load(); }
+  // What failed so far: items counted RUN_ITEM_FAILED, rows that closed failed or were refused,
+  // and mailboxes counted failed.
+  RunFailures Failures() const;
+  // The folder being walked; none outside a folder.
+  const RunFolderNode* CurrentSourceItem() const { return currentSourceItem_.load(); }
+  win::WindowHandle WindowHandle() const { return window_.handle(); }
+
+ private:
+  void RunWorker();
+  void ProcessTreeItem(const RunFolderNode& node);
+  void ProcessFolder(const RunFolderNode& node, bool noTransfer);
+  void AddFolderRow(const RunFolderRow& row, const QString& refusal);
+  void CloseCurrentRow();
+  qintptr OnMessage(quint32 message, quintptr wParam, qintptr lParam);
+  void OnItemReceived(quintptr code, const ST_GW_ITEM_INFO* item);
+  void OnProcessComplete();
+
+  FolderRunKind& kind_;
+  FolderRunView& view_;
+  QThread* const uiThread_;
+  win::Window window_;
+  RunReader* reader_ = nullptr;
+  QList<RunCounterRule> counterRules_;
+  RunFolderNode sourceRoot_;
+
+  // User-interface thread: the current row, by number (0 for none), and the last row counted in
+  // foldersFailed_, as a row may be closed more than once.
+  int currentRow_ = 0;
+  int lastRow_ = 0;
+  int rowCountedFailed_ = 0;
+  // Worker: why the folder being prepared is not transferred; empty when it is.
+  QString folderRefusal_;
+
+  // Shared between the two threads.
+  RunState state_;
+  std::atomic<const RunFolderNode*> currentSourceItem_{nullptr};
+  std::atomic<int> itemsSeen_{0};
+  std::atomic<int> itemsProcessed_{0};
+  std::atomic<int> itemsFailed_{0};
+  std::atomic<int> foldersFailed_{0};
+  std::atomic<int> mailboxesFailed_{0};
+  std::thread worker_;
+};

@@ -1,0 +1,184 @@
+// The walk of a run without a page: a scripted reader, a run kind that records its steps and a
+// view that records what it is told, over a source tree built by hand.
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <mutex>
+
+#include "operations/run/folder_run.h"
+#include "operations/run/tests/scripted_run_reader.h"
+
+// Readable failures for the texts compared below.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+constexpr int kSeenColumn = 2;
+constexpr int kProcessedColumn = 3;
+
+// Refuses the folder "Refused", leaves the mailbox "Closed" out, ends the mailbox at the first
+// item of "Broken" and stops the run at the item "stop".
+class RecordingKind : public FolderRunKind {
+ public:
+  FolderRun* run = nullptr;
+  std::mutex mutex;
+  QStringList steps;  // both threads
+  std::atomic<bool> itemOffUiThread{false};
+  std::atomic<bool> prepareOnUiThread{false};
+  QThread* uiThread = QThread::currentThread();
+
+  bool BeginRun() override {
+    Note("begin");
+    return true;
+  }
+  bool OpenTopLevelItem(const RunFolderNode& mailbox) override {
+    Note("open " + mailbox.text);
+    return mailbox.text != "Closed";
+  }
+  void CloseTopLevelItem(const RunFolderNode& mailbox) override { Note("close " + mailbox.text); }
+  void EndRun() override { Note("end"); }
+  RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override {
+    if (QThread::currentThread() == uiThread) prepareOnUiThread = true;
+    Note("prepare " + folder.text);
+    if (folder.text == "Refused") run->RefuseFolder("No folder");
+    return {folder.text, "T:" + folder.text};
+  }
+  void HandleItem(const ST_GW_ITEM_INFO& item) override {
+    if (QThread::currentThread() != uiThread) itemOffUiThread = true;
+    run->SendRunCounter(RUN_ITEM_SEEN);
+    run->SendRunCounter(RUN_ITEM_PROCESSED);
+    if (item.itemId.startsWith("broken")) run->FailCurrentFolder(true);
+    if (item.itemId == "stop") run->Stop();
+  }
+  void FinishFolderItems() override { Note("finish"); }
+  void OnUpdateCounter(quintptr code, qintptr) override { run->ApplyCounterRule(code); }
+  qintptr OnRunMessage(quint32, quintptr, qintptr) override { return 0; }
+  void Pump() override {}
+
+ private:
+  void Note(const QString& step) {
+    std::lock_guard lock(mutex);
+    steps << step;
+  }
+};
+
+// User-interface thread only: rows as "source|target|seen|processed|status".
+class RecordingView : public FolderRunView {
+ public:
+  QStringList rows;
+  QStringList messages;
+  QString completion;
+
+  void RowAdded(const RunFolderRow& row, const QString& refusal) override {
+    rows << row.sourceFolder + '|' + row.targetFolder + "|0|0|" + (refusal.isEmpty() ? "Running" : refusal);
+    current_ = refusal.isEmpty() ? rows.size() - 1 : -1;
+  }
+  void RowClosed(RunState::FolderEnd end) override {
+    const char* texts[] = {"Completed", "Skipped", "Failed"};
+    if (current_ >= 0) rows[current_] = rows[current_].section('|', 0, 3) + '|' + texts[static_cast<int>(end)];
+  }
+  void CellCounted(int column) override {
+    QStringList cells = rows[current_].split('|');
+    cells[column] = QString::number(cells[column].toInt() + 1);
+    rows[current_] = cells.join('|');
+  }
+  void ProgressChanged() override {}
+  void SkipAllowed(bool) override {}
+  void ShowMessageBox(const QString& text) override { messages << text; }
+  void RunCompleted(const QString& text) override { completion = text; }
+
+ private:
+  int current_ = -1;
+};
+
+RunFolderNode Node(const QString& text, const QString& path, bool checked, std::vector<RunFolderNode> children = {}) {
+  RunFolderNode node;
+  node.text = text;
+  node.checked = checked;
+  node.kind = kItemKindFolder;
+  node.folderPath = path;
+  node.children = std::move(children);
+  for (const RunFolderNode& child : node.children) node.hasCheckedItem |= child.checked || child.hasCheckedItem;
+  return node;
+}
+
+RunFolderNode Mailbox(const QString& name, std::vector<RunFolderNode> folders) {
+  RunFolderNode mailbox = Node(name, name, false, std::move(folders));
+  mailbox.kind = kItemKindMailbox;
+  return mailbox;
+}
+
+// Acme: Inbox with Sub, Refused, Broken, After; Closed: Inbox; Beta: Inbox and Old (unchecked).
+RunFolderNode SourceTree() {
+  RunFolderNode root;
+  root.children = {
+      Mailbox("Acme", {Node("Inbox", "Acme/Inbox", true, {Node("Sub", "Acme/Inbox/Sub", true)}),
+                       Node("Refused", "Acme/Refused", true), Node("Broken", "Acme/Broken", true),
+                       Node("After", "Acme/After", true)}),
+      Mailbox("Closed", {Node("Inbox", "Closed/Inbox", true)}),
+      Mailbox("Beta", {Node("Inbox", "Beta/Inbox", true), Node("Old", "Beta/Old", false)}),
+  };
+  return root;
+}
+
+struct WalkFixture {
+  ScriptedRunReader reader;
+  RecordingKind kind;
+  RecordingView view;
+  FolderRun run{kind, view};
+
+  WalkFixture() {
+    kind.run = &run;
+    run.SetReader(&reader);
+    run.SetCounterRules({{RUN_ITEM_SEEN, kSeenColumn, true, false}, {RUN_ITEM_PROCESSED, kProcessedColumn, false, true}});
+    reader.folders = {{"Acme/Inbox", {"a1", "a2"}},
+                      {"Acme/Inbox/Sub", {"s1"}},
+                      {"Acme/Broken", {"broken1", "broken2"}},
+                      {"Acme/After", {"after1"}},
+                      {"Beta/Inbox", {"b1"}}};
+  }
+  void Walk() {
+    run.Start(SourceTree());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return run.IsCompleted(); }, 10000));
+  }
+};
+
+// Rows per folder in walk order, a refused folder with its reason and counted failed, a mailbox
+// left out, a mailbox that ends at a failed folder, and the steps of the kind on their threads.
+TEST(FolderRun, WalksTheCheckedFoldersOfEachMailboxAndCountsWhatFailed) {
+  WalkFixture fixture;
+  fixture.Walk();
+  EXPECT_EQ(fixture.view.rows, QStringList({"Inbox|T:Inbox|2|2|Completed", "Sub|T:Sub|1|1|Completed",
+                                            "Refused|T:Refused|0|0|No folder", "Broken|T:Broken|1|1|Failed",
+                                            "Inbox|T:Inbox|1|1|Completed"}));
+  EXPECT_EQ(fixture.kind.steps,
+            QStringList({"begin", "open Acme", "prepare Inbox", "finish", "prepare Sub", "finish", "prepare Refused",
+                         "prepare Broken", "finish", "close Acme", "open Closed", "open Beta", "prepare Inbox", "finish",
+                         "close Beta", "end"}));
+  EXPECT_EQ(fixture.reader.transfers(), QStringList({"Acme/Inbox", "Acme/Inbox/Sub", "Acme/Broken", "Beta/Inbox"}));
+  EXPECT_EQ(fixture.run.ItemsSeen(), 5);
+  EXPECT_EQ(fixture.run.ItemsProcessedOrFiltered(), 5);
+  const RunFailures failures = fixture.run.Failures();
+  EXPECT_EQ(failures.mailboxes, 0);
+  EXPECT_EQ(failures.folders, 2);
+  EXPECT_EQ(failures.items, 0);
+  EXPECT_EQ(fixture.view.completion, RunCompletedText(failures));
+  EXPECT_TRUE(fixture.view.messages.isEmpty());
+  EXPECT_FALSE(fixture.kind.itemOffUiThread);
+  EXPECT_FALSE(fixture.kind.prepareOnUiThread);
+}
+
+// A stop ends the current folder at once; no further folder starts, the open mailbox still closes
+// and the run ends, stopped.
+TEST(FolderRun, AStopEndsTheCurrentFolderAndTheWalk) {
+  WalkFixture fixture;
+  fixture.reader.folders["Acme/Inbox"] = {"a1", "stop", "a3"};
+  fixture.Walk();
+  EXPECT_EQ(fixture.view.rows, QStringList({"Inbox|T:Inbox|2|2|Completed"}));
+  EXPECT_EQ(fixture.kind.steps, QStringList({"begin", "open Acme", "prepare Inbox", "finish", "close Acme", "end"}));
+  EXPECT_EQ(fixture.run.GetRunState(), RUN_STATE_RUN);
+  EXPECT_EQ(fixture.view.completion, "Process stop by user.");
+}
+
+}  // namespace

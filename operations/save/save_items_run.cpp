@@ -1,0 +1,92 @@
+#include "operations/save/save_items_run.h"
+
+#include <QLoggingCategory>
+
+#include "app/binding/mail_dll_loader.h"
+#include "model/helpers/message_pump.h"
+#include "model/item/item.h"
+#include "operations/run/run_reader.h"
+#include "operations/save/item_file_target.h"
+#include "operations/save/item_save_as.h"
+#include "model/helpers/folder_paths.h"
+#include "platform/com/error_text.h"
+#include "platform/members/groupwise_values.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSaveItems, "tidemark.saveitems")
+
+}  // namespace
+
+SaveItemsRun::~SaveItemsRun() { com::SafeReleaseDispatch(item_); }
+
+void SaveItemsRun::SetInputs(const SaveItemsInputs& inputs, const ST_ITEM_FILTER* filter) {
+  inputs_ = inputs;
+  extension_ = inputs.eml ? QStringLiteral(".eml") : QStringLiteral(".msg");
+  saveType_ = inputs.eml ? kSaveTypeRfc822 : kSaveTypeUnicodeMsg;
+  filter_ = filter;
+}
+
+RunFolderRow SaveItemsRun::PrepareFolder(const RunFolderNode& folder) {
+  // Without a reader no item comes, so no folder is made for it.
+  if (!run_.Reader()) return {};
+  const QStringList levels = folder.folderPath.split(kFolderPathSeparator);
+  const QString target = SaveFolderTarget(inputs_.targetFolder, inputs_.byFolderName && !folder.text.isEmpty(), levels);
+  {
+    std::lock_guard lock(folderMutex_);
+    currentTargetFolder_ = target;
+  }
+  return {folder.folderPath, target};
+}
+
+QString SaveItemsRun::CurrentTargetFolder() const {
+  std::lock_guard lock(folderMutex_);
+  return currentTargetFolder_;
+}
+
+void SaveItemsRun::Pump() {
+  if (pumping_) return;
+  pumping_ = true;
+  PumpMessages();
+  pumping_ = false;
+}
+
+void SaveItemsRun::FailItem(const ST_GW_ITEM_INFO& item, const QString& step, const QString& reason) {
+  qCWarning(lcSaveItems).noquote() << step << item.itemId << ":" << reason;
+  run_.SendRunCounter(RUN_ITEM_FAILED);
+}
+
+void SaveItemsRun::HandleItem(const ST_GW_ITEM_INFO& item) {
+  run_.SendRunCounter(RUN_ITEM_SEEN);
+  if (IsItemFiltered(filter_, item.kind, item.sender, item.date)) {
+    run_.SendRunCounter(RUN_ITEM_FILTERED);
+    return;
+  }
+  Pump();
+  CQvGWItem record;
+  record.ResetContent();
+  QString errorText;
+  RunReader* reader = run_.Reader();
+  // Address-book entries are fetched by their own request.
+  const bool fetched =
+      reader && (groupwise::IsAddressBookFolderType(item.type) ? reader->FetchExportContact(&record, errorText)
+                                                               : reader->FetchExportItem(&record, errorText));
+  Pump();
+  if (!fetched) return FailItem(item, QStringLiteral("The item could not be read:"), errorText);
+
+  com::SafeReleaseDispatch(item_);
+  errorText.clear();
+  if (builder_) builder_->CreateMailInPST(item_, &record, errorText, item.kind == item_kind::kDocumentReference);
+  Pump();
+  if (item_.IsEmpty()) return FailItem(item, QStringLiteral("The item could not be built:"), errorText);
+
+  const QString folder = ItemDateFolder(CurrentTargetFolder(), inputs_.byMessageDate, inputs_.dateFormat, item);
+  filePath_ = ItemFilePath(folder, item.subject, extension_, inputs_.targetFolder);
+  if (filePath_.isEmpty())
+    return FailItem(item, QStringLiteral("The item has no place inside the target folder:"), folder);
+  Pump();
+  errorText.clear();
+  if (!SaveItemAsFile(item_, filePath_, saveType_, errorText))
+    return FailItem(item, QStringLiteral("The item could not be saved:"), errorText);
+  run_.SendRunCounter(RUN_ITEM_PROCESSED);
+}

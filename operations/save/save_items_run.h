@@ -1,0 +1,72 @@
+// The work of a save-items run, apart from its page: per folder the folder on disk that takes its
+// items (following the source path; the folder mapping plays no part), and per announced item the
+// item fetched from the reader, built by the builder library in its scratch file and written with
+// its own save-as, as .msg (Unicode) or .eml (RFC 822). Each item counts once in S: filtered out,
+// saved, or failed.
+//
+// Threads: PrepareFolder runs on the run's worker, the rest on the user-interface thread; the
+// current folder is the one thing both use.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <mutex>
+
+#include "model/item/item_info.h"
+#include "operations/run/folder_run.h"
+#include "operations/source/item_filter.h"
+#include "platform/com/dispatch_driver.h"
+
+class CMailDllLoader;
+
+// Where and how the run saves, as the target page chose it.
+struct SaveItemsInputs {
+  QString targetFolder;
+  bool byFolderName = false;
+  bool byMessageDate = false;
+  QString dateFormat;
+  bool eml = false;
+};
+
+class SaveItemsRun {
+ public:
+  // The run it counts through and fetches from.
+  explicit SaveItemsRun(FolderRun& run) : run_(run) {}
+  // Releases the item built last.
+  ~SaveItemsRun();
+  SaveItemsRun(const SaveItemsRun&) = delete;
+  SaveItemsRun& operator=(const SaveItemsRun&) = delete;
+
+  // Before the run.
+  void SetBuilder(CMailDllLoader* builder) { builder_ = builder; }
+  void SetInputs(const SaveItemsInputs& inputs, const ST_ITEM_FILTER* filter);
+
+  // Worker: the folder's disk folder becomes current; its row's texts.
+  RunFolderRow PrepareFolder(const RunFolderNode& folder);
+  // One announced item, counted.
+  void HandleItem(const ST_GW_ITEM_INFO& item);
+  // A pump never runs inside another of this run's pumps.
+  void Pump();
+
+  // The file path of the item saved last; empty before the first.
+  QString LastFilePath() const { return filePath_; }
+
+ private:
+  // Counts an item that ends without a file, with its reason logged.
+  void FailItem(const ST_GW_ITEM_INFO& item, const QString& step, const QString& reason);
+  QString CurrentTargetFolder() const;
+
+  FolderRun& run_;
+  CMailDllLoader* builder_ = nullptr;
+  SaveItemsInputs inputs_;
+  QString extension_;
+  int32_t saveType_ = 0;
+  const ST_ITEM_FILTER* filter_ = nullptr;
+  bool pumping_ = false;
+  // The item built last; released before the next build and with the run.
+  com::DispatchDriver item_;
+  QString filePath_;
+
+  mutable std::mutex folderMutex_;  // guards currentTargetFolder_
+  QString currentTargetFolder_;
+};
