@@ -1,0 +1,43 @@
+// The login that the folder progress dialog drives: the routine of the chosen mode with its walk
+// of the folder trees, then what the user must read about it.
+#pragma once
+
+#include <QString>
+
+#include "reader/ui/login_request.h"
+#include "reader/session/progress_windows.h"
+
+namespace reader {
+
+class CQvGWSession;
+
+// Called on the login's thread. The status text gets the name of each folder the walk sends.
+class FolderLoginObserver : public StatusLabel {
+ public:
+  // Why the login failed, or which folders the walk could not read; returns once the user has
+  // read it.
+  virtual void Report(const QString& text) = 0;
+};
+
+class FolderLogin {
+ public:
+  explicit FolderLogin(LoginRequest request);
+  ~FolderLogin();
+  FolderLogin(const FolderLogin&) = delete;
+  FolderLogin& operator=(const FolderLogin&) = delete;
+
+  // Logs in once; false when the login failed, the mode has none or the session was busy with
+  // another request. The password is wiped once the routine has had it.
+  bool Run(CQvGWSession& session, FolderLoginObserver& observer);
+
+  // The port text as the login takes it: leading blanks, a sign, the digits up to the first
+  // other character; 0 when there are none.
+  static int PortNumber(const QString& text);
+
+ private:
+  bool Login(CQvGWSession& session, QString& errorText);
+
+  LoginRequest request_;
+};
+
+}  // namespace reader
