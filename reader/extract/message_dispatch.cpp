@@ -44,16 +44,12 @@ void ReadRecipients(CQvGWSession& session, com::DispatchDriver& message, CQvGWIt
   com::DispatchDriver recipients;
   Guarded([&] { recipients = gw::GetObject(message, member::message::kRecipients); }, &errorText);
   session.WriteLog(QStringLiteral("Start Fill Message Property-1"));
-  int32_t count = 0;
-  if (!recipients.IsEmpty()) {
-    Guarded([&] { count = gw::GetLong(recipients, member::recipients::kCount); }, &errorText);
-    session.WriteLog(QStringLiteral("Start Fill Message Property-2"));
-  }
+  const com::CollectionWalk walk = gw::Items(recipients, member::recipients::kCount, Guarded, &errorText);
+  if (!recipients.IsEmpty()) session.WriteLog(QStringLiteral("Start Fill Message Property-2"));
   session.WriteLog(QStringLiteral("Start Fill Message Property-3"));
-  for (int32_t i = 1; i <= count; ++i) {
+  for (int32_t i : walk) {
     session.PingGui();
-    com::DispatchDriver recipient;
-    Guarded([&] { recipient = gw::ItemAt(recipients, i); }, &errorText);
+    com::DispatchDriver recipient = walk.ItemAt(i);
     if (recipient.IsEmpty()) continue;
     FillRecipient(session, recipient, item->recipients.get());
     com::SafeReleaseDispatch(recipient);

@@ -180,18 +180,16 @@ bool CQvGWSession::MultiLogin(com::DispatchDriver& account, int sendTree, QStrin
   gw::Guarded([&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); }, &errorText);
   WriteLog("Start Multi Login Get AddressBook Entries");
   com::SafeReleaseDispatch(addressBook);
-  int count = 0;
-  if (!entries.IsEmpty()) gw::Guarded([&] { count = gw::GetLong(entries, member::entries::kCount); }, &errorText);
+  const com::CollectionWalk walk = gw::Items(entries, member::entries::kCount, gw::Guarded, &errorText);
 
   folderIdCounter = kRootFolderId;
   accountId = kFirstAccountId;
   bool result = false;
-  for (int index = 1; index <= count; ++index) {
+  for (int index : walk) {
     if (StopRequested()) break;
     PingGui();
     result = true;
-    com::DispatchDriver entry;
-    gw::Guarded([&] { entry = gw::ItemAt(entries, index); }, &errorText);
+    com::DispatchDriver entry = walk.ItemAt(index);
     if (entry.IsEmpty()) continue;
     QString text;
     gw::Guarded([&] { text = gw::GetText(entry, member::entry::kDisplayText); }, &errorText);
