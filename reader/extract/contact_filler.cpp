@@ -7,6 +7,7 @@
 #include "reader/extract/contact_field_table.h"
 #include "reader/extract/date_text_parser.h"
 #include "reader/extract/extraction_calls.h"
+#include "reader/extract/filler_steps.h"
 #include "reader/extract/message_dispatch.h"
 #include "reader/extract/sender_priority_categories.h"
 #include "reader/session/gw_session.h"
@@ -43,7 +44,7 @@ constexpr FixedField kFixedFields[] = {
 
 const QString kStart = QStringLiteral("Start Fill Contact Property");
 
-void WriteLine(CQvGWSession& session, int number) { session.WriteLog(kStart + u'-' + QString::number(number)); }
+void WriteLine(CQvGWSession& session, int number) { WriteStepLine(session, kStart, number); }
 
 void FillPhoto(CQvGWSession& session, com::DispatchDriver& entry, CQvGWItem* item, QString& errorText) {
   bool hasPhoto = false;

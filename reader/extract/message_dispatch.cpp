@@ -17,11 +17,8 @@ namespace reader {
 
 namespace {
 
-
 // Handed to the task filler when the box type cannot be read: neither draft value.
 constexpr int32_t kUnreadBoxType = 0;
-
-constexpr int kLoginModeProxy = 5;
 
 // The index as a decimal number, read as far as it goes: leading blanks and a sign allowed,
 // 0 without digits; values beyond an int's range stop at its ends.
@@ -110,9 +107,9 @@ bool FillMessageProperty2(CQvGWSession& session, const QString& itemId, CQvGWIte
   session.WriteLog(QStringLiteral("Start Fill Message Property2"));
   if (itemId.isEmpty() || !item) return false;
   com::SafeReleaseDispatch(session.currentMessage);
-  const bool proxy = session.loginMode == kLoginModeProxy;
+  const bool proxy = session.loginMode == login_mode::kProxies;
   com::DispatchDriver& account = proxy ? session.proxyAccount : session.account;
-  if ((session.loginMode >= 0 && session.loginMode <= 3) || proxy) {
+  if (IsSingleAccountLogin(session.loginMode) || proxy) {
     if (!account.IsEmpty()) {
       Guarded([&] {
         session.currentMessage = com::DispatchDriver(

@@ -61,7 +61,7 @@ bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QStrin
 bool CQvGWSession::GetFolderHandle(const QString& folderPath, QString& errorText) {
   WriteLog("Start Get Folder Hendel");
   if (folderPath.isEmpty()) return false;
-  if (loginMode >= 0 && loginMode <= 3) {
+  if (IsSingleAccountLogin(loginMode)) {
     WriteLog("Start Get Folder Hendel-1");
     return GetSingleLoginFolderHandle(folderPath, errorText);
   }

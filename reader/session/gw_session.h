@@ -26,6 +26,22 @@ class CQvGWItem;
 
 namespace reader {
 
+// The login that opened the session's account, as the session keeps it: the four logins into one
+// account, numbered as the login dialog numbers its modes, and the online login with proxies.
+namespace login_mode {
+constexpr int kDefault = 0;
+constexpr int kOnline = 1;
+constexpr int kCachingMailbox = 2;
+constexpr int kRemoteMailbox = 3;
+constexpr int kProxies = 5;
+}  // namespace login_mode
+
+// Whether the login opened the user's own account alone: its folders and messages are the
+// account's, not a proxy account's.
+constexpr bool IsSingleAccountLogin(int loginMode) {
+  return loginMode >= login_mode::kDefault && loginMode <= login_mode::kRemoteMailbox;
+}
+
 // Run states, as Tidemark sends them and the progress dialogs set them.
 constexpr int kRunStateRun = 0;
 constexpr int kRunStateStop = 1;
@@ -181,7 +197,7 @@ class CQvGWSession {
   int accountId = 0;
   int folderIdCounter = 0;
   bool saveAllAttachments = true;
-  int loginMode = 1;
+  int loginMode = login_mode::kOnline;
   com::DispatchDriver groupWiseSession;
   com::DispatchDriver account;
   com::DispatchDriver rootFolder;
