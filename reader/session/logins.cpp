@@ -1,5 +1,6 @@
 // The five GroupWise logins and the proxy walk that follows the online login with proxies.
 #include "platform/com/error_text.h"
+#include "reader/protocol/folder_kind.h"
 #include "reader/session/gw_calls.h"
 #include "reader/session/gw_session.h"
 
@@ -8,7 +9,6 @@ namespace {
 
 constexpr char kProgId[] = "NovellGroupwareSession";
 constexpr int kFirstAccountId = 1795;
-constexpr int kRootFolderId = 11;
 
 const QString kAlreadyLoggedInText =
     QStringLiteral("GroupWise account is already logged in into your system somewhere else. Please close that first.");
@@ -98,7 +98,7 @@ bool RunLogin(CQvGWSession& session, const LoginCall& call, QString& errorText, 
 
   if (call.walk == Walk::SingleAccount) {
     if (!session.account.IsEmpty()) {
-      session.folderIdCounter = kRootFolderId;
+      session.folderIdCounter = folder_numbering::kRootFolderId;
       session.accountId = kFirstAccountId;
       session.FillAllAccountFolder(session.account, sendTree, errorText);
     }
@@ -182,7 +182,7 @@ bool CQvGWSession::MultiLogin(com::DispatchDriver& account, int sendTree, QStrin
   com::SafeReleaseDispatch(addressBook);
   const com::CollectionWalk walk = gw::Items(entries, member::entries::kCount, gw::Guarded, &errorText);
 
-  folderIdCounter = kRootFolderId;
+  folderIdCounter = folder_numbering::kRootFolderId;
   accountId = kFirstAccountId;
   bool result = false;
   for (int index : walk) {
