@@ -1,8 +1,8 @@
 #include "reader/ui/folder_login.h"
 
 #include <QStringList>
-#include <limits>
 
+#include "model/helpers/leading_int.h"
 #include "platform/ui/dialog_service.h"
 #include "reader/session/gw_session.h"
 
@@ -27,25 +27,12 @@ FolderLogin::FolderLogin(LoginRequest request) : request_(std::move(request)) {}
 
 FolderLogin::~FolderLogin() { ui::WipeSecret(request_.password); }
 
-int FolderLogin::PortNumber(const QString& text) {
-  qsizetype i = 0;
-  while (i < text.size() && text[i].isSpace()) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-  qint64 value = 0;
-  // Digits beyond the int range saturate instead of wrapping.
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-    value = qMin<qint64>(value * 10 + (text[i].unicode() - u'0'), qint64(std::numeric_limits<int>::max()) + 1);
-  if (negative) value = -value;
-  return static_cast<int>(qBound(qint64(std::numeric_limits<int>::min()), value, qint64(std::numeric_limits<int>::max())));
-}
-
 bool FolderLogin::Login(CQvGWSession& session, QString& errorText) {
   const LoginRequest& r = request_;
   switch (r.mode) {
     case kModeDefault: return session.DefaultLogin(errorText, r.sendTree);
     case kModeOnline: {
-      const int port = PortNumber(r.port);
+      const int port = LeadingInt(r.port);
       return r.includeProxy == 1
                  ? session.ProxyLogin(r.userId, r.serverAddress, port, r.password, errorText, r.sendTree)
                  : session.MainLogin(r.userId, r.serverAddress, port, r.password, errorText, r.sendTree);

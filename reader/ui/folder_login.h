@@ -30,10 +30,6 @@ class FolderLogin {
   // another request. The password is wiped once the routine has had it.
   bool Run(CQvGWSession& session, FolderLoginObserver& observer);
 
-  // The port text as the login takes it: leading blanks, a sign, the digits up to the first
-  // other character; 0 when there are none.
-  static int PortNumber(const QString& text);
-
  private:
   bool Login(CQvGWSession& session, QString& errorText);
 

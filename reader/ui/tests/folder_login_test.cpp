@@ -71,7 +71,6 @@ TEST_F(FolderLoginTest, ThePortIsReadFromTheTextAsTheLoginTakesIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
-    EXPECT_EQ(FolderLogin::PortNumber(c.text), c.port);
     session_.calls.clear();
     FolderLogin login(Online(c.text));
     login.Run(session_, observer_);
