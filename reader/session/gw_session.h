@@ -17,6 +17,7 @@
 #include "platform/win/window.h"
 #include "reader/session/item_preparation.h"
 #include "reader/session/log_file.h"
+#include "reader/session/login_modes.h"
 #include "reader/session/reader_messages.h"
 #include "reader/session/notification_sink.h"
 #include "reader/session/progress_windows.h"
@@ -25,22 +26,6 @@ struct ST_GW_ITEM_INFO;
 class CQvGWItem;
 
 namespace reader {
-
-// The login that opened the session's account, as the session keeps it: the four logins into one
-// account, numbered as the login dialog numbers its modes, and the online login with proxies.
-namespace login_mode {
-constexpr int kDefault = 0;
-constexpr int kOnline = 1;
-constexpr int kCachingMailbox = 2;
-constexpr int kRemoteMailbox = 3;
-constexpr int kProxies = 5;
-}  // namespace login_mode
-
-// Whether the login opened the user's own account alone: its folders and messages are the
-// account's, not a proxy account's.
-constexpr bool IsSingleAccountLogin(int loginMode) {
-  return loginMode >= login_mode::kDefault && loginMode <= login_mode::kRemoteMailbox;
-}
 
 // Run states, as Tidemark sends them and the progress dialogs set them.
 constexpr int kRunStateRun = 0;

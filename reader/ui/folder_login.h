@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "reader/ui/login_request.h"
 #include "reader/session/progress_windows.h"
+#include "reader/ui/login_request.h"
 
 namespace reader {
 

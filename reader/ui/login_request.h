@@ -3,13 +3,16 @@
 
 #include <QString>
 
+#include "reader/session/login_modes.h"
+
 namespace reader {
 
-// Login modes as the login dialog offers them.
-constexpr int kModeDefault = 0;
-constexpr int kModeOnline = 1;
-constexpr int kModeCachingMailbox = 2;
-constexpr int kModeRemoteMailbox = 3;
+// Login modes as the login dialog offers them: the session's single-account logins, and one
+// more that has no login of its own.
+constexpr int kModeDefault = login_mode::kDefault;
+constexpr int kModeOnline = login_mode::kOnline;
+constexpr int kModeCachingMailbox = login_mode::kCachingMailbox;
+constexpr int kModeRemoteMailbox = login_mode::kRemoteMailbox;
 constexpr int kModeOnlineMultiple = 4;
 
 struct LoginRequest {
