@@ -173,6 +173,10 @@ com::DispatchDriver CLiveExchangeSession::StoreAt(com::DispatchDriver& stores, i
       stores.Method(member::stores::kItem, VarType::Dispatch, {Variant::I4(index), Variant::I4(kStoreItemFlags)}));
 }
 
+com::CollectionWalk CLiveExchangeSession::StoreWalk(com::DispatchDriver& stores, QString* errorText) {
+  return com::CollectionWalk(stores, member::stores::kCount, &StoreAt, GuardedStep, errorText);
+}
+
 bool CLiveExchangeSession::FindStoreByKind() {
   if (m_session.IsEmpty() || !m_root.IsEmpty()) return false;
   DispatchDriver stores;
@@ -180,13 +184,12 @@ bool CLiveExchangeSession::FindStoreByKind() {
     stores = DispatchResult(m_session.GetProperty(member::session::kStores, VarType::Dispatch));
   });
   if (!listed || stores.IsEmpty()) return false;
-  int32_t count = 0;
-  GuardedStep([&] { count = stores.GetProperty(member::stores::kCount, VarType::I4).ToI4(); });
-  for (int32_t index = 1; index <= count; ++index) {
+  const com::CollectionWalk walk = StoreWalk(stores);
+  for (int32_t index : walk) {
     int32_t kind = 0;
     QString name;
     GuardedStep([&] {
-      DispatchDriver store = StoreAt(stores, index);
+      DispatchDriver store = walk.ItemAt(index);
       kind = store.GetProperty(member::store::kKind, VarType::I4).ToI4();
       name = store.GetProperty(member::store::kDisplayName, VarType::BStr).ToString();
     });

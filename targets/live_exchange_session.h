@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "platform/com/collection_walk.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/recordset.h"
 #include "targets/mailbox_directory.h"
@@ -110,6 +111,8 @@ class CLiveExchangeSession {
   bool IsArchiveKind() const;
   // The store at a 1-based index of the stores collection, opened the way every walk opens it.
   static com::DispatchDriver StoreAt(com::DispatchDriver& stores, int32_t index);
+  // The stores collection walked by StoreAt, every read a guarded step.
+  static com::CollectionWalk StoreWalk(com::DispatchDriver& stores, QString* errorText = nullptr);
   // The stores collection's default store; empty when it cannot be read.
   com::DispatchDriver DefaultStore();
   // The mailbox store's display name into the store name; false when the read failed.

@@ -149,10 +149,11 @@ bool CLiveExchangeSession::ListMailboxesFromServer(ExchangeList** directory, QSt
   if (helper.IsEmpty()) {
     GuardedStep([&] {
       DispatchDriver stores = DispatchResult(m_session.GetProperty(member::session::kStores, VarType::Dispatch));
-      const int32_t count = stores.GetProperty(member::stores::kCount, VarType::I4).ToI4();
-      for (int32_t index = 1; index <= count && helper.IsEmpty(); ++index) {
+      const com::CollectionWalk walk = StoreWalk(stores, &errorText);
+      for (int32_t index : walk) {
+        if (!helper.IsEmpty()) break;
         GuardedStep([&] {
-          DispatchDriver store = StoreAt(stores, index);
+          DispatchDriver store = walk.ItemAt(index);
           if (store.GetProperty(member::store::kKind, VarType::I4).ToI4() == outlook::store_kind::kPrimaryMailbox)
             helper = DispatchResult(store.GetProperty(member::store::kExchangeHelper, VarType::Dispatch));
         }, &errorText);
@@ -194,12 +195,11 @@ bool CLiveExchangeSession::ListMailboxesFromStores(ExchangeList** directory, QSt
     stores = DispatchResult(m_session.GetProperty(member::session::kStores, VarType::Dispatch));
   }, &errorText);
   if (stores.IsEmpty()) return false;
-  int32_t count = 0;
-  GuardedStep([&] { count = stores.GetProperty(member::stores::kCount, VarType::I4).ToI4(); }, &errorText);
+  const com::CollectionWalk walk = StoreWalk(stores, &errorText);
   bool found = false;
-  for (int32_t index = 1; index <= count; ++index) {
+  for (int32_t index : walk) {
     GuardedStep([&] {
-      DispatchDriver store = StoreAt(stores, index);
+      DispatchDriver store = walk.ItemAt(index);
       if (!IsMailboxStoreKind(store.GetProperty(member::store::kKind, VarType::I4).ToI4())) return;
       const QString name = store.GetProperty(member::store::kDisplayName, VarType::BStr).ToString();
       if (name.isEmpty()) return;

@@ -98,13 +98,13 @@ bool CLiveExchangeSession::OpenMailboxFromStores(QString& errorText) {
     stores = DispatchResult(m_session.GetProperty(member::session::kStores, VarType::Dispatch));
   }, &errorText);
   if (stores.IsEmpty()) return false;
-  int32_t count = 0;
-  GuardedStep([&] { count = stores.GetProperty(member::stores::kCount, VarType::I4).ToI4(); }, &errorText);
+  const com::CollectionWalk walk = StoreWalk(stores, &errorText);
   bool found = false;
-  for (int32_t index = 1; index <= count && !found; ++index) {
+  for (int32_t index : walk) {
+    if (found) break;
     com::SafeReleaseDispatch(m_mailboxStore);
     GuardedStep([&] {
-      m_mailboxStore = StoreAt(stores, index);
+      m_mailboxStore = walk.ItemAt(index);
       QString name;
       if (IsMailboxStoreKind(m_mailboxStore.GetProperty(member::store::kKind, VarType::I4).ToI4()))
         name = m_mailboxStore.GetProperty(member::store::kDisplayName, VarType::BStr).ToString();

@@ -5,6 +5,7 @@
 
 #include "builder/outlook_target_folder.h"
 #include "model/helpers/guid_text.h"
+#include "platform/com/collection_walk.h"
 #include "platform/members/outlook.h"
 #include "platform/members/profile_manager.h"
 #include "targets/guarded_step.h"
@@ -33,6 +34,12 @@ DispatchDriver ItemAt(DispatchDriver& collection, com::DispId item, int32_t inde
   return DispatchResult(collection.InvokeHelper(item, com::CallKind::PropertyGet, VarType::Dispatch, {Variant::I4(index)}));
 }
 
+// The profile manager's collections answer Item as a property.
+com::CollectionWalk ItemsOf(DispatchDriver& collection, com::DispId count, com::DispId item) {
+  return com::CollectionWalk(
+      collection, count, [item](DispatchDriver& from, int32_t index) { return ItemAt(from, item, index); }, GuardedStep);
+}
+
 // Calls the visit with each profile's index and comparable name until it answers true.
 void ForEachProfile(DispatchDriver& profiles, const std::function<bool(int32_t, const QString&)>& visit) {
   int32_t count = 0;
@@ -54,11 +61,11 @@ int GetProviderConfigState(DispatchDriver& service) {
   int32_t state = 0;
   GuardedStep([&] {
     DispatchDriver providers = DispatchResult(service.GetProperty(manager::service::kProviders, VarType::Dispatch));
-    const int32_t count = providers.GetProperty(manager::providers::kCount, VarType::I4).ToI4();
-    for (int32_t index = 1; index <= count; ++index) {
+    const com::CollectionWalk walk = ItemsOf(providers, manager::providers::kCount, manager::providers::kItem);
+    for (int32_t index : walk) {
       GuardedStep([&] {
         DispatchDriver properties =
-            DispatchResult(ItemAt(providers, manager::providers::kItem, index).GetProperty(manager::provider::kProperties, VarType::Dispatch));
+            DispatchResult(walk.ItemAt(index).GetProperty(manager::provider::kProperties, VarType::Dispatch));
         const Variant value = properties.InvokeHelper(manager::properties::kValue, com::CallKind::PropertyGet,
                                                       VarType::Variant, {Variant::I4(kProviderStateTag)});
         if (value.type() == VarType::I4) state = value.ToI4();
@@ -83,10 +90,10 @@ bool IsOnlineProfile(const QString& profileName) {
     GuardedStep([&] {
       DispatchDriver services =
           DispatchResult(ItemAt(profiles, manager::profiles::kItem, index).GetProperty(manager::profile::kServices, VarType::Dispatch));
-      const int32_t count = services.GetProperty(manager::services::kCount, VarType::I4).ToI4();
-      for (int32_t i = 1; i <= count && !online; ++i) {
-        DispatchDriver service;
-        GuardedStep([&] { service = ItemAt(services, manager::services::kItem, i); });
+      const com::CollectionWalk walk = ItemsOf(services, manager::services::kCount, manager::services::kItem);
+      for (int32_t i : walk) {
+        if (online) break;
+        DispatchDriver service = walk.ItemAt(i);
         online = GetProviderConfigState(service) == kOnlineState;
       }
     });

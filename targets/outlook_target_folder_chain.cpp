@@ -3,6 +3,7 @@
 #include "targets/outlook_target_folder_chain.h"
 
 #include "model/helpers/file_names.h"
+#include "platform/com/collection_walk.h"
 #include "platform/members/outlook.h"
 #include "targets/guarded_step.h"
 
@@ -97,13 +98,9 @@ void COutlookFolderChainWriter::OpenFolderPath(QString folderPath, QString class
 bool COutlookFolderChainWriter::HasSubFolder(QString name, DispatchDriver& subFolders) {
   if (subFolders.IsEmpty()) return false;
   const QString wanted = WantedName(name);
-  int32_t count = 0;
-  if (!GuardedStep([&] { count = subFolders.GetProperty(member::folders::kCount, VarType::I4).ToI4(); })) return false;
-  for (int32_t index = 1; index <= count; ++index) {
-    DispatchDriver folder;
-    GuardedStep([&] {
-      folder.AttachDispatch(subFolders.Method(member::folders::kItem, VarType::Dispatch, {Variant::I4(index)}).ToDispatch());
-    });
+  const com::CollectionWalk walk(subFolders, member::folders::kCount, com::ItemMethod(member::folders::kItem), GuardedStep);
+  for (int32_t index : walk) {
+    DispatchDriver folder = walk.ItemAt(index);
     const QString existing = folder.IsEmpty() ? QString() : FolderName(folder);
     com::SafeReleaseDispatch(folder);
     if (ComparableName(existing) == wanted) return true;

@@ -7,7 +7,6 @@
 #include "reader/extract/extraction_calls.h"
 #include "reader/extract/filler_steps.h"
 #include "reader/extract/sender_priority_categories.h"
-#include "reader/session/gw_session.h"
 
 namespace reader {
 
@@ -33,65 +32,85 @@ void StoreReminder(CQvGWPropertySet* set) {
   set->AddLongProperty(mapi::lid::kReminderDelta, minutesBefore, QStringLiteral("Reminder Delta"), mapi::lid::kReminderDelta, commonSet);
   set->AddDateProperty(mapi::lid::kReminderTime, QStringLiteral("Reminder Time"), mapi::lid::kReminderTime, commonSet, {}, start->dateValue);
 }
+
+void StorePlace(FillerContext& c) {
+  QString place;
+  Guarded([&] { place = gw::GetText(c.message, member::appointment::kPlace); });
+  if (!place.isEmpty())
+    c.set->AddProperty(mapi::lid::kLocation, PropType::String8, place, QStringLiteral("Place"), mapi::lid::kLocation,
+                       QString::fromUtf16(kAppointmentSet));
+}
+
+// The next three write their step line between the read and the filler it feeds, whose own log
+// lines follow it.
+void StoreSender(FillerContext& c) {
+  com::DispatchDriver sender;
+  Guarded([&] { sender = gw::GetObject(c.message, member::message::kSender); });
+  WriteStepLine(c.session, c.startLine, 5);
+  if (!sender.IsEmpty()) FillSenderProperty(c.session, sender, c.set);
+  com::SafeReleaseDispatch(sender);
+}
+
+void StorePriority(FillerContext& c) {
+  int32_t priority = kNoPriority;
+  Guarded([&] { priority = gw::GetLong(c.message, member::message::kPriority); });
+  WriteStepLine(c.session, c.startLine, 6);
+  if (priority != kNoPriority) FillPriorityProperty(c.session, priority, c.set);
+}
+
+void StoreCategories(FillerContext& c) {
+  com::DispatchDriver categories;
+  Guarded([&] { categories = gw::GetObject(c.message, member::appointment::kCategories); });
+  WriteStepLine(c.session, c.startLine, 15);
+  if (!categories.IsEmpty()) FillCategories(c.session, categories, c.set);
+  com::SafeReleaseDispatch(categories);
+}
+
+void StoreAlarm(FillerContext& c) {
+  StoreDateStep(c.message, member::appointment::kAlarm, c.set, kAlarmId, QStringLiteral("Alarm Time"),
+                QString::fromUtf16(kCommonSet));
+  StoreReminder(c.set);
+}
+
+void StoreBusyType(FillerContext& c) {
+  Guarded([&] {
+    int32_t busyType = gw::GetLong(c.message, member::appointment::kBusyType);
+    c.set->AddLongProperty(mapi::lid::kBusyStatus, busyType, QStringLiteral("Busy Type"), mapi::lid::kBusyStatus,
+                           QString::fromUtf16(kAppointmentSet));
+  });
+}
+
+const FillerTable& AppointmentTable() {
+  static const QString appointmentSet = QString::fromUtf16(kAppointmentSet);
+  static const FillerTable table{
+      QStringLiteral("Start Fill Appointment Property"),
+      QStringLiteral("End Fill Appointment Property"),
+      {
+          {{}, 1},
+          {MessageClassStep(QStringLiteral("IPM.Appointment"))},
+          {SubjectStep(2, PropType::Unicode)},
+          {StorePlace, 4},
+          {StoreSender},
+          {StorePriority},
+          {DateStep(member::message::kCreated, mapi::id::kCreationTime, QStringLiteral("Creation Date")), 7},
+          {DateStep(member::appointment::kModified, mapi::id::kLastModificationTime, QStringLiteral("Message last Modification")), 8},
+          {DateStep(member::appointment::kEnd, mapi::lid::kAppointmentEndWhole, QStringLiteral("End Date"), appointmentSet), 9},
+          {DateStep(member::appointment::kStart, kStartId, QStringLiteral("StartDate"), appointmentSet), 10},
+          {StoreAlarm, 11},
+          {DateStep(member::appointment::kFirstDeliveryDate, kDeliveryDateId, QStringLiteral("Delivery Date")), 12},
+          {FromStep(), 13},
+          {StoreBusyType, 14},
+          {StoreCategories},
+          {DateStep(member::appointment::kSecondDeliveryDate, kDeliveryDateId, QStringLiteral("Delivery Date"))},
+      }};
+  return table;
+}
+
 }  // namespace
 
 bool FillAppointmentProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set) {
-  const QString start = QStringLiteral("Start Fill Appointment Property");
-  session.WriteLog(start);
-  if (message.IsEmpty() || !set) return false;
-  message.setAutoRelease(false);
-  const QString appointmentSet = QString::fromUtf16(kAppointmentSet);
-
-  WriteStepLine(session, start, 1);
-  set->AddProperty(mapi::id::kMessageClass, PropType::Unicode, QStringLiteral("IPM.Appointment"), QStringLiteral("Message Class"));
-  if (std::optional<QString> subject = ReadSubjectSteps(session, message, start, 2); subject && !subject->isEmpty())
-    set->AddProperty(mapi::id::kSubject, PropType::Unicode, *subject, QStringLiteral("Subject"));
-  QString place;
-  Guarded([&] { place = gw::GetText(message, member::appointment::kPlace); });
-  if (!place.isEmpty()) set->AddProperty(mapi::lid::kLocation, PropType::String8, place, QStringLiteral("Place"), mapi::lid::kLocation, appointmentSet);
-  WriteStepLine(session, start, 4);
-
-  com::DispatchDriver sender;
-  Guarded([&] { sender = gw::GetObject(message, member::message::kSender); });
-  WriteStepLine(session, start, 5);
-  if (!sender.IsEmpty()) FillSenderProperty(session, sender, set);
-  com::SafeReleaseDispatch(sender);
-
-  int32_t priority = kNoPriority;
-  Guarded([&] { priority = gw::GetLong(message, member::message::kPriority); });
-  WriteStepLine(session, start, 6);
-  if (priority != kNoPriority) FillPriorityProperty(session, priority, set);
-
-  StoreDateStep(message, member::message::kCreated, set, mapi::id::kCreationTime, QStringLiteral("Creation Date"));
-  WriteStepLine(session, start, 7);
-  StoreDateStep(message, member::appointment::kModified, set, mapi::id::kLastModificationTime, QStringLiteral("Message last Modification"));
-  WriteStepLine(session, start, 8);
-  StoreDateStep(message, member::appointment::kEnd, set, mapi::lid::kAppointmentEndWhole, QStringLiteral("End Date"), appointmentSet);
-  WriteStepLine(session, start, 9);
-  StoreDateStep(message, member::appointment::kStart, set, kStartId, QStringLiteral("StartDate"), appointmentSet);
-  WriteStepLine(session, start, 10);
-  StoreDateStep(message, member::appointment::kAlarm, set, kAlarmId, QStringLiteral("Alarm Time"), QString::fromUtf16(kCommonSet));
-  StoreReminder(set);
-  WriteStepLine(session, start, 11);
-  StoreDateStep(message, member::appointment::kFirstDeliveryDate, set, kDeliveryDateId, QStringLiteral("Delivery Date"));
-  WriteStepLine(session, start, 12);
-  FromStep(message, set);
-  WriteStepLine(session, start, 13);
-  Guarded([&] {
-    int32_t busyType = gw::GetLong(message, member::appointment::kBusyType);
-    set->AddLongProperty(mapi::lid::kBusyStatus, busyType, QStringLiteral("Busy Type"), mapi::lid::kBusyStatus, appointmentSet);
-  });
-  WriteStepLine(session, start, 14);
-
-  com::DispatchDriver categories;
-  Guarded([&] { categories = gw::GetObject(message, member::appointment::kCategories); });
-  WriteStepLine(session, start, 15);
-  if (!categories.IsEmpty()) FillCategories(session, categories, set);
-  com::SafeReleaseDispatch(categories);
-
-  StoreDateStep(message, member::appointment::kSecondDeliveryDate, set, kDeliveryDateId, QStringLiteral("Delivery Date"));
-  session.WriteLog(QStringLiteral("End Fill Appointment Property"));
-  return true;
+  return RunFillerTable(AppointmentTable(), session, message, set);
 }
 
 }  // namespace reader
+

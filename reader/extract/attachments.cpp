@@ -117,19 +117,15 @@ bool FillAttachmentProperty(CQvGWSession& session, com::DispatchDriver& message,
   com::DispatchDriver attachments;
   Guarded([&] { attachments = gw::GetObject(message, member::message::kAttachments); }, &errorText);
   session.WriteLog(QStringLiteral("Start Fill Attachment Prpoperty-1"));
-  int32_t count = 0;
-  if (!attachments.IsEmpty()) {
-    Guarded([&] { count = gw::GetLong(attachments, member::attachments::kCount); }, &errorText);
-    session.WriteLog(QStringLiteral("Start Fill Attachment Prpoperty-2"));
-  }
-  for (int32_t i = 1; i <= count; ++i) {
+  const com::CollectionWalk walk = gw::Items(attachments, member::attachments::kCount, Guarded, &errorText);
+  if (!attachments.IsEmpty()) session.WriteLog(QStringLiteral("Start Fill Attachment Prpoperty-2"));
+  for (int32_t i : walk) {
     if (session.StopRequested()) {
       cutShort = true;
       break;
     }
     session.PingGui();
-    com::DispatchDriver attachment;
-    Guarded([&] { attachment = gw::ItemAt(attachments, i); }, &errorText);
+    com::DispatchDriver attachment = walk.ItemAt(i);
     session.WriteLog(QStringLiteral("Start Fill Attachment Prpoperty-3"));
     QString name;
     if (!attachment.IsEmpty()) {
@@ -243,16 +239,13 @@ QString SaveSelectedAttachment(CQvGWSession& session, const QString& name, int p
   com::DispatchDriver attachments;
   Guarded([&] { attachments = gw::GetObject(session.currentMessage, member::message::kAttachments); }, &errorText);
   session.WriteLog(QStringLiteral("Start Save Selected Attachment-1"));
-  int32_t count = 0;
-  if (!attachments.IsEmpty()) {
-    Guarded([&] { count = gw::GetLong(attachments, member::attachments::kCount); }, &errorText);
-    session.WriteLog(QStringLiteral("Start Save Selected Attachment-2"));
-  }
+  const com::CollectionWalk walk = gw::Items(attachments, member::attachments::kCount, Guarded, &errorText);
+  if (!attachments.IsEmpty()) session.WriteLog(QStringLiteral("Start Save Selected Attachment-2"));
   QString result;
-  for (int32_t i = 1; i <= count && !session.StopRequested(); ++i) {
+  for (int32_t i : walk) {
+    if (session.StopRequested()) break;
     session.PingGui();
-    com::DispatchDriver attachment;
-    Guarded([&] { attachment = gw::ItemAt(attachments, i); }, &errorText);
+    com::DispatchDriver attachment = walk.ItemAt(i);
     session.WriteLog(QStringLiteral("Start Save Selected Attachment-3"));
     QString attachmentName;
     if (!attachment.IsEmpty()) {

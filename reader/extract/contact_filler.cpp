@@ -7,6 +7,7 @@
 #include "reader/extract/contact_field_table.h"
 #include "reader/extract/date_text_parser.h"
 #include "reader/extract/extraction_calls.h"
+#include "reader/extract/filler_steps.h"
 #include "reader/extract/message_dispatch.h"
 #include "reader/extract/sender_priority_categories.h"
 #include "reader/session/gw_session.h"
@@ -43,7 +44,7 @@ constexpr FixedField kFixedFields[] = {
 
 const QString kStart = QStringLiteral("Start Fill Contact Property");
 
-void WriteLine(CQvGWSession& session, int number) { session.WriteLog(kStart + u'-' + QString::number(number)); }
+void WriteLine(CQvGWSession& session, int number) { WriteStepLine(session, kStart, number); }
 
 void FillPhoto(CQvGWSession& session, com::DispatchDriver& entry, CQvGWItem* item, QString& errorText) {
   bool hasPhoto = false;
@@ -83,17 +84,11 @@ void FillFixedFields(CQvGWSession& session, com::DispatchDriver& fields, CQvGWPr
 }
 
 // The loop over every field; false when a stop ended it before its last field.
-bool FillFieldLoop(CQvGWSession& session, com::DispatchDriver& fields, int32_t count, CQvGWPropertySet* set,
-                   QString& errorText) {
-  for (int32_t i = 1; i <= count; ++i) {
+bool FillFieldLoop(CQvGWSession& session, const com::CollectionWalk& walk, CQvGWPropertySet* set, QString& errorText) {
+  for (int32_t i : walk) {
     if (session.StopRequested()) return false;
     session.PingGui();
-    com::DispatchDriver field;
-    Guarded([&] {
-      field = com::DispatchDriver(
-          fields.Method(member::fields::kItem, com::VarType::Dispatch, {com::Variant::I4(i), com::Variant::I4(kFieldTypeCode)})
-              .ToDispatch());
-    }, &errorText);
+    com::DispatchDriver field = walk.ItemAt(i);
     WriteLine(session, 18);
     if (field.IsEmpty()) continue;
     QString name, value;
@@ -147,12 +142,17 @@ bool FillContactProperty(CQvGWSession& session, com::DispatchDriver& entry, CQvG
     set->AddProperty(mapi::lid::kEmail1DisplayName, PropType::String8, displayName + u'(' + address + u')', QStringLiteral("Display as"), mapi::lid::kEmail1DisplayName,
                      QString::fromUtf16(kAddressSet));
 
-  int32_t count = 0;
-  if (!fields.IsEmpty()) {
-    Guarded([&] { count = gw::GetLong(fields, member::fields::kCount); }, &errorText);
-    WriteLine(session, 17);
-  }
-  const bool complete = FillFieldLoop(session, fields, count, set, errorText);
+  // Fields are fetched by index among the fields of one type.
+  const com::CollectionWalk walk(fields, member::fields::kCount,
+                                 [](com::DispatchDriver& collection, int32_t index) {
+                                   return com::DispatchDriver(
+                                       collection.Method(member::fields::kItem, com::VarType::Dispatch,
+                                                         {com::Variant::I4(index), com::Variant::I4(kFieldTypeCode)})
+                                           .ToDispatch());
+                                 },
+                                 Guarded, &errorText);
+  if (!fields.IsEmpty()) WriteLine(session, 17);
+  const bool complete = FillFieldLoop(session, walk, set, errorText);
   com::SafeReleaseDispatch(fields);
   if (complete) FillListedName(entry, set, errorText);
   session.WriteLog(QStringLiteral("End Fill Contact Property"));

@@ -8,9 +8,6 @@
 
 namespace reader {
 
-namespace {
-}  // namespace
-
 void WriteStepLine(CQvGWSession& session, const QString& startLine, int number) {
   session.WriteLog(startLine + u'-' + QString::number(number));
 }
@@ -36,30 +33,59 @@ void StoreDateStep(com::DispatchDriver& message, com::DispId member, CQvGWProper
   });
 }
 
-void SenderStep(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set) {
-  Guarded([&] {
-    com::DispatchDriver sender = gw::GetObject(message, member::message::kSender);
-    FillSenderProperty(session, sender, set);
-    com::SafeReleaseDispatch(sender);
-  });
+FillerAction MessageClassStep(QString messageClass) {
+  return [messageClass](FillerContext& c) {
+    c.set->AddProperty(mapi::id::kMessageClass, mapi::PropType::Unicode, messageClass, QStringLiteral("Message Class"));
+  };
 }
 
-void PriorityStep(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set) {
-  Guarded([&] { FillPriorityProperty(session, gw::GetLong(message, member::message::kPriority), set); });
+FillerAction SubjectStep(int objectLine, mapi::PropType type) {
+  return [objectLine, type](FillerContext& c) {
+    if (std::optional<QString> subject = ReadSubjectSteps(c.session, c.message, c.startLine, objectLine);
+        subject && !subject->isEmpty())
+      c.set->AddProperty(mapi::id::kSubject, type, *subject, QStringLiteral("Subject"));
+  };
 }
 
-void CategoriesStep(CQvGWSession& session, com::DispatchDriver& message, com::DispId member, CQvGWPropertySet* set) {
-  Guarded([&] {
-    com::DispatchDriver categories = gw::GetObject(message, member);
-    FillCategories(session, categories, set);
-    com::SafeReleaseDispatch(categories);
-  });
+FillerAction DateStep(com::DispId member, uint16_t id, QString displayName, QString guidText) {
+  return [member, id, displayName, guidText](FillerContext& c) {
+    StoreDateStep(c.message, member, c.set, id, displayName, guidText);
+  };
 }
 
-void FromStep(com::DispatchDriver& message, CQvGWPropertySet* set) {
-  QString from;
-  Guarded([&] { from = gw::GetText(message, member::message::kSenderDisplayText); });
-  if (!from.isEmpty()) set->AddProperty(mapi::id::kSentRepresentingName, mapi::PropType::String8, from, QStringLiteral("From"));
+FillerAction SenderStep() {
+  return [](FillerContext& c) {
+    Guarded([&] {
+      com::DispatchDriver sender = gw::GetObject(c.message, member::message::kSender);
+      FillSenderProperty(c.session, sender, c.set);
+      com::SafeReleaseDispatch(sender);
+    });
+  };
+}
+
+FillerAction PriorityStep() {
+  return [](FillerContext& c) {
+    Guarded([&] { FillPriorityProperty(c.session, gw::GetLong(c.message, member::message::kPriority), c.set); });
+  };
+}
+
+FillerAction CategoriesStep(com::DispId member) {
+  return [member](FillerContext& c) {
+    Guarded([&] {
+      com::DispatchDriver categories = gw::GetObject(c.message, member);
+      FillCategories(c.session, categories, c.set);
+      com::SafeReleaseDispatch(categories);
+    });
+  };
+}
+
+FillerAction FromStep() {
+  return [](FillerContext& c) {
+    QString from;
+    Guarded([&] { from = gw::GetText(c.message, member::message::kSenderDisplayText); });
+    if (!from.isEmpty())
+      c.set->AddProperty(mapi::id::kSentRepresentingName, mapi::PropType::String8, from, QStringLiteral("From"));
+  };
 }
 
 }  // namespace reader

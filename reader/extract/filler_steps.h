@@ -1,12 +1,14 @@
 // Steps that several class fillers share: the step lines of the log, the subject, the dates,
-// the sender and the priority.
+// the sender and the priority, most of them as entries of a filler table.
 #pragma once
 
 #include <QString>
 #include <cstdint>
 #include <optional>
 
+#include "formats/mapi/prop_type.h"
 #include "platform/com/dispatch_driver.h"
+#include "reader/extract/filler_table.h"
 
 class CQvGWPropertySet;
 
@@ -32,16 +34,20 @@ std::optional<QString> ReadSubjectSteps(CQvGWSession& session, com::DispatchDriv
 void StoreDateStep(com::DispatchDriver& message, com::DispId member, CQvGWPropertySet* set, uint16_t id,
                    const QString& displayName, const QString& guidText = {});
 
+// The steps as table entries.
+// The message class, stored before anything is read.
+FillerAction MessageClassStep(QString messageClass);
+// ReadSubjectSteps, and the subject stored with the type when it is not empty.
+FillerAction SubjectStep(int objectLine, mapi::PropType type);
+FillerAction DateStep(com::DispId member, uint16_t id, QString displayName, QString guidText = {});
 // One guarded step each: the sender object handed to the sender filler (also when the member
 // gave no object), and the priority handed to the priority filler.
-void SenderStep(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set);
-void PriorityStep(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set);
-
+FillerAction SenderStep();
+FillerAction PriorityStep();
 // One guarded step: the categories object at member handed to the categories filler, also when
 // the member gave no object.
-void CategoriesStep(CQvGWSession& session, com::DispatchDriver& message, com::DispId member, CQvGWPropertySet* set);
-
+FillerAction CategoriesStep(com::DispId member);
 // One guarded step: the sender's display text as "From" when it is not empty.
-void FromStep(com::DispatchDriver& message, CQvGWPropertySet* set);
+FillerAction FromStep();
 
 }  // namespace reader

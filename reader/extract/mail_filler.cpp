@@ -5,58 +5,65 @@
 #include "reader/extract/extraction_calls.h"
 #include "reader/extract/filler_steps.h"
 #include "reader/extract/sender_priority_categories.h"
-#include "reader/session/gw_session.h"
 
 namespace reader {
 
 using mapi::PropType;
 
 namespace {
+
 constexpr int32_t kDraftFlags = 0x2B;  // read, unmodified, unsent, from me
 constexpr int32_t kSentFlags = 3;      // read, unmodified
+
+void StoreMessageFlags(FillerContext& c) {
+  int32_t boxType = 0;
+  Guarded([&] { boxType = gw::GetLong(c.message, member::message::kBoxType); });
+  if (boxType == groupwise::box_type::kDraft)
+    c.set->AddLongProperty(mapi::id::kMessageFlags, kDraftFlags, QStringLiteral("Draft Message"));
+  else
+    c.set->AddLongProperty(mapi::id::kMessageFlags, kSentFlags, QStringLiteral("Sent/Recived Message"));
+}
+
+void StoreDeliveryTimes(FillerContext& c) {
+  Guarded([&] {
+    double delivered = gw::GetDate(c.message, member::mail::kDelivered);
+    c.set->AddDateProperty(mapi::id::kMessageDeliveryTime, QStringLiteral("Delivery Date"), 0, {}, {}, delivered);
+    c.set->AddDateProperty(mapi::id::kClientSubmitTime, QStringLiteral("Submit Time"), 0, {}, {}, delivered);
+  });
+}
+
+// Unlike the other classes, mail hands only categories that came back to the categories filler.
+void StoreCategories(FillerContext& c) {
+  com::DispatchDriver categories;
+  Guarded([&] { categories = gw::GetObject(c.message, member::mail::kCategories); });
+  if (!categories.IsEmpty()) FillCategories(c.session, categories, c.set);
+  com::SafeReleaseDispatch(categories);
+}
+
+const FillerTable& MailTable() {
+  static const FillerTable table{
+      QStringLiteral("Start Fill Mail Property"),
+      {},
+      {
+          {MessageClassStep(QStringLiteral("IPM.Note"))},
+          {StoreMessageFlags, 1},
+          {SubjectStep(2, PropType::Unicode)},
+          {DateStep(member::message::kCreated, mapi::id::kCreationTime, QStringLiteral("Creation Date")), 4},
+          {StoreDeliveryTimes, 5},
+          {DateStep(member::mail::kDeferredDelivery, mapi::id::kDeferredDeliveryTime, QStringLiteral("Delay Delivery Date")), 6},
+          {SenderStep(), 7},
+          {PriorityStep(), 8},
+          {FromStep(), 9},
+          {StoreCategories, 10},
+          {DateStep(member::mail::kModified, mapi::id::kLastModificationTime, QStringLiteral("Last Modification Date")), 11},
+      }};
+  return table;
+}
+
 }  // namespace
 
 bool FillMailProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set) {
-  const QString start = QStringLiteral("Start Fill Mail Property");
-  session.WriteLog(start);
-  if (message.IsEmpty() || !set) return false;
-  message.setAutoRelease(false);
-
-  set->AddProperty(mapi::id::kMessageClass, PropType::Unicode, QStringLiteral("IPM.Note"), QStringLiteral("Message Class"));
-  int32_t boxType = 0;
-  Guarded([&] { boxType = gw::GetLong(message, member::message::kBoxType); });
-  WriteStepLine(session, start, 1);
-  if (boxType == groupwise::box_type::kDraft)
-    set->AddLongProperty(mapi::id::kMessageFlags, kDraftFlags, QStringLiteral("Draft Message"));
-  else
-    set->AddLongProperty(mapi::id::kMessageFlags, kSentFlags, QStringLiteral("Sent/Recived Message"));
-
-  if (std::optional<QString> subject = ReadSubjectSteps(session, message, start, 2); subject && !subject->isEmpty())
-    set->AddProperty(mapi::id::kSubject, PropType::Unicode, *subject, QStringLiteral("Subject"));
-  StoreDateStep(message, member::message::kCreated, set, mapi::id::kCreationTime, QStringLiteral("Creation Date"));
-  WriteStepLine(session, start, 4);
-  Guarded([&] {
-    double delivered = gw::GetDate(message, member::mail::kDelivered);
-    set->AddDateProperty(mapi::id::kMessageDeliveryTime, QStringLiteral("Delivery Date"), 0, {}, {}, delivered);
-    set->AddDateProperty(mapi::id::kClientSubmitTime, QStringLiteral("Submit Time"), 0, {}, {}, delivered);
-  });
-  WriteStepLine(session, start, 5);
-  StoreDateStep(message, member::mail::kDeferredDelivery, set, mapi::id::kDeferredDeliveryTime, QStringLiteral("Delay Delivery Date"));
-  WriteStepLine(session, start, 6);
-  SenderStep(session, message, set);
-  WriteStepLine(session, start, 7);
-  PriorityStep(session, message, set);
-  WriteStepLine(session, start, 8);
-  FromStep(message, set);
-  WriteStepLine(session, start, 9);
-  com::DispatchDriver categories;
-  Guarded([&] { categories = gw::GetObject(message, member::mail::kCategories); });
-  if (!categories.IsEmpty()) FillCategories(session, categories, set);
-  com::SafeReleaseDispatch(categories);
-  WriteStepLine(session, start, 10);
-  StoreDateStep(message, member::mail::kModified, set, mapi::id::kLastModificationTime, QStringLiteral("Last Modification Date"));
-  WriteStepLine(session, start, 11);
-  return true;
+  return RunFillerTable(MailTable(), session, message, set);
 }
 
 }  // namespace reader

@@ -1,10 +1,9 @@
 #include "reader/extract/message_dispatch.h"
 
-#include <algorithm>
 #include <array>
-#include <limits>
 #include <utility>
 
+#include "model/helpers/leading_int.h"
 #include "model/item/item.h"
 #include "reader/extract/attachments.h"
 #include "reader/extract/bodies.h"
@@ -17,43 +16,19 @@ namespace reader {
 
 namespace {
 
-
 // Handed to the task filler when the box type cannot be read: neither draft value.
 constexpr int32_t kUnreadBoxType = 0;
-
-constexpr int kLoginModeProxy = 5;
-
-// The index as a decimal number, read as far as it goes: leading blanks and a sign allowed,
-// 0 without digits; values beyond an int's range stop at its ends.
-int ParseIndex(const QString& text) {
-  qsizetype i = 0;
-  while (i < text.size() && text[i].isSpace()) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-  long long value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = value * 10 + (text[i].unicode() - u'0');
-    if (value > std::numeric_limits<int>::max()) value = std::numeric_limits<int>::max() + 1LL;
-  }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  return static_cast<int>(std::max<long long>(value, std::numeric_limits<int>::min()));
-}
 
 void ReadRecipients(CQvGWSession& session, com::DispatchDriver& message, CQvGWItem* item, QString& errorText) {
   com::DispatchDriver recipients;
   Guarded([&] { recipients = gw::GetObject(message, member::message::kRecipients); }, &errorText);
   session.WriteLog(QStringLiteral("Start Fill Message Property-1"));
-  int32_t count = 0;
-  if (!recipients.IsEmpty()) {
-    Guarded([&] { count = gw::GetLong(recipients, member::recipients::kCount); }, &errorText);
-    session.WriteLog(QStringLiteral("Start Fill Message Property-2"));
-  }
+  const com::CollectionWalk walk = gw::Items(recipients, member::recipients::kCount, Guarded, &errorText);
+  if (!recipients.IsEmpty()) session.WriteLog(QStringLiteral("Start Fill Message Property-2"));
   session.WriteLog(QStringLiteral("Start Fill Message Property-3"));
-  for (int32_t i = 1; i <= count; ++i) {
+  for (int32_t i : walk) {
     session.PingGui();
-    com::DispatchDriver recipient;
-    Guarded([&] { recipient = gw::ItemAt(recipients, i); }, &errorText);
+    com::DispatchDriver recipient = walk.ItemAt(i);
     if (recipient.IsEmpty()) continue;
     FillRecipient(session, recipient, item->recipients.get());
     com::SafeReleaseDispatch(recipient);
@@ -114,9 +89,9 @@ bool FillMessageProperty2(CQvGWSession& session, const QString& itemId, CQvGWIte
   session.WriteLog(QStringLiteral("Start Fill Message Property2"));
   if (itemId.isEmpty() || !item) return false;
   com::SafeReleaseDispatch(session.currentMessage);
-  const bool proxy = session.loginMode == kLoginModeProxy;
+  const bool proxy = session.loginMode == login_mode::kProxies;
   com::DispatchDriver& account = proxy ? session.proxyAccount : session.account;
-  if ((session.loginMode >= 0 && session.loginMode <= 3) || proxy) {
+  if (IsSingleAccountLogin(session.loginMode) || proxy) {
     if (!account.IsEmpty()) {
       Guarded([&] {
         session.currentMessage = com::DispatchDriver(
@@ -177,7 +152,7 @@ bool FillContactProperty2(CQvGWSession& session, const QString& index, CQvGWItem
   session.WriteLog(QStringLiteral("End Fill Contact Property2-4"));
   com::SafeReleaseDispatch(session.currentAddressBookEntry);
   // Entries count from 1; an index outside the book names no entry.
-  const int position = ParseIndex(index);
+  const int position = LeadingInt(index);
   if (position >= 1 && position <= count) {
     session.WriteLog(QStringLiteral("Start Fill Contact Property2-5"));
     Guarded([&] { session.currentAddressBookEntry = gw::ItemAt(entries, position); }, &errorText);

@@ -4,69 +4,68 @@
 #include "reader/extract/class_fillers.h"
 #include "reader/extract/extraction_calls.h"
 #include "reader/extract/filler_steps.h"
-#include "reader/session/gw_session.h"
 
 namespace reader {
 
 using mapi::PropType;
 
-bool FillNoteProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set) {
-  const QString start = QStringLiteral("Start Fill Note Property");
-  session.WriteLog(start);
-  if (message.IsEmpty() || !set) return false;
-  message.setAutoRelease(false);
+namespace {
 
-  set->AddProperty(mapi::id::kMessageClass, PropType::Unicode, QStringLiteral("IPM.Note"), QStringLiteral("Message Class"));
-  if (std::optional<QString> subject = ReadSubjectSteps(session, message, start, 1); subject && !subject->isEmpty())
-    set->AddProperty(mapi::id::kSubject, PropType::Unicode, *subject, QStringLiteral("Subject"));
-  StoreDateStep(message, member::note::kStart, set, mapi::lid::kAppointmentStartWhole, QStringLiteral("StartDate"), QString::fromUtf16(kAppointmentSet));
-  WriteStepLine(session, start, 3);
-  StoreDateStep(message, member::message::kCreated, set, mapi::id::kCreationTime, QStringLiteral("Creation Date"));
-  WriteStepLine(session, start, 4);
-  StoreDateStep(message, member::note::kDelivered, set, mapi::id::kMessageDeliveryTime, QStringLiteral("Delivery Date"));
-  WriteStepLine(session, start, 5);
-  StoreDateStep(message, member::note::kModified, set, mapi::id::kLastModificationTime, QStringLiteral("Message last Modification"));
-  WriteStepLine(session, start, 6);
-  SenderStep(session, message, set);
-  WriteStepLine(session, start, 7);
-  PriorityStep(session, message, set);
-  WriteStepLine(session, start, 8);
-  // A note keeps its "From" even when the display text is empty.
-  Guarded([&] { set->AddProperty(mapi::id::kSentRepresentingName, PropType::String8, gw::GetText(message, member::message::kSenderDisplayText), QStringLiteral("From")); });
-  WriteStepLine(session, start, 9);
-  CategoriesStep(session, message, member::note::kCategories, set);
-  WriteStepLine(session, start, 10);
-  session.WriteLog(QStringLiteral("End Fill Note Property"));
-  return true;
+// A note keeps its "From" even when the display text is empty.
+void StoreFrom(FillerContext& c) {
+  Guarded([&] {
+    c.set->AddProperty(mapi::id::kSentRepresentingName, PropType::String8,
+                       gw::GetText(c.message, member::message::kSenderDisplayText), QStringLiteral("From"));
+  });
+}
+
+const FillerTable& NoteTable() {
+  static const FillerTable table{
+      QStringLiteral("Start Fill Note Property"),
+      QStringLiteral("End Fill Note Property"),
+      {
+          {MessageClassStep(QStringLiteral("IPM.Note"))},
+          {SubjectStep(1, PropType::Unicode)},
+          {DateStep(member::note::kStart, mapi::lid::kAppointmentStartWhole, QStringLiteral("StartDate"),
+                    QString::fromUtf16(kAppointmentSet)), 3},
+          {DateStep(member::message::kCreated, mapi::id::kCreationTime, QStringLiteral("Creation Date")), 4},
+          {DateStep(member::note::kDelivered, mapi::id::kMessageDeliveryTime, QStringLiteral("Delivery Date")), 5},
+          {DateStep(member::note::kModified, mapi::id::kLastModificationTime, QStringLiteral("Message last Modification")), 6},
+          {SenderStep(), 7},
+          {PriorityStep(), 8},
+          {StoreFrom, 9},
+          {CategoriesStep(member::note::kCategories), 10},
+      }};
+  return table;
+}
+
+const FillerTable& DiscussionNoteTable() {
+  static const FillerTable table{
+      QStringLiteral("Start Fill Discus Note Property"),
+      QStringLiteral("End Fill Discus Note Property"),
+      {
+          {MessageClassStep(QStringLiteral("IPM.Post.NGW.DISCUSS"))},
+          {SubjectStep(1, PropType::Unicode)},
+          {DateStep(member::message::kCreated, mapi::id::kCreationTime, QStringLiteral("Creation Date")), 3},
+          {DateStep(member::note::kDelivered, mapi::id::kMessageDeliveryTime, QStringLiteral("Delivery Date")), 4},
+          {DateStep(member::note::kModified, mapi::id::kLastModificationTime, QStringLiteral("Message last Modification")), 5},
+          {DateStep(member::note::kStart, mapi::id::kStartDate, QStringLiteral("StartDate")), 6},
+          {SenderStep(), 7},
+          {PriorityStep(), 8},
+          {FromStep(), 9},
+          {CategoriesStep(member::note::kCategories), 10},
+      }};
+  return table;
+}
+
+}  // namespace
+
+bool FillNoteProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set) {
+  return RunFillerTable(NoteTable(), session, message, set);
 }
 
 bool FillDiscussionNoteProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set) {
-  const QString start = QStringLiteral("Start Fill Discus Note Property");
-  session.WriteLog(start);
-  if (message.IsEmpty() || !set) return false;
-  message.setAutoRelease(false);
-
-  set->AddProperty(mapi::id::kMessageClass, PropType::Unicode, QStringLiteral("IPM.Post.NGW.DISCUSS"), QStringLiteral("Message Class"));
-  if (std::optional<QString> subject = ReadSubjectSteps(session, message, start, 1); subject && !subject->isEmpty())
-    set->AddProperty(mapi::id::kSubject, PropType::Unicode, *subject, QStringLiteral("Subject"));
-  StoreDateStep(message, member::message::kCreated, set, mapi::id::kCreationTime, QStringLiteral("Creation Date"));
-  WriteStepLine(session, start, 3);
-  StoreDateStep(message, member::note::kDelivered, set, mapi::id::kMessageDeliveryTime, QStringLiteral("Delivery Date"));
-  WriteStepLine(session, start, 4);
-  StoreDateStep(message, member::note::kModified, set, mapi::id::kLastModificationTime, QStringLiteral("Message last Modification"));
-  WriteStepLine(session, start, 5);
-  StoreDateStep(message, member::note::kStart, set, mapi::id::kStartDate, QStringLiteral("StartDate"));
-  WriteStepLine(session, start, 6);
-  SenderStep(session, message, set);
-  WriteStepLine(session, start, 7);
-  PriorityStep(session, message, set);
-  WriteStepLine(session, start, 8);
-  FromStep(message, set);
-  WriteStepLine(session, start, 9);
-  CategoriesStep(session, message, member::note::kCategories, set);
-  WriteStepLine(session, start, 10);
-  session.WriteLog(QStringLiteral("End Fill Discus Note Property"));
-  return true;
+  return RunFillerTable(DiscussionNoteTable(), session, message, set);
 }
 
 }  // namespace reader

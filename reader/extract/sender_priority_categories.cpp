@@ -30,13 +30,11 @@ void FillPriorityProperty(CQvGWSession& session, int32_t priority, CQvGWProperty
 void FillCategories(CQvGWSession& session, com::DispatchDriver& categories, CQvGWPropertySet* set) {
   session.WriteLog(QStringLiteral("Start Fill Categorie"));
   if (categories.IsEmpty()) return;
-  int32_t count = 0;
-  Guarded([&] { count = gw::GetLong(categories, member::categories::kCount); });
+  const com::CollectionWalk walk = gw::Items(categories, member::categories::kCount, Guarded);
   session.WriteLog(QStringLiteral("Start Fill Categorie-1"));
   QString joined;
-  for (int32_t i = 1; i <= count; ++i) {
-    com::DispatchDriver category;
-    Guarded([&] { category = gw::ItemAt(categories, i); });
+  for (int32_t i : walk) {
+    com::DispatchDriver category = walk.ItemAt(i);
     session.WriteLog(QStringLiteral("Start Fill Categorie-2"));
     if (category.IsEmpty()) continue;
     QString name;

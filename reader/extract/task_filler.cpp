@@ -23,58 +23,70 @@ void StoreTaskProgress(CQvGWPropertySet* set, int32_t percent, const QString& ta
   set->AddLongProperty(mapi::lid::kTaskStatus, status, QStringLiteral("Task Status"), mapi::lid::kTaskStatus, taskSet);
   set->AddBoolProperty(mapi::lid::kTaskComplete, status == kComplete, QStringLiteral("Task Complete"), mapi::lid::kTaskComplete, taskSet);
 }
+
+// The caller's box type stands in when the task's own cannot be read.
+void StoreTaskState(FillerContext& c) {
+  int32_t boxType = c.boxType;
+  Guarded([&] { boxType = gw::GetLong(c.message, member::message::kBoxType); });
+  const QString taskSet = QString::fromUtf16(kTaskSet);
+  if (boxType == groupwise::box_type::kPersonal || boxType == groupwise::box_type::kDraft)
+    c.set->AddLongProperty(mapi::lid::kTaskState, kTaskDraftState, QStringLiteral("Draft Message"), mapi::lid::kTaskState, taskSet);
+  else
+    c.set->AddLongProperty(mapi::lid::kTaskState, kTaskSentState, QStringLiteral("Sent/Recived Message"), mapi::lid::kTaskState, taskSet);
+}
+
+void StorePercentComplete(FillerContext& c) {
+  Guarded([&] {
+    int32_t percent = gw::GetLong(c.message, member::task::kPercentComplete);
+    if (percent >= 0 && percent <= 100) {
+      const QString taskSet = QString::fromUtf16(kTaskSet);
+      c.set->AddPercentProperty(QStringLiteral("Task Completed Percentage"), mapi::lid::kPercentComplete, taskSet, {}, percent / 100.0);
+      StoreTaskProgress(c.set, percent, taskSet);
+    }
+  });
+}
+
+// The owner is the name of the logged-in account's root folder; without one the step and its
+// line are left out.
+void StoreOwner(FillerContext& c) {
+  if (c.session.rootFolder.IsEmpty()) return;
+  QString owner;
+  Guarded([&] { owner = gw::GetText(c.session.rootFolder, member::folder::kName); });
+  if (!owner.isEmpty())
+    c.set->AddProperty(mapi::lid::kTaskOwner, PropType::String8, owner, QStringLiteral("Owner Name"), mapi::lid::kTaskOwner,
+                       QString::fromUtf16(kTaskSet));
+  WriteStepLine(c.session, c.startLine, 10);
+}
+
+const FillerTable& TaskTable() {
+  static const QString taskSet = QString::fromUtf16(kTaskSet);
+  static const FillerTable table{
+      QStringLiteral("Start Fill Task Property"),
+      QStringLiteral("End Fill Task Property"),
+      {
+          {MessageClassStep(QStringLiteral("IPM.Task"))},
+          {StoreTaskState, 1},
+          {SubjectStep(2, PropType::String8)},
+          {DateStep(member::task::kStart, mapi::lid::kTaskStartDate, QStringLiteral("Sheduled Date"), taskSet), 4},
+          {DateStep(member::task::kDelivered, mapi::id::kMessageDeliveryTime, QStringLiteral("Delivery Date")), 5},
+          {DateStep(member::task::kDue, mapi::lid::kTaskDueDate, QStringLiteral("Due Date"), taskSet), 6},
+          {DateStep(member::task::kCompleted, mapi::lid::kTaskDateCompleted, QStringLiteral("Task Completed Date"), taskSet), 7},
+          {StorePercentComplete, 8},
+          {SenderStep(), 9},
+          {StoreOwner},
+          {PriorityStep(), 11},
+          {FromStep(), 12},
+          {CategoriesStep(member::task::kCategories), 13},
+          {DateStep(member::task::kDeferredDelivery, mapi::id::kDeferredDeliveryTime, QStringLiteral("Delay Delivery Date"))},
+      }};
+  return table;
+}
+
 }  // namespace
 
 bool FillTaskProperty(CQvGWSession& session, com::DispatchDriver& message, CQvGWPropertySet* set, int32_t boxType) {
-  const QString start = QStringLiteral("Start Fill Task Property");
-  session.WriteLog(start);
-  if (message.IsEmpty() || !set) return false;
-  message.setAutoRelease(false);
-  const QString taskSet = QString::fromUtf16(kTaskSet);
-
-  set->AddProperty(mapi::id::kMessageClass, PropType::Unicode, QStringLiteral("IPM.Task"), QStringLiteral("Message Class"));
-  Guarded([&] { boxType = gw::GetLong(message, member::message::kBoxType); });
-  WriteStepLine(session, start, 1);
-  if (boxType == groupwise::box_type::kPersonal || boxType == groupwise::box_type::kDraft)
-    set->AddLongProperty(mapi::lid::kTaskState, kTaskDraftState, QStringLiteral("Draft Message"), mapi::lid::kTaskState, taskSet);
-  else
-    set->AddLongProperty(mapi::lid::kTaskState, kTaskSentState, QStringLiteral("Sent/Recived Message"), mapi::lid::kTaskState, taskSet);
-
-  if (std::optional<QString> subject = ReadSubjectSteps(session, message, start, 2); subject && !subject->isEmpty())
-    set->AddProperty(mapi::id::kSubject, PropType::String8, *subject, QStringLiteral("Subject"));
-  StoreDateStep(message, member::task::kStart, set, mapi::lid::kTaskStartDate, QStringLiteral("Sheduled Date"), taskSet);
-  WriteStepLine(session, start, 4);
-  StoreDateStep(message, member::task::kDelivered, set, mapi::id::kMessageDeliveryTime, QStringLiteral("Delivery Date"));
-  WriteStepLine(session, start, 5);
-  StoreDateStep(message, member::task::kDue, set, mapi::lid::kTaskDueDate, QStringLiteral("Due Date"), taskSet);
-  WriteStepLine(session, start, 6);
-  StoreDateStep(message, member::task::kCompleted, set, mapi::lid::kTaskDateCompleted, QStringLiteral("Task Completed Date"), taskSet);
-  WriteStepLine(session, start, 7);
-  Guarded([&] {
-    int32_t percent = gw::GetLong(message, member::task::kPercentComplete);
-    if (percent >= 0 && percent <= 100) {
-      set->AddPercentProperty(QStringLiteral("Task Completed Percentage"), mapi::lid::kPercentComplete, taskSet, {}, percent / 100.0);
-      StoreTaskProgress(set, percent, taskSet);
-    }
-  });
-  WriteStepLine(session, start, 8);
-  SenderStep(session, message, set);
-  WriteStepLine(session, start, 9);
-  if (!session.rootFolder.IsEmpty()) {
-    QString owner;
-    Guarded([&] { owner = gw::GetText(session.rootFolder, member::folder::kName); });
-    if (!owner.isEmpty()) set->AddProperty(mapi::lid::kTaskOwner, PropType::String8, owner, QStringLiteral("Owner Name"), mapi::lid::kTaskOwner, taskSet);
-    WriteStepLine(session, start, 10);
-  }
-  PriorityStep(session, message, set);
-  WriteStepLine(session, start, 11);
-  FromStep(message, set);
-  WriteStepLine(session, start, 12);
-  CategoriesStep(session, message, member::task::kCategories, set);
-  WriteStepLine(session, start, 13);
-  StoreDateStep(message, member::task::kDeferredDelivery, set, mapi::id::kDeferredDeliveryTime, QStringLiteral("Delay Delivery Date"));
-  session.WriteLog(QStringLiteral("End Fill Task Property"));
-  return true;
+  return RunFillerTable(TaskTable(), session, message, set, boxType);
 }
 
 }  // namespace reader
+

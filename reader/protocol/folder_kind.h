@@ -1,5 +1,6 @@
 // The codes a folder record carries to Tidemark: the folder kind, which is the image of the
-// folder's tree item and decides the message class of items created in it, and the display code.
+// folder's tree item and decides the message class of items created in it, the display code, and
+// the numbers that place it in the tree.
 #pragma once
 
 #include <cstdint>
@@ -25,3 +26,10 @@ namespace folder_display {
 constexpr int32_t kAccountRoot = 16;
 constexpr int32_t kFolder = 18;
 }  // namespace folder_display
+
+namespace folder_numbering {
+// The parent of every account's root record, whose own number is the account's.
+constexpr int32_t kAccountRootParent = 10;
+// The parent of the root's folders; each account numbers its folders on from it.
+constexpr int32_t kRootFolderId = 11;
+}  // namespace folder_numbering

@@ -58,21 +58,15 @@ bool CQvGWSession::FillAllItemsFolder(com::DispatchDriver& folder, QString& erro
   com::DispatchDriver messages;
   gw::Guarded([&] { messages = gw::GetObject(folder, member::folder::kMessages); }, &errorText);
   WriteLog("Start Fill All Items Folder-2");
-  int count = 0;
-  if (!messages.IsEmpty()) {
-    gw::Guarded([&] { count = gw::GetLong(messages, member::messages::kCount); }, &errorText);
-    WriteLog("Start Fill All Items Folder-3");
-  }
-  AnnounceItemCount(count);
-  const bool result = count >= 1;
-  for (int index = 1; index <= count; ++index) {
+  const com::CollectionWalk walk = gw::Items(messages, member::messages::kCount, gw::Guarded, &errorText);
+  if (!messages.IsEmpty()) WriteLog("Start Fill All Items Folder-3");
+  AnnounceItemCount(walk.count());
+  const bool result = walk.count() >= 1;
+  for (int index : walk) {
     if (StopRequested()) break;
     PingGui();
-    com::DispatchDriver message;
-    if (!messages.IsEmpty()) {
-      gw::Guarded([&] { message = gw::ItemAt(messages, index); }, &errorText);
-      WriteLog("Start Fill All Items Folder-4");
-    }
+    com::DispatchDriver message = walk.ItemAt(index);
+    WriteLog("Start Fill All Items Folder-4");
     if (message.IsEmpty()) continue;
     int boxType = 0;
     gw::Guarded([&] { boxType = gw::GetLong(message, member::message::kBoxType); }, &errorText);
@@ -92,19 +86,14 @@ bool CQvGWSession::FillTrashFolder(com::DispatchDriver& trash, QString& errorTex
   gw::Guarded([&] { entries = gw::GetObject(trash, member::trash::kEntries); }, &errorText);
   WriteLog("Start Fill Trash Folder-1");
   com::SafeReleaseDispatch(trash);
-  bool result = false;
-  int count = 0;
-  if (!entries.IsEmpty()) {
-    result = true;
-    gw::Guarded([&] { count = gw::GetLong(entries, member::trash_entries::kCount); }, &errorText);
-    WriteLog("Start Fill Trash Folder-2");
-  }
-  AnnounceItemCount(count);
-  for (int index = 1; index <= count; ++index) {
+  const bool result = !entries.IsEmpty();
+  const com::CollectionWalk walk = gw::Items(entries, member::trash_entries::kCount, gw::Guarded, &errorText);
+  if (result) WriteLog("Start Fill Trash Folder-2");
+  AnnounceItemCount(walk.count());
+  for (int index : walk) {
     if (StopRequested()) break;
     PingGui();
-    com::DispatchDriver entry;
-    gw::Guarded([&] { entry = gw::ItemAt(entries, index); }, &errorText);
+    com::DispatchDriver entry = walk.ItemAt(index);
     WriteLog("Start Fill Trash Folder-3");
     com::DispatchDriver message;
     if (!entry.IsEmpty()) {
@@ -178,15 +167,13 @@ bool CQvGWSession::FillAllContactsOfFolder(com::DispatchDriver& folder, QString&
     com::SafeReleaseDispatch(addressBook);
   }
   if (entries.IsEmpty()) return false;
-  int count = 0;
-  gw::Guarded([&] { count = gw::GetLong(entries, member::entries::kCount); }, &errorText);
+  const com::CollectionWalk walk = gw::Items(entries, member::entries::kCount, gw::Guarded, &errorText);
   WriteLog("Start Fill All Contect Of Folder-4");
-  AnnounceItemCount(count);
-  for (int index = 1; index <= count; ++index) {
+  AnnounceItemCount(walk.count());
+  for (int index : walk) {
     if (StopRequested()) break;
     PingGui();
-    com::DispatchDriver entry;
-    gw::Guarded([&] { entry = gw::ItemAt(entries, index); }, &errorText);
+    com::DispatchDriver entry = walk.ItemAt(index);
     WriteLog("Start Fill All Contect Of Folder-5");
     QString indexText, name;
     if (!entry.IsEmpty()) {

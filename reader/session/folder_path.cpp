@@ -61,7 +61,7 @@ bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QStrin
 bool CQvGWSession::GetFolderHandle(const QString& folderPath, QString& errorText) {
   WriteLog("Start Get Folder Hendel");
   if (folderPath.isEmpty()) return false;
-  if (loginMode >= 0 && loginMode <= 3) {
+  if (IsSingleAccountLogin(loginMode)) {
     WriteLog("Start Get Folder Hendel-1");
     return GetSingleLoginFolderHandle(folderPath, errorText);
   }
@@ -118,17 +118,15 @@ bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorT
   gw::Guarded([&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); }, &errorText);
   WriteLog("Start Get Address Book Info-2");
   com::SafeReleaseDispatch(addressBook);
-  int count = 0;
-  if (!entries.IsEmpty()) gw::Guarded([&] { count = gw::GetLong(entries, member::entries::kCount); }, &errorText);
+  const com::CollectionWalk walk = gw::Items(entries, member::entries::kCount, gw::Guarded, &errorText);
   WriteLog("Start Get Address Book Info-3");
 
   bool result = false;
-  for (int index = 1; index <= count; ++index) {
+  for (int index : walk) {
     result = false;
     if (StopRequested()) break;
     PingGui();
-    com::DispatchDriver entry;
-    gw::Guarded([&] { entry = gw::ItemAt(entries, index); }, &errorText);
+    com::DispatchDriver entry = walk.ItemAt(index);
     QString text;
     if (!entry.IsEmpty()) gw::Guarded([&] { text = gw::GetText(entry, member::entry::kDisplayText); }, &errorText);
     if (!text.isEmpty() && !account.IsEmpty()) {
@@ -169,14 +167,13 @@ bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& fol
   WriteLog("Start Get Folders Handle");
   folderName = ComparableFolderName(folderName);
   if (folders.IsEmpty()) return false;
-  int count = 0;
-  gw::Guarded([&] { count = gw::GetLong(folders, member::folders::kCount); });
+  const com::CollectionWalk walk = gw::Items(folders, member::folders::kCount, gw::Guarded);
   WriteLog("Start Get Folders Handle-1");
   com::SafeReleaseDispatch(currentFolder);
-  for (int index = 1; index <= count; ++index) {
+  for (int index : walk) {
     if (StopRequested()) break;
     PingGui();
-    gw::Guarded([&] { currentFolder = gw::ItemAt(folders, index); });
+    currentFolder = walk.ItemAt(index);
     if (!currentFolder.IsEmpty()) {
       QString name;
       gw::Guarded([&] { name = gw::GetText(currentFolder, member::folder::kName); });

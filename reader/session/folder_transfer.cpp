@@ -49,13 +49,11 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
   com::DispatchDriver messages;
   gw::Guarded([&] { messages = gw::GetObject(folder, member::folder::kMessages); }, &errorText);
   WriteLog("Start Send All Items Of Folder2-2");
-  bool result = false;
-  int count = 0;
-  if (!messages.IsEmpty()) {
-    result = true;
-    gw::Guarded([&] { count = gw::GetLong(messages, member::messages::kCount); }, &errorText);
-    WriteLog("Start Send All Items Of Folder2-3");
-  }
+  const bool listed = !messages.IsEmpty();
+  bool result = listed;
+  const com::CollectionWalk walk = gw::Items(messages, member::messages::kCount, gw::Guarded, &errorText);
+  if (listed) WriteLog("Start Send All Items Of Folder2-3");
+  const int count = walk.count();
   AnnounceItemCount(count);
   if (itemPreparation_ && count > 0) {
     com::DispatchDriver own;
@@ -63,11 +61,11 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
     itemPreparation_->ReadFrom(std::move(own));
   }
   int queuedAhead = 0;
-  for (int index = 1; index <= count; ++index) {
+  for (int index : walk) {
     if (StopRequested()) break;
     PingGui();
     com::SafeReleaseDispatch(currentMessage);
-    gw::Guarded([&] { currentMessage = gw::ItemAt(messages, index); }, &errorText);
+    currentMessage = walk.ItemAt(index);
     WriteLog("Start Send All Items Of Folder2-4");
     if (currentMessage.IsEmpty()) continue;
     int boxType = 0;
@@ -150,16 +148,15 @@ bool CQvGWSession::SendAllContactsOfFolder(com::DispatchDriver& folder, QString&
     com::SafeReleaseDispatch(addressBook);
   }
   if (entries.IsEmpty()) return false;
-  int count = 0;
-  gw::Guarded([&] { count = gw::GetLong(entries, member::entries::kCount); }, &errorText);
+  const com::CollectionWalk walk = gw::Items(entries, member::entries::kCount, gw::Guarded, &errorText);
   WriteLog("Start Send All Contect Of Folder-4");
   // Address books announce no RDN_ITEMCOUNT; only an attached item dialog learns the total.
-  if (ItemDialogWindow* dialog = itemDialogWindow()) dialog->SendListProgress(LPN_TOTAL, count);
-  for (int index = 1; index <= count; ++index) {
+  if (ItemDialogWindow* dialog = itemDialogWindow()) dialog->SendListProgress(LPN_TOTAL, walk.count());
+  for (int index : walk) {
     if (StopRequested()) break;
     PingGui();
     com::SafeReleaseDispatch(currentAddressBookEntry);
-    gw::Guarded([&] { currentAddressBookEntry = gw::ItemAt(entries, index); }, &errorText);
+    currentAddressBookEntry = walk.ItemAt(index);
     WriteLog("Start Send All Contect Of Folder-5");
     if (currentAddressBookEntry.IsEmpty()) continue;
     ST_GW_ITEM_INFO record;
@@ -186,18 +183,13 @@ bool CQvGWSession::SendTrashItemsOfFolder(com::DispatchDriver& trash, QString& e
   com::DispatchDriver entries;
   gw::Guarded([&] { entries = gw::GetObject(trash, member::trash::kEntries); }, &errorText);
   WriteLog("Start Send Trash Items Of Folder-1");
-  bool result = false;
-  int count = 0;
-  if (!entries.IsEmpty()) {
-    result = true;
-    gw::Guarded([&] { count = gw::GetLong(entries, member::trash_entries::kCount); }, &errorText);
-    WriteLog("Start Send Trash Items Of Folder-2");
-  }
+  const bool result = !entries.IsEmpty();
+  const com::CollectionWalk walk = gw::Items(entries, member::trash_entries::kCount, gw::Guarded, &errorText);
+  if (result) WriteLog("Start Send Trash Items Of Folder-2");
   // The trash walk announces no count, tests no stop and sends no keep-alive.
-  for (int index = 1; index <= count; ++index) {
+  for (int index : walk) {
     com::SafeReleaseDispatch(currentMessage);
-    com::DispatchDriver entry;
-    gw::Guarded([&] { entry = gw::ItemAt(entries, index); }, &errorText);
+    com::DispatchDriver entry = walk.ItemAt(index);
     if (!entry.IsEmpty()) {
       gw::Guarded([&] { currentMessage = gw::GetObject(entry, member::trash_entry::kMessage); }, &errorText);
       if (!currentMessage.IsEmpty()) SendMessageToGUI(currentMessage, 0, errorText);

@@ -12,9 +12,6 @@
 namespace reader {
 namespace {
 
-constexpr int kAccountRootParent = 10;
-constexpr int kRootFolderId = 11;
-
 struct FolderRecord {
   QString name;
   int kind;
@@ -125,9 +122,10 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
   if (nulName) rootName.clear();
   const bool rootSent = !rootName.isEmpty();
   if (rootSent) {
-    folderIdCounter = kRootFolderId;
-    SendFolderRecord(*this, {rootName, folder_kind::kAccountRoot, folder_display::kAccountRoot, kAccountRootParent, accountId});
-    FillAllChildFolders(root, kRootFolderId, rootName);
+    folderIdCounter = folder_numbering::kRootFolderId;
+    SendFolderRecord(*this, {rootName, folder_kind::kAccountRoot, folder_display::kAccountRoot,
+                             folder_numbering::kAccountRootParent, accountId});
+    FillAllChildFolders(root, folder_numbering::kRootFolderId, rootName);
   } else {
     WriteLog2("Start Fill All Account Root Folder name == NULL Folder-1");
     // The login itself went through; without this the user would see an empty tree and no reason.
@@ -151,7 +149,8 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
   WriteLog("Start Fill All Account Folder-4");
   if (!trashName.isEmpty()) {
     ++folderIdCounter;
-    SendFolderRecord(*this, {trashName, folder_kind::kTrash, folder_display::kFolder, kRootFolderId, folderIdCounter});
+    SendFolderRecord(*this, {trashName, folder_kind::kTrash, folder_display::kFolder, folder_numbering::kRootFolderId,
+                             folderIdCounter});
   }
   com::SafeReleaseDispatch(trash);
   WriteLog("End Fill All Account Folder");

@@ -23,8 +23,12 @@ double GetDate(com::DispatchDriver& from, com::DispId member) {
 }
 
 com::DispatchDriver ItemAt(com::DispatchDriver& collection, int index) {
-  return com::DispatchDriver(
-      collection.Method(member::kCollectionItem, com::VarType::Dispatch, {com::Variant::I4(index)}).ToDispatch());
+  return com::ItemMethod(member::kCollectionItem)(collection, index);
+}
+
+com::CollectionWalk Items(com::DispatchDriver& collection, com::DispId countMember, const com::Guard& guard,
+                          QString* errorText) {
+  return com::CollectionWalk(collection, countMember, com::ItemMethod(member::kCollectionItem), guard, errorText);
 }
 
 }  // namespace reader::gw

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "platform/com/collection_walk.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/guard.h"
 #include "platform/members/groupwise.h"
@@ -31,5 +32,8 @@ int GetBool(com::DispatchDriver& from, com::DispId member);
 double GetDate(com::DispatchDriver& from, com::DispId member);
 // Item of a collection by its 1-based index.
 com::DispatchDriver ItemAt(com::DispatchDriver& collection, int index);
+// A collection walked by its Item, every read in the given guard.
+com::CollectionWalk Items(com::DispatchDriver& collection, com::DispId countMember, const com::Guard& guard,
+                          QString* errorText = nullptr);
 
 }  // namespace reader::gw

@@ -17,6 +17,7 @@
 #include "platform/win/window.h"
 #include "reader/session/item_preparation.h"
 #include "reader/session/log_file.h"
+#include "reader/session/login_modes.h"
 #include "reader/session/reader_messages.h"
 #include "reader/session/notification_sink.h"
 #include "reader/session/progress_windows.h"
@@ -181,7 +182,7 @@ class CQvGWSession {
   int accountId = 0;
   int folderIdCounter = 0;
   bool saveAllAttachments = true;
-  int loginMode = 1;
+  int loginMode = login_mode::kOnline;
   com::DispatchDriver groupWiseSession;
   com::DispatchDriver account;
   com::DispatchDriver rootFolder;

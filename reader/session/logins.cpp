@@ -1,5 +1,6 @@
 // The five GroupWise logins and the proxy walk that follows the online login with proxies.
 #include "platform/com/error_text.h"
+#include "reader/protocol/folder_kind.h"
 #include "reader/session/gw_calls.h"
 #include "reader/session/gw_session.h"
 
@@ -8,7 +9,6 @@ namespace {
 
 constexpr char kProgId[] = "NovellGroupwareSession";
 constexpr int kFirstAccountId = 1795;
-constexpr int kRootFolderId = 11;
 
 const QString kAlreadyLoggedInText =
     QStringLiteral("GroupWise account is already logged in into your system somewhere else. Please close that first.");
@@ -98,7 +98,7 @@ bool RunLogin(CQvGWSession& session, const LoginCall& call, QString& errorText, 
 
   if (call.walk == Walk::SingleAccount) {
     if (!session.account.IsEmpty()) {
-      session.folderIdCounter = kRootFolderId;
+      session.folderIdCounter = folder_numbering::kRootFolderId;
       session.accountId = kFirstAccountId;
       session.FillAllAccountFolder(session.account, sendTree, errorText);
     }
@@ -116,7 +116,7 @@ bool RunLogin(CQvGWSession& session, const LoginCall& call, QString& errorText, 
 
 bool CQvGWSession::DefaultLogin(QString& errorText, int sendTree) {
   return RunLogin(*this,
-                  {0, member::session::kLogin, Arguments({}, {}, {}), Walk::SingleAccount,
+                  {login_mode::kDefault, member::session::kLogin, Arguments({}, {}, {}), Walk::SingleAccount,
                    {"Start Default Login", nullptr, "Start Default Login CreateDispatch", "Start Default Login-1",
                     nullptr, "Start Default Login Login", "Start Default Login set Multi Login Address Book Support",
                     "End Default Login set Multi Login Address Book Support", "End Default Login"}},
@@ -126,7 +126,7 @@ bool CQvGWSession::DefaultLogin(QString& errorText, int sendTree) {
 bool CQvGWSession::MainLogin(const QString& userId, const QString& address, int port, const QString& password,
                              QString& errorText, int sendTree) {
   return RunLogin(*this,
-                  {1, member::session::kOnlineLogin, Arguments(userId, OnlineSwitch(address, port), password),
+                  {login_mode::kOnline, member::session::kOnlineLogin, Arguments(userId, OnlineSwitch(address, port), password),
                    Walk::SingleAccount,
                    {"Start Main Login", nullptr, "Start Main Login CreateDispatch", "Start Main Login-1", nullptr,
                     "Start Main Login Login", "Start Main Login Set Multi Log In AddressBook Support",
@@ -137,7 +137,7 @@ bool CQvGWSession::MainLogin(const QString& userId, const QString& address, int 
 bool CQvGWSession::ProxyLogin(const QString& userId, const QString& address, int port, const QString& password,
                               QString& errorText, int sendTree) {
   return RunLogin(*this,
-                  {5, member::session::kOnlineLogin, Arguments(userId, OnlineSwitch(address, port), password), Walk::Proxies,
+                  {login_mode::kProxies, member::session::kOnlineLogin, Arguments(userId, OnlineSwitch(address, port), password), Walk::Proxies,
                    {"Start Prox Login", nullptr, "Start Prox Login CreateDispatch", "Start Prox Login-1", nullptr,
                     "Start Prox Login Login", nullptr, nullptr, "End Prox Login"}},
                   errorText, sendTree);
@@ -146,7 +146,7 @@ bool CQvGWSession::ProxyLogin(const QString& userId, const QString& address, int
 bool CQvGWSession::OfflineLogin(const QString& userId, const QString& password, const QString& cachingPath,
                                 QString& errorText, int sendTree) {
   return RunLogin(*this,
-                  {2, member::session::kLogin, Arguments(userId, QStringLiteral("/pc-\"") + cachingPath + u'"', password),
+                  {login_mode::kCachingMailbox, member::session::kLogin, Arguments(userId, QStringLiteral("/pc-\"") + cachingPath + u'"', password),
                    Walk::SingleAccount,
                    {"Start Offline Login", "Start Offline Login CreateDispatch", "End Offline Login CreateDispatch",
                     "Start Offline Login-1", "Start Offline Login Login", "End Offline Login Login", nullptr, nullptr,
@@ -157,7 +157,7 @@ bool CQvGWSession::OfflineLogin(const QString& userId, const QString& password, 
 bool CQvGWSession::RemoteLogin(const QString& password, const QString& remotePath, QString& errorText,
                                int sendTree) {
   return RunLogin(*this,
-                  {3, member::session::kLogin, Arguments({}, QStringLiteral("/pr-\"") + remotePath + u'"', password),
+                  {login_mode::kRemoteMailbox, member::session::kLogin, Arguments({}, QStringLiteral("/pr-\"") + remotePath + u'"', password),
                    Walk::SingleAccount,
                    {"Start Remote Login", "Start Remote Login CreateDispatch", "End Remote Login CreateDispatch",
                     "Start Remote Login-1", "Start Remote Login Login", "End Remote Login Login",
@@ -180,18 +180,16 @@ bool CQvGWSession::MultiLogin(com::DispatchDriver& account, int sendTree, QStrin
   gw::Guarded([&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); }, &errorText);
   WriteLog("Start Multi Login Get AddressBook Entries");
   com::SafeReleaseDispatch(addressBook);
-  int count = 0;
-  if (!entries.IsEmpty()) gw::Guarded([&] { count = gw::GetLong(entries, member::entries::kCount); }, &errorText);
+  const com::CollectionWalk walk = gw::Items(entries, member::entries::kCount, gw::Guarded, &errorText);
 
-  folderIdCounter = kRootFolderId;
+  folderIdCounter = folder_numbering::kRootFolderId;
   accountId = kFirstAccountId;
   bool result = false;
-  for (int index = 1; index <= count; ++index) {
+  for (int index : walk) {
     if (StopRequested()) break;
     PingGui();
     result = true;
-    com::DispatchDriver entry;
-    gw::Guarded([&] { entry = gw::ItemAt(entries, index); }, &errorText);
+    com::DispatchDriver entry = walk.ItemAt(index);
     if (entry.IsEmpty()) continue;
     QString text;
     gw::Guarded([&] { text = gw::GetText(entry, member::entry::kDisplayText); }, &errorText);

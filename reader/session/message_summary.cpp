@@ -24,19 +24,15 @@ int CQvGWSession::IsMessageAttachment(com::DispatchDriver& message) {
   com::DispatchDriver attachments;
   gw::Guarded([&] { attachments = gw::GetObject(message, member::message::kAttachments); });
   WriteLog("Start Is Message Attachment-1");
-  int count = 0;
-  if (!attachments.IsEmpty()) {
-    WriteLog("Start Is Message Attachment-2");
-    gw::Guarded([&] { count = gw::GetLong(attachments, member::attachments::kCount); });
-    WriteLog("Start Is Message Attachment-3");
-  }
-  int remaining = count;
-  if (count <= kMostAttachmentsLookedAt) {
-    for (int index = 1; index <= count; ++index) {
+  if (!attachments.IsEmpty()) WriteLog("Start Is Message Attachment-2");
+  const com::CollectionWalk walk = gw::Items(attachments, member::attachments::kCount, gw::Guarded);
+  if (!attachments.IsEmpty()) WriteLog("Start Is Message Attachment-3");
+  int remaining = walk.count();
+  if (walk.count() <= kMostAttachmentsLookedAt) {
+    for (int index : walk) {
       if (StopRequested()) break;
       PingGui();
-      com::DispatchDriver attachment;
-      gw::Guarded([&] { attachment = gw::ItemAt(attachments, index); });
+      com::DispatchDriver attachment = walk.ItemAt(index);
       WriteLog("Start Is Message Attachment-4");
       QString name;
       if (!attachment.IsEmpty()) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "reader/protocol/folder_kind.h"
+
 namespace reader {
 namespace {
 
@@ -21,7 +23,7 @@ void InitFolderRecord(ST_GW_FOLDER_MSG& record) {
   std::fill(std::begin(record.name), std::end(record.name), u'\0');
   record.kind = 0;
   record.displayCode = 0;
-  record.parentId = 10;
+  record.parentId = folder_numbering::kAccountRootParent;
   record.ownId = 0;
   record.accountId = 0;
 }

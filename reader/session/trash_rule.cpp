@@ -17,7 +17,7 @@ bool CQvGWSession::FillTrashItems(const QString& folderPath, QString& errorText,
   segment = segment.trimmed().toUpper();
   if (separators != 1) return false;
 
-  com::DispatchDriver& owner = loginMode >= 0 && loginMode <= 3 ? account : proxyAccount;
+  com::DispatchDriver& owner = IsSingleAccountLogin(loginMode) ? account : proxyAccount;
   if (owner.IsEmpty()) {
     WriteLog("End Fill Trash Items");
     return false;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <utility>
 
 #include "platform/ui/dialog_service.h"
 #include "reader/ui/dialog_layout.h"
@@ -106,6 +107,13 @@ void CDlgAddGroupWise::UpdateData(bool saveAndValidate) {
     includeProxy = includeProxyBox_->isChecked() ? 1 : 0;
   else
     includeProxyBox_->setChecked(includeProxy != 0);
+}
+
+LoginRequest CDlgAddGroupWise::TakeRequest(int sendTree) {
+  LoginRequest request{mode, includeProxy, sendTree, cachingMailboxPath, remoteMailboxPath, userId,
+                       std::exchange(password, QString()), serverAddress, port};
+  passwordEdit_->setText(QString());
+  return request;
 }
 
 void CDlgAddGroupWise::UpdateModeControls() {

@@ -5,19 +5,14 @@
 #include <QDialog>
 #include <QString>
 
+#include "reader/ui/login_request.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace reader {
-
-// Login modes as the dialog offers them.
-constexpr int kModeDefault = 0;
-constexpr int kModeOnline = 1;
-constexpr int kModeCachingMailbox = 2;
-constexpr int kModeRemoteMailbox = 3;
-constexpr int kModeOnlineMultiple = 4;
 
 class CDlgAddGroupWise : public QDialog {
   Q_OBJECT
@@ -38,6 +33,10 @@ class CDlgAddGroupWise : public QDialog {
   QString password;
   QString serverAddress;
   QString port;
+
+  // The login as OK left it. The password moves into the request and the field lets go of its
+  // copy, so that the request holds the only one and the login can wipe it.
+  LoginRequest TakeRequest(int sendTree);
 
   // Controls <-> members, in either direction.
   void UpdateData(bool saveAndValidate);

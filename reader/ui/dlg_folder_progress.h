@@ -1,10 +1,10 @@
-// The folder progress dialog: the GroupWise login and the walk of the folder trees run on its
-// worker while a bar shows that something happens.
+// The folder progress dialog: it runs the GroupWise login with its walk of the folder trees on
+// its worker while a bar shows that something happens.
 #pragma once
 
 #include <QString>
 
-#include "reader/session/progress_windows.h"
+#include "reader/ui/folder_login.h"
 #include "reader/ui/progress_dialog.h"
 
 class QLabel;
@@ -12,27 +12,11 @@ class QProgressBar;
 
 namespace reader {
 
-class CDlgFolderProgress : public ProgressDialog, private StatusLabel {
+class CDlgFolderProgress : public ProgressDialog, private FolderLoginObserver {
   Q_OBJECT
 
  public:
-  explicit CDlgFolderProgress(QWidget* owner = nullptr);
-
-  int timerId = -1;
-  int sendTree = 0;  // non-zero: the folder trees go to Tidemark
-  int loginMode = 0;
-  int includeProxy = 0;
-  QString cachingMailboxPath;
-  QString remoteMailboxPath;
-  QString filePath;
-  QString userId;
-  QString password;
-  QString serverAddress;
-  QString port;
-
-  // The port text as the login takes it: leading blanks, a sign, the digits up to the first
-  // other character; 0 when there are none.
-  static int PortNumber(const QString& text);
+  explicit CDlgFolderProgress(LoginRequest request = {}, QWidget* owner = nullptr);
 
  protected:
   void OnInitDialog() override;
@@ -41,10 +25,11 @@ class CDlgFolderProgress : public ProgressDialog, private StatusLabel {
   void timerEvent(QTimerEvent* event) override;
 
  private:
-  // Runs the login routine of the mode; false when it failed or the mode has none.
-  bool Login(QString& errorText);
   void SetWindowText(const QString& text) override;
+  void Report(const QString& text) override;
 
+  FolderLogin login_;
+  int timerId_ = -1;
   QLabel* statusText_;
   QProgressBar* progressBar_;
 };

@@ -116,18 +116,8 @@ bool CWellheadDlg::RunLogin(int sendTree, bool resetTree) {
   }
   session_->ReleaseAllPointers();
 
-  CDlgFolderProgress progress;
+  CDlgFolderProgress progress(login.TakeRequest(sendTree));
   progress.session = session_.get();
-  progress.sendTree = sendTree;
-  progress.loginMode = login.mode;
-  progress.includeProxy = login.includeProxy;
-  progress.cachingMailboxPath = login.cachingMailboxPath;
-  progress.remoteMailboxPath = login.remoteMailboxPath;
-  progress.filePath = login.filePath;
-  progress.userId = login.userId;
-  progress.password = login.password;
-  progress.serverAddress = login.serverAddress;
-  progress.port = login.port;
   progressOpen_ = true;
   RunOwned(progress, [&] { return progress.DoModal(); });
   progressOpen_ = false;

@@ -754,6 +754,51 @@ TEST(LogLines, StepLinesFollowTheStepsThatRan) {
             documentLines);
 }
 
+// Each class filler writes its start line, a step line after each of its steps, and its end line;
+// the log of one class is told from the others' by its start line.
+TEST(LogLines, EachClassFillerWritesItsStepLinesInOrder) {
+  QTemporaryDir logFolder;
+  ASSERT_TRUE(TurnOnLog(logFolder));
+  const struct {
+    const char* className;
+    const char* start;
+    std::vector<int> lines;
+    const char* end;  // none: empty
+  } cases[] = {
+      {"GW.MESSAGE.MAIL", "Start Fill Mail Property", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, ""},
+      {"GW.MESSAGE.NOTE", "Start Fill Note Property", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "End Fill Note Property"},
+      {"GW.MESSAGE.MAIL.NGW.DISCUSS", "Start Fill Discus Note Property", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+       "End Fill Discus Note Property"},
+      {"GW.MESSAGE.APPOINTMENT", "Start Fill Appointment Property", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+       "End Fill Appointment Property"},
+      {"GW.MESSAGE.TASK", "Start Fill Task Property", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+       "End Fill Task Property"},
+  };
+  Mailbox mailbox;
+  std::vector<QString> ids;
+  for (const auto& c : cases) {
+    MessageSpec m = Mail(QString::fromLatin1(c.className));
+    m.className = QString::fromLatin1(c.className);
+    ids.push_back(mailbox.Add(m));
+  }
+  CQvGWSession session(logFolder.path());
+  ASSERT_TRUE(session.logOn());
+  mailbox.Open(session);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.className);
+    Fill(session, ids[i]);
+    const QString start = QString::fromLatin1(c.start);
+    const QString end = QString::fromLatin1(c.end);
+    QStringList expected{start};
+    for (int line : c.lines) expected << start + QStringLiteral("-%1").arg(line);
+    if (!end.isEmpty()) expected << end;
+    EXPECT_EQ(TraceLines(logFolder.path(),
+                         [&](const QString& line) { return line.startsWith(start) || (!end.isEmpty() && line == end); }),
+              expected);
+  }
+}
+
 // A message GroupWise refuses to write fails the item; the log says why, not only that.
 TEST(LogLines, AnItemGroupWiseRefusesLeavesGroupWisesTextInTheLog) {
   QTemporaryDir logFolder;

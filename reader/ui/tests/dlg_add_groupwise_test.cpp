@@ -147,6 +147,29 @@ TEST_F(LoginDialogTest, FieldsAreHandedOverTrimmedWithTheProxyFlagOfAnyMode) {
   EXPECT_EQ(Ctl<QLineEdit>(1066)->text(), "pass word");
 }
 
+// The request holds the password's only copy: neither the dialog nor its field keeps one.
+TEST_F(LoginDialogTest, TheRequestTakesThePasswordAwayFromTheDialog) {
+  dialog_.show();
+  ChooseMode(1070);
+  Type(1065, "jsmith");
+  Type(1066, "secret");
+  Type(1067, "gw.example");
+  Type(1068, "1677");
+  PressOk();
+  ASSERT_EQ(dialog_.result(), QDialog::Accepted);
+
+  const LoginRequest request = dialog_.TakeRequest(10);
+  EXPECT_EQ(request.mode, kModeOnline);
+  EXPECT_EQ(request.sendTree, 10);
+  EXPECT_EQ(request.userId, "jsmith");
+  EXPECT_EQ(request.password, "secret");
+  EXPECT_EQ(request.serverAddress, "gw.example");
+  EXPECT_EQ(request.port, "1677");
+  EXPECT_TRUE(dialog_.password.isEmpty());
+  EXPECT_TRUE(Ctl<QLineEdit>(1066)->text().isEmpty());
+  EXPECT_TRUE(request.password.isDetached());
+}
+
 TEST_F(LoginDialogTest, BrowseFillsItsPathAndACancelledPickerChangesNothing) {
   dialog_.show();
   ChooseMode(1071);

@@ -32,6 +32,12 @@ bool FakeSession::DefaultLogin(QString& errorText, int sendTree) {
   return true;
 }
 
+bool FakeSession::MainLogin(const QString& userId, const QString& address, int port, const QString&,
+                            QString& errorText, int sendTree) {
+  calls.append(QStringLiteral("MainLogin %1 %2 %3").arg(userId, address).arg(port));
+  return DefaultLogin(errorText, sendTree);
+}
+
 bool FakeSession::FillAllItems(const QString& folderPath, QString&) {
   constexpr int kGiveUpSteps = 2000;
   for (int step = 0; step < kGiveUpSteps; ++step) {

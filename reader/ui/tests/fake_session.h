@@ -19,6 +19,9 @@ class FakeSession : public CQvGWSession {
 
   // Sends the account root and its Inbox.
   bool DefaultLogin(QString& errorText, int sendTree) override;
+  // Records the port number it was given, then logs in as the default login does.
+  bool MainLogin(const QString& userId, const QString& address, int port, const QString& password,
+                 QString& errorText, int sendTree) override;
   // Lists until the run is stopped (or a while has passed), pinging on every step.
   bool FillAllItems(const QString& folderPath, QString& errorText) override;
   // Announces the folder's items, each made current first, until the run is stopped.

@@ -122,16 +122,15 @@ TEST_F(ProgressDialogTest, FolderWorkerRunsTheLoginOfTheMode) {
   };
   for (const Case& c : cases) {
     session_.calls.clear();
-    CDlgFolderProgress dialog;
-    dialog.loginMode = c.mode;
-    dialog.includeProxy = c.includeProxy;
-    dialog.sendTree = 10;
-    dialog.userId = "jsmith";
-    dialog.password = "pw";
-    dialog.serverAddress = "gw.example";
-    dialog.port = c.port;
-    dialog.cachingMailboxPath = "/cache";
-    dialog.remoteMailboxPath = "/remote";
+    CDlgFolderProgress dialog({.mode = c.mode,
+                               .includeProxy = c.includeProxy,
+                               .sendTree = 10,
+                               .cachingMailboxPath = "/cache",
+                               .remoteMailboxPath = "/remote",
+                               .userId = "jsmith",
+                               .password = "pw",
+                               .serverAddress = "gw.example",
+                               .port = c.port});
     Run(dialog);
     EXPECT_EQ(session_.calls.join(';'), c.call) << c.mode;
     EXPECT_EQ(session_.statusLabel(), nullptr);
