@@ -2,13 +2,7 @@
 
 #include "app/bridge/reader_payloads.h"
 #include "app/views/folder_view.h"
-
-namespace {
-
-// Wellhead's parent ID of an account root record.
-constexpr int kAccountRootParentId = 10;
-
-}  // namespace
+#include "reader/protocol/folder_kind.h"
 
 void ST_GW_ACCOUNT_DATA::AddFolder(std::unique_ptr<ST_GW_FOLDER_DATA> folder) {
   folders.push_back(std::move(folder));
@@ -36,7 +30,7 @@ void CFolderTreeRecords::Reset(QTreeWidgetItem* root) {
 
 void CFolderTreeRecords::AddFolder(CQvFoldersTree& tree, const ST_GW_FOLDER_MSG& record) {
   const QString name = SlotText(record.name);
-  if (record.parentId == kAccountRootParentId && record.ownId == record.accountId) {
+  if (record.parentId == folder_numbering::kAccountRootParent && record.ownId == record.accountId) {
     auto account = std::make_unique<ST_GW_ACCOUNT_DATA>();
     account->accountId = record.accountId;
     account->id = record.ownId;

@@ -17,7 +17,7 @@ struct RunFolderNode {
   std::vector<RunFolderNode> children;
 
   // Only folders are exported; mailboxes and the root are walked through.
-  bool IsFolder() const { return kind == 0 || kind == 17 || kind == kItemKindFolder; }
+  bool IsFolder() const { return folder_display::IsProcessableFolder(kind); }
 };
 
 // The tree's root with everything below it; an empty node when the tree has no root.

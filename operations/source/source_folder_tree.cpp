@@ -103,7 +103,7 @@ bool HasCheckedProcessableFolder(const QTreeWidgetItem* item, const CSourceFolde
   for (int i = 0; i < item->childCount(); ++i) {
     const QTreeWidgetItem* child = item->child(i);
     const int kind = tree.GetItemKind(child);
-    const bool processable = kind == 0 || kind == 17 || kind == kItemKindFolder;
+    const bool processable = folder_display::IsProcessableFolder(kind);
     if ((processable && CSourceFolderTree::IsChecked(child)) || tree.HasCheckedItem(child)) return true;
   }
   return false;
@@ -118,10 +118,10 @@ QString CSourceFolderTree::GetFolderPath(const QTreeWidgetItem* item) const {
 }
 
 TargetFolderPath CSourceFolderTree::GetTargetFolderPath(const QTreeWidgetItem* item) const {
-  if (!item || GetItemKind(item) == kItemKindMailbox) return {};
+  if (!item || GetItemKind(item) == folder_display::kAccountRoot) return {};
   TargetFolderPath paths{SafeTargetLevel(GetMappedItemText(item)), item->text(0), GetItemMessageClass(item)};
   for (const QTreeWidgetItem* ancestor = item->parent();
-       ancestor && ancestor->parent() && GetItemKind(ancestor) != kItemKindMailbox; ancestor = ancestor->parent()) {
+       ancestor && ancestor->parent() && GetItemKind(ancestor) != folder_display::kAccountRoot; ancestor = ancestor->parent()) {
     paths.classChain = GetItemMessageClass(ancestor) + kFolderPathSeparator + paths.classChain;
     paths.targetPath = SafeTargetLevel(GetMappedItemText(ancestor)) + kFolderPathSeparator + paths.targetPath;
     paths.sourcePath = ancestor->text(0) + kFolderPathSeparator + paths.sourcePath;

@@ -9,12 +9,9 @@
 #include <QTreeWidget>
 
 #include "model/helpers/folder_paths.h"
+#include "reader/protocol/folder_kind.h"
 
 class MainFolderTree;
-
-// Kinds of tree items: the display codes of the folder records.
-constexpr int kItemKindMailbox = 16;
-constexpr int kItemKindFolder = 18;
 
 struct TargetFolderPath {
   QString targetPath;  // mapped names, without the mailbox level

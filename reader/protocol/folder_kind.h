@@ -23,8 +23,13 @@ constexpr int32_t kCabinet = 13;
 }  // namespace folder_kind
 
 namespace folder_display {
+constexpr int32_t kNone = 0;  // a tree item no folder record made
 constexpr int32_t kAccountRoot = 16;
+constexpr int32_t kOther = 17;  // no reader sends it; taken as a folder
 constexpr int32_t kFolder = 18;
+
+// What the export runs treat as a folder of items; account roots are walked through.
+constexpr bool IsProcessableFolder(int32_t code) { return code == kNone || code == kOther || code == kFolder; }
 }  // namespace folder_display
 
 namespace folder_numbering {

@@ -96,7 +96,7 @@ RunFolderNode Node(const QString& text, const QString& path, bool checked, std::
   RunFolderNode node;
   node.text = text;
   node.checked = checked;
-  node.kind = kItemKindFolder;
+  node.kind = folder_display::kFolder;
   node.folderPath = path;
   node.children = std::move(children);
   for (const RunFolderNode& child : node.children) node.hasCheckedItem |= child.checked || child.hasCheckedItem;
@@ -105,7 +105,7 @@ RunFolderNode Node(const QString& text, const QString& path, bool checked, std::
 
 RunFolderNode Mailbox(const QString& name, std::vector<RunFolderNode> folders) {
   RunFolderNode mailbox = Node(name, name, false, std::move(folders));
-  mailbox.kind = kItemKindMailbox;
+  mailbox.kind = folder_display::kAccountRoot;
   return mailbox;
 }
 

@@ -113,8 +113,8 @@ TEST(SourceFolderTree, CopiesTheWholeTreeSortedExpandedWithTheStartedForFolderCh
   EXPECT_EQ(w.CheckedTexts(), (QStringList{"Acme<<GWTAG>>Inbox", "Acme<<GWTAG>>Inbox<<GWTAG>>Sub",
                                            "Acme<<GWTAG>>Inbox<<GWTAG>>Sub<<GWTAG>>Deep"}));
   EXPECT_EQ(w.tree().GetItemKind(root), 19);
-  EXPECT_EQ(w.tree().GetItemKind(w.Copy({"Acme"})), kItemKindMailbox);
-  EXPECT_EQ(w.tree().GetItemKind(w.Copy({"Acme", "Inbox"})), kItemKindFolder);
+  EXPECT_EQ(w.tree().GetItemKind(w.Copy({"Acme"})), folder_display::kAccountRoot);
+  EXPECT_EQ(w.tree().GetItemKind(w.Copy({"Acme", "Inbox"})), folder_display::kFolder);
 }
 
 TEST(SourceFolderTree, StartedForTheTopItemChecksItsCopy) {

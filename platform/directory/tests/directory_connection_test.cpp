@@ -132,7 +132,9 @@ TEST(DirectoryAccessTest, ListsTheUsersOnlyToThoseWhoBound) {
                         {QStringLiteral("uid"), QStringLiteral("mail")}, [&](const DirectoryEntry&) { ++users; });
     });
     EXPECT_EQ(users, c.users);
-    if (c.users > 0) EXPECT_FALSE(thrown.failure) << thrown.text;
+    if (c.users > 0) {
+      EXPECT_FALSE(thrown.failure) << thrown.text;
+    }
   }
   const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
