@@ -22,8 +22,7 @@ bool AnswerHelpOrVersion(int argc, char** argv, const ProgramInfo& info) {
   if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
     // The parser's usage line names neither the program nor its arguments as we do.
     const QString text = parser.helpText();
-    const QString usage = info.synopsis.isEmpty() ? info.name : info.name + u' ' + info.synopsis;
-    answer = QStringLiteral("Usage: %1\n").arg(usage) + text.mid(text.indexOf(u'\n') + 1);
+    answer = QStringLiteral("Usage: %1\n").arg(info.UsageLine()) + text.mid(text.indexOf(u'\n') + 1);
   } else if (parser.isSet(version)) {
     answer = info.name + u' ' + info.version + u'\n';
   } else {

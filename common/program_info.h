@@ -18,6 +18,9 @@ struct ProgramInfo {
   // What follows the program's name on its usage line, and what the program does.
   QString synopsis;
   QString description;
+
+  // The name and the synopsis, as the help and the tools' own complaints show them.
+  QString UsageLine() const { return synopsis.isEmpty() ? name : name + u' ' + synopsis; }
 };
 
 // True when the arguments ask for help or the version: the answer is then on stdout and the

@@ -2,14 +2,14 @@
 // bounds, each on its own: a message of 9,000 recipients written as MIME, a flat tree of 20,000
 // folders walked, a tree 10,000 levels deep opened, a MIME copy of 200,000 parts refused, and a
 // login checked against the strongest hash allowed. Prints seconds each and the peak memory.
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 
+#include "bench/common/own_figures.h"
+#include "formats/mime/eml_file.h"
 #include "formats/mime/part_count.h"
 #include "platform/groupwise/mime_renderer.h"
 #include "platform/groupwise/store/password_hash.h"
@@ -76,14 +76,12 @@ int main(int argc, char** argv) {
 
   std::string raw = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
   for (int i = 0; i < 200000; ++i) raw += "--b\r\n\r\nx\r\n";
-  Report("MIME copy of 200,000 parts counted to its refusal", [&] { mime::CountMimeParts(raw, 10000); });
+  Report("MIME copy of 200,000 parts counted to its refusal", [&] { mime::CountMimeParts(raw, mime::kMaxMimeParts); });
 
   Report("password checked against a yescrypt hash of count 7", [] {
     groupwise::store::VerifyPassword(QStringLiteral("p"), QStringLiteral("$y$jBT$TsOD8nvhBjeGo4RpnXpbP0$x"));
   });
 
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("peak memory %.1f MB\n", usage.ru_maxrss / 1024.0);
+  std::printf("peak memory %.1f MB\n", bench::PeakRssMb());
   return 0;
 }

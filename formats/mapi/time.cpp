@@ -53,8 +53,7 @@ std::optional<int64_t> OleDateToUnixMs(double oleDate) {
 std::optional<int64_t> OleDateToUnixSeconds(double oleDate) {
   const std::optional<int64_t> ms = OleDateToUnixMs(oleDate);
   if (!ms) return std::nullopt;
-  const int64_t halfUp = *ms + 500;
-  return halfUp >= 0 ? halfUp / 1000 : -((-halfUp + 999) / 1000);
+  return FloorDiv(*ms + 500, 1000);
 }
 
 double UnixMsToOleDate(int64_t unixMs) { return OleDateOf(unixMs, kMsPerDay, kOleDayOfUnixEpoch); }

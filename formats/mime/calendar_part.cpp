@@ -12,6 +12,7 @@
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
+#include "formats/mime/charset.h"
 #include "formats/mime/keywords.h"
 
 namespace mime {
@@ -35,13 +36,6 @@ enum TaskStatus : int32_t { kNotStarted = 0, kInProgress = 1, kComplete = 2 };
 mapi::PropName Appointment(uint32_t lidValue) { return {mapi::guids::kPsetidAppointment, lidValue}; }
 mapi::PropName Task(uint32_t lidValue) { return {mapi::guids::kPsetidTask, lidValue}; }
 mapi::PropName Common(uint32_t lidValue) { return {mapi::guids::kPsetidCommon, lidValue}; }
-
-std::string Utf8Of(const PropValue* value) {
-  if (!value) return {};
-  if (const auto* text = value->As<std::u16string>()) return mapi::Utf16ToUtf8(*text);
-  if (const auto* bytes = value->As<std::string>()) return mapi::Utf16ToUtf8(mapi::Cp1252ToUtf16(*bytes));
-  return {};
-}
 
 // The class itself or one derived from it ("IPM.Task.Custom"), in any letter case.
 bool HasClass(const mapi::PropertyBag& props, std::string_view base) {

@@ -39,6 +39,13 @@ std::string FromUtf8OrCp1252(std::string_view bytes) {
 
 }  // namespace
 
+std::string Utf8Of(const mapi::PropValue* value) {
+  if (!value) return {};
+  if (const auto* text = value->As<std::u16string>()) return mapi::Utf16ToUtf8(*text);
+  if (const auto* bytes = value->As<std::string>()) return mapi::Utf16ToUtf8(mapi::Cp1252ToUtf16(*bytes));
+  return {};
+}
+
 std::string DecodeToUtf8(std::string_view bytes, const std::string& charset) {
   if (bytes.empty()) return {};
   if (!charset.empty()) {

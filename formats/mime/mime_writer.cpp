@@ -23,13 +23,7 @@ constexpr uint16_t kSenderSmtpAddressId = 0x5D01;
 constexpr uint16_t kSentRepresentingSmtpAddressId = 0x5D02;
 
 // A text property as UTF-8, whichever string type holds it.
-std::string Utf8(const mapi::PropertyBag& props, uint16_t propId) {
-  const mapi::PropValue* value = props.Get(propId);
-  if (!value) return {};
-  if (const auto* text = value->As<std::u16string>()) return mapi::Utf16ToUtf8(*text);
-  if (const auto* bytes = value->As<std::string>()) return mapi::Utf16ToUtf8(mapi::Cp1252ToUtf16(*bytes));
-  return {};
-}
+std::string Utf8(const mapi::PropertyBag& props, uint16_t propId) { return Utf8Of(props.Get(propId)); }
 
 std::string FirstOf(const mapi::PropertyBag& props, std::initializer_list<uint16_t> ids) {
   for (uint16_t propId : ids) {

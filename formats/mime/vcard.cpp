@@ -9,6 +9,7 @@
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
+#include "formats/mime/charset.h"
 
 namespace mime {
 namespace {
@@ -48,13 +49,6 @@ const Address kAddresses[] = {
     {"WORK", {uint32_t{0x8045}, uint32_t{0x8046}, uint32_t{0x8047}, uint32_t{0x8048}, uint32_t{0x8049}}},
     {"HOME", {uint16_t{0x3A5D}, uint16_t{0x3A59}, uint16_t{0x3A5C}, uint16_t{0x3A5B}, uint16_t{0x3A5A}}},
 };
-
-std::string Utf8Of(const mapi::PropValue* value) {
-  if (!value) return {};
-  if (const auto* text = value->As<std::u16string>()) return mapi::Utf16ToUtf8(*text);
-  if (const auto* bytes = value->As<std::string>()) return mapi::Utf16ToUtf8(mapi::Cp1252ToUtf16(*bytes));
-  return {};
-}
 
 const mapi::PropValue* Find(const mapi::PropertyBag& props, Key key) {
   if (const auto* id = std::get_if<uint16_t>(&key)) return props.Get(*id);

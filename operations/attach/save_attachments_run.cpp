@@ -7,7 +7,6 @@
 #include "operations/run/run_reader.h"
 #include "operations/save/item_file_target.h"
 #include "operations/save/item_folder_levels.h"
-#include "platform/members/groupwise_values.h"
 
 void SaveAttachmentsRun::SetInputs(const SaveAttachTarget& target, const ST_ITEM_FILTER* filter) {
   target_ = target;
@@ -32,8 +31,7 @@ bool SaveAttachmentsRun::FetchItem(const ST_GW_ITEM_INFO& item, CQvGWItem& recor
   record.ResetContent();
   QString errorText;
   RunReader* reader = run_.Reader();
-  return groupwise::IsAddressBookFolderType(item.type) ? reader->FetchExportContact(&record, errorText)
-                                                       : reader->FetchExportItem(&record, errorText);
+  return reader->FetchAnnouncedItem(item.type, &record, errorText);
 }
 
 void SaveAttachmentsRun::CopyAttachments(const ST_GW_ITEM_INFO& item, const CQvGWItem& record) {

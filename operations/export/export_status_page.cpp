@@ -9,7 +9,6 @@
 #include "operations/run/run_reader.h"
 #include "operations/source/item_filter.h"
 #include "operations/source/source_filter_page.h"
-#include "platform/members/groupwise_values.h"
 
 CExportStatusPage::CExportStatusPage(QWidget* parent) : CRunStatusPage(parent) {}
 
@@ -91,9 +90,7 @@ void CExportStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
   if (!filtered) {
     record = std::make_unique<CQvGWItem>();
     record->ResetContent();
-    // Address-book entries are fetched by their own request.
-    fetched = groupwise::IsAddressBookFolderType(item.type) ? Reader()->FetchExportContact(record.get(), errorText)
-                                                            : Reader()->FetchExportItem(record.get(), errorText);
+    fetched = Reader()->FetchAnnouncedItem(item.type, record.get(), errorText);
   }
   // Had an item before ended the folder, or a stop or skip come while it was placed, the reader
   // would not have announced this one: it goes uncounted, its transfer files with its record.

@@ -28,10 +28,6 @@ class CExportStatusPage : public CRunStatusPage {
   void SetBuilder(CMailDllLoader* builder) { run_.SetBuilder(builder); }
   void SetPstTarget(std::unique_ptr<ExportPstTarget> target) { run_.SetTarget(std::move(target)); }
 
-  // User-interface thread, after each created item: FALSE when the current folder must end
-  // because the file was full and no continuation file could be opened.
-  bool CheckSplit() { return run_.CheckSplit(); }
-
  protected:
   QList<RunGridColumn> GridColumns() const override;
   QList<RunCounterRule> CounterRules() const override;

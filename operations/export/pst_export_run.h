@@ -106,10 +106,6 @@ class PstExportRun {
   void FailItem(const ST_GW_ITEM_INFO& item, const QString& step, const QString& reason);
   // Once the reader's transfer of a folder returned: its items are counted and committed.
   void FinishFolder();
-  // After each created item: continues in a new file once the current one reached the split
-  // size. False when the file is full and no continuation could be opened.
-  bool CheckSplit();
-
   // --- Either thread ---
   // Waits for the items in flight and counts their outcomes. True when there was one.
   bool FinishItemsInFlight();
@@ -117,6 +113,10 @@ class PstExportRun {
   void SavePlacedItems();
 
  private:
+  // User-interface thread, after each created item: continues in a new file once the current one
+  // reached the split size. False when the file is full and no continuation could be opened.
+  bool CheckSplit();
+
   // A fetched item handed to the placement thread, and what became of it there.
   struct ItemInFlight {
     ST_GW_ITEM_INFO item;

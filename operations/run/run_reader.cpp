@@ -1,6 +1,7 @@
 #include "operations/run/run_reader.h"
 
 #include "app/bridge/reader_bridge.h"
+#include "platform/members/groupwise_values.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ class BridgeRunReader : public RunReader {
 };
 
 }  // namespace
+
+bool RunReader::FetchAnnouncedItem(int32_t itemType, CQvGWItem* item, QString& errorText) {
+  return groupwise::IsAddressBookFolderType(itemType) ? FetchExportContact(item, errorText)
+                                                      : FetchExportItem(item, errorText);
+}
 
 std::unique_ptr<RunReader> MakeBridgeRunReader(CDlgGroupWiseData* bridge) {
   if (!bridge) return nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 #include "platform/win/window.h"
@@ -30,6 +31,9 @@ class RunReader {
   // The item (or address-book entry) announced last, while the reader waits in its announcement.
   virtual bool FetchExportItem(CQvGWItem* item, QString& errorText) = 0;
   virtual bool FetchExportContact(CQvGWItem* item, QString& errorText) = 0;
+
+  // The announced item by the request its kind takes: address-book entries have their own.
+  bool FetchAnnouncedItem(int32_t itemType, CQvGWItem* item, QString& errorText);
 };
 
 // The reader behind the main window's bridge; none for no bridge.

@@ -11,6 +11,7 @@
 #include "operations/save/item_save_as.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/error_text.h"
+#include "platform/members/outlook.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ bool CDlgListItemSave::SaveItem(const RunInputs& inputs, const ListRow& row, CQv
   const QString path = ItemFilePath(ItemDateFolder(inputs, item), row.subject,
                                     eml ? QStringLiteral(".eml") : QStringLiteral(".msg"), inputs.targetFolder);
   const bool saved =
-      !path.isEmpty() && SaveItemAsFile(built, path, eml ? kSaveTypeRfc822 : kSaveTypeUnicodeMsg, errorText);
+      !path.isEmpty() && SaveItemAsFile(built, path, eml ? outlook::file_format::kRfc822 : outlook::file_format::kMsgUnicode, errorText);
   com::SafeReleaseDispatch(built);
   // A save-as that returned without writing has saved nothing either.
   return saved && PathExists(path);

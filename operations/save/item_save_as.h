@@ -8,10 +8,6 @@ namespace com {
 class DispatchDriver;
 }
 
-// Save types of the item's save-as.
-constexpr int32_t kSaveTypeUnicodeMsg = 9;
-constexpr int32_t kSaveTypeRfc822 = 1024;
-
-// Saves the item at path in the save type; false with the reason when the item is missing or
+// Saves the item at path in the save type (an outlook::file_format); false with the reason when the item is missing or
 // the save-as raises.
 bool SaveItemAsFile(com::DispatchDriver& item, const QString& path, int32_t saveType, QString& errorText);

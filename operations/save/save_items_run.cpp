@@ -3,14 +3,14 @@
 #include <QLoggingCategory>
 
 #include "app/binding/mail_dll_loader.h"
+#include "model/helpers/folder_paths.h"
 #include "model/helpers/message_pump.h"
 #include "model/item/item.h"
 #include "operations/run/run_reader.h"
 #include "operations/save/item_file_target.h"
 #include "operations/save/item_save_as.h"
-#include "model/helpers/folder_paths.h"
 #include "platform/com/error_text.h"
-#include "platform/members/groupwise_values.h"
+#include "platform/members/outlook.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ SaveItemsRun::~SaveItemsRun() { com::SafeReleaseDispatch(item_); }
 void SaveItemsRun::SetInputs(const SaveItemsInputs& inputs, const ST_ITEM_FILTER* filter) {
   inputs_ = inputs;
   extension_ = inputs.eml ? QStringLiteral(".eml") : QStringLiteral(".msg");
-  saveType_ = inputs.eml ? kSaveTypeRfc822 : kSaveTypeUnicodeMsg;
+  saveType_ = inputs.eml ? outlook::file_format::kRfc822 : outlook::file_format::kMsgUnicode;
   filter_ = filter;
 }
 
@@ -67,10 +67,7 @@ void SaveItemsRun::HandleItem(const ST_GW_ITEM_INFO& item) {
   record.ResetContent();
   QString errorText;
   RunReader* reader = run_.Reader();
-  // Address-book entries are fetched by their own request.
-  const bool fetched =
-      reader && (groupwise::IsAddressBookFolderType(item.type) ? reader->FetchExportContact(&record, errorText)
-                                                               : reader->FetchExportItem(&record, errorText));
+  const bool fetched = reader && reader->FetchAnnouncedItem(item.type, &record, errorText);
   Pump();
   if (!fetched) return FailItem(item, QStringLiteral("The item could not be read:"), errorText);
 

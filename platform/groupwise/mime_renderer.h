@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "formats/mime/eml_file.h"
 #include "platform/groupwise/store/post_office.h"
 
 namespace groupwise {
@@ -13,7 +14,7 @@ namespace groupwise {
 // nesting depth alone does not bound the work: one rendering reads at most this many parts
 // (messages and files) and bytes of content.
 struct RenderLimits {
-  int64_t parts = 10000;
+  int64_t parts = mime::kMaxMimeParts;  // what our own import reads back
   int64_t bytes = int64_t{256} * 1024 * 1024;
 };
 

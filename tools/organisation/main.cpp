@@ -15,8 +15,18 @@
 
 namespace {
 
+const common::ProgramInfo kInfo{
+    QStringLiteral("organisation"), QString::fromLatin1(common::kSuiteVersion),
+    QStringLiteral("demo DIR | build DESCRIPTION.json DIR | generate COUNT DIR | start DIR | stop DIR"),
+    QStringLiteral("Builds Exchange organisations (directory, mailbox stores, organisation file, profiles "
+                   "file) and starts and stops their private directory server.\n"
+                   "  demo DIR               the demo organisation (the demo post office's users)\n"
+                   "  build DESCRIPTION DIR  an organisation from a JSON description\n"
+                   "  generate COUNT DIR     COUNT generated users, for benchmarks\n"
+                   "  start DIR | stop DIR   the organisation's directory server")};
+
 int Usage(QTextStream& err) {
-  err << "usage: organisation demo DIR | build DESCRIPTION.json DIR | generate COUNT DIR | start DIR | stop DIR\n";
+  err << "usage: " << kInfo.UsageLine() << "\n";
   return 2;
 }
 
@@ -30,17 +40,7 @@ void Built(QTextStream& out, const organisation::BuiltOrganisation& built) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (common::AnswerHelpOrVersion(
-          argc, argv,
-          {QStringLiteral("organisation"), QString::fromLatin1(common::kSuiteVersion),
-           QStringLiteral("demo DIR | build DESCRIPTION.json DIR | generate COUNT DIR | start DIR | stop DIR"),
-           QStringLiteral("Builds Exchange organisations (directory, mailbox stores, organisation file, profiles "
-                          "file) and starts and stops their private directory server.\n"
-                          "  demo DIR               the demo organisation (the demo post office's users)\n"
-                          "  build DESCRIPTION DIR  an organisation from a JSON description\n"
-                          "  generate COUNT DIR     COUNT generated users, for benchmarks\n"
-                          "  start DIR | stop DIR   the organisation's directory server")}))
-    return 0;
+  if (common::AnswerHelpOrVersion(argc, argv, kInfo)) return 0;
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   QTextStream out(stdout), err(stderr);

@@ -9,17 +9,16 @@
 #include "tools/postoffice/demo_mailbox.h"
 
 int main(int argc, char** argv) {
-  if (common::AnswerHelpOrVersion(argc, argv,
-                                  {QStringLiteral("postoffice"), QString::fromLatin1(common::kSuiteVersion),
-                                   QStringLiteral("demo <folder>"),
-                                   QStringLiteral("Writes the demo post office, its mailbox folders and the client "
-                                                  "configuration into the folder.")}))
-    return 0;
+  const common::ProgramInfo info{QStringLiteral("postoffice"), QString::fromLatin1(common::kSuiteVersion),
+                                 QStringLiteral("demo <folder>"),
+                                 QStringLiteral("Writes the demo post office, its mailbox folders and the client "
+                                                "configuration into the folder.")};
+  if (common::AnswerHelpOrVersion(argc, argv, info)) return 0;
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments();
   QTextStream err(stderr);
   if (args.size() != 3 || args[1] != QLatin1String("demo")) {
-    err << "usage: postoffice demo <folder>\n";
+    err << "usage: " << info.UsageLine() << "\n";
     return 2;
   }
   try {

@@ -83,16 +83,15 @@ void PrintNode(ndb::NodeDatabase& db, uint32_t nidValue) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (common::AnswerHelpOrVersion(
-          argc, argv,
-          {QStringLiteral("pstinspect"), QString::fromLatin1(common::kSuiteVersion),
-           QStringLiteral("FILE [--nodes] [--blocks] [--node NID] [--check]"),
-           QStringLiteral("Prints a PST file's header and root. --nodes and --blocks list its B-trees, --node prints "
-                          "one node's subnodes and its properties or rows, --check lists what is inconsistent "
-                          "(exit status 1 if anything).")}))
-    return 0;
+  const common::ProgramInfo info{
+      QStringLiteral("pstinspect"), QString::fromLatin1(common::kSuiteVersion),
+      QStringLiteral("FILE [--nodes] [--blocks] [--node NID] [--check]"),
+      QStringLiteral("Prints a PST file's header and root. --nodes and --blocks list its B-trees, --node prints "
+                     "one node's subnodes and its properties or rows, --check lists what is inconsistent "
+                     "(exit status 1 if anything).")};
+  if (common::AnswerHelpOrVersion(argc, argv, info)) return 0;
   if (argc < 2) {
-    std::fprintf(stderr, "usage: pstinspect FILE [--nodes] [--blocks] [--node NID] [--check]\n");
+    std::fprintf(stderr, "usage: %s\n", qPrintable(info.UsageLine()));
     return 2;
   }
   try {

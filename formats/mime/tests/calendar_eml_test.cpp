@@ -2,10 +2,7 @@
 // parser and its iCalendar reader see in the files we write, and what an import gets back.
 #include <glib.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +12,7 @@
 #include "formats/mapi/time.h"
 #include "formats/mime/eml_file.h"
 #include "prop_reads.h"
+#include "python_reads.h"
 
 namespace mime {
 namespace {
@@ -23,6 +21,7 @@ namespace id = mapi::id;
 namespace lid = mapi::lid;
 using mapi::PropName;
 using mapi::PropValue;
+using testing::PythonReads;
 using testing::Str;
 
 using Key = std::variant<uint16_t, PropName>;
@@ -182,27 +181,11 @@ for p in m.walk():
         print('part', t)
 )";
 
-std::string PythonReads(const mapi::Message& message, int& status) {
-  const auto dir = std::filesystem::temp_directory_path() / ("calendar-eml-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string path = (dir / "item.eml").string();
-  WriteEmlFile(path, message);
-  const std::string command = "/usr/bin/python3 - '" + path + "' 2>&1 <<'EOF'\n" + kPythonReader + "EOF\n";
-  std::string output;
-  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    status = ::pclose(pipe);
-  }
-  std::filesystem::remove_all(dir);
-  return output;
-}
-
 TEST(CalendarEml, IndependentReadersSeeEveryField) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     int status = -1;
-    const std::string output = PythonReads(c.message, status);
+    const std::string output = PythonReads(c.message, kPythonReader, status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, c.pythonSees);
   }

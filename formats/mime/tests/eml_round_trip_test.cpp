@@ -2,16 +2,13 @@
 // own e-mail parser.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <sstream>
 
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/mime/eml_file.h"
 #include "prop_reads.h"
+#include "python_reads.h"
 #include "formats/rtf/compressed_rtf.h"
 
 namespace mime {
@@ -21,6 +18,7 @@ namespace id = mapi::id;
 using mapi::PropValue;
 
 using testing::BytesOf;
+using testing::PythonReads;
 using testing::Str;
 
 // Everything an RFC 822 file carries of a message, one line each.
@@ -154,25 +152,6 @@ TEST(EmlRoundTrip, AttachmentWithoutMimeTagGetsTheTypeOfItsName) {
 }
 
 TEST(EmlRoundTrip, EmptyDataIsNoMessage) { EXPECT_THROW(ReadEml(nullptr, 0), MimeError); }
-
-// What Python's e-mail parser prints with the script for the message written as a file; the
-// exit status of the script goes into status.
-std::string PythonReads(const mapi::Message& message, const std::string& script, int& status) {
-  auto dir = std::filesystem::temp_directory_path() / ("eml-test-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string path = (dir / "item.eml").string();
-  WriteEmlFile(path, message);
-  std::string command = "/usr/bin/python3 - '" + path + "' <<'EOF'\n" + script + "EOF\n";
-  std::string output;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe) {
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    status = ::pclose(pipe);
-  }
-  std::filesystem::remove_all(dir);
-  return output;
-}
 
 TEST(EmlRoundTrip, PythonEmailParserReadsOurFiles) {
   const std::string script =

@@ -333,8 +333,10 @@ mapi::PropertyBag FromStoreProperties(const ltp::PropertyMap& props, const Named
 }
 
 WrittenNode WriteMessage(ndb::NodeDatabase& db, NamedProperties& names, const mapi::Message& message,
-                         const ltp::PropertyMap& converted) {
-  return WriteMessageAt(db, names, message, converted, 0);
+                         ltp::PropertyMap& converted) {
+  const WrittenNode written = WriteMessageAt(db, names, message, converted, 0);
+  converted[mapi::id::kMessageSize] = PropValue::Int32(SizeValue(written.size));
+  return written;
 }
 
 mapi::Message ReadMessage(ndb::NodeDatabase& db, const NamedProperties& names, ndb::Bid data, ndb::Bid sub) {

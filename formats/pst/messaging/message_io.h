@@ -26,9 +26,9 @@ struct WrittenNode {
 
 // Writes the message's nodes, PR_MESSAGE_SIZE computed among its properties; the caller stores
 // the result under the message's NID. `converted` is ToStoreProperties of the message's own
-// properties, which the caller keeps for its rows (PR_MESSAGE_SIZE is the result's size).
+// properties, which the caller keeps for its rows: it gains the PR_MESSAGE_SIZE written.
 WrittenNode WriteMessage(ndb::NodeDatabase& db, NamedProperties& names, const mapi::Message& message,
-                         const ltp::PropertyMap& converted);
+                         ltp::PropertyMap& converted);
 mapi::Message ReadMessage(ndb::NodeDatabase& db, const NamedProperties& names, ndb::Bid data, ndb::Bid sub);
 
 }  // namespace pst::messaging

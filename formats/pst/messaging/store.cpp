@@ -9,7 +9,6 @@
 #include "formats/mapi/text.h"
 #include "formats/pst/ltp/heap_check.h"
 #include "formats/pst/messaging/message_io.h"
-#include "formats/pst/messaging/message_size.h"
 #include "formats/pst/messaging/templates.h"
 #include "formats/pst/ndb/byte_order.h"
 
@@ -337,7 +336,6 @@ ndb::Nid Store::AddMessage(ndb::Nid folder, const mapi::Message& message, bool a
   ltp::PropertyMap props = ToStoreProperties(message.props, names_, format());
   const WrittenNode node = WriteMessage(*db_, names_, message, props);
   db_->PutNode({nid, node.data, node.sub, folder});
-  props[mapi::id::kMessageSize] = PropValue::Int32(SizeValue(node.size));
   TableState& table = associated ? state.assoc : state.contents;
   AddEdit(table, TableEdit::Kind::Add, nid, RowOf(props, table.columns, nid));
   ChangeCounts(folder, props, associated, +1);
@@ -358,7 +356,6 @@ void Store::UpdateMessage(ndb::Nid message, const mapi::Message& content) {
   ltp::PropertyMap props = ToStoreProperties(content.props, names_, format());
   const WrittenNode written = WriteMessage(*db_, names_, content, props);
   db_->PutNode({message, written.data, written.sub, node->parent});
-  props[mapi::id::kMessageSize] = PropValue::Int32(SizeValue(written.size));
   FolderState& state = State(node->parent);
   TableState& table = associated ? state.assoc : state.contents;
   AddEdit(table, TableEdit::Kind::Erase, message, {});

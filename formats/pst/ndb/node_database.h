@@ -97,7 +97,6 @@ class NodeDatabase final : private PageStore {
   void Commit();
   // Forgets every change since the last commit.
   void Rollback();
-  // Whether changes wait for a commit.
 
   // Walks the whole file and lists every inconsistency found: unreadable pages or blocks,
   // reference counts that do not match, space used but not marked, overlapping space.

@@ -15,9 +15,7 @@
 #include "operations/export/pst_export_run.h"
 #include "operations/export/tests/scripted_pst_target.h"
 #include "operations/run/run_messages.h"
-
-// Readable failures for the texts compared below.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "tools/organisation/testing/qt_printing.h"
 
 namespace {
 

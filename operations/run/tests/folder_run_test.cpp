@@ -8,9 +8,7 @@
 
 #include "operations/run/folder_run.h"
 #include "operations/run/tests/scripted_run_reader.h"
-
-// Readable failures for the texts compared below.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "tools/organisation/testing/qt_printing.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "operations/save/item_file_target.h"
 #include "operations/save/item_save_as.h"
 #include "platform/com/dispatch_driver.h"
+#include "platform/members/outlook.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST(SaveItemAsFile, CallsTheSaveAsAndReportsItsFailures) {
     auto item = std::make_shared<RecordingItem>(c.failure);
     com::DispatchDriver driver(item);
     QString error;
-    EXPECT_EQ(SaveItemAsFile(driver, "/out/a.msg", kSaveTypeUnicodeMsg, error), c.saved);
+    EXPECT_EQ(SaveItemAsFile(driver, "/out/a.msg", outlook::file_format::kMsgUnicode, error), c.saved);
     ASSERT_EQ(item->calls.size(), 1u);
     EXPECT_EQ(item->calls[0].id, 72);
     EXPECT_EQ(item->calls[0].path, "/out/a.msg");
@@ -159,7 +160,7 @@ TEST(SaveItemAsFile, CallsTheSaveAsAndReportsItsFailures) {
   }
   com::DispatchDriver empty;
   QString error;
-  EXPECT_FALSE(SaveItemAsFile(empty, "/out/a.msg", kSaveTypeRfc822, error));
+  EXPECT_FALSE(SaveItemAsFile(empty, "/out/a.msg", outlook::file_format::kRfc822, error));
   EXPECT_EQ(error, "No item was built.");
 }
 

@@ -40,6 +40,18 @@ MessageSpec Mail(const QString& subject) {
   return m;
 }
 
+// One mail of each case's class, subject and class alike; their ids in the cases' order.
+template <typename Cases>
+std::vector<QString> AddMailOfEachClass(Mailbox& mailbox, const Cases& cases) {
+  std::vector<QString> ids;
+  for (const auto& c : cases) {
+    MessageSpec m = Mail(QString::fromLatin1(c.className));
+    m.className = QString::fromLatin1(c.className);
+    ids.push_back(mailbox.Add(m));
+  }
+  return ids;
+}
+
 QByteArray FileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -107,12 +119,7 @@ TEST(ClassRouting, EveryClassGetsItsOutlookClass) {
       {"GW.MESSAGE.DOCUMENTREFERENCE", "IPM.Document"},
   };
   Mailbox mailbox;
-  std::vector<QString> ids;
-  for (const auto& c : cases) {
-    MessageSpec m = Mail(QString::fromLatin1(c.className));
-    m.className = QString::fromLatin1(c.className);
-    ids.push_back(mailbox.Add(m));
-  }
+  const std::vector<QString> ids = AddMailOfEachClass(mailbox, cases);
   const QString unreadable = mailbox.Add(Mail(QStringLiteral("unreadable class")));
   CQvGWSession session;
   mailbox.Open(session);
@@ -775,12 +782,7 @@ TEST(LogLines, EachClassFillerWritesItsStepLinesInOrder) {
        "End Fill Task Property"},
   };
   Mailbox mailbox;
-  std::vector<QString> ids;
-  for (const auto& c : cases) {
-    MessageSpec m = Mail(QString::fromLatin1(c.className));
-    m.className = QString::fromLatin1(c.className);
-    ids.push_back(mailbox.Add(m));
-  }
+  const std::vector<QString> ids = AddMailOfEachClass(mailbox, cases);
   CQvGWSession session(logFolder.path());
   ASSERT_TRUE(session.logOn());
   mailbox.Open(session);
