@@ -7,6 +7,10 @@
 #   share a costly fixture (a server process, say). WEB_ENGINE: the program runs the web engine,
 #   which needs one sanitizer check off. Every program sets its own test environment
 #   (common/testing/test_environment.cpp), so that it runs alike alone and under CTest.
+# tidemark_run_in_zones(program [FILTER gtest-filter])
+#   Runs the program's cases (those the filter selects) once more in each zone of
+#   TIDEMARK_TEST_ZONES, as the CTest tests program_in_<zone>: the demo and CI run in UTC, where
+#   a date taken in the wrong zone goes unseen.
 # tidemark_add_fuzzer(NAME name SOURCES ... LIBS ... CORPUS dir... [RUNS n] [ASAN_OPTIONS opts])
 #   A libFuzzer target, built only in the clang fuzz build and run briefly by CTest there from
 #   the seeds in the corpus folders.
@@ -73,6 +77,26 @@ function(tidemark_add_test)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${TIDEMARK_TEST_OUTPUT_DIRECTORY}
     PROPERTIES ${properties})
+endfunction()
+
+# East of UTC with summer time, west of it with summer time, and half an hour off the hour
+# (with a southern summer).
+set(TIDEMARK_TEST_ZONES Europe/Berlin America/New_York Australia/Adelaide)
+
+function(tidemark_run_in_zones program)
+  cmake_parse_arguments(Z "" "FILTER" "" ${ARGN})
+  if(TIDEMARK_FUZZ_ONLY OR NOT TIDEMARK_TESTS)
+    return()
+  endif()
+  set(arguments)
+  if(Z_FILTER)
+    set(arguments --gtest_filter=${Z_FILTER})
+  endif()
+  foreach(zone IN LISTS TIDEMARK_TEST_ZONES)
+    string(REPLACE "/" "_" name ${program}_in_${zone})
+    add_test(NAME ${name} COMMAND ${program} ${arguments} WORKING_DIRECTORY ${TIDEMARK_TEST_OUTPUT_DIRECTORY})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT TZ=${zone} LABELS zones)
+  endforeach()
 endfunction()
 
 function(tidemark_add_fuzzer)

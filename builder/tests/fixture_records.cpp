@@ -1,5 +1,6 @@
 #include "builder/tests/fixture_records.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <stdexcept>
@@ -15,14 +16,16 @@ const QString kAppointmentSet = QStringLiteral("{00062002-0000-0000-C000-0000000
 const QString kTaskSet = QStringLiteral("{00062003-0000-0000-C000-000000000046}");
 const QString kAddressSet = QStringLiteral("{00062004-0000-0000-C000-000000000046}");
 
-// Multi-part mail with a plain and an HTML part, as GroupWise keeps a message's MIME copy.
+// Multi-part mail with a plain and an HTML part, as GroupWise keeps a message's MIME copy: sent
+// at the record's date, on the post office's local clock.
 QByteArray MimeMessage(const char* subject, const char* html) {
+  const QDateTime sent(QDate(2024, 3, 5), QTime(10, 30), Qt::LocalTime);
   return QByteArray("From: Erin Fox <erin@example.com>\r\n"
                     "To: Gil Hart <gil@example.com>\r\n"
                     "Subject: ") +
          subject +
          "\r\n"
-         "Date: Tue, 05 Mar 2024 10:30:00 +0000\r\n"
+         "Date: " + sent.toString(Qt::RFC2822Date).toLatin1() + "\r\n"
          "MIME-Version: 1.0\r\n"
          "Content-Type: multipart/alternative; boundary=\"part\"\r\n"
          "\r\n"

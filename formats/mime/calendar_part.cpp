@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "formats/mapi/guid.h"
+#include "formats/mapi/local_time.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
@@ -55,10 +56,15 @@ icaltimetype UtcTime(int64_t filetime) {
                                        icaltimezone_get_utc_timezone());
 }
 
-// A time the calendar gives in UTC, in a zone it defines, or floating (taken as UTC).
+// A time the calendar gives in UTC, in a zone it defines, or floating: a floating time or a
+// whole day is what the local clock shows.
 std::optional<int64_t> Filetime(icaltimetype time) {
   if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time)) return std::nullopt;
-  return mapi::UnixSecondsToFiletime(icaltime_as_timet_with_zone(time, time.zone));
+  if (time.zone) return mapi::UnixSecondsToFiletime(icaltime_as_timet_with_zone(time, time.zone));
+  const int64_t wallClockMs = int64_t{icaltime_as_timet_with_zone(time, nullptr)} * 1000;
+  const std::optional<int64_t> utcMs = mapi::LocalMsToUtcMs(wallClockMs);
+  if (!utcMs) return std::nullopt;
+  return mapi::UnixSecondsToFiletime(*utcMs / 1000);
 }
 
 void AddTime(icalcomponent* component, icalproperty* (*make)(icaltimetype), const PropValue* value) {

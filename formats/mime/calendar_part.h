@@ -1,7 +1,8 @@
 // Appointments and tasks as the iCalendar object (RFC 5545) that an RFC 822 file carries beside
 // the readable body, so that mail and calendar programs show the event or the task, and an
 // import gets the item back: a VEVENT with start, end, location, busy state and reminder, or a
-// VTODO with start, due and completion dates, percent complete and status. Times are in UTC.
+// VTODO with start, due and completion dates, percent complete and status. Times are written in
+// UTC; floating times read are local.
 #pragma once
 
 #include <optional>

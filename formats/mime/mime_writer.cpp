@@ -10,6 +10,7 @@
 #include "formats/mime/charset.h"
 #include "formats/mime/eml_file.h"
 #include "formats/mime/keywords.h"
+#include "formats/mime/local_date.h"
 #include "formats/mime/mime_parts.h"
 #include "formats/rtf/compressed_rtf.h"
 
@@ -231,11 +232,7 @@ void WriteDate(const mapi::PropertyBag& props, GMimeMessage* message) {
   if (!value) value = props.Get(id::kMessageDeliveryTime);
   if (!value) value = props.Get(id::kCreationTime);
   const int64_t* filetime = value ? value->As<int64_t>() : nullptr;
-  if (!filetime) return;
-  GDateTime* date = g_date_time_new_from_unix_utc(mapi::FiletimeToUnixSeconds(*filetime));
-  if (!date) return;
-  g_mime_message_set_date(message, date);
-  g_date_time_unref(date);
+  if (filetime) SetLocalDate(message, mapi::FiletimeToUnixSeconds(*filetime));
 }
 
 GMimeMessage* BuildMessage(const mapi::Message& source, int depth) {

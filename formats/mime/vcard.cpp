@@ -10,6 +10,7 @@
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
 #include "formats/mime/charset.h"
+#include "formats/mime/local_date.h"
 
 namespace mime {
 namespace {
@@ -130,7 +131,7 @@ std::string BirthdayDate(const mapi::PropertyBag& props) {
   const mapi::PropValue* value = props.Get(kBirthday);
   const int64_t* filetime = value ? value->As<int64_t>() : nullptr;
   if (!filetime) return {};
-  GDateTime* date = g_date_time_new_from_unix_local(mapi::FiletimeToUnixSeconds(*filetime));
+  GDateTime* date = NewLocalDateTime(mapi::FiletimeToUnixSeconds(*filetime));
   if (!date) return {};
   gchar* text = g_date_time_format(date, "%Y-%m-%d");
   std::string result = text ? text : "";

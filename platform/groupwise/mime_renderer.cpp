@@ -10,7 +10,9 @@
 #include <QLocale>
 
 #include "common/unique_fd.h"
+#include "formats/mapi/local_time.h"
 #include "formats/mapi/time.h"
+#include "formats/mime/local_date.h"
 #include "formats/mime/mime_parts.h"
 #include "formats/mime/part_count.h"
 #include "platform/com/exceptions.h"
@@ -71,13 +73,11 @@ void EnsureInitialised() {
 
 QByteArray Utf8(const QString& text) { return text.toUtf8(); }
 
+// The store's dates are the post office's local wall-clock times.
 void SetDate(GMimeMessage* message, double oleDate) {
-  const std::optional<int64_t> seconds = mapi::OleDateToUnixSeconds(oleDate);
-  if (!seconds) return;
-  GDateTime* date = g_date_time_new_from_unix_utc(static_cast<gint64>(*seconds));
-  if (!date) return;
-  g_mime_message_set_date(message, date);
-  g_date_time_unref(date);
+  const std::optional<double> utc = mapi::LocalOleDateToUtc(oleDate);
+  const std::optional<int64_t> seconds = utc ? mapi::OleDateToUnixSeconds(*utc) : std::nullopt;
+  if (seconds) mime::SetLocalDate(message, *seconds);
 }
 
 GMimeObject* TextPart(const char* subtype, const QByteArray& utf8) {

@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <map>
 
 #include "builder/pst_mail_creator.h"
+#include "formats/mapi/guid.h"
+#include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
 #include "model/transfer/item_file_reader.h"
@@ -29,9 +32,11 @@ namespace {
 namespace gw_member = groupwise::member;
 namespace id = mapi::id;
 
+const QString kWelcome = QStringLiteral("Welcome to the demo mailbox");
 const QString kFigures = QStringLiteral("Quarterly figures");
 const QString kContract = QStringLiteral("Signed contract");
 const QString kInvitation = QStringLiteral("Conference invitation");
+const QString kReview = QStringLiteral("Design review");
 
 // One reader's view of one output: the lines of each message, by subject.
 using View = std::map<QString, QStringList>;
@@ -50,6 +55,8 @@ QStringList Describe(const mapi::Message& message) {
   QStringList lines{QStringLiteral("subject ") + QString::fromStdU16String(props.GetString(id::kSubject))};
   for (const auto& [tag, word] : {std::pair{id::kClientSubmitTime, "sent"}, std::pair{id::kMessageDeliveryTime, "delivered"}})
     if (const auto* value = props.Get(tag)) lines << QString::fromLatin1(word) + u' ' + Iso(*value->As<int64_t>());
+  if (const auto* start = props.Get(mapi::PropName{mapi::guids::kPsetidAppointment, mapi::lid::kAppointmentStartWhole}))
+    lines << QStringLiteral("start ") + Iso(*start->As<int64_t>());
   if (props.Get(id::kBody)) lines << QStringLiteral("body ") + OneLine(QString::fromStdU16String(props.GetString(id::kBody)));
   if (props.Get(id::kRtfCompressed)) lines << QStringLiteral("rtf");
   for (const auto& attachment : message.attachments) {
@@ -82,19 +89,37 @@ QString ReadText(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// pffexport writes a folder per message: its headers, its bodies and its attachments.
+// A time as pffexport writes it ("Mar 21, 2025 09:01:00.000000000 UTC"), in the form of Iso.
+QString PffTime(const QString& text) {
+  const QDateTime time = QLocale::c().toDateTime(text.section(u'.', 0, 0), QStringLiteral("MMM d, yyyy HH:mm:ss"));
+  return time.isValid() && text.endsWith(QStringLiteral(" UTC"))
+             ? QDateTime(time.date(), time.time(), Qt::UTC).toString(Qt::ISODate).replace(u'Z', QStringLiteral("+00:00"))
+             : QStringLiteral("unread time ") + text;
+}
+
+// pffexport writes a folder per message: its headers (an appointment's with its own fields),
+// its bodies and its attachments.
 View PffExport(const QString& pst, const QString& target) {
   View view;
   if (RunQuietly("pffexport -q -f all -m all -t '" + target.toStdString() + "' '" + pst.toStdString() + "'") != 0) return view;
-  QDirIterator messages(target + QStringLiteral(".export"), {QStringLiteral("Message*")}, QDir::Dirs,
-                        QDirIterator::Subdirectories);
+  QDirIterator messages(target + QStringLiteral(".export"), {QStringLiteral("Message*"), QStringLiteral("Appointment*")},
+                        QDir::Dirs, QDirIterator::Subdirectories);
+  const std::pair<QString, QString> times[] = {{QStringLiteral("Client submit time:"), QStringLiteral("sent ")},
+                                               {QStringLiteral("Delivery time:"), QStringLiteral("delivered ")},
+                                               {QStringLiteral("Start time:"), QStringLiteral("start ")}};
   while (messages.hasNext()) {
     const QDir dir(messages.next());
-    if (!dir.exists(QStringLiteral("OutlookHeaders.txt"))) continue;
+    QString headers = ReadText(dir.filePath(QStringLiteral("OutlookHeaders.txt")));
+    if (headers.isEmpty()) headers = ReadText(dir.filePath(QStringLiteral("Appointment.txt")));
+    if (headers.isEmpty()) continue;
     QString subject;
-    for (const QString& line : ReadText(dir.filePath(QStringLiteral("OutlookHeaders.txt"))).split(u'\n'))
+    QStringList lines;
+    for (const QString& line : headers.split(u'\n')) {
       if (line.startsWith(QStringLiteral("Subject:"))) subject = line.section(u':', 1).trimmed();
-    QStringList lines{QStringLiteral("subject ") + subject};
+      for (const auto& [label, word] : times)
+        if (line.startsWith(label)) lines << word + PffTime(line.mid(label.size()).trimmed());
+    }
+    lines.prepend(QStringLiteral("subject ") + subject);
     if (dir.exists(QStringLiteral("Message.txt"))) lines << QStringLiteral("body ") + OneLine(ReadText(dir.filePath(QStringLiteral("Message.txt"))));
     if (dir.exists(QStringLiteral("Message.rtf"))) lines << QStringLiteral("rtf");
     for (const QFileInfo& file : QDir(dir.filePath(QStringLiteral("Attachments"))).entryInfoList(QDir::Files, QDir::Name))
@@ -146,8 +171,6 @@ class DemoFidelity : public ::testing::Test {
  protected:
   // The outputs are made once: building them is the slow part.
   static void SetUpTestSuite() {
-    setenv("TZ", "UTC", 1);
-    tzset();
     outlook::Register();
     out_ = new QTemporaryDir;
     views_ = new std::map<QString, View>;
@@ -189,7 +212,8 @@ void DemoFidelity::Produce(const QString& out) {
   com::DispatchDriver folders = reader::gw::GetObject(reader.rootFolder, gw_member::folder::kChildFolders);
   for (int f = 1; f <= reader::gw::GetLong(folders, gw_member::folders::kCount); ++f) {
     com::DispatchDriver folder = reader::gw::ItemAt(folders, f);
-    if (reader::gw::GetText(folder, gw_member::folder::kName) != QStringLiteral("Mailbox")) continue;
+    const QString folderName = reader::gw::GetText(folder, gw_member::folder::kName);
+    if (folderName != QStringLiteral("Mailbox") && folderName != QStringLiteral("Calendar")) continue;
     com::DispatchDriver messages = reader::gw::GetObject(folder, gw_member::folder::kMessages);
     for (int m = 1; m <= reader::gw::GetLong(messages, gw_member::messages::kCount); ++m) {
       com::DispatchDriver message = reader::gw::ItemAt(messages, m);
@@ -197,14 +221,14 @@ void DemoFidelity::Produce(const QString& out) {
       QString error;
       ASSERT_TRUE(reader::FillMessageProperty2(reader, reader::gw::GetText(message, gw_member::message::kItemId), item.get(), error));
       const QString subject = item->propertySet->GetStringProperty(0x0037);
-      if (subject != kFigures && subject != kContract && subject != kInvitation) continue;
+      if (!QStringList{kWelcome, kFigures, kContract, kInvitation, kReview}.contains(subject)) continue;
       const QString transfer = out + u'/' + QString::number(records.size()) + QStringLiteral(".dat");
       ASSERT_EQ(WriteItemFile(item.get(), transfer, QString()), transfer);
       records.push_back(reader::testing::NewItem());
       ASSERT_TRUE(ReadItemFile(records.back().get(), transfer, error)) << error.toStdString();
     }
   }
-  ASSERT_EQ(records.size(), 3u);
+  ASSERT_EQ(records.size(), 5u);
 
   CPstMailCreator creator;
   creator.SetPstPath(out + QStringLiteral("/GroupWise.Pst"));
@@ -236,7 +260,7 @@ void DemoFidelity::Produce(const QString& out) {
     const QString readpst = out + QStringLiteral("/readpst-") + name;
     QDir().mkpath(readpst);
     ASSERT_EQ(RunQuietly("readpst -j 0 -e -D -b -o '" + readpst.toStdString() + "' '" + pst.toStdString() + "'"), 0);
-    QDirIterator emls(readpst, {QStringLiteral("*.eml")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator emls(readpst, {QStringLiteral("*.eml"), QStringLiteral("*.ics")}, QDir::Files, QDirIterator::Subdirectories);
     while (emls.hasNext()) files << emls.next();
   }
 
@@ -293,22 +317,33 @@ TEST_F(DemoFidelity, TheOriginalOfAnInternetMailStaysReadable) {
   }
 }
 
-TEST_F(DemoFidelity, SentAndDeliveredTimesBothStay) {
-  const std::string sent = "sent 2025-03-18T08:30:00+00:00";
-  const std::string delivered = "delivered 2025-03-18T08:31:00+00:00";
-  struct Expected {
-    const char* view;
-    bool hasDelivered;
+// The post office keeps local wall-clock times; every output holds the UTC moment each names
+// in the zone the test runs in, with the offset of that date. The invitation's sent time is the
+// one its own Internet header gives.
+TEST_F(DemoFidelity, EveryDateIsTheMomentOfThePostOfficesLocalTime) {
+  auto local = [](int month, int day, int hour, int minute) {
+    return Iso(*mapi::UnixSecondsToFiletime(QDateTime(QDate(2025, month, day), QTime(hour, minute), Qt::LocalTime).toSecsSinceEpoch()));
   };
-  const Expected expected[] = {{"unicode PST, our reader", true}, {"ansi PST, our reader", true},
-                               {"unicode PST, readpst", false},   {"ansi PST, readpst", false},
-                               {"msg file", true},                {"eml file", false}};
-  auto views = LinesOf(kInvitation);
+  struct Expected {
+    QString subject, sent, delivered, start;
+  };
+  const Expected expected[] = {
+      {kWelcome, local(3, 10, 9, 16), local(3, 10, 9, 16), {}},
+      {kFigures, local(3, 11, 14, 1), local(3, 11, 14, 1), {}},
+      {kContract, local(3, 19, 16, 46), local(3, 19, 16, 46), {}},
+      {kInvitation, QStringLiteral("2025-03-18T08:30:00+00:00"), local(3, 18, 8, 31), {}},
+      {kReview, local(3, 21, 10, 1), local(3, 21, 10, 1), local(3, 24, 10, 0)},
+  };
   for (const Expected& e : expected) {
-    const QStringList& lines = views[QString::fromLatin1(e.view)];
-    EXPECT_EQ(Starting(lines, "sent "), sent) << e.view;
-    if (e.hasDelivered) {
-      EXPECT_EQ(Starting(lines, "delivered "), delivered) << e.view;
+    for (const auto& [view, lines] : LinesOf(e.subject)) {
+      SCOPED_TRACE(view.toStdString() + ": " + lines.join(u'\n').toStdString());
+      const bool readpst = view.endsWith(QStringLiteral("readpst"));
+      // readpst writes an appointment as a calendar file, and no reader of RFC 822 files finds a delivery time.
+      const bool sent = !(readpst && !e.start.isEmpty());
+      const bool delivered = !readpst && view != QStringLiteral("eml file");
+      EXPECT_EQ(Starting(lines, "sent "), sent ? ("sent " + e.sent).toStdString() : "");
+      EXPECT_EQ(Starting(lines, "delivered "), delivered ? ("delivered " + e.delivered).toStdString() : "");
+      EXPECT_EQ(Starting(lines, "start "), e.start.isEmpty() ? "" : ("start " + e.start).toStdString());
     }
   }
 }

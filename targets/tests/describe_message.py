@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Describes saved messages as independent readers see them, one fact a line.
 
-Each file named on the command line (.msg read with olefile, anything else with Python's email
-package as an RFC 822 message) gives "file <path>", then "subject <text>", "sent <UTC time>",
-"delivered <UTC time>" (.msg only), "body <plain text, line ends as \\n>", "rtf" when the
-message has an RTF body, "attachment <name> <size>" for each file attachment and
+Each file named on the command line (.msg read with olefile, .ics with the icalendar package,
+anything else with Python's email package as an RFC 822 message) gives "file <path>", then "subject <text>", "sent <UTC time>",
+"delivered <UTC time>" (.msg only), "start <UTC time>" for an appointment (its calendar part's
+DTSTART in an RFC 822 file), "body <plain text, line ends as \\n>", "rtf" when the message has an
+RTF body, "attachment <name> <size>" for each file attachment and
 "message <transfer encoding> <subject>" for each attached message.
 """
 import datetime
@@ -13,7 +14,11 @@ import email.utils
 import struct
 import sys
 
+import icalendar
 import olefile
+
+PSETID_APPOINTMENT = bytes.fromhex("0220060000000000C000000000000046")
+APPOINTMENT_START = 0x820D
 
 
 def text(value):
@@ -24,12 +29,29 @@ def describe_eml(path):
     message = email.message_from_binary_file(open(path, "rb"))
     print("subject", message["Subject"])
     if message["Date"]:
-        print("sent", email.utils.parsedate_to_datetime(message["Date"]).astimezone(datetime.timezone.utc).isoformat())
+        print("sent", utc(email.utils.parsedate_to_datetime(message["Date"])))
     walk_part(message)
 
 
+def utc(moment):
+    return moment.astimezone(datetime.timezone.utc).isoformat()
+
+
+def events(data):
+    return icalendar.Calendar.from_ical(data).walk("VEVENT")
+
+
+def describe_ics(path):
+    for event in events(open(path, "rb").read()):
+        print("subject", event["summary"])
+        print("start", utc(event.decoded("dtstart")))
+
+
 def walk_part(part):
-    if part.get_content_type() == "message/rfc822":
+    if part.get_content_type() == "text/calendar":
+        for event in events(part.get_payload(decode=True)):
+            print("start", utc(event.decoded("dtstart")))
+    elif part.get_content_type() == "message/rfc822":
         inner = part.get_payload(0)
         print("message", part.get("Content-Transfer-Encoding", "7bit"), inner["Subject"])
     elif part.is_multipart():
@@ -61,14 +83,32 @@ def unicode_property(ole, storage, prop):
     return None
 
 
+def named_id(ole, guid, lid):
+    """The property ID the file's name-to-ID map gives a numeric named property, or None."""
+    guids = stream(ole, "__nameid_version1.0", "__substg1.0_00020102") or b""
+    entries = stream(ole, "__nameid_version1.0", "__substg1.0_00030102") or b""
+    for at in range(0, len(entries) - 7, 8):
+        name, kind_and_index = struct.unpack_from("<II", entries, at)
+        guid_index = (kind_and_index & 0xFFFF) >> 1
+        if kind_and_index & 1 or name != lid or guid_index < 3:
+            continue
+        if guids[(guid_index - 3) * 16:(guid_index - 2) * 16] == guid:
+            return 0x8000 + (kind_and_index >> 16)
+    return None
+
+
 def describe_msg(path):
     ole = olefile.OleFileIO(path)
     print("subject", unicode_property(ole, [], "0037"))
+    start = named_id(ole, PSETID_APPOINTMENT, APPOINTMENT_START)
+    names = {0x00390040: "sent", 0x0E060040: "delivered"}
+    if start is not None:
+        names[start << 16 | 0x0040] = "start"
     properties = stream(ole, "__properties_version1.0")
     for at in range(32, len(properties) - 15, 16):
         tag, _ = struct.unpack_from("<II", properties, at)
-        if tag in (0x00390040, 0x0E060040):
-            print("sent" if tag == 0x00390040 else "delivered", filetime(properties[at + 8:at + 16]))
+        if tag in names:
+            print(names[tag], filetime(properties[at + 8:at + 16]))
     body = unicode_property(ole, [], "1000")
     if body is not None:
         print("body", text(body))
@@ -90,5 +130,7 @@ if __name__ == "__main__":
         print("file", name)
         if name.lower().endswith(".msg"):
             describe_msg(name)
+        elif name.lower().endswith(".ics"):
+            describe_ics(name)
         else:
             describe_eml(name)

@@ -2,6 +2,7 @@
 // library, as .msg and .eml trees whose files our readers and independent ones open.
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -188,9 +189,13 @@ TEST_F(SaveThroughWellhead, DemoMailboxSavesToMsgAndEmlTreesThatIndependentReade
 // What mail and calendar programs find in the demo items saved as .eml, by class: Python's
 // e-mail parser for the headers and parts, its iCalendar package for the calendar part.
 TEST_F(SaveThroughWellhead, DemoItemsSavedAsEmlKeepTheirCalendarCategoriesAndAttachedMessages) {
-  // The demo's times are local times; the expected UTC times below hold in UTC only.
-  setenv("TZ", "UTC", 1);
-  tzset();
+  // The demo's times are the post office's local times; the calendar gives their UTC moments.
+  auto utc = [](int month, int day, int hour, int minute) {
+    return QDateTime(QDate(2025, month, day), QTime(hour, minute), Qt::LocalTime)
+        .toUTC()
+        .toString(Qt::ISODate)
+        .replace(u'Z', QStringLiteral("+00:00"));
+  };
   const QString target = dir_.filePath("eml");
   ASSERT_NE(Save(target, true, {"Mailbox", "Calendar", "Checklist"}), nullptr);
   // By subject: an appointment, a task, a mail with categories and a forwarded message.
@@ -198,16 +203,16 @@ TEST_F(SaveThroughWellhead, DemoItemsSavedAsEmlKeepTheirCalendarCategoriesAndAtt
       {"Design review",
        "keywords Project Kelp\n"
        "VEVENT Design review\n"
-       "dtstart 2025-03-24T10:00:00+00:00\n"
-       "dtend 2025-03-24T11:30:00+00:00\n"
+       "dtstart " + utc(3, 24, 10, 0) + "\n"
+       "dtend " + utc(3, 24, 11, 30) + "\n"
        "location Room 4.12\n"
        "x-microsoft-cdo-busystatus BUSY\n"
        "alarm -900\n"},
       {"Write the quarterly report",
        "keywords Reports\n"
        "VTODO Write the quarterly report\n"
-       "dtstart 2025-03-26T00:00:00+00:00\n"
-       "due 2025-03-31T00:00:00+00:00\n"
+       "dtstart " + utc(3, 26, 0, 0) + "\n"
+       "due " + utc(3, 31, 0, 0) + "\n"
        "percent-complete 40\n"
        "status IN-PROCESS\n"},
       {"Welcome to the demo mailbox", "keywords Demo, Welcome\n"},

@@ -1,8 +1,7 @@
 // The members of each object kind on a scratch file, read back through our PST reader.
 #include <QFile>
-#include <cstdlib>
-#include <ctime>
 
+#include "common/testing/scoped_time_zone.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/time.h"
 #include "formats/pst/messaging/store.h"
@@ -330,8 +329,6 @@ TEST_F(ObjectsTest, AddressBookGivesOneOffAndX500EntryIds) {
 }
 
 TEST_F(ObjectsTest, DateConversionTurnsLocalTimeIntoUtc) {
-  const char* old = std::getenv("TZ");
-  const std::string saved = old ? old : "";
   DispatchDriver dates = Obj(Get(session_, member::session::kDateConverter));
   constexpr char kFixed[] = "XST-2";  // two hours east of UTC all year
   constexpr char kSummer[] = "CET-1CEST,M3.5.0,M10.5.0/3";  // one hour east, two in summer
@@ -346,14 +343,11 @@ TEST_F(ObjectsTest, DateConversionTurnsLocalTimeIntoUtc) {
                        Case{kSummer, 45382.0 + 3.5 / 24, 45382.0 + 1.5 / 24},  // half an hour into summer time
                        Case{kSummer, 45592.0 + 1.5 / 24, 45591.0 + 23.5 / 24},  // its last night
                        Case{kSummer, 45593.5, 45593.5 - 1.0 / 24}}) {          // the day after
-    setenv("TZ", c.zone, 1);
-    tzset();
+    common::testing::ScopedTimeZone zone(c.zone);
     EXPECT_NEAR(Call(dates, member::date_converter::kConvert, {Variant::Date(c.local)}).ToDate(), c.utc, 1e-8)
         << c.zone << " " << c.local;
   }
   EXPECT_THROW(Call(dates, member::date_converter::kConvert, {Variant::Date(1e9)}), com::DispatchException);
-  if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
-  tzset();
 }
 
 }  // namespace
