@@ -48,14 +48,14 @@ void CDlgListAttachmentSave::RunThread(const RunInputs& inputs) { SaveAttachment
 
 void CDlgListAttachmentSave::SaveAttachmentsThread(const RunInputs& inputs) {
   if (!inputs.bridge) {
-    PostRunComplete({});
+    PostRunComplete(0, {});
     return;
   }
   const int total = static_cast<int>(inputs.rows.size());
   int n = 0;
   int saved = 0;
-  int unreadItems = 0;
-  int failedCopies = 0;
+  // Items not read, or with an attachment file that could not be copied.
+  int failedItems = 0;
   QString readerGoneText;
   for (const ListRow& row : inputs.rows) {
     if (n >= total || WaitWhilePaused() != RUN_STATE_RUN) break;
@@ -64,23 +64,17 @@ void CDlgListAttachmentSave::SaveAttachmentsThread(const RunInputs& inputs) {
     if (row.exists && FetchRow(inputs, row, item, &readerGoneText)) {
       QString folder = ItemDateFolder(inputs, item);
       if (inputs.option) folder = AddItemFolderLevel(folder, SubjectFolderName(row.subject));
-      failedCopies += CopyItemAttachments(item, folder, [this, &saved] {
-                        const int count = ++saved;
-                        Post([this, count] { OnUpdateProgress(RUN_ATTACHMENT_SAVED, count); });
-                      }).failed;
+      const AttachmentCopyResult copies = CopyItemAttachments(item, folder, [this, &saved] {
+        const int count = ++saved;
+        Post([this, count] { OnUpdateProgress(RUN_ATTACHMENT_SAVED, count); });
+      });
+      if (copies.failed > 0) ++failedItems;
     } else {
-      ++unreadItems;
+      ++failedItems;
     }
     ++n;
     Post([this, n] { OnUpdateProgress(RUN_ITEM_PROCESSED, n); });
     if (!readerGoneText.isEmpty()) break;
   }
-  QString failures;
-  if (!readerGoneText.isEmpty())
-    failures = ReaderGoneFailure(readerGoneText);
-  else if (unreadItems || failedCopies)
-    failures = QStringLiteral("Process completed. %1 Item could not be read and %2 Attachment could not be saved.")
-                   .arg(unreadItems)
-                   .arg(failedCopies);
-  PostRunComplete(failures);
+  PostRunComplete(failedItems, readerGoneText);
 }

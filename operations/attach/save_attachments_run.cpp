@@ -55,6 +55,8 @@ void SaveAttachmentsRun::HandleItem(const ST_GW_ITEM_INFO& item) {
       return;
     }
     if (!FetchItem(item, record)) {
+      // Its attachments are unknown: it counts as an item tried, and failed, as a flagged one.
+      run_.SendRunCounter(RUN_ITEM_SEEN);
       run_.SendRunCounter(RUN_ITEM_FAILED);
       run_.ShowProgress();
       return;

@@ -64,7 +64,9 @@ void CExportStatusPage::TakeInputs() {
 
 bool CExportStatusPage::BeginRun() { return run_.Begin(); }
 
-bool CExportStatusPage::OpenTopLevelItem(const RunFolderNode& mailbox) { return run_.OpenMailbox(mailbox.text); }
+TopLevelOpening CExportStatusPage::OpenTopLevelItem(const RunFolderNode& mailbox) {
+  return run_.OpenMailbox(mailbox.text) ? TopLevelOpening::Opened : TopLevelOpening::Failed;
+}
 
 void CExportStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) {
   Q_UNUSED(mailbox);

@@ -33,7 +33,7 @@ class CExportStatusPage : public CRunStatusPage {
   QList<RunCounterRule> CounterRules() const override;
   void TakeInputs() override;
   bool BeginRun() override;
-  bool OpenTopLevelItem(const RunFolderNode& mailbox) override;
+  TopLevelOpening OpenTopLevelItem(const RunFolderNode& mailbox) override;
   void CloseTopLevelItem(const RunFolderNode& mailbox) override;
   void EndRun() override;
   RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override;
@@ -51,7 +51,6 @@ class CExportStatusPage : public CRunStatusPage {
     void RunOnUiThread(const std::function<void()>& function) override { page_.RunOnUiThread(function); }
     void CountItem(quintptr code, qintptr lParam) override { page_.SendRunCounter(code, lParam); }
     void ShowRunMessage(const QString& text) override { page_.ShowRunMessage(text); }
-    void CountFailedMailbox() override { page_.CountFailedMailbox(); }
     void ContinueFolderInNewFile() override { page_.ContinueFolderInNewRow(); }
     void EndMailboxForFullFile() override { page_.FailCurrentTopLevelItem(); }
 

@@ -91,9 +91,7 @@ bool PstExportRun::OpenMailbox(const QString& mailboxName) {
     std::lock_guard lock(fileMutex_);
     pstDisplayName_ = mailboxName;
   }
-  if (OpenPstFile(NextPstPath())) return true;
-  observer_.CountFailedMailbox();
-  return false;
+  return OpenPstFile(NextPstPath());
 }
 
 void PstExportRun::CloseMailbox() {

@@ -53,8 +53,6 @@ class PstExportRunObserver {
   virtual void CountItem(quintptr code, qintptr lParam) = 0;
   // Either thread: a message for the user.
   virtual void ShowRunMessage(const QString& text) = 0;
-  // Worker: a mailbox gets no file, so none of it is exported.
-  virtual void CountFailedMailbox() = 0;
   // The file was split: the current folder goes on, in a new row, in the same chain of the new
   // file (PrepareFolder again).
   virtual void ContinueFolderInNewFile() = 0;
@@ -81,8 +79,8 @@ class PstExportRun {
   // --- Worker ---
   // False when the existing file cannot be opened: the run ends.
   bool Begin();
-  // A new file named after the mailbox, or the existing file still open. False leaves the
-  // mailbox out.
+  // A new file named after the mailbox, or the existing file still open. False when there is
+  // none: nothing of the mailbox can be exported.
   bool OpenMailbox(const QString& mailboxName);
   // Commits the mailbox's items; its own file closes.
   void CloseMailbox();

@@ -39,10 +39,10 @@ void CExportInLiveExchangeStatusPage::TakeInputs() {
   if (CSourceFolderTree* tree = SourceTree()) tree->ClearFolderMapping();
 }
 
-bool CExportInLiveExchangeStatusPage::OpenTopLevelItem(const RunFolderNode& mailbox) {
+TopLevelOpening CExportInLiveExchangeStatusPage::OpenTopLevelItem(const RunFolderNode& mailbox) {
   Q_UNUSED(mailbox);
   // Every mailbox goes into the one store the session holds.
-  return true;
+  return TopLevelOpening::Opened;
 }
 
 void CExportInLiveExchangeStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) { Q_UNUSED(mailbox); }

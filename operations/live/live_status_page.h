@@ -23,7 +23,7 @@ class CExportInLiveExchangeStatusPage : public CExportStatusPage {
  protected:
   QList<RunGridColumn> GridColumns() const override;
   void TakeInputs() override;
-  bool OpenTopLevelItem(const RunFolderNode& mailbox) override;
+  TopLevelOpening OpenTopLevelItem(const RunFolderNode& mailbox) override;
   void CloseTopLevelItem(const RunFolderNode& mailbox) override;
   RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override;
   void HandleItem(const ST_GW_ITEM_INFO& item) override;

@@ -64,7 +64,6 @@ void CExportMultipleMailboxInLiveStatusPage::OpenGroup(const QString& sourceMail
 
 void CExportMultipleMailboxInLiveStatusPage::FailMailbox(const QString& sourceMailbox, const QString& targetMailbox,
                                                          const QString& reason) {
-  CountFailedMailbox();
   RunOnUiThread([&] {
     OpenGroup(sourceMailbox, targetMailbox);
     auto* row = new QTreeWidgetItem(currentGroup_);
@@ -74,18 +73,19 @@ void CExportMultipleMailboxInLiveStatusPage::FailMailbox(const QString& sourceMa
   });
 }
 
-bool CExportMultipleMailboxInLiveStatusPage::OpenTopLevelItem(const RunFolderNode& mailbox) {
+TopLevelOpening CExportMultipleMailboxInLiveStatusPage::OpenTopLevelItem(const RunFolderNode& mailbox) {
   const TargetMailboxOpening opening = work_.OpenTargetMailbox(mailbox.text);
   switch (opening.outcome) {
     case TargetMailboxOpening::Outcome::Opened:
       RunOnUiThread([&] { OpenGroup(mailbox.text, opening.targetMailbox); });
-      return true;
+      return TopLevelOpening::Opened;
     case TargetMailboxOpening::Outcome::Failed:
+      // The rows of its folders, not exported, follow in its group.
       FailMailbox(mailbox.text, opening.targetMailbox, opening.failure);
-      return false;
+      return TopLevelOpening::Failed;
     case TargetMailboxOpening::Outcome::LeftOut: break;
   }
-  return false;
+  return TopLevelOpening::LeftOut;
 }
 
 void CExportMultipleMailboxInLiveStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) {

@@ -1,8 +1,8 @@
 // The multiple-mailbox wizard's run page: for each source mailbox mapped to a target mailbox, the
 // target is opened through the wizard's live session and the mailbox's checked folders are
 // exported into it, the grid's rows grouped by source and target mailbox. A source whose target
-// is missing or cannot be opened gets one row with the reason and counts as failed; the other
-// sources still run.
+// is missing or cannot be opened gets a row with the reason, counts as failed and its checked
+// folders are reported not exported; the other sources still run.
 #pragma once
 
 #include <QString>
@@ -35,7 +35,7 @@ class CExportMultipleMailboxInLiveStatusPage : public CExportStatusPage {
  protected:
   QList<RunGridColumn> GridColumns() const override;
   void TakeInputs() override;
-  bool OpenTopLevelItem(const RunFolderNode& mailbox) override;
+  TopLevelOpening OpenTopLevelItem(const RunFolderNode& mailbox) override;
   void CloseTopLevelItem(const RunFolderNode& mailbox) override;
   void EndRun() override;
   RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override;
@@ -45,7 +45,7 @@ class CExportMultipleMailboxInLiveStatusPage : public CExportStatusPage {
  private:
   // User-interface thread: a new group for the mailbox's rows.
   void OpenGroup(const QString& sourceMailbox, const QString& targetMailbox);
-  // Worker: the mailbox is not exported; its group gets one row with the reason.
+  // Worker: the mailbox is not exported; its group gets a row with the reason.
   void FailMailbox(const QString& sourceMailbox, const QString& targetMailbox, const QString& reason);
 
   // Owned by the export run, which places the items through it.

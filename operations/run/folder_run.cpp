@@ -12,6 +12,8 @@ namespace {
 // Private to the run's window: lParam points at the function to run on its owner thread.
 constexpr quint32 kRunOnUiThreadMessage = 0x7F01;
 
+const QString kNotExportedText = QStringLiteral("Not exported");
+
 }  // namespace
 
 FolderRun::FolderRun(FolderRunKind& kind, FolderRunView& view)
@@ -60,6 +62,11 @@ void FolderRun::ShowRunMessage(const QString& text) {
 
 void FolderRun::ApplyCounterRule(quintptr code) {
   if (code == RUN_ITEM_FAILED) ++itemsFailed_;
+  if (currentRow_) {
+    if (code == RUN_ITEM_SEEN) ++rowItems_.seen;
+    if (code == RUN_ITEM_FILTERED) ++rowItems_.filtered;
+    if (code == RUN_ITEM_FAILED) ++rowItems_.failed;
+  }
   for (const RunCounterRule& rule : counterRules_) {
     if (rule.code != code) continue;
     if (rule.countsSeen) ++itemsSeen_;
@@ -80,7 +87,7 @@ void FolderRun::IncrementCell(int column) {
 }
 
 RunFailures FolderRun::Failures() const {
-  return {mailboxesFailed_.load(), foldersFailed_.load(), itemsFailed_.load()};
+  return {mailboxesFailed_.load(), foldersFailed_.load(), itemsFailed_.load(), foldersNotExported_.load()};
 }
 
 // --- The worker's walk ---
@@ -90,11 +97,8 @@ void FolderRun::RunWorker() {
     state_.FailRun();
   } else {
     for (const RunFolderNode& mailbox : sourceRoot_.children) {
-      if (!state_.WalkGoesOn(false)) break;
-      if (!mailbox.hasCheckedItem || !kind_.OpenTopLevelItem(mailbox)) continue;
-      ProcessTreeItem(mailbox);
-      kind_.CloseTopLevelItem(mailbox);
-      state_.EndTopLevelItem();
+      if (!state_.WalkGoesOn()) break;
+      if (mailbox.hasCheckedItem) ProcessTopLevelItem(mailbox);
     }
     kind_.EndRun();
   }
@@ -108,10 +112,25 @@ void FolderRun::RunWorker() {
   win::PostMessage(window_.handle(), UM_RUNCOMPLETE, 0, 0);
 }
 
+void FolderRun::ProcessTopLevelItem(const RunFolderNode& mailbox) {
+  const TopLevelOpening opening = kind_.OpenTopLevelItem(mailbox);
+  if (opening == TopLevelOpening::LeftOut) return;
+  if (opening == TopLevelOpening::Failed) state_.FailTopLevelItem();
+  ProcessTreeItem(mailbox);
+  if (opening == TopLevelOpening::Opened) kind_.CloseTopLevelItem(mailbox);
+  if (state_.EndTopLevelItem()) ++mailboxesFailed_;
+}
+
 void FolderRun::ProcessTreeItem(const RunFolderNode& node) {
-  if (node.checked) ProcessFolder(node, false);
+  if (node.checked) {
+    // Once the top-level item failed, the walk only accounts for the folders it leaves.
+    if (state_.HasTopLevelItemFailed())
+      ReportFolderNotExported(node);
+    else
+      ProcessFolder(node, false);
+  }
   for (const RunFolderNode& child : node.children) {
-    if (!state_.WalkGoesOn(true)) break;
+    if (!state_.WalkGoesOn()) break;
     ProcessTreeItem(child);
   }
 }
@@ -141,6 +160,17 @@ void FolderRun::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
   RunOnUiThread([this] { view_.SkipAllowed(!state_.IsStopping() && !state_.HasFailed()); });
 }
 
+void FolderRun::ReportFolderNotExported(const RunFolderNode& node) {
+  if (!node.IsFolder() || state_.IsStopping()) return;
+  const RunFolderRow row = kind_.NotExportedFolderRow(node);
+  RunOnUiThread([this, &row] {
+    CloseCurrentRow();
+    view_.RowAdded(row, kNotExportedText);
+    currentRow_ = 0;
+    ++foldersNotExported_;
+  });
+}
+
 void FolderRun::AddFolderRow(const RunFolderRow& row, const QString& refusal) {
   RunOnUiThread([this, &row, &refusal] {
     CloseCurrentRow();
@@ -151,13 +181,16 @@ void FolderRun::AddFolderRow(const RunFolderRow& row, const QString& refusal) {
       return;
     }
     currentRow_ = ++lastRow_;
+    rowItems_ = {};
     state_.OpenFolderRow();
   });
 }
 
 void FolderRun::CloseCurrentRow() {
   if (!currentRow_) return;
-  const RunState::FolderEnd end = state_.CurrentFolderEnd();
+  RunState::FolderEnd end = state_.CurrentFolderEnd();
+  // A folder whose every item failed (a full disk) did not complete; an empty one did.
+  if (end == RunState::FolderEnd::Completed && rowItems_.EveryItemFailed()) end = RunState::FolderEnd::Failed;
   if (end == RunState::FolderEnd::Failed) {
     if (rowCountedFailed_ != currentRow_) ++foldersFailed_;
     rowCountedFailed_ = currentRow_;
@@ -203,11 +236,10 @@ void FolderRun::OnItemReceived(quintptr code, const ST_GW_ITEM_INFO* item) {
 
 void FolderRun::OnProcessComplete() {
   state_.Complete();
-  QString text = RunCompletedText(Failures());
-  if (state_.HasFailed())
-    text = QStringLiteral("Process could not be completed.");
-  else if (state_.IsStopping())
-    text = RunStoppedText(Failures());
+  const RunEnd end = state_.HasFailed()     ? RunEnd::Failed
+                     : state_.IsStopping() ? RunEnd::Stopped
+                                           : RunEnd::Completed;
+  const QString text = RunEndText(end, Failures());
   SetRunState(RUN_STATE_RUN);
   view_.RunCompleted(text);
 }

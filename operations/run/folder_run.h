@@ -4,7 +4,10 @@
 // user-interface thread through the run's window, where the kind handles each item and counts it
 // with UM_RUNCOUNTER. Skip, stop and pause go through the run state; the worker posts
 // UM_RUNCOMPLETE once the walk is over. A reader that is gone fails its folder and ends the run,
-// failed. The view learns of rows, counters and the end through FolderRunView.
+// failed. A top-level item (mailbox) that cannot be opened, or that fails partway, counts failed
+// and each of its checked folders not transferred gets a row that says so: a run that leaves a
+// mailbox early still accounts for every folder in it. The view learns of rows, counters and the
+// end through FolderRunView.
 //
 // Threads, in one place: the run is made on the user-interface thread, which owns its window.
 // The worker runs BeginRun, OpenTopLevelItem, CloseTopLevelItem, EndRun and PrepareFolderTarget
@@ -45,14 +48,21 @@ struct RunFolderRow {
   QString targetFolder;
 };
 
+// How a top-level item (mailbox) opened for the walk below it.
+enum class TopLevelOpening {
+  Opened,
+  LeftOut,  // not walked, and not a failure
+  Failed,   // not walked: it counts failed and its checked folders are reported not exported
+};
+
 // What a kind of run does at each step of the walk.
 class FolderRunKind {
  public:
   virtual ~FolderRunKind() = default;
   // Worker, before the walk. False ends the run at once, reported as not completed.
   virtual bool BeginRun() = 0;
-  // Worker, for each top-level item (mailbox) with a checked item below it. False leaves it out.
-  virtual bool OpenTopLevelItem(const RunFolderNode& mailbox) = 0;
+  // Worker, for each top-level item (mailbox) with a checked item below it.
+  virtual TopLevelOpening OpenTopLevelItem(const RunFolderNode& mailbox) = 0;
   // Worker, after the walk below a top-level item that was opened.
   virtual void CloseTopLevelItem(const RunFolderNode& mailbox) = 0;
   // Worker, after the whole walk.
@@ -60,6 +70,9 @@ class FolderRunKind {
   // Prepares the folder's target and gives its row's texts; FolderRun::RefuseFolder keeps the
   // folder from being transferred.
   virtual RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) = 0;
+  // Worker: the row's texts of a folder not exported because its top-level item failed; nothing
+  // of its target is prepared.
+  virtual RunFolderRow NotExportedFolderRow(const RunFolderNode& folder) = 0;
   // Inside the reader's announcement: one announced item.
   virtual void HandleItem(const ST_GW_ITEM_INFO& item) = 0;
   // Once the reader's transfer of the folder returned and before its row closes: the kind
@@ -125,8 +138,8 @@ class FolderRun {
   void IncrementCell(int column);
   // The progress text again, for counts that changed without it.
   void ShowProgress() { view_.ProgressChanged(); }
-  // The current folder ends; its row reads failed. With wholeTopLevelItem the walk also leaves
-  // the top-level item it is in.
+  // The current folder ends; its row reads failed. With wholeTopLevelItem the top-level item it
+  // is in fails: the rest of its folders are reported not exported.
   void FailCurrentFolder(bool wholeTopLevelItem) { state_.FailFolder(wholeTopLevelItem); }
   // Closes the current folder's row and goes on with the same folder in a new row, after
   // preparing its target again.
@@ -144,7 +157,6 @@ class FolderRun {
   void SendRunCounter(quintptr code, qintptr lParam = 0);
   // A plain message box, on the user-interface thread.
   void ShowRunMessage(const QString& text);
-  void CountFailedMailbox() { ++mailboxesFailed_; }
   // Sets the run state and mirrors it to the reader.
   void SetRunState(int state) { state_.Set(state); }
   int GetRunState() const { return state_.Get(); }
@@ -155,16 +167,27 @@ class FolderRun {
   int ItemsSeen() const { return itemsSeen_.load(); }
   int ItemsProcessedOrFiltered() const { return itemsProcessed_.load(); }
   // What failed so far: items counted RUN_ITEM_FAILED, rows that closed failed or were refused,
-  // and mailboxes counted failed.
+  // top-level items that failed, and folders reported not exported.
   RunFailures Failures() const;
   // The folder being walked; none outside a folder.
   const RunFolderNode* CurrentSourceItem() const { return currentSourceItem_.load(); }
   win::WindowHandle WindowHandle() const { return window_.handle(); }
 
  private:
+  // The items counted on the current row.
+  struct RowItemCounts {
+    int seen = 0;
+    int filtered = 0;
+    int failed = 0;
+    // Items were tried and not one of them made it.
+    bool EveryItemFailed() const { return failed > 0 && failed >= seen - filtered; }
+  };
+
   void RunWorker();
+  void ProcessTopLevelItem(const RunFolderNode& mailbox);
   void ProcessTreeItem(const RunFolderNode& node);
   void ProcessFolder(const RunFolderNode& node, bool noTransfer);
+  void ReportFolderNotExported(const RunFolderNode& node);
   void AddFolderRow(const RunFolderRow& row, const QString& refusal);
   void CloseCurrentRow();
   qintptr OnMessage(quint32 message, quintptr wParam, qintptr lParam);
@@ -184,6 +207,7 @@ class FolderRun {
   int currentRow_ = 0;
   int lastRow_ = 0;
   int rowCountedFailed_ = 0;
+  RowItemCounts rowItems_;
   // Worker: why the folder being prepared is not transferred; empty when it is.
   QString folderRefusal_;
 
@@ -195,5 +219,6 @@ class FolderRun {
   std::atomic<int> itemsFailed_{0};
   std::atomic<int> foldersFailed_{0};
   std::atomic<int> mailboxesFailed_{0};
+  std::atomic<int> foldersNotExported_{0};
   std::thread worker_;
 };

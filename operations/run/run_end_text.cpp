@@ -8,27 +8,36 @@ QString Counted(int count, const char* one, const char* many) {
   return QStringLiteral("%1 %2").arg(count).arg(QString::fromLatin1(count == 1 ? one : many));
 }
 
-// "1 mailbox, 2 folders and 3 items"; empty when nothing failed.
-QString FailedCounts(const RunFailures& failures) {
-  QStringList parts;
-  if (failures.mailboxes > 0) parts << Counted(failures.mailboxes, "mailbox", "mailboxes");
-  if (failures.folders > 0) parts << Counted(failures.folders, "folder", "folders");
-  if (failures.items > 0) parts << Counted(failures.items, "item", "items");
-  if (parts.isEmpty()) return {};
-  const QString last = parts.takeLast();
-  return parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+// "1 mailbox, 2 folders and 3 items failed; 4 folders not exported"; empty when nothing failed.
+QString FailureSummary(const RunFailures& failures) {
+  QStringList failed;
+  if (failures.mailboxes > 0) failed << Counted(failures.mailboxes, "mailbox", "mailboxes");
+  if (failures.folders > 0) failed << Counted(failures.folders, "folder", "folders");
+  if (failures.items > 0) failed << Counted(failures.items, "item", "items");
+  QStringList summary;
+  if (!failed.isEmpty()) {
+    const QString last = failed.takeLast();
+    summary << (failed.isEmpty() ? last : failed.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last) +
+                   QStringLiteral(" failed");
+  }
+  if (failures.foldersNotExported > 0)
+    summary << Counted(failures.foldersNotExported, "folder", "folders") + QStringLiteral(" not exported");
+  return summary.join(QStringLiteral("; "));
 }
 
 }  // namespace
 
-QString RunCompletedText(const RunFailures& failures) {
-  const QString failed = FailedCounts(failures);
-  if (failed.isEmpty()) return QStringLiteral("Process completed successfully.");
-  return QStringLiteral("Process completed with %1 failed.").arg(failed);
-}
-
-QString RunStoppedText(const RunFailures& failures) {
-  const QString stopped = QStringLiteral("Process stop by user.");
-  const QString failed = FailedCounts(failures);
-  return failed.isEmpty() ? stopped : stopped + QStringLiteral(" Before the stop %1 failed.").arg(failed);
+QString RunEndText(RunEnd end, const RunFailures& failures) {
+  const QString summary = FailureSummary(failures);
+  switch (end) {
+    case RunEnd::Completed:
+      if (summary.isEmpty()) return QStringLiteral("Process completed successfully.");
+      return QStringLiteral("Process completed with %1.").arg(summary);
+    case RunEnd::Stopped: {
+      const QString stopped = QStringLiteral("Process stop by user.");
+      return summary.isEmpty() ? stopped : stopped + QStringLiteral(" Before the stop %1.").arg(summary);
+    }
+    case RunEnd::Failed: break;
+  }
+  return QStringLiteral("Process could not be completed.");
 }

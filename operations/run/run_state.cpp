@@ -1,6 +1,7 @@
 #include "operations/run/run_state.h"
 
 #include <algorithm>
+#include <utility>
 
 RunState::RunState(std::function<void(int)> mirror) : mirror_(std::move(mirror)) {}
 
@@ -89,11 +90,16 @@ void RunState::BeginWalk() {
   phase_ = Phase::Walking;
 }
 
-bool RunState::WalkGoesOn(bool belowTopLevelItem) const {
+bool RunState::WalkGoesOn() const {
   WaitWhilePaused();
   std::lock_guard lock(mutex_);
-  if (runFailed_ || (belowTopLevelItem && topLevelItemFailed_)) return false;
+  if (runFailed_) return false;
   return course_ == Course::Walking && (runState_ == RUN_STATE_RUN || folderEndsEarly_);
+}
+
+void RunState::FailTopLevelItem() {
+  std::lock_guard lock(mutex_);
+  topLevelItemFailed_ = true;
 }
 
 void RunState::OpenFolderRow() {
@@ -114,9 +120,9 @@ bool RunState::BeginFolder() {
   return false;
 }
 
-void RunState::EndTopLevelItem() {
+bool RunState::EndTopLevelItem() {
   std::lock_guard lock(mutex_);
-  topLevelItemFailed_ = false;
+  return std::exchange(topLevelItemFailed_, false);
 }
 
 void RunState::EndWalk() {
@@ -137,6 +143,11 @@ RunState::Phase RunState::phase() const {
 bool RunState::HasFailed() const {
   std::lock_guard lock(mutex_);
   return runFailed_;
+}
+
+bool RunState::HasTopLevelItemFailed() const {
+  std::lock_guard lock(mutex_);
+  return topLevelItemFailed_;
 }
 
 RunState::FolderEnd RunState::CurrentFolderEnd() const {

@@ -44,8 +44,8 @@ class RunState {
   // A confirmed stop, or the page going away: the current folder ends, the walk with it.
   void Stop();
   void Close();
-  // The current folder ends now, failed; with wholeTopLevelItem the walk also leaves the
-  // top-level item it is in.
+  // The current folder ends now, failed; with wholeTopLevelItem the rest of the top-level item it
+  // is in is not transferred either.
   void FailFolder(bool wholeTopLevelItem);
   // The current folder was not served whole: its row reads failed.
   void NoteFolderFailed();
@@ -56,15 +56,17 @@ class RunState {
 
   // --- Worker ---
   void BeginWalk();
-  // After waiting while paused: whether the walk takes its next step; below a top-level item
-  // also unless that item failed.
-  bool WalkGoesOn(bool belowTopLevelItem) const;
+  // After waiting while paused: whether the walk takes its next step.
+  bool WalkGoesOn() const;
+  // The top-level item could not be opened: none of its folders is transferred.
+  void FailTopLevelItem();
   // A new row for the current folder: it has not failed so far.
   void OpenFolderRow();
   // Before a folder transfer: the folder runs, the run state is RUN_STATE_RUN. False, with the
   // run state left at RUN_STATE_STOP, when a stop came.
   bool BeginFolder();
-  void EndTopLevelItem();
+  // True when the top-level item failed.
+  bool EndTopLevelItem();
   void EndWalk();
 
   // --- Either thread ---
@@ -73,6 +75,8 @@ class RunState {
   bool IsStopping() const { return course() != Course::Walking; }
   bool IsClosing() const { return course() == Course::Closing; }
   bool HasFailed() const;
+  // The walk left the top-level item it is in: its folders are no longer transferred.
+  bool HasTopLevelItemFailed() const;
   FolderEnd CurrentFolderEnd() const;
 
  private:

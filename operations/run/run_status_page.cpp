@@ -116,6 +116,10 @@ void CRunStatusPage::OnUpdateCounter(quintptr code, qintptr lParam) {
   run_.ApplyCounterRule(code);
 }
 
+RunFolderRow CRunStatusPage::NotExportedFolderRow(const RunFolderNode& folder) {
+  return {folder.paths.sourcePath, folder.paths.targetPath};
+}
+
 void CRunStatusPage::Pump() { PumpMessages(); }
 
 // --- What the run shows ---

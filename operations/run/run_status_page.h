@@ -63,8 +63,7 @@ class CRunStatusPage : public ui::WizardPage, private FolderRunKind, private Fol
   // T and S.
   int ItemsSeen() const { return run_.ItemsSeen(); }
   int ItemsProcessedOrFiltered() const { return run_.ItemsProcessedOrFiltered(); }
-  // What failed so far: items counted RUN_ITEM_FAILED, rows that closed failed or were refused,
-  // and mailboxes the page counted failed.
+  // What failed so far (FolderRun::Failures).
   RunFailures Failures() const { return run_.Failures(); }
 
   // The stop the user confirmed: no further folder starts, the current one ends.
@@ -100,12 +99,14 @@ class CRunStatusPage : public ui::WizardPage, private FolderRunKind, private Fol
   virtual QTreeWidgetItem* RowGroup() { return nullptr; }
   // The run's steps (FolderRunKind); a page overrides those it needs.
   bool BeginRun() override { return true; }
-  bool OpenTopLevelItem(const RunFolderNode& mailbox) override {
+  TopLevelOpening OpenTopLevelItem(const RunFolderNode& mailbox) override {
     Q_UNUSED(mailbox);
-    return true;
+    return TopLevelOpening::Opened;
   }
   void CloseTopLevelItem(const RunFolderNode& mailbox) override { Q_UNUSED(mailbox); }
   void EndRun() override {}
+  // The default shows the folder's source and target paths.
+  RunFolderRow NotExportedFolderRow(const RunFolderNode& folder) override;
   void FinishFolderItems() override {}
   // The default applies CounterRules.
   void OnUpdateCounter(quintptr code, qintptr lParam) override;
@@ -141,8 +142,6 @@ class CRunStatusPage : public ui::WizardPage, private FolderRunKind, private Fol
   void SetProgressText();
   // S + 1 and the progress text, for an item a page ends in a way no counter rule covers.
   void CountProcessed() { run_.CountProcessed(); }
-  // Either thread: a mailbox of the source tree could not be exported at all.
-  void CountFailedMailbox() { run_.CountFailedMailbox(); }
 
   // Worker, inside PrepareFolderTarget: the folder's target could not be prepared. Its row shows
   // the reason and the folder is not transferred.
@@ -150,8 +149,8 @@ class CRunStatusPage : public ui::WizardPage, private FolderRunKind, private Fol
 
   // User-interface thread: the current folder ends; its row reads failed.
   void FailCurrentFolder() { run_.FailCurrentFolder(false); }
-  // User-interface thread: the current folder ends, and the walk leaves its top-level item; the
-  // folder's row reads failed.
+  // User-interface thread: the current folder ends, failed, and so does its top-level item: the
+  // rest of its folders are reported not exported.
   void FailCurrentTopLevelItem() { run_.FailCurrentFolder(true); }
   // User-interface thread: closes the current folder's row and goes on with the same folder in a
   // new row, after preparing its target again.

@@ -54,7 +54,7 @@ bool CDlgListItemSave::SaveItem(const RunInputs& inputs, const ListRow& row, CQv
 
 void CDlgListItemSave::SaveItemsThread(const RunInputs& inputs) {
   if (!inputs.bridge || !inputs.builder) {
-    PostRunComplete({});
+    PostRunComplete(0, {});
     return;
   }
   const int total = static_cast<int>(inputs.rows.size());
@@ -74,9 +74,5 @@ void CDlgListItemSave::SaveItemsThread(const RunInputs& inputs) {
     Post([this, n] { OnUpdateProgress(n); });
     if (!readerGoneText.isEmpty()) break;
   }
-  if (!readerGoneText.isEmpty())
-    PostRunComplete(ReaderGoneFailure(readerGoneText));
-  else
-    PostRunComplete(failed == 0 ? QString()
-                                : QStringLiteral("Process completed. %1 of %2 Item could not be saved.").arg(failed).arg(n));
+  PostRunComplete(failed, readerGoneText);
 }

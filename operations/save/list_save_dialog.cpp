@@ -15,6 +15,7 @@
 #include "app/views/view_roles.h"
 #include "model/helpers/folder_paths.h"
 #include "model/item/item.h"
+#include "operations/run/run_end_text.h"
 #include "operations/run/run_messages.h"
 #include "operations/save/item_file_target.h"
 #include "operations/save/item_folder_levels.h"
@@ -194,10 +195,15 @@ void CListSaveDialog::OnCancel() {
   SetRunState(answer == ui::IDYES ? RUN_STATE_STOP : RUN_STATE_RUN);
 }
 
-void CListSaveDialog::OnProcessComplete(const QString& failureText) {
-  QString text = QStringLiteral("Process completed successfully.");
-  if (runState_.load() == RUN_STATE_STOP) text = QStringLiteral("Process stop by user.");
-  else if (!failureText.isEmpty()) text = failureText;
+void CListSaveDialog::OnProcessComplete(int failedItems, const QString& readerGoneText) {
+  const bool readerGone = !readerGoneText.isEmpty();
+  const RunEnd end = readerGone                             ? RunEnd::Failed
+                     : runState_.load() == RUN_STATE_STOP ? RunEnd::Stopped
+                                                          : RunEnd::Completed;
+  RunFailures failures;
+  failures.items = failedItems;
+  QString text = RunEndText(end, failures);
+  if (readerGone) text.prepend(readerGoneText + u'\n');
   JoinWorker();
   ShowMessage(this, text);
   SetRunState(RUN_STATE_RUN);
@@ -230,8 +236,8 @@ void CListSaveDialog::Post(std::function<void()> call) {
   QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }
 
-void CListSaveDialog::PostRunComplete(const QString& failureText) {
-  Post([this, failureText] { OnProcessComplete(failureText); });
+void CListSaveDialog::PostRunComplete(int failedItems, const QString& readerGoneText) {
+  Post([this, failedItems, readerGoneText] { OnProcessComplete(failedItems, readerGoneText); });
 }
 
 bool CListSaveDialog::FetchRow(const RunInputs& inputs, const ListRow& row, CQvGWItem& item,
@@ -243,10 +249,6 @@ bool CListSaveDialog::FetchRow(const RunInputs& inputs, const ListRow& row, CQvG
                            : inputs.bridge->FetchListItem(row.itemId, &item, errorText, &readerGone);
   if (readerGone) *readerGoneText = errorText;
   return fetched;
-}
-
-QString CListSaveDialog::ReaderGoneFailure(const QString& readerGoneText) {
-  return readerGoneText + QStringLiteral("\nProcess could not be completed.");
 }
 
 QString CListSaveDialog::ItemDateFolder(const RunInputs& inputs, const CQvGWItem& item) {

@@ -90,20 +90,20 @@ class CListSaveDialog : public QDialog {
   // gone (not running, or it left the request unanswered) the run cannot go on: readerGoneText
   // then tells why.
   static bool FetchRow(const RunInputs& inputs, const ListRow& row, CQvGWItem& item, QString* readerGoneText);
-  // The completion text of a run that ended because Wellhead was gone.
-  static QString ReaderGoneFailure(const QString& readerGoneText);
   // The folder of one item: the base folder, then its date's level when asked for.
   static QString ItemDateFolder(const RunInputs& inputs, const CQvGWItem& item);
   // Runs call on the user-interface thread once it gets there.
   void Post(std::function<void()> call);
-  // Posted once at the end of a run; failureText is empty when nothing failed.
-  void PostRunComplete(const QString& failureText);
+  // Posted once at the end of a run: how many rows' items failed, and why Wellhead was gone when
+  // it ended the run (empty when it did not).
+  void PostRunComplete(int failedItems, const QString& readerGoneText);
 
   // Ends a run that is still going before its next row and waits for its thread. Each dialog's
   // destructor calls it, since the thread runs the dialog's own procedure.
   void StopWorker();
 
-  void OnProcessComplete(const QString& failureText);
+  // The end text as the wizards' run pages word it.
+  void OnProcessComplete(int failedItems, const QString& readerGoneText);
   void SetRunState(int state);
   void SetProgressPosition(int n);
 

@@ -193,6 +193,23 @@ TEST(SaveAttachStatusPage, ByDateIntoTheTargetItselfFilteredAndUnreadableItems) 
   EXPECT_EQ(w.dialogs.messages().last().text, "Process completed with 1 item failed.");
 }
 
+// An item announced without the flag that cannot be read may have had attachments: it counts as
+// an item tried, and failed, as a flagged one does; a folder of nothing else failed.
+TEST(SaveAttachStatusPage, AnUnflaggedItemThatCannotBeReadCountsAsTriedAndFailed) {
+  SaveAttachWizard w;
+  w.reader.folders = {{"Acme<<GWTAG>>Inbox", {"m1", "m2"}}, {"Acme<<GWTAG>>Inbox<<GWTAG>>Sub", {"m3"}}};
+  w.items["m1"] = {"Broken", 0, false, {}, false};
+  w.items["m2"] = {"Report", 0, false, {{"a.pdf", "1"}}};
+  w.items["m3"] = {"Broken too", 0, false, {}, false};
+  w.Run({{}, 1, 0, {}, 0});
+  const QString inbox = w.target + "/Acme/Inbox";
+  EXPECT_EQ(w.Rows(), QStringList({"Acme\\Inbox|" + inbox + "|2|0|1|1|Completed",
+                                   "Acme\\Inbox\\Sub|" + inbox + "/Sub|1|0|0|0|Failed"}));
+  EXPECT_EQ(w.page->ItemsSeen(), 3);
+  EXPECT_EQ(w.page->ItemsProcessedOrFiltered(), 1);
+  EXPECT_EQ(w.dialogs.messages().last().text, "Process completed with 1 folder and 2 items failed.");
+}
+
 TEST(SaveAttachSheet, TargetPageAsksForAFolderAndOffersTheSubjectLevel) {
   SaveAttachWizard w;
   w.sheet->SetActivePage(2);

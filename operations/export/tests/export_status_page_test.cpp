@@ -153,7 +153,8 @@ TEST(ExportStatusPage, ItemsThatCannotBeReadBuiltOrPlacedCountAsFailedOnce) {
   wizard.reader.folders["Acme<<GWTAG>>Broken"] = {"c1"};
   wizard.Run();
   ASSERT_EQ(wizard.Rows().size(), 2);
-  EXPECT_EQ(wizard.Rows()[0], "Broken|Broken|1|1|0|1|Completed");
+  // Its only item failed: so did the folder.
+  EXPECT_EQ(wizard.Rows()[0], "Broken|Broken|1|1|0|1|Failed");
   EXPECT_EQ(wizard.Rows()[1], "Inbox|Inbox|4|2|0|2|Completed");
   EXPECT_EQ(wizard.sheet->StatusPage()->ItemsSeen(), 5);
   EXPECT_EQ(wizard.sheet->StatusPage()->ItemsProcessedOrFiltered(), 5);
@@ -224,13 +225,18 @@ TEST(ExportStatusPage, AnExistingFileThatCannotBeOpenedEndsTheRunWithoutSuccess)
   EXPECT_EQ(wizard.Messages(), QStringList({"cannot open Broken.pst", "Process could not be completed."}));
 }
 
+// The mailbox without a file counts failed and each of its checked folders has a row that says
+// it was not exported; nothing of it is made or transferred.
 TEST(ExportStatusPage, ANewFileThatCannotBeOpenedLeavesItsMailboxOut) {
   ExportWizard wizard;
   wizard.files.failingFiles << "Acme.pst";
   wizard.Run();
-  EXPECT_EQ(wizard.Rows(), QStringList({"Inbox|Inbox|3|3|0|0|Completed"}));
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|0|0|0|0|Not exported", "Inbox|Inbox|0|0|0|0|Not exported",
+                                        "Inbox|Inbox|3|3|0|0|Completed"}));
   EXPECT_EQ(wizard.reader.transfers(), QStringList({"Acme<<GWTAG>>Inbox"}));
-  EXPECT_EQ(wizard.Messages(), QStringList({"cannot open Acme.pst", "Process completed with 1 mailbox failed."}));
+  EXPECT_TRUE(wizard.files.Calls().filter("chain").filter("Calendar").isEmpty());
+  EXPECT_EQ(wizard.Messages(),
+            QStringList({"cannot open Acme.pst", "Process completed with 1 mailbox failed; 2 folders not exported."}));
 }
 
 TEST(ExportStatusPage, SplitsWhenTheFileReachesTheLimitAndGoesOnInTheSameFolder) {
@@ -270,16 +276,40 @@ TEST(ExportStatusPage, AContinuationThatCannotBeOpenedStopsItsMailbox) {
   wizard.Click(1156);
   wizard.Type(1160, "100");
   wizard.Run(true);
-  // Acme's Calendar fails after its second item and its Inbox is left out; the second Acme gets
-  // the next free name and splits in its turn.
-  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|2|2|0|0|Failed", "Inbox|Inbox|2|2|0|0|Completed",
-                                        "Inbox|Inbox|1|1|0|0|Completed"}));
+  // Acme's Calendar fails after its second item and its Inbox is not exported; the second Acme
+  // gets the next free name and splits in its turn.
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|2|2|0|0|Failed", "Inbox|Inbox|0|0|0|0|Not exported",
+                                        "Inbox|Inbox|2|2|0|0|Completed", "Inbox|Inbox|1|1|0|0|Completed"}));
   const QStringList calls = wizard.files.Calls();
   EXPECT_FALSE(calls.contains("place Acme.pst Inbox<<GWTAG>>"));
   EXPECT_GT(calls.indexOf("chain Inbox<<GWTAG>> IPM.NOTE<<GWTAG>>"), calls.indexOf("open Acme1.pst as Acme unicode"));
   EXPECT_EQ(calls.filter("open"), QStringList({"open Acme.pst as Acme unicode", "open Acme1.pst as Acme unicode",
                                                "open Acme1.pst as Acme unicode", "open Acme2.pst as Acme unicode"}));
-  EXPECT_EQ(wizard.Messages(), QStringList({"cannot open Acme1.pst", "Process completed with 1 folder failed."}));
+  EXPECT_EQ(wizard.Messages(), QStringList({"cannot open Acme1.pst",
+                                            "Process completed with 1 mailbox and 1 folder failed; 1 folder not exported."}));
+}
+
+// One existing file whose continuation cannot be opened takes nothing more: every mailbox after
+// counts failed too, each of its folders reported not exported.
+TEST(ExportStatusPage, AnExistingFileWhoseContinuationCannotBeOpenedFailsTheMailboxesAfter) {
+  ExportWizard wizard;
+  const QString existing = wizard.temp.filePath("Archive.pst");
+  QFile(existing).open(QIODevice::WriteOnly);
+  wizard.files.itemBytes = 60 * kMegabyte;
+  wizard.files.failingFiles << "Archive1.pst";
+  wizard.reader.folders["Acme<<GWTAG>>Calendar"] = {"c1", "c2", "c3"};
+  wizard.ToTargetPage();
+  wizard.Click(1144);
+  wizard.Type(1161, existing);
+  wizard.Click(1156);
+  wizard.Type(1160, "100");
+  wizard.Run(true);
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|2|2|0|0|Failed", "Inbox|Inbox|0|0|0|0|Not exported",
+                                        "Inbox|Inbox|0|0|0|0|Not exported"}));
+  EXPECT_EQ(wizard.reader.transfers(), QStringList({"Acme<<GWTAG>>Calendar"}));
+  EXPECT_EQ(wizard.Messages(),
+            QStringList({"cannot open Archive1.pst",
+                         "Process completed with 2 mailboxes and 1 folder failed; 2 folders not exported."}));
 }
 
 // The outcome of an item built and placed while the next is announced lands on its own folder's
@@ -291,12 +321,13 @@ TEST(ExportStatusPage, ItemsThatFailWhileTheNextIsAnnouncedCountOnTheirOwnRow) {
   // Broken's items cannot be placed; n... cannot be built.
   wizard.reader.folders = {{"Acme<<GWTAG>>Broken", {"c1", "c2"}}, {"Acme<<GWTAG>>Inbox", {"n1", "a2", "n3"}}};
   wizard.Run();
-  EXPECT_EQ(wizard.Rows(), QStringList({"Broken|Broken|2|2|0|2|Completed", "Inbox|Inbox|3|1|0|2|Completed"}));
+  EXPECT_EQ(wizard.Rows(), QStringList({"Broken|Broken|2|2|0|2|Failed", "Inbox|Inbox|3|1|0|2|Completed"}));
   EXPECT_EQ(wizard.sheet->StatusPage()->ItemsProcessedOrFiltered(), 5);
 }
 
 // Each folder's items are committed when the folder ends; a commit that fails (a full disk)
-// fails every item it held, on that folder's row and in the run's end.
+// fails every item it held, on that folder's row and in the run's end: a folder none of whose
+// items made it failed.
 TEST(ExportStatusPage, EachFolderIsSavedAsItEndsAndAFailedSaveFailsTheItemsItHeld) {
   ExportWizard wizard;
   wizard.Uncheck("1/Inbox");
@@ -304,13 +335,13 @@ TEST(ExportStatusPage, EachFolderIsSavedAsItEndsAndAFailedSaveFailsTheItemsItHel
   wizard.files.failingSaves = 1;
   wizard.Run();
   EXPECT_EQ(wizard.files.saves, QStringList({"Acme.pst 2", "Acme.pst 3"}));
-  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|2|2|0|2|Completed", "Inbox|Inbox|3|3|0|0|Completed"}));
-  EXPECT_EQ(wizard.Messages().last(), "Process completed with 2 items failed.");
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|2|2|0|2|Failed", "Inbox|Inbox|3|3|0|0|Completed"}));
+  EXPECT_EQ(wizard.Messages().last(), "Process completed with 1 folder and 2 items failed.");
 }
 
 // The item that fills the file ends its mailbox when no continuation opens: an announcement after
 // it is fetched meanwhile but neither counted nor placed, and when it was its folder's last, no
-// further folder starts.
+// further folder starts: the rest are reported not exported.
 TEST(ExportStatusPage, AContinuationThatCannotBeOpenedEndsTheMailboxAtTheItemThatFilledTheFile) {
   struct Case {
     QStringList calendar;
@@ -330,7 +361,7 @@ TEST(ExportStatusPage, AContinuationThatCannotBeOpenedEndsTheMailboxAtTheItemTha
     wizard.Run(true);
     EXPECT_EQ(wizard.reader.fetches(), fetches);
     EXPECT_EQ(wizard.files.Calls().filter("place").size(), 2);
-    EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|2|2|0|0|Failed"}));
+    EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|2|2|0|0|Failed", "Inbox|Inbox|0|0|0|0|Not exported"}));
     EXPECT_EQ(wizard.reader.transfers(), QStringList({"Acme<<GWTAG>>Calendar"}));
     EXPECT_EQ(wizard.sheet->StatusPage()->ItemsSeen(), 2);
   }

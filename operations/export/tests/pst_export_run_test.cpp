@@ -38,7 +38,6 @@ class RecordingPage : public PstExportRunObserver {
       events << QStringLiteral("code %1").arg(code);
   }
   void ShowRunMessage(const QString& text) override { events << "message " + text; }
-  void CountFailedMailbox() override { events << "mailbox failed"; }
   void ContinueFolderInNewFile() override {
     events << "continued";
     QString errorText;

@@ -179,7 +179,7 @@ TEST_F(ListSaveTest, AttachmentRunReportsItemsThatCouldNotBeRead) {
   dialog.show();
   Control<QCheckBox>(dialog, 1129)->click();
   ChooseTarget(dialog);
-  EXPECT_EQ(Run(dialog), "Process completed. 1 Item could not be read and 0 Attachment could not be saved.");
+  EXPECT_EQ(Run(dialog), "Process completed with 1 item failed.");
   // By folder name, then the item's date (1 January 2015) in the first format.
   EXPECT_EQ(Read(target_ + "/Acme/Inbox/01-01-15/plain"), "three");
   EXPECT_EQ(Control<QLabel>(dialog, 1142)->text(), "Process 2 of 2 Item");
@@ -217,13 +217,13 @@ TEST_P(ListItemSaveTypes, SelectedRowsAreSavedAsMessageFilesAndAgainUnderNewName
   // A second Start while the run goes on starts nothing.
   dialog.OnOK();
   ASSERT_TRUE(WaitUntil([&] { return dialog.IsIdle() && !Messages().isEmpty(); }));
-  EXPECT_EQ(Messages().last().text, "Process completed. 1 of 4 Item could not be saved.");
+  EXPECT_EQ(Messages().last().text, "Process completed with 1 item failed.");
   EXPECT_EQ(Fetches(), QStringList({"609 M1", "609 M3", "609 M4", "610 2"}));
 
   const QString folder = target_ + "/Acme/Inbox";
   const QString ext = QString::fromLatin1(c.extension);
   EXPECT_EQ(Tree(folder), QStringList({"Carla." + ext, "Report." + ext, "Unknown." + ext}));
-  EXPECT_EQ(Run(dialog), "Process completed. 1 of 4 Item could not be saved.");
+  EXPECT_EQ(Run(dialog), "Process completed with 1 item failed.");
   EXPECT_EQ(Tree(folder), QStringList({"Carla." + ext, "Carla1." + ext, "Report." + ext, "Report1." + ext,
                                        "Unknown." + ext, "Unknown1." + ext}));
 
@@ -246,14 +246,28 @@ INSTANTIATE_TEST_SUITE_P(SaveTypes, ListItemSaveTypes,
                          ::testing::Values(SaveTypeCase{1163, "msg"}, SaveTypeCase{1164, "eml"}),
                          [](const auto& info) { return std::string(info.param.extension); });
 
-// Cancel while the second of three rows is fetched: No goes on, Yes ends after that row.
+// Cancel while the second of three rows is fetched: No goes on, Yes ends after that row. The end
+// says what failed, before the stop too.
 struct CancelCase {
+  const char* name;
+  bool firstRowFails;
   int answer;
   const char* message;
   QStringList fetches;
 };
 
-class ListSaveCancel : public ListSaveTest, public ::testing::WithParamInterface<CancelCase> {};
+class ListSaveCancel : public ListSaveTest, public ::testing::WithParamInterface<CancelCase> {
+ protected:
+  QByteArray Script() const override {
+    QJsonObject script = QJsonDocument::fromJson(kScript).object();
+    if (GetParam().firstRowFails) {
+      QJsonObject items = script["items"].toObject();
+      items["M1"] = QJsonObject{{"error", "The item cannot be opened"}};
+      script["items"] = items;
+    }
+    return QJsonDocument(script).toJson();
+  }
+};
 
 TEST_P(ListSaveCancel, CancelAsksAndHoldsTheRunWhileAsking) {
   const CancelCase c = GetParam();
@@ -285,11 +299,16 @@ TEST_P(ListSaveCancel, CancelAsksAndHoldsTheRunWhileAsking) {
   EXPECT_EQ(Messages().size(), asked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, ListSaveCancel,
-                         ::testing::Values(CancelCase{ui::IDNO, "Process completed successfully.",
-                                                      {"609 M1", "609 M2", "609 M3"}},
-                                           CancelCase{ui::IDYES, "Process stop by user.", {"609 M1", "609 M2"}}),
-                         [](const auto& info) { return std::string(info.param.answer == ui::IDYES ? "Yes" : "No"); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ListSaveCancel,
+    ::testing::Values(
+        CancelCase{"No", false, ui::IDNO, "Process completed successfully.", {"609 M1", "609 M2", "609 M3"}},
+        CancelCase{"Yes", false, ui::IDYES, "Process stop by user.", {"609 M1", "609 M2"}},
+        CancelCase{"NoAfterAFailure", true, ui::IDNO, "Process completed with 1 item failed.",
+                   {"609 M1", "609 M2", "609 M3"}},
+        CancelCase{"YesAfterAFailure", true, ui::IDYES, "Process stop by user. Before the stop 1 item failed.",
+                   {"609 M1", "609 M2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Wellhead ends while it serves the second of three rows: the run stops there and says why,
 // in both dialogs, instead of counting the rest as items that could not be saved.

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "app/frame/command_ids.h"
@@ -125,7 +126,8 @@ TEST_F(MultiExportEndToEnd, BothMailboxesGoIntoTheirOwnTargetsAndAnUnopenableTar
   EXPECT_EQ(Accounts(), QStringList({kAlice, kBob}));
 
   // Alice's mailbox into a mailbox the directory lists but whose store cannot be opened, Bob's
-  // left unmapped: nothing is exported, and each failure is on its mailbox's row.
+  // left unmapped: nothing is exported, each failure is on its mailbox's row and each of their
+  // folders has a row that says it was not exported.
   Run([](Sheet& sheet) {
     auto ghost = std::make_unique<ST_MAILBOX_DETAIL>();
     ghost->field[ST_MAILBOX_DETAIL::kDisplayName] = QStringLiteral("Ghost");
@@ -137,13 +139,17 @@ TEST_F(MultiExportEndToEnd, BothMailboxesGoIntoTheirOwnTargetsAndAnUnopenableTar
     alice->setText(Mapping::kTargetMailboxColumn, QStringLiteral("Ghost"));
     bob->setText(Mapping::kTargetMailboxColumn, QString());
   });
-  ASSERT_EQ(grid_.size(), 4) << grid_.join('\n').toStdString();
+  const qsizetype bobGroup = grid_.indexOf("From Source \"Bob Baker\" To Target\"\" ");
+  ASSERT_GT(bobGroup, 2) << grid_.join('\n').toStdString();
   EXPECT_EQ(grid_[0], "From Source \"Alice Archer\" To Target\"Ghost\" ");
   EXPECT_TRUE(grid_[1].startsWith("  |Alice Archer|0|0|0|0|")) << grid_[1].toStdString();
   EXPECT_NE(grid_[1], "  |Alice Archer|0|0|0|0|") << "the reason is shown";
-  EXPECT_EQ(grid_[2], "From Source \"Bob Baker\" To Target\"\" ");
-  EXPECT_EQ(grid_[3], "  |Bob Baker|0|0|0|0|No target mailbox is mapped.");
-  EXPECT_EQ(dialogs_.messageTexts().last(), "Process completed with 2 mailboxes failed.");
+  EXPECT_EQ(grid_[bobGroup + 1], "  |Bob Baker|0|0|0|0|No target mailbox is mapped.");
+  EXPECT_TRUE(grid_.contains("  Mailbox\\Project Kelp|Mailbox\\Project Kelp|0|0|0|0|Not exported"));
+  QStringList folderRows = grid_.mid(2, bobGroup - 2) + grid_.mid(bobGroup + 2);
+  EXPECT_EQ(folderRows.filter(QRegularExpression("^  [^|]+\\|[^|]+\\|0\\|0\\|0\\|0\\|Not exported$")), folderRows);
+  EXPECT_EQ(dialogs_.messageTexts().last(),
+            QStringLiteral("Process completed with 2 mailboxes failed; %1 folders not exported.").arg(folderRows.size()));
 
   // Both mailboxes, mapped by name, in one run.
   const qsizetype before = dialogs_.messageTexts().size();

@@ -495,7 +495,7 @@ class MultiRunTest : public MultiWizardTest {
 TEST_F(MultiRunTest, EachMappedMailboxGoesIntoItsTargetAndATargetThatCannotBeOpenedHasItsOwnRow) {
   Run([this] { MapNobodyToGhost(); });
   const QStringList& grid = grid_;
-  ASSERT_EQ(grid.size(), 6) << grid.join('\n').toStdString();
+  ASSERT_EQ(grid.size(), 7) << grid.join('\n').toStdString();
   EXPECT_TRUE(grid[0].startsWith("From Source \"Bob Baker\" To Target\"")) << grid[0].toStdString();
   EXPECT_EQ(grid[1], "  Inbox|Inbox|2|2|0|0|Completed");
   EXPECT_TRUE(grid[2].startsWith("From Source \"Mailbox - Alice Archer\" To Target\"")) << grid[2].toStdString();
@@ -503,10 +503,11 @@ TEST_F(MultiRunTest, EachMappedMailboxGoesIntoItsTargetAndATargetThatCannotBeOpe
   EXPECT_EQ(grid[4], "From Source \"Nobody\" To Target\"Ghost\" ");
   EXPECT_TRUE(grid[5].startsWith("  |Nobody|0|0|0|0|")) << grid[5].toStdString();
   EXPECT_NE(grid[5], "  |Nobody|0|0|0|0|") << "the reason is shown";
+  EXPECT_EQ(grid[6], "  Inbox|Inbox|0|0|0|0|Not exported");
   EXPECT_TRUE(cutCells_.isEmpty()) << cutCells_.join(", ").toStdString();
   EXPECT_EQ(reader_.fetches(), QStringList({"b1", "b2", "a1"}));
   EXPECT_EQ(seen_, 3);
-  EXPECT_EQ(Messages().value(Messages().size() - 1), "Process completed with 1 mailbox failed.");
+  EXPECT_EQ(Messages().value(Messages().size() - 1), "Process completed with 1 mailbox failed; 1 folder not exported.");
 
   // Each mailbox holds its own items, in its Inbox, for our reader and two independent ones:
   // already when the result was shown, and once the session is gone.
@@ -545,8 +546,8 @@ TEST_F(MultiRunTest, EachMappedMailboxGoesIntoItsTargetAndATargetThatCannotBeOpe
   }
 }
 
-// Sources whose target is missing or cannot be opened each get a row with the reason and count in
-// the end; the other sources still run. Bob's store is held by another session and Nobody's typed
+// Sources whose target is missing or cannot be opened each get a row with the reason, a row per
+// folder not exported, and count in the end; the other sources still run. Bob's store is held by another session and Nobody's typed
 // name matches no mailbox.
 TEST_F(MultiRunTest, ALockedOrUnknownTargetGetsItsOwnRowAndTheOthersStillRun) {
   reader_.folders = {{"Bob Baker<<GWTAG>>Inbox", {"u1"}},
@@ -570,10 +571,12 @@ TEST_F(MultiRunTest, ALockedOrUnknownTargetGetsItsOwnRowAndTheOthersStillRun) {
   } expected[] = {
       {"From Source \"Bob Baker\" To Target\"Bob Baker\" ", true},
       {"  |Bob Baker|0|0|0|0|The store ", false},
+      {"  Inbox|Inbox|0|0|0|0|Not exported", true},
       {"From Source \"Mailbox - Alice Archer\" To Target\"", false},
       {"  Inbox|Inbox|2|2|0|0|Completed", true},
       {"From Source \"Nobody\" To Target\"Nobody Here\" ", true},
       {"  |Nobody|0|0|0|0|No target mailbox is named \"Nobody Here\".", true},
+      {"  Inbox|Inbox|0|0|0|0|Not exported", true},
   };
   ASSERT_EQ(grid_.size(), std::size(expected)) << grid_.join('\n').toStdString();
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -583,7 +586,7 @@ TEST_F(MultiRunTest, ALockedOrUnknownTargetGetsItsOwnRowAndTheOthersStillRun) {
       EXPECT_TRUE(grid_[i].startsWith(expected[i].line)) << grid_[i].toStdString();
   }
   EXPECT_EQ(reader_.fetches(), QStringList({"u2", "u3"}));
-  EXPECT_EQ(Messages().value(Messages().size() - 1), "Process completed with 2 mailboxes failed.");
+  EXPECT_EQ(Messages().value(Messages().size() - 1), "Process completed with 2 mailboxes failed; 2 folders not exported.");
   QStringList placed = targets::testing::DescribeFile(AtResult("alice").toStdString()).filter("locked-or-unknown");
   placed.sort();
   EXPECT_EQ(placed, QStringList({"Inbox: locked-or-unknown u2", "Inbox: locked-or-unknown u3"}));

@@ -15,8 +15,9 @@ namespace {
 constexpr int kSeenColumn = 2;
 constexpr int kProcessedColumn = 3;
 
-// Refuses the folder "Refused", leaves the mailbox "Closed" out, ends the mailbox at the first
-// item of "Broken" and stops the run at the item "stop".
+// Refuses the folder "Refused", cannot open the mailbox "Closed", ends the mailbox at the first
+// item of "Broken" and stops the run at the item "stop". Items named "filtered..." are filtered
+// out, "failed..." are processed and fail.
 class RecordingKind : public FolderRunKind {
  public:
   FolderRun* run = nullptr;
@@ -30,9 +31,9 @@ class RecordingKind : public FolderRunKind {
     Note("begin");
     return true;
   }
-  bool OpenTopLevelItem(const RunFolderNode& mailbox) override {
+  TopLevelOpening OpenTopLevelItem(const RunFolderNode& mailbox) override {
     Note("open " + mailbox.text);
-    return mailbox.text != "Closed";
+    return mailbox.text == "Closed" ? TopLevelOpening::Failed : TopLevelOpening::Opened;
   }
   void CloseTopLevelItem(const RunFolderNode& mailbox) override { Note("close " + mailbox.text); }
   void EndRun() override { Note("end"); }
@@ -42,10 +43,16 @@ class RecordingKind : public FolderRunKind {
     if (folder.text == "Refused") run->RefuseFolder("No folder");
     return {folder.text, "T:" + folder.text};
   }
+  RunFolderRow NotExportedFolderRow(const RunFolderNode& folder) override { return {folder.text, "T:" + folder.text}; }
   void HandleItem(const ST_GW_ITEM_INFO& item) override {
     if (QThread::currentThread() != uiThread) itemOffUiThread = true;
     run->SendRunCounter(RUN_ITEM_SEEN);
+    if (item.itemId.startsWith("filtered")) {
+      run->SendRunCounter(RUN_ITEM_FILTERED);
+      return;
+    }
     run->SendRunCounter(RUN_ITEM_PROCESSED);
+    if (item.itemId.startsWith("failed")) run->SendRunCounter(RUN_ITEM_FAILED);
     if (item.itemId.startsWith("broken")) run->FailCurrentFolder(true);
     if (item.itemId == "stop") run->Stop();
   }
@@ -136,19 +143,22 @@ struct WalkFixture {
                       {"Acme/After", {"after1"}},
                       {"Beta/Inbox", {"b1"}}};
   }
-  void Walk() {
-    run.Start(SourceTree());
+  void Walk(RunFolderNode tree = SourceTree()) {
+    run.Start(std::move(tree));
     EXPECT_TRUE(QTest::qWaitFor([this] { return run.IsCompleted(); }, 10000));
   }
 };
 
 // Rows per folder in walk order, a refused folder with its reason and counted failed, a mailbox
-// left out, a mailbox that ends at a failed folder, and the steps of the kind on their threads.
+// that cannot be opened and one that ends at a failed folder: both count failed and each folder
+// they leave has a row that says so, with nothing prepared for it. And the steps of the kind on
+// their threads.
 TEST(FolderRun, WalksTheCheckedFoldersOfEachMailboxAndCountsWhatFailed) {
   WalkFixture fixture;
   fixture.Walk();
   EXPECT_EQ(fixture.view.rows, QStringList({"Inbox|T:Inbox|2|2|Completed", "Sub|T:Sub|1|1|Completed",
                                             "Refused|T:Refused|0|0|No folder", "Broken|T:Broken|1|1|Failed",
+                                            "After|T:After|0|0|Not exported", "Inbox|T:Inbox|0|0|Not exported",
                                             "Inbox|T:Inbox|1|1|Completed"}));
   EXPECT_EQ(fixture.kind.steps,
             QStringList({"begin", "open Acme", "prepare Inbox", "finish", "prepare Sub", "finish", "prepare Refused",
@@ -158,10 +168,11 @@ TEST(FolderRun, WalksTheCheckedFoldersOfEachMailboxAndCountsWhatFailed) {
   EXPECT_EQ(fixture.run.ItemsSeen(), 5);
   EXPECT_EQ(fixture.run.ItemsProcessedOrFiltered(), 5);
   const RunFailures failures = fixture.run.Failures();
-  EXPECT_EQ(failures.mailboxes, 0);
+  EXPECT_EQ(failures.mailboxes, 2);
   EXPECT_EQ(failures.folders, 2);
   EXPECT_EQ(failures.items, 0);
-  EXPECT_EQ(fixture.view.completion, RunCompletedText(failures));
+  EXPECT_EQ(failures.foldersNotExported, 2);
+  EXPECT_EQ(fixture.view.completion, "Process completed with 2 mailboxes and 2 folders failed; 2 folders not exported.");
   EXPECT_TRUE(fixture.view.messages.isEmpty());
   EXPECT_FALSE(fixture.kind.itemOffUiThread);
   EXPECT_FALSE(fixture.kind.prepareOnUiThread);
@@ -177,6 +188,43 @@ TEST(FolderRun, AStopEndsTheCurrentFolderAndTheWalk) {
   EXPECT_EQ(fixture.kind.steps, QStringList({"begin", "open Acme", "prepare Inbox", "finish", "close Acme", "end"}));
   EXPECT_EQ(fixture.run.GetRunState(), RUN_STATE_RUN);
   EXPECT_EQ(fixture.view.completion, "Process stop by user.");
+}
+
+// A stop is no failure: what failed before it is still told, and the folders after it get no row.
+TEST(FolderRun, AStopAfterAMailboxFailedSaysWhatFailedBeforeIt) {
+  WalkFixture fixture;
+  fixture.reader.folders["Beta/Inbox"] = {"b1", "stop", "b3"};
+  fixture.Walk();
+  EXPECT_EQ(fixture.view.rows.last(), "Inbox|T:Inbox|2|2|Completed");
+  EXPECT_EQ(fixture.view.completion,
+            "Process stop by user. Before the stop 2 mailboxes and 2 folders failed; 2 folders not exported.");
+}
+
+// A folder whose items were tried and every one failed (a full disk) did not complete; one whose
+// items were all filtered out, or that had none, did.
+TEST(FolderRun, AFolderWhoseEveryTriedItemFailedEndsFailed) {
+  const struct {
+    QStringList items;
+    const char* status;
+    const char* completion;
+  } cases[] = {
+      {{"failed1", "failed2"}, "Failed", "Process completed with 1 folder and 2 items failed."},
+      {{"filtered1", "failed2"}, "Failed", "Process completed with 1 folder and 1 item failed."},
+      {{"a1", "failed2"}, "Completed", "Process completed with 1 item failed."},
+      {{"filtered1"}, "Completed", "Process completed successfully."},
+      {{}, "Completed", "Process completed successfully."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.items.join(',').toStdString());
+    WalkFixture fixture;
+    fixture.reader.folders = {{"Beta/Inbox", c.items}};
+    RunFolderNode root;
+    root.children = {Mailbox("Beta", {Node("Inbox", "Beta/Inbox", true)})};
+    fixture.Walk(std::move(root));
+    ASSERT_EQ(fixture.view.rows.size(), 1);
+    EXPECT_EQ(fixture.view.rows[0].section('|', -1), c.status);
+    EXPECT_EQ(fixture.view.completion, c.completion);
+  }
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ struct TransitionCase {
   std::function<void(RunState&)> steps;
   QList<int> mirrored;
   FolderEnd folderEnd;
-  bool walkGoesOn;           // the next step of the walk, in a top-level item
-  bool walkGoesOnAtTopLevel;  // the next top-level item
+  bool walkGoesOn;
+  bool topLevelItemFailed;
   Course course;
 };
 
@@ -37,8 +37,8 @@ TEST_P(RunStateTransitions, MirrorEndTheFolderAndLeadTheWalkAsTheyShould) {
   c.steps(state);
   EXPECT_EQ(mirrored, c.mirrored);
   EXPECT_EQ(state.CurrentFolderEnd(), c.folderEnd);
-  EXPECT_EQ(state.WalkGoesOn(true), c.walkGoesOn);
-  EXPECT_EQ(state.WalkGoesOn(false), c.walkGoesOnAtTopLevel);
+  EXPECT_EQ(state.WalkGoesOn(), c.walkGoesOn);
+  EXPECT_EQ(state.HasTopLevelItemFailed(), c.topLevelItemFailed);
   EXPECT_EQ(state.course(), c.course);
 }
 
@@ -46,21 +46,21 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, RunStateTransitions,
     ::testing::Values(
         TransitionCase{"FolderRuns", [](RunState& s) { EXPECT_TRUE(s.BeginFolder()); }, {kRun}, FolderEnd::Completed,
-                       true, true, Course::Walking},
+                       true, false, Course::Walking},
         TransitionCase{"SkipConfirmed",
                        [](RunState& s) {
                          s.BeginFolder();
                          s.AskSkip();
                          EXPECT_TRUE(s.AnswerSkip(true));
                        },
-                       {kRun, kPaused, kStop}, FolderEnd::Skipped, true, true, Course::Walking},
+                       {kRun, kPaused, kStop}, FolderEnd::Skipped, true, false, Course::Walking},
         TransitionCase{"SkipDeclined",
                        [](RunState& s) {
                          s.BeginFolder();
                          s.AskSkip();
                          EXPECT_FALSE(s.AnswerSkip(false));
                        },
-                       {kRun, kPaused, kRun}, FolderEnd::Completed, true, true, Course::Walking},
+                       {kRun, kPaused, kRun}, FolderEnd::Completed, true, false, Course::Walking},
         TransitionCase{"StopAfterASkip",
                        [](RunState& s) {
                          s.BeginFolder();
@@ -95,30 +95,33 @@ INSTANTIATE_TEST_SUITE_P(
                          s.BeginFolder();
                          s.FailFolder(false);
                        }, {kRun, kStop},
-                       FolderEnd::Failed, true, true, Course::Walking},
+                       FolderEnd::Failed, true, false, Course::Walking},
         TransitionCase{"TopLevelItemFailed", [](RunState& s) {
                          s.BeginFolder();
                          s.FailFolder(true);
                        }, {kRun, kStop},
-                       FolderEnd::Failed, false, true, Course::Walking},
+                       FolderEnd::Failed, true, true, Course::Walking},
         TransitionCase{"TopLevelItemEndedAfterItFailed",
                        [](RunState& s) {
                          s.FailFolder(true);
-                         s.EndTopLevelItem();
+                         EXPECT_TRUE(s.EndTopLevelItem());
+                         EXPECT_FALSE(s.EndTopLevelItem());
                        },
-                       {kStop}, FolderEnd::Failed, true, true, Course::Walking},
+                       {kStop}, FolderEnd::Failed, true, false, Course::Walking},
+        TransitionCase{"TopLevelItemCouldNotBeOpened", [](RunState& s) { s.FailTopLevelItem(); }, {},
+                       FolderEnd::Completed, true, true, Course::Walking},
         TransitionCase{"FailedFolderGoesOnInANewRow",
                        [](RunState& s) {
                          s.FailFolder(false);
                          s.OpenFolderRow();
                        },
-                       {kStop}, FolderEnd::Skipped, true, true, Course::Walking},
+                       {kStop}, FolderEnd::Skipped, true, false, Course::Walking},
         TransitionCase{"FolderNotServedWhole",
                        [](RunState& s) {
                          s.BeginFolder();
                          s.NoteFolderFailed();
                        },
-                       {kRun}, FolderEnd::Failed, true, true, Course::Walking},
+                       {kRun}, FolderEnd::Failed, true, false, Course::Walking},
         TransitionCase{"RunFailed",
                        [](RunState& s) {
                          s.BeginFolder();
@@ -132,7 +135,7 @@ TEST(RunState, APausedWalkWaitsForTheAnswer) {
   RunState state(nullptr);
   state.BeginWalk();
   state.Set(kPaused);
-  std::future<bool> step = std::async(std::launch::async, [&] { return state.WalkGoesOn(true); });
+  std::future<bool> step = std::async(std::launch::async, [&] { return state.WalkGoesOn(); });
   // Whatever the worker reached meanwhile, it does not step on while the run is paused.
   EXPECT_NE(step.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
   const auto answered = std::chrono::steady_clock::now();

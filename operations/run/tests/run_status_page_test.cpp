@@ -56,9 +56,9 @@ class TestRunPage : public CRunStatusPage {
             {RUN_ITEM_FAILED, 5, false, false}};
   }
   bool BeginRun() override { return beginResult; }
-  bool OpenTopLevelItem(const RunFolderNode& mailbox) override {
+  TopLevelOpening OpenTopLevelItem(const RunFolderNode& mailbox) override {
     mailboxes << mailbox.text;
-    return mailbox.text != "Closed";
+    return mailbox.text == "Closed" ? TopLevelOpening::LeftOut : TopLevelOpening::Opened;
   }
   RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override {
     if (QThread::currentThread() == thread()) prepareOnUiThread = true;
@@ -151,18 +151,23 @@ const QStringList kSkippedRows = {"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Complet
 
 TEST(RunEndText, SaysWhatFailedAndHowMuchElseSuccess) {
   const struct {
+    RunEnd end;
     RunFailures failures;
     const char* text;
   } cases[] = {
-      {{0, 0, 0}, "Process completed successfully."},
-      {{0, 0, 1}, "Process completed with 1 item failed."},
-      {{1, 0, 3}, "Process completed with 1 mailbox and 3 items failed."},
-      {{2, 1, 0}, "Process completed with 2 mailboxes and 1 folder failed."},
-      {{1, 2, 1}, "Process completed with 1 mailbox, 2 folders and 1 item failed."},
+      {RunEnd::Completed, {0, 0, 0, 0}, "Process completed successfully."},
+      {RunEnd::Completed, {0, 0, 1, 0}, "Process completed with 1 item failed."},
+      {RunEnd::Completed, {1, 0, 3, 0}, "Process completed with 1 mailbox and 3 items failed."},
+      {RunEnd::Completed, {2, 1, 0, 0}, "Process completed with 2 mailboxes and 1 folder failed."},
+      {RunEnd::Completed, {1, 2, 1, 0}, "Process completed with 1 mailbox, 2 folders and 1 item failed."},
+      {RunEnd::Completed, {1, 0, 0, 1}, "Process completed with 1 mailbox failed; 1 folder not exported."},
+      {RunEnd::Completed, {0, 0, 0, 3}, "Process completed with 3 folders not exported."},
+      {RunEnd::Stopped, {0, 0, 0, 0}, "Process stop by user."},
+      {RunEnd::Stopped, {0, 1, 2, 0}, "Process stop by user. Before the stop 1 folder and 2 items failed."},
+      {RunEnd::Stopped, {1, 1, 0, 2}, "Process stop by user. Before the stop 1 mailbox and 1 folder failed; 2 folders not exported."},
+      {RunEnd::Failed, {0, 1, 2, 0}, "Process could not be completed."},
   };
-  for (const auto& c : cases) EXPECT_EQ(RunCompletedText(c.failures), c.text);
-  EXPECT_EQ(RunStoppedText({}), "Process stop by user.");
-  EXPECT_EQ(RunStoppedText({0, 1, 2}), "Process stop by user. Before the stop 1 folder and 2 items failed.");
+  for (const auto& c : cases) EXPECT_EQ(RunEndText(c.end, c.failures), c.text);
 }
 
 TEST(RunStatusPage, WalksCheckedFoldersDepthFirstAndCountsEachItemOnce) {
@@ -320,15 +325,18 @@ TEST(RunStatusPage, AReaderThatIsGoneEndsTheRunFailed) {
   }
 }
 
-TEST(RunStatusPage, AFailedTopLevelItemEndsItsWalkOnly) {
+// The mailbox fails with the folder: it counts, and the folder it leaves has a row that says so;
+// the next mailbox still runs.
+TEST(RunStatusPage, AFailedTopLevelItemEndsItsWalkAndAccountsForTheFoldersItLeaves) {
   RunWizard wizard;
   wizard.page->duringItem = [](TestRunPage& page, const QString& id) {
     if (id == "a1") page.FailCurrentTopLevelItem();
   };
   wizard.Run();
   EXPECT_EQ(wizard.Rows(), QStringList({"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Failed",
-                                        "Inbox|T:Inbox|2|2|0|0|Completed"}));
-  EXPECT_EQ(wizard.LastMessage(), "Process completed with 1 folder failed.");
+                                        "Inbox\\Sub|Inbox\\Sub|0|0|0|0|Not exported", "Inbox|T:Inbox|2|2|0|0|Completed"}));
+  EXPECT_EQ(wizard.page->prepared, QStringList({"Acme<<GWTAG>>Calendar<<GWTAG>>Old", "Acme<<GWTAG>>Inbox", "Beta<<GWTAG>>Inbox"}));
+  EXPECT_EQ(wizard.LastMessage(), "Process completed with 1 mailbox and 1 folder failed; 1 folder not exported.");
 }
 
 TEST(RunStatusPage, AFolderContinuedInANewRowKeepsItsRemainingItems) {

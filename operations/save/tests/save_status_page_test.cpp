@@ -255,12 +255,13 @@ TEST(SaveStatusPage, ItemsThatCannotBeReadBuiltOrSavedCountAsFailed) {
   EXPECT_EQ(w.Messages().last(), "Process completed with 2 items failed.");
 }
 
+// Without a builder every item fails, and so does each folder's row.
 TEST(SaveStatusPage, ItemsThatCannotBeBuiltCountAsFailed) {
   SaveWizard w;
   w.sheet->StatusPage()->SetBuilder(nullptr);
   w.Run(true, false, false);
-  EXPECT_EQ(w.Rows().filter("|Completed").size(), 4);
-  for (const QString& row : w.Rows()) EXPECT_TRUE(row.contains(QRegularExpression("\\|(\\d)\\|0\\|0\\|\\1\\|Completed$"))) << row.toStdString();
+  EXPECT_EQ(w.Rows().filter("|Failed").size(), 4);
+  for (const QString& row : w.Rows()) EXPECT_TRUE(row.contains(QRegularExpression("\\|(\\d)\\|0\\|0\\|\\1\\|Failed$"))) << row.toStdString();
   EXPECT_EQ(Tree(w.target).filter(QRegularExpression("\\.msg$")), QStringList());
   EXPECT_EQ(w.sheet->StatusPage()->ItemsProcessedOrFiltered(), w.sheet->StatusPage()->ItemsSeen());
 }
