@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/testing/python_script.h"
 #include "formats/pst/messaging/store.h"
 #include "formats/pst/messaging/tests/reader_runs.h"
 #include "formats/pst/messaging/tests/sample_messages.h"
@@ -126,7 +127,9 @@ TEST_P(IndependentReadersTest, ReadpstDecodesBodiesInTheCharsetTheirHeadersName)
       "for f in sorted(pathlib.Path(sys.argv[1]).iterdir()):\n"
       "    m = email.message_from_bytes(f.read_bytes(), policy=email.policy.default)\n"
       "    print(m.get_body(('plain',)).get_content().strip())\n";
-  const std::string read = RunPython(script, (out / "Mail" / "Inbox").string());
+  int status = -1;
+  const std::string read = common::testing::RunPythonScript(script, (out / "Mail" / "Inbox").string(), status);
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(read, "Gr\u00FC\u00DFe, 5 \u20AC\nGr\u00FC\u00DFe, 5 \u20AC\n");
 }
 

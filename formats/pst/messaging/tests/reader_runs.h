@@ -38,18 +38,6 @@ inline std::string Listing(const std::filesystem::path& root) {
 
 inline int RunQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
-// What a Python script prints, errors included, given one argument.
-inline std::string RunPython(const std::string& script, const std::string& argument) {
-  const std::string command = "/usr/bin/python3 - '" + argument + "' 2>&1 <<'EOF'\n" + script + "EOF\n";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 4096> buffer;
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
-    pclose(pipe);
-  }
-  return output;
-}
-
 // readpst, one job: its parallel jobs can lose an item's file when each item gets its own (-S).
 inline int RunReadpst(const std::filesystem::path& out, const std::string& path) {
   std::filesystem::create_directories(out);
