@@ -61,8 +61,11 @@ std::vector<std::string> PhrasePieces(const std::string& name) {
   return EncodedWords(name);
 }
 
-// The encoded word at the start of the text ("=?charset?encoding?text?="), or nothing.
+// The encoded word at the start of the text ("=?charset?encoding?text?="), or nothing. No word
+// is longer than 75 characters (RFC 2047 section 2), which also bounds the work of a long field.
 std::string_view EncodedWordAt(std::string_view text) {
+  constexpr size_t kMaxWord = 75;
+  text = text.substr(0, kMaxWord);
   if (!text.starts_with("=?")) return {};
   const size_t charsetEnd = text.find('?', 2);
   if (charsetEnd == std::string_view::npos || charsetEnd + 2 >= text.size() || text[charsetEnd + 2] != '?') return {};

@@ -31,40 +31,37 @@ bool SameLetters(std::string_view a, std::string_view b) {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// A Content-Type field's value with the value of its charset parameter replaced.
-std::string WithCharset(std::string_view value, std::string_view charset) {
+// A parameter (or the type before them) of a Content-Type field; a charset parameter's value
+// replaced.
+std::string WithCharset(std::string_view parameter, std::string_view charset) {
+  const size_t equals = parameter.find('=');
+  if (equals == std::string_view::npos) return std::string(parameter);
+  std::string_view name = parameter.substr(0, equals);
+  while (!name.empty() && IsSpace(name.front())) name.remove_prefix(1);
+  while (!name.empty() && IsSpace(name.back())) name.remove_suffix(1);
+  if (!SameLetters(name, "charset")) return std::string(parameter);
+  size_t start = equals + 1, end = parameter.size();
+  while (start < end && IsSpace(parameter[start])) ++start;
+  while (end > start && IsSpace(parameter[end - 1])) --end;
+  return std::string(parameter.substr(0, start)).append(charset).append(parameter.substr(end));
+}
+
+// A Content-Type field's value, parameter by parameter: they end at semicolons outside quoted
+// strings.
+std::string ValueWithCharset(std::string_view value, std::string_view charset) {
   std::string out;
-  size_t at = 0;
-  while (at < value.size()) {
-    // Up to the next parameter: past the next semicolon outside a quoted string.
-    bool quoted = false;
-    size_t next = at;
-    for (; next < value.size() && (quoted || value[next] != ';'); ++next) {
-      if (value[next] == '\\' && quoted) ++next;
-      else if (value[next] == '"') quoted = !quoted;
+  bool quoted = false;
+  size_t start = 0;
+  for (size_t i = 0; i <= value.size(); ++i) {
+    if (i + 1 < value.size() && quoted && value[i] == '\\') {
+      ++i;
+    } else if (i < value.size() && value[i] == '"') {
+      quoted = !quoted;
+    } else if (i == value.size() || (value[i] == ';' && !quoted)) {
+      out.append(WithCharset(value.substr(start, i - start), charset));
+      if (i < value.size()) out += ';';
+      start = i + 1;
     }
-    next = std::min(next + 1, value.size());
-    out.append(value.substr(at, next - at));
-    at = next;
-    size_t name = at;
-    while (name < value.size() && IsSpace(value[name])) ++name;
-    const size_t equals = value.find('=', name);
-    if (equals == std::string_view::npos) continue;
-    std::string_view attribute = value.substr(name, equals - name);
-    while (!attribute.empty() && IsSpace(attribute.back())) attribute.remove_suffix(1);
-    if (!SameLetters(attribute, "charset")) continue;
-    size_t start = equals + 1;
-    while (start < value.size() && IsSpace(value[start])) ++start;
-    size_t end = start;
-    if (end < value.size() && value[end] == '"') {
-      for (++end; end < value.size() && value[end] != '"'; ++end)
-        if (value[end] == '\\') ++end;
-      end = std::min(end + 1, value.size());
-    } else {
-      while (end < value.size() && value[end] != ';' && !IsSpace(value[end])) ++end;
-    }
-    out.append(value.substr(at, start - at)).append(charset);
-    at = end;
   }
   return out;
 }
@@ -91,7 +88,7 @@ std::string HeadersInAnsiCodePage(std::string_view headers) {
       if (field == "\n" || field == "\r\n") return out.append(headers.substr(at));
       continue;
     }
-    out.append(field.substr(0, colon + 1)).append(WithCharset(field.substr(colon + 1), "windows-1252"));
+    out.append(field.substr(0, colon + 1)).append(ValueWithCharset(field.substr(colon + 1), "windows-1252"));
   }
   return out;
 }

@@ -286,6 +286,8 @@ TEST(HeadersInAnsiCodePage, ContentTypeFieldsNameWindows1252) {
       {"Subject: x\r\n\r\nContent-Type: text/plain; charset=utf-8\r\n",
        "Subject: x\r\n\r\nContent-Type: text/plain; charset=utf-8\r\n"},
       {"Content-Type: text/plain; charset=", "Content-Type: text/plain; charset=windows-1252"},
+      {"Content-Type: text/plain; charset=\"utf-8\\", "Content-Type: text/plain; charset=windows-1252"},
+      {"Content-Type: text/plain; format=\"a;\\", "Content-Type: text/plain; format=\"a;\\"},
   };
   for (const auto& c : cases) EXPECT_EQ(HeadersInAnsiCodePage(c.headers), c.ansi) << c.headers;
 }
