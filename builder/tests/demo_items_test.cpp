@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
@@ -273,14 +274,16 @@ TEST_F(DemoItems, ContactsHaveTheirNamesInPstFilesAndTheirCardsInMimeFiles) {
   const QStringList printed = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(printed.size(), 4);
   const std::map<QString, QStringList> expected = {
-      {QStringLiteral("Bob Baker"), {"FN:Bob Baker", "EMAIL;TYPE=INTERNET:bob@demo.kelvara.test"}},
+      {QStringLiteral("Bob Baker"), {"FN:Bob Baker", "EMAIL:bob@demo.kelvara.test"}},
       {QStringLiteral("Erin Evans"),
-       {"N:Evans;Erin;;;", "FN:Erin Evans", "ORG:Kelp Harvest Ltd;", "TITLE:Buyer", "EMAIL;TYPE=INTERNET:erin@example.org",
+       {"N:Evans;Erin;;;", "FN:Erin Evans", "ORG:Kelp Harvest Ltd;", "TITLE:Buyer", "EMAIL:erin@example.org",
         "TEL;TYPE=WORK,VOICE:+44 20 7946 0000", "TEL;TYPE=CELL,VOICE:+44 7700 900000",
-        "ADR;TYPE=WORK:;;1 Quay Road;Portsmouth;;PO1 1AA;United Kingdom", "BDAY:1970-05-12",
+        "ADR;TYPE=WORK:;;1 Quay Road;Portsmouth;;PO1 1AA;United Kingdom", "BDAY:19700512T223015",
+        "ANNIVERSARY:19980601T000000", "RELATED;TYPE=spouse;VALUE=text:Hugo Evans",
+        "RELATED;TYPE=child;VALUE=text:Fay", "RELATED;TYPE=child;VALUE=text: Gus",
         "NOTE:Met at the 2024 trade fair.", "CATEGORIES:Customers,Project Kelp"}},
       {QStringLiteral("Frank Fischer"),
-       {"FN:Frank Fischer", "EMAIL;TYPE=INTERNET:frank@example.net", "TEL;TYPE=HOME,VOICE:+49 30 1234567",
+       {"FN:Frank Fischer", "EMAIL:frank@example.net", "TEL;TYPE=HOME,VOICE:+49 30 1234567",
         "ADR;TYPE=HOME:;;;Berlin;;;"}},
       {QStringLiteral("Kelp Team"), {"N:;;;;", "FN:Kelp Team"}},
   };
@@ -291,6 +294,8 @@ TEST_F(DemoItems, ContactsHaveTheirNamesInPstFilesAndTheirCardsInMimeFiles) {
     ASSERT_NE(card, expected.end());
     EXPECT_TRUE(fields.contains(QStringLiteral("BEGIN:VCARD")));
     for (const QString& field : card->second) EXPECT_TRUE(fields.contains(field)) << field.toStdString();
+    const bool photo = fields.front() == QStringLiteral("Erin Evans");
+    EXPECT_EQ(!fields.filter(QRegularExpression(QStringLiteral("^PHOTO:data:image/jpeg;base64,/9j/"))).isEmpty(), photo);
   }
 }
 

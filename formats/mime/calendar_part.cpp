@@ -14,6 +14,7 @@
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
 #include "formats/mime/charset.h"
+#include "formats/mime/content_lines.h"
 #include "formats/mime/keywords.h"
 
 namespace mime {
@@ -238,12 +239,19 @@ std::optional<std::string> WriteCalendar(const mapi::Message& message) {
   icalcomponent_add_property(item, icalproperty_new_dtstamp(UtcTime(StampOf(props))));
   AddText(item, icalproperty_new_summary, Utf8Of(props.Get(id::kSubject)));
   AddText(item, icalproperty_new_description, Utf8Of(props.Get(id::kBody)));
-  for (const std::string& category : CategoriesOf(props)) AddText(item, icalproperty_new_categories, category);
   if (appointment)
     AddEventFields(item, props);
   else
     AddTaskFields(item, props);
-  return Serialized(calendar.get());
+  std::string text = Serialized(calendar.get());
+  // libical writes the commas and semicolons of a category as they are, which readers take for
+  // separators: each category goes on a line of its own, escaped, first in the event or task.
+  std::string categories;
+  for (const std::string& category : CategoriesOf(props))
+    if (!category.empty()) categories += FoldedLine("CATEGORIES:" + EscapedText(category));
+  const std::string_view begin = appointment ? "BEGIN:VEVENT\r\n" : "BEGIN:VTODO\r\n";
+  text.insert(text.find(begin) + begin.size(), categories);
+  return text;
 }
 
 bool ReadCalendar(std::string_view text, mapi::Message& message) {

@@ -46,6 +46,16 @@ std::string Utf8Of(const mapi::PropValue* value) {
   return {};
 }
 
+std::vector<std::string> Utf8TextsOf(const mapi::PropValue* value) {
+  std::vector<std::string> texts;
+  if (!value) return texts;
+  if (const auto* unicode = value->As<std::vector<std::u16string>>())
+    for (const auto& text : *unicode) texts.push_back(mapi::Utf16ToUtf8(text));
+  if (const auto* bytes = value->As<std::vector<std::string>>())
+    for (const auto& text : *bytes) texts.push_back(mapi::Utf16ToUtf8(mapi::Cp1252ToUtf16(text)));
+  return texts;
+}
+
 std::string DecodeToUtf8(std::string_view bytes, const std::string& charset) {
   if (bytes.empty()) return {};
   if (!charset.empty()) {

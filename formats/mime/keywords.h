@@ -15,9 +15,12 @@ namespace mime {
 std::vector<std::string> CategoriesOf(const mapi::PropertyBag& props);
 void SetCategories(mapi::PropertyBag& props, const std::vector<std::string>& names);
 
-// Names holding a comma or a quote go as quoted strings.
+// The field's value as it stands in the header, from its leading blank to its line feed, folded:
+// each name a phrase of its own (RFC 2047 section 5), as it is, as a quoted string, or as encoded
+// words of its own, so that no comma of a name is taken for a separator. Empty for no names.
 std::string KeywordsField(const std::vector<std::string>& names);
-// The field's value with encoded words decoded; empty names are dropped.
+// The names of a field's value as it stands (folded, encoded words and all); empty names are
+// dropped.
 std::vector<std::string> ParseKeywords(std::string_view field);
 
 }  // namespace mime

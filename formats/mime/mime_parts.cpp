@@ -1,5 +1,7 @@
 #include "formats/mime/mime_parts.h"
 
+#include <gio/gio.h>
+
 #include <array>
 #include <mutex>
 #include <vector>
@@ -23,6 +25,15 @@ std::string MediaType(GMimeObject* object) {
 bool IsAttachmentDisposition(GMimeObject* object) {
   GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
   return disposition && g_mime_content_disposition_is_attachment(disposition);
+}
+
+std::string MediaTypeOfName(const std::string& name) {
+  const std::string fallback = "application/octet-stream";
+  if (name.empty()) return fallback;
+  GCharPtr guessed(g_content_type_guess(name.c_str(), nullptr, 0, nullptr));
+  GCharPtr mimeType(guessed ? g_content_type_get_mime_type(guessed.get()) : nullptr);
+  std::string type = mimeType ? mimeType.get() : "";
+  return type.find('/') == std::string::npos ? fallback : type;
 }
 
 namespace {

@@ -11,6 +11,8 @@ namespace mime {
 // "type/subtype" in lower case; "text/plain" when the part has no type.
 std::string MediaType(GMimeObject* object);
 bool IsAttachmentDisposition(GMimeObject* object);
+// The type a file name suggests; "application/octet-stream" when it suggests none.
+std::string MediaTypeOfName(const std::string& name);
 // The part's content with its transfer encoding undone.
 Bytes DecodedContent(GMimePart* part);
 // The object with its headers, as it stands in the message.

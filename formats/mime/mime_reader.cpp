@@ -326,8 +326,10 @@ mapi::Message ConvertMessage(GMimeMessage* source, int depth) {
   }
   if (auto importance = ReadImportance(GMIME_OBJECT(source)))
     props.Set(id::kImportance, PropValue::Int32(*importance));
-  if (const char* keywords = g_mime_object_get_header(GMIME_OBJECT(source), "Keywords")) {
-    std::vector<std::string> categories = ParseKeywords(keywords);
+  // As it stands: the commas between names are found before encoded words are decoded.
+  GMimeHeaderList* fields = g_mime_object_get_header_list(GMIME_OBJECT(source));
+  if (GMimeHeader* keywords = g_mime_header_list_get_header(fields, "Keywords")) {
+    std::vector<std::string> categories = ParseKeywords(Text(g_mime_header_get_raw_value(keywords)));
     if (!categories.empty()) SetCategories(props, categories);
   }
   GCharPtr headers(g_mime_object_get_headers(GMIME_OBJECT(source), nullptr));

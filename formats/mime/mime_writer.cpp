@@ -1,6 +1,4 @@
 // Message model to RFC 822 message.
-#include <gio/gio.h>
-
 #include <fstream>
 
 #include "formats/mapi/prop_ids.h"
@@ -39,20 +37,21 @@ const mapi::Bytes* BinaryOf(const mapi::PropertyBag& props, uint16_t propId) {
   return value ? value->As<mapi::Bytes>() : nullptr;
 }
 
-// Attachments without a MIME tag get the type their file name suggests, so mail programs can
-// show a picture as a picture.
-std::string TypeFromName(const std::string& name) {
-  const std::string fallback = "application/octet-stream";
-  if (name.empty()) return fallback;
-  GCharPtr guessed(g_content_type_guess(name.c_str(), nullptr, 0, nullptr));
-  GCharPtr mimeType(guessed ? g_content_type_get_mime_type(guessed.get()) : nullptr);
-  std::string type = mimeType ? mimeType.get() : "";
-  return type.find('/') == std::string::npos ? fallback : type;
-}
-
 GMimeObject* TextPart(const char* subtype, const std::string& utf8) {
   GMimeTextPart* part = g_mime_text_part_new_with_subtype(subtype);
   g_mime_text_part_set_text(part, utf8.c_str());
+  g_mime_part_set_content_encoding(
+      GMIME_PART(part), g_mime_part_get_best_content_encoding(GMIME_PART(part), GMIME_ENCODING_CONSTRAINT_7BIT));
+  return GMIME_OBJECT(part);
+}
+
+// The text as it is, in UTF-8 whatever characters it holds.
+GMimeObject* Utf8TextPart(const char* subtype, const std::string& utf8) {
+  GMimeTextPart* part = g_mime_text_part_new_with_subtype(subtype);
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(utf8.data(), utf8.size()));
+  GPtr<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(GMIME_PART(part), content.get());
+  g_mime_text_part_set_charset(part, "utf-8");
   g_mime_part_set_content_encoding(
       GMIME_PART(part), g_mime_part_get_best_content_encoding(GMIME_PART(part), GMIME_ENCODING_CONSTRAINT_7BIT));
   return GMIME_OBJECT(part);
@@ -95,8 +94,10 @@ class PartBuilder {
     }
     const auto& props = attachment.props;
     std::string name = FirstOf(props, {id::kAttachLongFilename, id::kAttachFilename, id::kDisplayName});
+    // Attachments without a MIME tag get the type their file name suggests, so mail programs can
+    // show a picture as a picture.
     std::string type = Utf8(props, id::kAttachMimeTag);
-    if (type.find('/') == std::string::npos) type = TypeFromName(name);
+    if (type.find('/') == std::string::npos) type = MediaTypeOfName(name);
     GPtr<GMimeContentType> contentType(g_mime_content_type_parse(nullptr, type.c_str()));
     GMimePart* part = g_mime_part_new_with_type(g_mime_content_type_get_media_type(contentType.get()),
                                                 g_mime_content_type_get_media_subtype(contentType.get()));
@@ -184,7 +185,8 @@ class PartBuilder {
   // An appointment's or a task's calendar is one more form of the body: programs that read it
   // show the event or the task, the others the text.
   static GMimeObject* WithCalendar(GMimeObject* body, const std::string& calendar) {
-    GMimeObject* calendarPart = TextPart("calendar", calendar);
+    // UTF-8 always, the charset of iCalendar objects (RFC 5545).
+    GMimeObject* calendarPart = Utf8TextPart("calendar", calendar);
     g_mime_object_set_content_type_parameter(calendarPart, "method", "PUBLISH");
     GMimeContentType* type = g_mime_object_get_content_type(body);
     if (GMIME_IS_MULTIPART(body) && g_mime_content_type_is_type(type, "multipart", "alternative")) {
@@ -252,8 +254,13 @@ GMimeMessage* BuildMessage(const mapi::Message& source, int depth) {
       if (level && *level != 1)
         g_mime_object_set_header(GMIME_OBJECT(message), "Importance", *level > 1 ? "high" : "low", nullptr);
     }
-    std::string keywords = KeywordsField(CategoriesOf(props));
-    if (!keywords.empty()) g_mime_object_set_header(GMIME_OBJECT(message), "Keywords", keywords.c_str(), "utf-8");
+    const std::string keywords = KeywordsField(CategoriesOf(props));
+    if (!keywords.empty()) {
+      // Encoded already: GMime would encode the whole list as one text.
+      g_mime_object_set_header(GMIME_OBJECT(message), "Keywords", "", nullptr);
+      g_mime_header_set_raw_value(
+          g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(message)), "Keywords"), keywords.c_str());
+    }
     GPtr<GMimeObject> body(PartBuilder(depth).Body(source));
     g_mime_message_set_mime_part(message, body.get());
   } catch (...) {

@@ -1,59 +1,398 @@
 #include "formats/mime/part_count.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/mime/gmime_handles.h"
 
 namespace mime {
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// The parser's own nesting limit: deeper multiparts are read as one part, deeper message/rfc822
+// parts as plain content.
+constexpr int kParserMaxDepth = 1024;
 
-std::string_view TrimmedEnd(std::string_view text) {
-  while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+// What ends a scan of content: the end of the data, or a delimiter or close delimiter line of the
+// innermost multipart or of one around it.
+enum class Stop { kNone, kEnd, kDelimiter, kClose, kOuterDelimiter, kOuterClose };
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLinearSpace(char c) { return IsBlank(c) || c == '\r' || c == '\n'; }
+bool IsControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return g_ascii_tolower(x) == g_ascii_tolower(y); });
+}
+
+bool HasLetters(std::string_view text, std::string_view word) {
+  return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char x, char y) {
+           return g_ascii_tolower(x) == g_ascii_tolower(y);
+         }) != text.end();
+}
+
+std::string_view WithoutTrailingSpace(std::string_view text) {
+  while (!text.empty() && IsLinearSpace(text.back())) text.remove_suffix(1);
   return text;
 }
 
-// The value of a boundary parameter on the line, quoted or not; empty when it has none.
-std::string_view DeclaredBoundary(std::string_view line) {
-  constexpr std::string_view kName = "boundary";
-  const auto* found = std::search(line.begin(), line.end(), kName.begin(), kName.end(),
-                                  [](char a, char b) { return Lower(a) == b; });
-  if (found == line.end()) return {};
-  std::string_view rest = line.substr(static_cast<size_t>(found - line.begin()) + kName.size());
-  auto skipBlanks = [&rest] {
-    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-  };
-  skipBlanks();
-  if (rest.empty() || rest.front() != '=') return {};
-  rest.remove_prefix(1);
-  skipBlanks();
-  if (!rest.empty() && rest.front() == '"') {
-    rest.remove_prefix(1);
-    return rest.substr(0, rest.find('"'));
-  }
-  return TrimmedEnd(rest.substr(0, rest.find_first_of(";\r \t")));
+// "--", the boundary, "--" for a close delimiter, then nothing but linear white space.
+bool IsDelimiterOf(std::string_view line, std::string_view boundary, bool close) {
+  if (!line.starts_with("--")) return false;
+  line.remove_prefix(2);
+  if (!line.starts_with(boundary)) return false;
+  line.remove_prefix(boundary.size());
+  if (close && !line.starts_with("--")) return false;
+  if (close) line.remove_prefix(2);
+  return std::all_of(line.begin(), line.end(), IsLinearSpace);
 }
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The boundaries of the multiparts the scan is inside, innermost last. A line is matched through
+// an index by boundary, so that it costs the same however deep the multiparts nest.
+class Delimiters {
+ public:
+  bool empty() const { return boundaries_.empty(); }
+
+  void Push(std::string boundary) {
+    levels_[std::string(WithoutTrailingSpace(boundary))].push_back(boundaries_.size());
+    boundaries_.push_back(std::move(boundary));
+  }
+
+  void Pop() {
+    const auto found = levels_.find(WithoutTrailingSpace(boundaries_.back()));
+    found->second.pop_back();
+    if (found->second.empty()) levels_.erase(found);
+    boundaries_.pop_back();
+  }
+
+  // What a line (without its line feed) is to the multiparts: the innermost one whose delimiter
+  // or close delimiter it is decides.
+  Stop Match(std::string_view line) const {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (boundaries_.empty() || !line.starts_with("--")) return Stop::kNone;
+    const std::string_view text = line.substr(2);
+    const std::string_view trimmed = WithoutTrailingSpace(text);
+    // A boundary may end in white space of its own, which the line then holds too.
+    const std::optional<size_t> open =
+        Innermost(trimmed, [&](std::string_view boundary) { return text.starts_with(boundary); });
+    std::optional<size_t> close;
+    if (trimmed.ends_with("--")) {
+      const std::string_view closed = trimmed.substr(0, trimmed.size() - 2);
+      close = Innermost(WithoutTrailingSpace(closed), [&](std::string_view boundary) { return boundary == closed; });
+    }
+    if (!open && !close) return Stop::kNone;
+    const bool isClose = close && (!open || *close > *open);
+    const bool innermost = (isClose ? *close : *open) + 1 == boundaries_.size();
+    if (isClose) return innermost ? Stop::kClose : Stop::kOuterClose;
+    return innermost ? Stop::kDelimiter : Stop::kOuterDelimiter;
+  }
+
+  // Whether the line, carriage return and all, delimits (or closes) the innermost multipart.
+  bool Delimits(std::string_view line, bool close) const {
+    return IsDelimiterOf(line, boundaries_.back(), close);
+  }
+
+ private:
+  template <class Fits>
+  std::optional<size_t> Innermost(std::string_view trimmedBoundary, Fits fits) const {
+    const auto found = levels_.find(trimmedBoundary);
+    if (found == levels_.end()) return std::nullopt;
+    for (auto level = found->second.rbegin(); level != found->second.rend(); ++level)
+      if (fits(boundaries_[*level])) return *level;
+    return std::nullopt;
+  }
+
+  std::vector<std::string> boundaries_;
+  // The levels of the boundaries by boundary without trailing white space, innermost last.
+  std::unordered_map<std::string, std::vector<size_t>, TextHash, std::equal_to<>> levels_;
+};
+
+// The fields of a header block that decide how the parser reads what follows.
+struct Headers {
+  std::optional<std::string_view> contentType;       // the last one, as it stands
+  std::optional<std::string_view> transferEncoding;  // the first one
+  bool anyField = false;
+  bool endsAtDelimiter = false;  // instead of at an empty line
+};
+
+struct PartType {
+  enum Kind { kLeaf, kMultipart, kMessage } kind = kLeaf;
+  std::optional<std::string> boundary;
+  bool digest = false;
+};
+
+// Content-Type fields read through GMime, as its parser reads them.
+class ContentTypes {
+ public:
+  ContentTypes() = default;
+  ContentTypes(const ContentTypes&) = delete;
+  ContentTypes& operator=(const ContentTypes&) = delete;
+  ~ContentTypes() {
+    if (options_) g_mime_parser_options_free(options_);
+  }
+
+  PartType Of(std::optional<std::string_view> value, bool inDigest) {
+    // A part of a digest without a type, or with one the parser cannot read, is a message.
+    const PartType untyped{inDigest ? PartType::kMessage : PartType::kLeaf, std::nullopt, false};
+    if (!value) return untyped;
+    // A field that names neither makes a plain part, whatever else it holds.
+    if (!inDigest && !HasLetters(*value, "multipart") && !HasLetters(*value, "message")) return {};
+    // The parser tells the kind of part from the field as it stands...
+    const std::string field(*value);
+    invalid_ = false;
+    const GPtr<GMimeContentType> type(g_mime_content_type_parse(Options(), field.c_str()));
+    if (invalid_) return untyped;
+    const std::string media = Text(g_mime_content_type_get_media_type(type.get()));
+    const std::string subtype = Text(g_mime_content_type_get_media_subtype(type.get()));
+    if (SameLetters(media, "message")) {
+      const bool message = SameLetters(subtype, "rfc822") || SameLetters(subtype, "rfc2822") ||
+                           SameLetters(subtype, "global") || SameLetters(subtype, "news");
+      return {message ? PartType::kMessage : PartType::kLeaf, std::nullopt, false};
+    }
+    if (!SameLetters(media, "multipart")) return {};
+    // ...and the multipart its boundary from the field unfolded, encoded words decoded.
+    PartType multipart{PartType::kMultipart, std::nullopt, false};
+    const GCharPtr unfolded(g_mime_utils_header_unfold(field.c_str()));
+    const GCharPtr decoded(unfolded ? g_mime_utils_header_decode_text(Options(), unfolded.get()) : nullptr);
+    if (!decoded) return multipart;
+    const GPtr<GMimeContentType> read(g_mime_content_type_parse(Options(), decoded.get()));
+    if (const char* boundary = g_mime_content_type_get_parameter(read.get(), "boundary")) multipart.boundary = boundary;
+    multipart.digest = g_mime_content_type_is_type(read.get(), "multipart", "digest");
+    return multipart;
+  }
+
+ private:
+  // Made on first use: most messages name no multipart and no message.
+  GMimeParserOptions* Options() {
+    if (!options_) {
+      options_ = g_mime_parser_options_new();
+      g_mime_parser_options_set_warning_callback(options_, &NoteWarning, this);
+    }
+    return options_;
+  }
+
+  static void NoteWarning(gint64, GMimeParserWarning warning, const gchar*, gpointer self) {
+    if (warning == GMIME_WARN_INVALID_CONTENT_TYPE) static_cast<ContentTypes*>(self)->invalid_ = true;
+  }
+
+  GMimeParserOptions* options_ = nullptr;
+  bool invalid_ = false;  // the type last read is none the parser knows
+};
+
+// An mbox "From " line, which may open a message in place of a field.
+bool IsFromLine(std::string_view scanned) {
+  if (scanned.starts_with('>')) scanned.remove_prefix(1);
+  return scanned.starts_with("From ");
+}
+
+// Walks the data as GMime's parser does, making no object, and counts the objects it would make.
+class PartCounter {
+ public:
+  PartCounter(std::string_view data, int64_t limit) : data_(data), limit_(limit) {}
+
+  int64_t CountMessage() {
+    Headers headers;
+    if (!ReadHeaders(true, headers)) return 0;
+    CountPart(headers, false, 0);
+    return parts_;
+  }
+
+ private:
+  bool Beyond() const { return parts_ > limit_; }
+
+  std::string_view CurrentLine() const {
+    const size_t end = data_.find('\n', pos_);
+    return data_.substr(pos_, end == std::string_view::npos ? std::string_view::npos : end - pos_);
+  }
+
+  bool SkipLine() {
+    const size_t end = data_.find('\n', pos_);
+    pos_ = end == std::string_view::npos ? data_.size() : end + 1;
+    return end != std::string_view::npos;
+  }
+
+  // Reads a header block up to and past its empty line. False where the parser gives up: no data
+  // is left, the data ends inside a field name, or a message begins with neither a field nor a
+  // "From " line.
+  bool ReadHeaders(bool topOfMessage, Headers& headers) {
+    if (pos_ == data_.size()) return false;
+    struct Field {
+      std::string_view name;
+      size_t valueStart, end;
+      bool valid;
+    };
+    std::optional<Field> field;
+    size_t validFields = 0;
+    auto finish = [&] {
+      if (field && field->valid) {
+        ++validFields;
+        const std::string_view value = data_.substr(field->valueStart, field->end - field->valueStart);
+        if (SameLetters(field->name, "Content-Type"))
+          headers.contentType = value;
+        else if (SameLetters(field->name, "Content-Transfer-Encoding") && !headers.transferEncoding)
+          headers.transferEncoding = value;
+      }
+      field.reset();
+    };
+    while (pos_ < data_.size()) {
+      const size_t newline = data_.find('\n', pos_);
+      const size_t end = newline == std::string_view::npos ? data_.size() : newline + 1;
+      const std::string_view line = data_.substr(pos_, end - pos_);
+      if (field && IsBlank(line[0])) {  // folded
+        field->end = end;
+        pos_ = end;
+        continue;
+      }
+      finish();
+      if (line == "\n" || line == "\r\n" || line == "\r") {
+        pos_ = end;
+        headers.anyField = validFields > 0;
+        return true;
+      }
+      // The name: up to the colon, blanks only right before it, no control characters.
+      size_t stop = 0;
+      bool valid = line[0] != ':';
+      for (bool blank = false; valid && stop < line.size() && line[stop] != ':'; ++stop) {
+        if (IsBlank(line[stop])) {
+          blank = true;
+        } else if (blank || IsControl(line[stop])) {
+          valid = false;
+          break;
+        }
+      }
+      if (stop == line.size()) return false;
+      // A delimiter line of a multipart the scan is in ends the block; the content starts there.
+      if (newline != std::string_view::npos && delimiters_.Match(line.substr(0, line.size() - 1)) != Stop::kNone) {
+        headers.endsAtDelimiter = true;
+        headers.anyField = validFields > 0;
+        return true;
+      }
+      if (!valid && validFields == 0) {
+        // Lines before the first field are skipped.
+        if (topOfMessage && !IsFromLine(line.substr(0, stop))) return false;
+        pos_ = end;
+        continue;
+      }
+      // A line that is no field among fields is dropped, with the lines folded under it.
+      std::string_view name = line.substr(0, stop);
+      while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+      field = Field{name, pos_ + stop + 1, end, valid};
+      pos_ = end;
+    }
+    finish();
+    headers.anyField = validFields > 0;
+    return true;
+  }
+
+  Stop CountPart(const Headers& headers, bool inDigest, int depth) {
+    const PartType type = types_.Of(headers.contentType, inDigest);
+    if (type.kind == PartType::kMultipart) return CountMultipart(type, depth);
+    if (++parts_ > limit_) return Stop::kEnd;
+    if (type.kind == PartType::kMessage && depth < kParserMaxDepth && !EncodedAsText(headers))
+      return CountEmbeddedMessage(depth + 1);
+    return ScanContent();
+  }
+
+  // A message/rfc822 body in base64, quoted-printable or uuencode is read as plain content.
+  static bool EncodedAsText(const Headers& headers) {
+    if (!headers.transferEncoding) return false;
+    const std::string value(*headers.transferEncoding);
+    const GMimeContentEncoding encoding = g_mime_content_encoding_from_string(value.c_str());
+    return encoding == GMIME_CONTENT_ENCODING_BASE64 || encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+           encoding == GMIME_CONTENT_ENCODING_UUENCODE;
+  }
+
+  Stop CountMultipart(const PartType& type, int depth) {
+    if (++parts_ > limit_) return Stop::kEnd;
+    // Without a boundary, everything up to a delimiter around it is its prologue.
+    if (!type.boundary || depth >= kParserMaxDepth) return ScanContent();
+    delimiters_.Push(*type.boundary);
+    Stop stop = ScanContent();
+    if (stop == Stop::kDelimiter) stop = CountSubparts(type.digest, depth);
+    if (stop == Stop::kClose) {
+      SkipLine();
+      delimiters_.Pop();
+      return ScanContent();  // the epilogue
+    }
+    delimiters_.Pop();
+    // A delimiter of a multipart around it ends this one too; it may be the next one's own.
+    if (stop == Stop::kOuterClose && delimiters_.Delimits(CurrentLine(), true)) return Stop::kClose;
+    if (stop == Stop::kOuterDelimiter && delimiters_.Delimits(CurrentLine(), false)) return Stop::kDelimiter;
+    return stop;
+  }
+
+  Stop CountSubparts(bool digest, int depth) {
+    Stop stop;
+    do {
+      if (!SkipLine()) return Stop::kEnd;  // the delimiter line
+      Headers headers;
+      if (!ReadHeaders(false, headers)) return Stop::kEnd;
+      // Delimiter lines with nothing but lines that are no fields between them make no part.
+      stop = headers.endsAtDelimiter && !headers.anyField ? delimiters_.Match(CurrentLine())
+                                                          : CountPart(headers, digest, depth + 1);
+    } while (stop == Stop::kDelimiter);
+    return stop;
+  }
+
+  Stop CountEmbeddedMessage(int depth) {
+    if (!delimiters_.empty()) {
+      // An empty message: the next delimiter follows at once.
+      if (pos_ == data_.size()) return Stop::kEnd;
+      if (const Stop stop = delimiters_.Match(CurrentLine()); stop != Stop::kNone) return stop;
+    }
+    Headers headers;
+    if (!ReadHeaders(false, headers)) return Stop::kEnd;
+    return CountPart(headers, false, depth + 1);
+  }
+
+  // Content ends at the first delimiter line of a multipart the scan is in, or with the data.
+  // Only lines that begin with "--" can be one.
+  Stop ScanContent() {
+    if (Beyond() || delimiters_.empty()) {
+      pos_ = data_.size();
+      return Stop::kEnd;
+    }
+    for (size_t line = pos_; line < data_.size();) {
+      if (data_.substr(line, 2) == "--") {
+        const size_t end = data_.find('\n', line);
+        const Stop stop = delimiters_.Match(data_.substr(line, end == std::string_view::npos ? end : end - line));
+        if (stop != Stop::kNone) {
+          pos_ = line;
+          return stop;
+        }
+      }
+      const size_t next = data_.find("\n--", line);
+      if (next == std::string_view::npos) break;
+      line = next + 1;
+    }
+    pos_ = data_.size();
+    return Stop::kEnd;
+  }
+
+  std::string_view data_;
+  size_t pos_ = 0;
+  int64_t limit_;
+  int64_t parts_ = 0;
+  Delimiters delimiters_;
+  ContentTypes types_;
+};
 
 }  // namespace
 
 int64_t CountMimeParts(std::string_view data, int64_t limit) {
-  std::unordered_set<std::string_view> boundaries;
-  int64_t parts = 1;
-  while (!data.empty() && parts <= limit) {
-    const size_t end = data.find('\n');
-    const std::string_view line = data.substr(0, end);
-    data.remove_prefix(end == std::string_view::npos ? data.size() : end + 1);
-    if (line.starts_with("--") && boundaries.contains(TrimmedEnd(line.substr(2)))) {
-      ++parts;
-      continue;
-    }
-    const std::string_view boundary = DeclaredBoundary(line);
-    if (boundary.empty()) continue;
-    boundaries.insert(boundary);
-    // Every boundary stands for a multipart, which is a part of its own.
-    if (static_cast<int64_t>(boundaries.size()) > limit) return limit + 1;
-  }
-  return std::min(parts, limit + 1);
+  EnsureGMimeReady();
+  return PartCounter(data, limit).CountMessage();
 }
 
 }  // namespace mime

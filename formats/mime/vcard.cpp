@@ -7,38 +7,31 @@
 
 #include "formats/mapi/guid.h"
 #include "formats/mapi/prop_ids.h"
-#include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
 #include "formats/mime/charset.h"
+#include "formats/mime/content_lines.h"
+#include "formats/mime/gmime_handles.h"
+#include "formats/mime/keywords.h"
 #include "formats/mime/local_date.h"
+#include "formats/mime/mime_parts.h"
 
 namespace mime {
 namespace {
 
-using Key = std::variant<uint16_t, uint32_t>;  // a plain ID, or a LID of the address set
+namespace id = mapi::id;
+namespace lid = mapi::lid;
 
-constexpr uint16_t kGivenName = 0x3A06;
-constexpr uint16_t kMiddleName = 0x3A44;
-constexpr uint16_t kSurname = 0x3A11;
-constexpr uint16_t kPrefix = 0x3A45;
-constexpr uint16_t kGeneration = 0x3A05;
-constexpr uint16_t kNickname = 0x3A4F;
-constexpr uint16_t kCompany = 0x3A16;
-constexpr uint16_t kDepartment = 0x3A18;
-constexpr uint16_t kTitle = 0x3A17;
-constexpr uint16_t kBirthday = 0x3A42;
-constexpr uint16_t kPersonalHomePage = 0x3A50;
-constexpr uint16_t kBusinessHomePage = 0x3A51;
-constexpr uint32_t kFileUnder = 0x8005;
-constexpr uint32_t kEmail1Address = 0x8083;
+using Key = std::variant<uint16_t, uint32_t>;  // a plain ID, or a LID of the address set
 
 struct Telephone {
   const char* types;
   uint16_t id;
 };
 constexpr Telephone kTelephones[] = {
-    {"WORK,VOICE", 0x3A08}, {"HOME,VOICE", 0x3A09}, {"CELL,VOICE", 0x3A1C}, {"WORK,FAX", 0x3A24},
-    {"HOME,FAX", 0x3A25},   {"PAGER", 0x3A21},      {"CAR,VOICE", 0x3A1E},  {"VOICE", 0x3A1F},
+    {"WORK,VOICE", id::kBusinessTelephoneNumber}, {"HOME,VOICE", id::kHomeTelephoneNumber},
+    {"CELL,VOICE", id::kMobileTelephoneNumber},   {"WORK,FAX", id::kBusinessFaxNumber},
+    {"HOME,FAX", id::kHomeFaxNumber},             {"PAGER", id::kPagerTelephoneNumber},
+    {"CAR,VOICE", id::kCarTelephoneNumber},       {"VOICE", id::kOtherTelephoneNumber},
 };
 
 // Street, city, region, postal code and country of one address.
@@ -47,58 +40,26 @@ struct Address {
   Key parts[5];
 };
 const Address kAddresses[] = {
-    {"WORK", {uint32_t{0x8045}, uint32_t{0x8046}, uint32_t{0x8047}, uint32_t{0x8048}, uint32_t{0x8049}}},
-    {"HOME", {uint16_t{0x3A5D}, uint16_t{0x3A59}, uint16_t{0x3A5C}, uint16_t{0x3A5B}, uint16_t{0x3A5A}}},
+    {"WORK",
+     {lid::kWorkAddressStreet, lid::kWorkAddressCity, lid::kWorkAddressState, lid::kWorkAddressPostalCode,
+      lid::kWorkAddressCountry}},
+    {"HOME",
+     {id::kHomeAddressStreet, id::kHomeAddressCity, id::kHomeAddressStateOrProvince, id::kHomeAddressPostalCode,
+      id::kHomeAddressCountry}},
 };
 
 const mapi::PropValue* Find(const mapi::PropertyBag& props, Key key) {
-  if (const auto* id = std::get_if<uint16_t>(&key)) return props.Get(*id);
+  if (const auto* plain = std::get_if<uint16_t>(&key)) return props.Get(*plain);
   return props.Get(mapi::PropName{mapi::guids::kPsetidAddress, std::get<uint32_t>(key)});
 }
 
 std::string Text(const mapi::PropertyBag& props, Key key) { return Utf8Of(Find(props, key)); }
 
-// A value as the format writes it: backslash, comma, semicolon and line ends escaped.
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\\' || c == ',' || c == ';') {
-      out += '\\';
-      out += c;
-    } else if (c == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      out += "\\n";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-// A line folded after at most 75 octets, never inside a UTF-8 sequence.
-std::string Folded(const std::string& line) {
-  constexpr size_t kMaxOctets = 75;
-  std::string out;
-  size_t start = 0;
-  // Continuation lines start with a blank, which counts.
-  auto room = [&] { return start == 0 ? kMaxOctets : kMaxOctets - 1; };
-  while (line.size() - start > room()) {
-    size_t end = start + room();
-    while (end > start + 1 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
-    out += line.substr(start, end - start) + "\r\n ";
-    start = end;
-  }
-  return out + line.substr(start) + "\r\n";
-}
-
 class CardLines {
  public:
-  void Add(const std::string& name, const std::string& value) { text_ += Folded(name + ':' + value); }
+  void Add(const std::string& name, const std::string& value) { text_ += FoldedLine(name + ':' + value); }
   void AddIfAny(const std::string& name, const std::string& value) {
-    if (!value.empty()) Add(name, Escaped(value));
+    if (!value.empty()) Add(name, EscapedText(value));
   }
   // Structured values: the parts joined by ";", written when any part has a value.
   void AddParts(const std::string& name, std::initializer_list<std::string> parts, bool always = false) {
@@ -107,7 +68,7 @@ class CardLines {
     for (const std::string& part : parts) {
       if (!first) value += ';';
       first = false;
-      value += Escaped(part);
+      value += EscapedText(part);
       any = any || !part.empty();
     }
     if (any || always) Add(name, value);
@@ -119,69 +80,82 @@ class CardLines {
 };
 
 std::string FormattedName(const mapi::PropertyBag& props) {
-  for (Key key : {Key{mapi::id::kDisplayName}, Key{kFileUnder}, Key{kCompany}, Key{kEmail1Address}}) {
+  for (Key key : {Key{id::kDisplayName}, Key{lid::kFileUnder}, Key{id::kCompanyName}, Key{lid::kEmail1EmailAddress}}) {
     std::string name = Text(props, key);
     if (!name.empty()) return name;
   }
   return {};
 }
 
-// The birthday as the calendar date the user entered: the stored moment in local time.
-std::string BirthdayDate(const mapi::PropertyBag& props) {
-  const mapi::PropValue* value = props.Get(kBirthday);
+// A date as the user entered it, time of day included: the stored moment in local time.
+std::string LocalDateAndTime(const mapi::PropertyBag& props, uint16_t dateId) {
+  const mapi::PropValue* value = props.Get(dateId);
   const int64_t* filetime = value ? value->As<int64_t>() : nullptr;
   if (!filetime) return {};
   GDateTime* date = NewLocalDateTime(mapi::FiletimeToUnixSeconds(*filetime));
   if (!date) return {};
-  gchar* text = g_date_time_format(date, "%Y-%m-%d");
-  std::string result = text ? text : "";
-  g_free(text);
+  GCharPtr text(g_date_time_format(date, "%Y%m%dT%H%M%S"));
   g_date_time_unref(date);
-  return result;
+  return text ? text.get() : "";
 }
 
-std::string Categories(const mapi::PropertyBag& props) {
-  const mapi::PropValue* value = props.Get(mapi::PropName{mapi::guids::kPsPublicStrings, std::u16string(u"Keywords")});
-  const auto* names = value ? value->As<std::vector<std::u16string>>() : nullptr;
-  if (!names) return {};
-  std::string joined;
-  for (const std::u16string& name : *names) {
-    if (name.empty()) continue;
-    if (!joined.empty()) joined += ',';
-    joined += Escaped(mapi::Utf16ToUtf8(name));
+// The contact's photo as a data URI.
+std::string PhotoUri(const mapi::Message& contact) {
+  for (const mapi::Attachment& attachment : contact.attachments) {
+    const mapi::PropValue* data = attachment.props.Get(id::kAttachDataBin);
+    const mapi::Bytes* bytes = data ? data->As<mapi::Bytes>() : nullptr;
+    if (!attachment.props.GetBool(id::kAttachmentContactPhoto) || !bytes || bytes->empty()) continue;
+    std::string type = Utf8Of(attachment.props.Get(id::kAttachMimeTag));
+    if (type.find('/') == std::string::npos)
+      type = MediaTypeOfName(Utf8Of(attachment.props.Get(id::kAttachLongFilename)));
+    GCharPtr base64(g_base64_encode(bytes->data(), bytes->size()));
+    return "data:" + type + ";base64," + base64.get();
   }
-  return joined;
+  return {};
 }
 
 }  // namespace
 
-std::string WriteVCard(const mapi::PropertyBag& contact) {
+std::string WriteVCard(const mapi::Message& contact) {
+  const mapi::PropertyBag& props = contact.props;
   CardLines card;
   card.Add("BEGIN", "VCARD");
-  card.Add("VERSION", "3.0");
+  card.Add("VERSION", "4.0");
   card.AddParts("N",
-                {Text(contact, kSurname), Text(contact, kGivenName), Text(contact, kMiddleName), Text(contact, kPrefix),
-                 Text(contact, kGeneration)},
+                {Text(props, id::kSurname), Text(props, id::kGivenName), Text(props, id::kMiddleName),
+                 Text(props, id::kDisplayNamePrefix), Text(props, id::kGeneration)},
                 true);
-  card.Add("FN", Escaped(FormattedName(contact)));
-  card.AddIfAny("NICKNAME", Text(contact, kNickname));
-  card.AddParts("ORG", {Text(contact, kCompany), Text(contact, kDepartment)});
-  card.AddIfAny("TITLE", Text(contact, kTitle));
-  card.AddIfAny("EMAIL;TYPE=INTERNET", Text(contact, kEmail1Address));
+  card.Add("FN", EscapedText(FormattedName(props)));
+  card.AddIfAny("NICKNAME", Text(props, id::kNickname));
+  card.AddParts("ORG", {Text(props, id::kCompanyName), Text(props, id::kDepartmentName)});
+  card.AddIfAny("TITLE", Text(props, id::kTitle));
+  card.AddIfAny("EMAIL", Text(props, lid::kEmail1EmailAddress));
   for (const Telephone& telephone : kTelephones)
-    card.AddIfAny(std::string("TEL;TYPE=") + telephone.types, Text(contact, telephone.id));
+    card.AddIfAny(std::string("TEL;TYPE=") + telephone.types, Text(props, telephone.id));
   for (const Address& address : kAddresses) {
     const Key* p = address.parts;
     card.AddParts(std::string("ADR;TYPE=") + address.type,
-                  {std::string(), std::string(), Text(contact, p[0]), Text(contact, p[1]), Text(contact, p[2]),
-                   Text(contact, p[3]), Text(contact, p[4])});
+                  {std::string(), std::string(), Text(props, p[0]), Text(props, p[1]), Text(props, p[2]),
+                   Text(props, p[3]), Text(props, p[4])});
   }
-  card.AddIfAny("URL", Text(contact, kBusinessHomePage));
-  card.AddIfAny("URL", Text(contact, kPersonalHomePage));
-  const std::string birthday = BirthdayDate(contact);
-  if (!birthday.empty()) card.Add("BDAY", birthday);
-  card.AddIfAny("NOTE", Utf8Of(contact.Get(mapi::id::kBody)));
-  const std::string categories = Categories(contact);
+  card.AddIfAny("URL", Text(props, id::kBusinessHomePage));
+  card.AddIfAny("URL", Text(props, id::kPersonalHomePage));
+  for (const auto& [name, dateId] : {std::pair{"BDAY", id::kBirthday}, std::pair{"ANNIVERSARY", id::kWeddingAnniversary}}) {
+    const std::string date = LocalDateAndTime(props, dateId);
+    if (!date.empty()) card.Add(name, date);
+  }
+  card.AddIfAny("RELATED;TYPE=spouse;VALUE=text", Text(props, id::kSpouseName));
+  for (const std::string& child : Utf8TextsOf(props.Get(id::kChildrensNames)))
+    card.AddIfAny("RELATED;TYPE=child;VALUE=text", child);
+  const std::string photo = PhotoUri(contact);
+  if (!photo.empty()) card.Add("PHOTO", photo);
+  card.AddIfAny("NOTE", Utf8Of(props.Get(id::kBody)));
+  std::string categories;
+  for (const std::string& name : CategoriesOf(props)) {
+    if (name.empty()) continue;
+    if (!categories.empty()) categories += ',';
+    categories += EscapedText(name);
+  }
   if (!categories.empty()) card.Add("CATEGORIES", categories);
   card.Add("END", "VCARD");
   return card.text();

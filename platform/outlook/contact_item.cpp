@@ -64,7 +64,7 @@ mapi::Message ContactAsMimeMessage(const mapi::Message& contact) {
   const QString name = FirstNonEmpty({Text(contact.props, id::kDisplayName), TextOf(contact.props.Get(AddressProperty(mapi::lid::kFileUnder)))});
   if (Text(message.props, id::kSubject).isEmpty()) SetText(message.props, id::kSubject, name);
 
-  const std::string card = mime::WriteVCard(contact.props);
+  const std::string card = mime::WriteVCard(contact);
   mapi::Attachment attachment;
   // The card's file name: the contact's name, without what no file name may hold.
   QString fileName = name.isEmpty() ? QStringLiteral("Contact") : name;

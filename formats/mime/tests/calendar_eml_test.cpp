@@ -9,6 +9,7 @@
 
 #include "formats/mapi/guid.h"
 #include "formats/mapi/prop_ids.h"
+#include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
 #include "formats/mime/eml_file.h"
 #include "prop_reads.h"
@@ -206,6 +207,62 @@ TEST(CalendarEml, ImportGivesTheFieldsBack) {
     for (size_t i = 0; i < read.attachments.size(); ++i)
       EXPECT_EQ(Str(read.attachments[i].props, id::kDisplayName), Str(c.message.attachments[i].props, id::kDisplayName));
   }
+}
+
+// Category names holding what lists and encodings use as separators and quotes, read by Python's
+// e-mail parser from the Keywords field, by vobject and icalendar from the calendar, and by our
+// import, each of them as the names they are.
+TEST(CalendarEml, CategoryNamesReadBackWhole) {
+  const std::vector<std::u16string> names = {
+      u"Plan, Review",
+      u"Say \"hi\"",
+      u"Budget; Q3",
+      u"C:\\back\\slash",
+      u"Gr\u00FC\u00DFe",
+      u"\u4F1A\u8BAE\u8BB0\u5F55",
+      u"Caf\u00E9, \"B\u00E4r\" \\ Co",
+      u"Red Team",
+      u"=?utf-8?q?not_encoded?=",
+      std::u16string(40, u'\u00E4') + u", " + std::u16string(30, u'\u6F22'),
+  };
+  const mapi::Message appointment = Item(u"IPM.Appointment", u"Categorised",
+                                         {{Categories(), PropValue::MultiUnicode(names)},
+                                          {Appointment(lid::kAppointmentStartWhole), Utc(2025, 3, 24, 10)}});
+  const char kReader[] = R"(import email, email.header, email.policy, email.utils, sys, icalendar, vobject
+m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.compat32)
+item, quoted, escaped, items = '', False, False, []
+for ch in m['Keywords'].replace('\r', '').replace('\n', ''):
+    if escaped: item, escaped = item + ch, False
+    elif quoted and ch == '\\': item, escaped = item + ch, True
+    elif ch == '"': item, quoted = item + ch, not quoted
+    elif ch == ',' and not quoted: item, items = '', items + [item]
+    else: item += ch
+for item in items + [item]:
+    item = item.strip()
+    print('keywords', email.utils.unquote(item) if item.startswith('"') else str(email.header.make_header(email.header.decode_header(item))))
+part = next(p for p in m.walk() if p.get_content_type() == 'text/calendar')
+print('charset', part.get_content_charset())
+text = part.get_payload(decode=True).decode('utf-8')
+for p in vobject.readOne(text).vevent.contents['categories']:
+    for name in p.value: print('vobject', name)
+# One category a property: icalendar splits at escaped commas too, so its pieces are joined.
+for p in icalendar.Calendar.from_ical(text).walk('VEVENT')[0]['categories']:
+    print('icalendar', ','.join(p.cats))
+)";
+  std::string expected;
+  for (const char* reader : {"keywords", "vobject", "icalendar"}) {
+    if (std::string(reader) == "vobject") expected += "charset utf-8\n";
+    for (const std::u16string& name : names) expected += std::string(reader) + " " + mapi::Utf16ToUtf8(name) + "\n";
+  }
+  int status = -1;
+  EXPECT_EQ(PythonReads(appointment, kReader, status), expected);
+  EXPECT_EQ(status, 0);
+
+  const Bytes file = WriteEml(appointment);
+  const mapi::Message imported = ReadEml(file.data(), file.size());
+  const PropValue* read = imported.props.Get(Categories());
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(*read == PropValue::MultiUnicode(names)) << std::string(file.begin(), file.end());
 }
 
 // Mail programs also give times in a zone the calendar defines.

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <vector>
 
+#include "formats/mapi/guid.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
@@ -138,6 +140,32 @@ TEST(EmlImport, MessagesOfMorePartsThanTheLimitAreRefused) {
   const std::string within = multipart(static_cast<int>(kMaxMimeParts) - 1);
   EXPECT_EQ(ReadEml(reinterpret_cast<const uint8_t*>(within.data()), within.size()).attachments.size(),
             static_cast<size_t>(kMaxMimeParts - 1));
+}
+
+// Keywords fields as other mail programs write them: the commas that separate names are those
+// outside quoted strings and encoded words.
+TEST(EmlImport, KeywordsOfOtherWritersGiveTheirNamesWhole) {
+  const struct {
+    const char* field;
+    std::vector<std::u16string> names;
+  } cases[] = {
+      {"Red, Blue ,Green", {u"Red", u"Blue", u"Green"}},
+      {"\"Plan, Review\", \"Say \\\"hi\\\"\"", {u"Plan, Review", u"Say \"hi\""}},
+      {"=?UTF-8?Q?Gr=C3=BC=C3=9Fe=2C_Bob?=, =?utf-8?b?5Lya6K6u?=", {u"Gr\u00FC\u00DFe, Bob", u"\u4F1A\u8BAE"}},
+      {"\"Plan,\" =?UTF-8?b?R3LDvMOfZQ==?=", {u"Plan, Gr\u00FC\u00DFe"}},
+      {"=?UTF-8?B?R3I=?=\r\n =?UTF-8?B?w7zDn2U=?=, Two words", {u"Gr\u00FC\u00DFe", u"Two words"}},
+      {"Gr\xC3\xBC\xC3\x9F" "e, \xE4\xBC\x9A", {u"Gr\u00FC\u00DFe", u"\u4F1A"}},
+      {"Caf\xE9, Na\xEFve", {u"Caf\u00E9", u"Na\u00EFve"}},
+      {"=?UTF-8?B?not a word?=, , \"\"", {u"=?UTF-8?B?not a word?="}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string eml = std::string("Subject: Keywords\r\nKeywords: ") + c.field + "\r\n\r\nBody\r\n";
+    const mapi::Message m = ReadEml(reinterpret_cast<const uint8_t*>(eml.data()), eml.size());
+    const PropValue* names = m.props.Get(mapi::PropName{mapi::guids::kPsPublicStrings, std::u16string(u"Keywords")});
+    ASSERT_NE(names, nullptr);
+    EXPECT_TRUE(*names == PropValue::MultiUnicode(c.names));
+  }
 }
 
 TEST(EmlImport, MissingFileIsAnError) {

@@ -3,10 +3,10 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "common/testing/python_script.h"
 #include "formats/mime/eml_file.h"
 
 namespace mime::testing {
@@ -18,13 +18,7 @@ inline std::string PythonReads(const mapi::Message& message, const std::string& 
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "item.eml").string();
   WriteEmlFile(path, message);
-  const std::string command = "/usr/bin/python3 - '" + path + "' 2>&1 <<'EOF'\n" + script + "EOF\n";
-  std::string output;
-  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    status = ::pclose(pipe);
-  }
+  std::string output = common::testing::RunPythonScript(script, path, status);
   std::filesystem::remove_all(dir);
   return output;
 }

@@ -13,8 +13,13 @@ namespace pst::messaging {
 inline constexpr int32_t kAnsiCodePage = 1252;
 
 // A message's properties as an ANSI file keeps them: the code page of its strings declared,
-// and an HTML body in UTF-8 brought into that code page. HTML in another code page keeps it.
+// the charset its transport headers name for the body made that code page's, and an HTML body
+// in UTF-8 brought into that code page. HTML in another code page keeps it.
 void DeclareAnsiCodePage(ltp::PropertyMap& message);
+
+// A header block whose Content-Type fields name Windows-1252 as their charset, where they name
+// one: readers take a plain text body to be in the charset its headers name.
+std::string HeadersInAnsiCodePage(std::string_view headers);
 
 // UTF-8 HTML as ASCII, which reads the same in any ASCII-based code page: other characters
 // become character references, except inside <script> and <style>, which take none and hold

@@ -1,6 +1,7 @@
 // The members of each object kind on a scratch file, read back through our PST reader.
 #include <QFile>
 
+#include "common/testing/python_script.h"
 #include "common/testing/scoped_time_zone.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/time.h"
@@ -308,6 +309,54 @@ TEST_F(ObjectsTest, DocumentItemsAndContactPictures) {
   ASSERT_EQ(saved[1].attachments.size(), 1u);
   EXPECT_TRUE(saved[1].attachments[0].props.GetBool(id::kAttachmentContactPhoto));
   EXPECT_NE(saved[1].props.Get(mapi::PropName{mapi::guids::kPsetidAddress, 0x8015u}), nullptr);
+}
+
+// A contact saved as an RFC 822 file carries its card, and the card what the file's other forms
+// keep: spouse, children, wedding anniversary, photo, the birthday's time. Python's e-mail parser
+// finds the card, vobject reads it.
+TEST_F(ObjectsTest, ContactsSavedAsEmlCarryTheirWholeCard) {
+  const common::testing::ScopedTimeZone zone("XST-2");  // two hours east of UTC all year
+  const QString photo = WriteFile("photo.jpg", QByteArray("\xFF\xD8\xFF\xE0 a picture, of sorts \xFF\xD9"));
+  DispatchDriver contact = NewItem(inbox_, "IPM.Contact");
+  const std::pair<uint32_t, Variant> fields[] = {
+      {Tag(id::kDisplayName, T::Unicode), S("Zo\u00EB Doe")},
+      {Tag(id::kGivenName, T::String8), S("Zo\u00EB")},
+      {Tag(id::kSurname, T::String8), S("Doe")},
+      {Tag(id::kSpouseName, T::String8), S("John, \"Jack\" Doe")},
+      {Tag(id::kChildrensNames, T::MultiString8), Variant::Array({S("Ann"), S("Bob; Jr.")})},
+      {Tag(id::kBirthday, T::SysTime), Variant::Date(31149.3125)},        // 12 April 1985, 07:30 UTC
+      {Tag(id::kWeddingAnniversary, T::SysTime), Variant::Date(40341.5)},  // 12 June 2010, noon UTC
+  };
+  for (const auto& [tag, value] : fields) Put(contact, member::item::kProperty, {I(static_cast<int32_t>(tag)), value});
+  Call(contact, member::item::kSetContactPicture, {S(photo)});
+  const QString path = File("contact.eml");
+  Call(contact, member::item::kSaveAs, {S(path), I(1024)});
+
+  const char kReader[] = R"(import email, email.policy, io, sys, vobject
+m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)
+text = next(p for p in m.walk() if p.get_content_type() == 'text/vcard').get_content()
+card = vobject.readOne(text)
+print('fn', card.fn.value)
+print('n', card.n.value.family, '|', card.n.value.given)
+for key in ('bday', 'anniversary'): print(key, card.contents[key][0].value)
+for line in card.contents['related']: print('related', line.params['TYPE'][0], line.value)
+# A data URI, whose comma vobject (a reader of vCard 3) takes for a list's: read as it stands.
+lines = [vobject.base.textLineToContentLine(l, n) for l, n in vobject.base.getLogicalLines(io.StringIO(text))]
+kind, data = next(l.value for l in lines if l.name == 'PHOTO').split(',', 1)
+print('photo', kind, email.base64mime.decode(data))
+)";
+  int status = -1;
+  const std::string read = common::testing::RunPythonScript(kReader, path.toStdString(), status);
+  EXPECT_EQ(status, 0) << read;
+  EXPECT_EQ(read,
+            "fn Zo\u00EB Doe\n"
+            "n Doe | Zo\u00EB\n"
+            "bday 19850412T093000\n"
+            "anniversary 20100612T140000\n"
+            "related spouse John, \"Jack\" Doe\n"
+            "related child Ann\n"
+            "related child Bob; Jr.\n"
+            "photo data:image/jpeg;base64 b'\\xff\\xd8\\xff\\xe0 a picture, of sorts \\xff\\xd9'\n");
 }
 
 TEST_F(ObjectsTest, AddressBookGivesOneOffAndX500EntryIds) {

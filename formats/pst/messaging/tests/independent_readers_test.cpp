@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include "common/testing/python_script.h"
 #include "formats/pst/messaging/store.h"
 #include "formats/pst/messaging/tests/reader_runs.h"
 #include "formats/pst/messaging/tests/sample_messages.h"
@@ -93,6 +95,42 @@ TEST_P(IndependentReadersTest, PffexportExportsEveryItemWithItsParts) {
   // pffexport skips IPM.Post items by design; our own reader covers them.
   ExpectFileHolds(inbox / "Document00007" / "Attachments" / "1_plan.docx", DataOf(samples_[6].attachments[0]));
   EXPECT_TRUE(fs::exists(inbox / "Archive" / "Message00001"));
+}
+
+// readpst writes a message's transport headers out with its body, which it takes to be in the
+// charset those headers name; Python's e-mail parser reads its file back.
+TEST_P(IndependentReadersTest, ReadpstDecodesBodiesInTheCharsetTheirHeadersName) {
+  const std::u16string body = u"Gr\u00FC\u00DFe, 5 \u20AC";
+  struct Case {
+    const char* name;
+    std::u16string headers;
+  } cases[] = {
+      {"quoted", u"Subject: Charset\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=\"utf-8\"\r\n"},
+      {"folded", u"Subject: Charset\r\nContent-Type: text/plain;\r\n\tformat=flowed; CHARSET=UTF-8\r\nX-Mailer: x\r\n"},
+  };
+  const fs::path pst = dir_.path() / "charset.pst";
+  {
+    auto store = Store::Create(pst.string(), GetParam(), u"Mail");
+    const ndb::Nid inbox = store->CreateFolder(store->IpmSubtree(), u"Inbox", u"IPF.Note");
+    for (const Case& c : cases) {
+      mapi::Message m = MakeItem(u"IPM.Note", u"Charset " + std::u16string(c.name, c.name + std::strlen(c.name)));
+      m.props.Set(mapi::id::kBody, mapi::PropValue::Unicode(body));
+      m.props.Set(mapi::id::kTransportMessageHeaders, mapi::PropValue::Unicode(c.headers));
+      store->AddMessage(inbox, m);
+    }
+    store->Commit();
+  }
+  const fs::path out = dir_.path() / "readpst-charset";
+  ASSERT_EQ(RunReadpst(out, pst.string()), 0);
+  const std::string script =
+      "import email, email.policy, pathlib, sys\n"
+      "for f in sorted(pathlib.Path(sys.argv[1]).iterdir()):\n"
+      "    m = email.message_from_bytes(f.read_bytes(), policy=email.policy.default)\n"
+      "    print(m.get_body(('plain',)).get_content().strip())\n";
+  int status = -1;
+  const std::string read = common::testing::RunPythonScript(script, (out / "Mail" / "Inbox").string(), status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read, "Gr\u00FC\u00DFe, 5 \u20AC\nGr\u00FC\u00DFe, 5 \u20AC\n");
 }
 
 // Stores without named properties of their own: a new one, and one holding only plain mail.

@@ -271,6 +271,27 @@ TEST(HtmlInAnsiCodePage, CharactersBeyondAsciiBecomeReferencesOutsideScriptsAndS
   for (const auto& c : cases) EXPECT_EQ(HtmlInAnsiCodePage(c.utf8), c.ansi) << c.utf8;
 }
 
+TEST(HeadersInAnsiCodePage, ContentTypeFieldsNameWindows1252) {
+  const struct {
+    const char* headers;
+    const char* ansi;
+  } cases[] = {
+      {"Content-Type: text/plain; charset=utf-8\r\n", "Content-Type: text/plain; charset=windows-1252\r\n"},
+      {"content-type : text/plain;\r\n CHARSET = \"UTF-8\" ; format=flowed\r\n",
+       "content-type : text/plain;\r\n CHARSET = windows-1252 ; format=flowed\r\n"},
+      {"Content-Type: text/plain; name=\"a;charset=b\"; charset=\"x\\\"y\"\r\nX: 1\r\n",
+       "Content-Type: text/plain; name=\"a;charset=b\"; charset=windows-1252\r\nX: 1\r\n"},
+      {"Content-Type: multipart/mixed; boundary=\"b\"\r\n", "Content-Type: multipart/mixed; boundary=\"b\"\r\n"},
+      {"X-Charset: charset=utf-8\r\nSubject: charset=utf-8\r\n", "X-Charset: charset=utf-8\r\nSubject: charset=utf-8\r\n"},
+      {"Subject: x\r\n\r\nContent-Type: text/plain; charset=utf-8\r\n",
+       "Subject: x\r\n\r\nContent-Type: text/plain; charset=utf-8\r\n"},
+      {"Content-Type: text/plain; charset=", "Content-Type: text/plain; charset=windows-1252"},
+      {"Content-Type: text/plain; charset=\"utf-8\\", "Content-Type: text/plain; charset=windows-1252"},
+      {"Content-Type: text/plain; format=\"a;\\", "Content-Type: text/plain; format=\"a;\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HeadersInAnsiCodePage(c.headers), c.ansi) << c.headers;
+}
+
 TEST_P(StoreTest, DamagedStoresFailWithAnError) {
   Store::Create(path_, GetParam(), u"Mail")->AddMessage(ndb::Nid{0x8022}, SampleMessages()[0]);
   const auto size = std::filesystem::file_size(path_);
