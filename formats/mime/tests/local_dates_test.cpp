@@ -85,19 +85,19 @@ TEST(LocalDates, ABirthdayIsTheLocalDayOfItsMoment) {
     int year, month, day;
     const char* line;
   } cases[] = {
-      {"Europe/Berlin", 1970, 5, 12, "BDAY:1970-05-12"},
-      {"America/New_York", 1970, 5, 12, "BDAY:1970-05-12"},
-      {"Australia/Adelaide", 1970, 5, 12, "BDAY:1970-05-12"},
-      {"America/Sao_Paulo", 2018, 11, 4, "BDAY:2018-11-04"},
+      {"Europe/Berlin", 1970, 5, 12, "BDAY:19700512T000000"},
+      {"America/New_York", 1970, 5, 12, "BDAY:19700512T000000"},
+      {"Australia/Adelaide", 1970, 5, 12, "BDAY:19700512T000000"},
+      {"America/Sao_Paulo", 2018, 11, 4, "BDAY:20181104T010000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
     ScopedTimeZone zone(c.zone);
     const std::optional<int64_t> dayBegins = mapi::LocalMsToUtcMs(Utc(c.year, c.month, c.day) * 1000);
     ASSERT_TRUE(dayBegins);
-    mapi::PropertyBag contact;
-    contact.Set(id::kDisplayName, PropValue::Unicode(u"Erin Evans"));
-    contact.Set(id::kBirthday, SysTime(*dayBegins / 1000));
+    mapi::Message contact;
+    contact.props.Set(id::kDisplayName, PropValue::Unicode(u"Erin Evans"));
+    contact.props.Set(id::kBirthday, SysTime(*dayBegins / 1000));
     const std::string card = WriteVCard(contact);
     EXPECT_NE(card.find(std::string(c.line) + "\r\n"), std::string::npos) << card;
   }
