@@ -1,7 +1,6 @@
 #include "app/frame/main_frame.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QSettings>
@@ -19,6 +18,7 @@
 #include "app/binding/mail_dll_loader.h"
 #include "app/frame/about_dialog.h"
 #include "app/frame/command_ids.h"
+#include "app/frame/link_opener.h"
 #include "app/preview/item_preview.h"
 #include "app/views/folder_view.h"
 #include "app/views/item_view.h"
@@ -258,10 +258,10 @@ void CMainFrame::OnHelpFile() {
     ShowAppMessage(QStringLiteral("Help file not found please reinstall the software."));
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  OpenLink(QUrl::fromLocalFile(path));
 }
 
-void CMainFrame::OnHomePage() { QDesktopServices::openUrl(QUrl(HomePage())); }
+void CMainFrame::OnHomePage() { OpenLink(QUrl(HomePage())); }
 
 void CMainFrame::EnablePanes(bool enable) {
   if (enable && modalOperations_ == 0) setEnabled(true);
