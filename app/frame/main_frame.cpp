@@ -354,11 +354,18 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+bool CMainFrame::event(QEvent* event) {
+  // The native window is made when the window first shows and made anew under another id when
+  // the first web page in the preview needs another kind of surface: Wellhead must find the
+  // current one.
+  if (event->type() == QEvent::WinIdChange) captionWindow_.setNativeWindowId(internalWinId());
+  return QMainWindow::event(event);
+}
+
 void CMainFrame::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!firstShow_) return;
   firstShow_ = false;
-  captionWindow_.setNativeWindowId(winId());
   if (layoutRestored_) return;
   const int width = mainSplitter_->width();
   const int height = mainSplitter_->height();

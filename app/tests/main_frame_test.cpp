@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -328,6 +329,20 @@ TEST_F(MainFrameTest, LinksThatNothingOpensSayWhereTheyLead) {
   QDesktopServices::unsetUrlHandler("mailto");
   EXPECT_EQ(mail.opened, QList<QUrl>{QUrl("mailto:sales@kelvara.test")});
   EXPECT_EQ(Messages().size(), 4);
+}
+
+// Wellhead opens its dialogs over the native window that Tidemark publishes under its title. The
+// first web page in the preview makes that window anew under another id, as done here: the
+// published id follows it.
+TEST_F(MainFrameTest, PublishedNativeWindowFollowsTheWindowMadeAnew) {
+  CMainFrame& frame = Start();
+  const auto published = [] { return win::NativeWindowId(win::FindWindow("Kelvara Tidemark")); };
+  const WId before = frame.winId();
+  EXPECT_EQ(published(), before);
+  frame.windowHandle()->destroy();
+  frame.windowHandle()->create();
+  ASSERT_NE(frame.winId(), before);
+  EXPECT_EQ(published(), frame.winId());
 }
 
 TEST_F(MainFrameTest, FolderCommandsRunTheirRegisteredWizardOnlyWithASelectedFolder) {
