@@ -1,6 +1,7 @@
 // Tidemark: the main window the user works in.
 #include <QApplication>
 
+#include "app/application/another_instance.h"
 #include "app/application/tidemark_app.h"
 #include "common/program_info.h"
 #include "model/helpers/single_instance_guard.h"
@@ -11,14 +12,13 @@ int main(int argc, char* argv[]) {
                                   {QStringLiteral("Tidemark"), QString::fromLatin1(common::kSuiteVersion),
                                    QString(),
                                    QStringLiteral("Moves GroupWise mailboxes into Outlook storage: opens the main "
-                                                  "window, or ends at once while another Tidemark runs.")}))
+                                                  "window, or, while another Tidemark runs, says so and ends.")}))
     return 0;
   QApplication application(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Tidemark"));
-  // Asked before the builder library is bound, so that a second Tidemark ends without a window
-  // or a message box of any kind while the first one runs.
+  // Asked before the builder library is bound: a second Tidemark touches nothing the first uses.
   CSingleInstanceGuard instanceGuard(QString::fromUtf16(kTidemarkInstanceName));
-  if (instanceGuard.GetCreationError() == win::kErrorAlreadyExists) return 0;
+  if (TellWhenAnotherTidemarkRuns(instanceGuard)) return kExitAnotherTidemarkRuns;
   RegisterFrameOperations();
   CTidemarkApp theApp;
   theApp.InitInstance();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "directory_service/directory_place.h"
+#include "platform/directory/directory_address.h"
 #include "platform/directory/directory_error.h"
 
 namespace adsi {
@@ -60,7 +61,7 @@ void AdsiSession::Connect(const DirectoryPlace& place, directory::ConnectionOpti
     } catch (const DirectoryError& e) {
       // The organisation file names one directory, whose own text says what to check.
       if (!place.listedByDns || !Unanswered(e)) throw;
-      unanswered.append(uri);
+      unanswered.append(directory::ShownDirectoryAddress(uri));
     }
   }
   Fail(QStringLiteral("No directory server of the domain \"%1\" answers (%2). Check the network connection and try "

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/frame/link_opener.h"
 #include "common/program_info.h"
 
 namespace {
@@ -28,8 +30,8 @@ QLabel* Link(const QString& name, const QString& text, const QString& target) {
   auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), text.toHtmlEscaped()));
   link->setObjectName(name);
   link->setTextFormat(Qt::RichText);
-  link->setOpenExternalLinks(true);
   link->setTextInteractionFlags(Qt::TextBrowserInteraction);
+  QObject::connect(link, &QLabel::linkActivated, [](const QString& target) { OpenLink(QUrl(target)); });
   return link;
 }
 

@@ -1,7 +1,6 @@
 #include "app/frame/main_frame.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QSettings>
@@ -19,6 +18,7 @@
 #include "app/binding/mail_dll_loader.h"
 #include "app/frame/about_dialog.h"
 #include "app/frame/command_ids.h"
+#include "app/frame/link_opener.h"
 #include "app/preview/item_preview.h"
 #include "app/views/folder_view.h"
 #include "app/views/item_view.h"
@@ -258,10 +258,10 @@ void CMainFrame::OnHelpFile() {
     ShowAppMessage(QStringLiteral("Help file not found please reinstall the software."));
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  OpenLink(QUrl::fromLocalFile(path));
 }
 
-void CMainFrame::OnHomePage() { QDesktopServices::openUrl(QUrl(HomePage())); }
+void CMainFrame::OnHomePage() { OpenLink(QUrl(HomePage())); }
 
 void CMainFrame::EnablePanes(bool enable) {
   if (enable && modalOperations_ == 0) setEnabled(true);
@@ -354,11 +354,18 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+bool CMainFrame::event(QEvent* event) {
+  // The native window is made when the window first shows and made anew under another id when
+  // the first web page in the preview needs another kind of surface: Wellhead must find the
+  // current one.
+  if (event->type() == QEvent::WinIdChange) captionWindow_.setNativeWindowId(internalWinId());
+  return QMainWindow::event(event);
+}
+
 void CMainFrame::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!firstShow_) return;
   firstShow_ = false;
-  captionWindow_.setNativeWindowId(winId());
   if (layoutRestored_) return;
   const int width = mainSplitter_->width();
   const int height = mainSplitter_->height();

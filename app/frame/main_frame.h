@@ -75,6 +75,7 @@ class CMainFrame : public QMainWindow {
   void OnStartup();
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 

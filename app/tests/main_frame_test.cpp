@@ -2,6 +2,7 @@
 // enable rules, start-up, the close question and the saved layout.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "app/frame/main_frame.h"
 #include "app/tests/tidemark_fixture.h"
 #include "app/tests/test_mailwright.h"
+#include "model/helpers/folders.h"
 #include "app/views/folder_view.h"
 #include "app/views/item_view.h"
 #include "app/views/operation_registry.h"
@@ -279,6 +282,69 @@ TEST(AboutBoxTest, LinksToTheSiteSupportAndSalesAndItsRulesCrossNoText) {
   }
 }
 
+// Stands for the desktop's program for one kind of link.
+class LinkReceiver : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> opened;
+
+ public slots:
+  void Open(const QUrl& url) { opened << url; }
+};
+
+void ClickLink(QLabel& link) {
+  const QPoint onText(2, link.height() / 2);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, onText, link.mapToGlobal(onText), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&link, &event);
+  }
+}
+
+// Nothing opens links on the tests' screen, as on a computer without a desktop: Home Page and
+// the About box's links then say where they lead. A link that a program opens says nothing.
+TEST_F(MainFrameTest, LinksThatNothingOpensSayWhereTheyLead) {
+  CMainFrame& frame = Start();
+  frame.SendCommand(cmd::kHomePage);
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_TRUE(Messages()[0].text.endsWith("\n" + GetProgramFolder() + "/README.md")) << Messages()[0].text.toStdString();
+
+  CDlgAbout about("Kelvara Tidemark", "file:///opt/tidemark/README.md");
+  about.show();
+  QApplication::processEvents();
+  for (const char* name : {"ctl1091", "ctl1047", "ctl1048"}) {
+    auto* link = about.findChild<QLabel*>(name);
+    ASSERT_NE(link, nullptr) << name;
+    ClickLink(*link);
+  }
+  ASSERT_EQ(Messages().size(), 4);
+  EXPECT_TRUE(Messages()[1].text.endsWith("\n/opt/tidemark/README.md")) << Messages()[1].text.toStdString();
+  EXPECT_TRUE(Messages()[2].text.endsWith("\nsupport@kelvara.test")) << Messages()[2].text.toStdString();
+  EXPECT_TRUE(Messages()[3].text.endsWith("\nsales@kelvara.test")) << Messages()[3].text.toStdString();
+
+  LinkReceiver mail;
+  QDesktopServices::setUrlHandler("mailto", &mail, "Open");
+  ClickLink(*about.findChild<QLabel*>("ctl1048"));
+  QDesktopServices::unsetUrlHandler("mailto");
+  EXPECT_EQ(mail.opened, QList<QUrl>{QUrl("mailto:sales@kelvara.test")});
+  EXPECT_EQ(Messages().size(), 4);
+}
+
+// Wellhead opens its dialogs over the native window that Tidemark publishes under its title. The
+// first web page in the preview makes that window anew under another id, as done here: the
+// published id follows it.
+TEST_F(MainFrameTest, PublishedNativeWindowFollowsTheWindowMadeAnew) {
+  CMainFrame& frame = Start();
+  const auto published = [] { return win::NativeWindowId(win::FindWindow("Kelvara Tidemark")); };
+  const WId before = frame.winId();
+  EXPECT_EQ(published(), before);
+  frame.windowHandle()->destroy();
+  frame.windowHandle()->create();
+  ASSERT_NE(frame.winId(), before);
+  EXPECT_EQ(published(), frame.winId());
+}
+
 TEST_F(MainFrameTest, FolderCommandsRunTheirRegisteredWizardOnlyWithASelectedFolder) {
   CMainFrame& frame = Start();
   QList<int> ran;
@@ -347,3 +413,5 @@ TEST_F(MainFrameTest, LayoutIsSavedOnCloseAndRestoredAtTheNextStart) {
 }
 
 }  // namespace
+
+#include "main_frame_test.moc"

@@ -33,6 +33,16 @@ QString StripMailboxPrefix(QString name) {
   return name.trimmed();
 }
 
+// Why Next keeps the page: no row has a target, and what to do about it.
+QString NothingMappedText(const QString& unknownName) {
+  if (!unknownName.isEmpty())
+    return QStringLiteral("The target server has no mailbox named \"%1\". Select its row and pick a target mailbox "
+                          "with Map Mailbox, or type the name of one of the server's mailboxes.")
+        .arg(unknownName);
+  return QStringLiteral("No source mailbox has a target mailbox yet. Select a row and pick its target mailbox with "
+                        "Map Mailbox, or type the target's name in the row's \"Target Mailbox Name\".");
+}
+
 }  // namespace
 
 CExportMultipleMailboxInLiveMappingPage::CExportMultipleMailboxInLiveMappingPage(QWidget* parent)
@@ -154,6 +164,7 @@ int CExportMultipleMailboxInLiveMappingPage::OnWizardNext() {
   // Every row is mapped as it now reads, so that the run exports each row into the mailbox it
   // names; a typed name that matches no mailbox gives its source a failed row in the run.
   bool mapped = false;
+  QString unknown;
   for (int index = 0; index < grid_->topLevelItemCount(); ++index) {
     QTreeWidgetItem* row = grid_->topLevelItem(index);
     const QString typed = TargetMailboxName(row);
@@ -163,8 +174,12 @@ int CExportMultipleMailboxInLiveMappingPage::OnWizardNext() {
     else
       SetTargetMailbox(row, nullptr);
     if (TargetMailbox(row)) mapped = true;
+    else if (unknown.isEmpty()) unknown = typed.trimmed();
   }
-  if (!mapped) return ui::kWizardStay;
+  if (!mapped) {
+    ShowMessage(this, NothingMappedText(unknown));
+    return ui::kWizardStay;
+  }
   refresh_ = false;
   return 0;
 }

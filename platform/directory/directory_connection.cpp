@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/directory/broken_pipe_guard.h"
+#include "platform/directory/directory_address.h"
 #include "platform/directory/directory_error.h"
 
 namespace directory {
@@ -92,12 +93,12 @@ void DirectoryConnection::Fail(int code, const QString& doing, bool withDiagnost
       throw DirectoryError(DirectoryFailure::Unreachable,
                            QStringLiteral("The directory at %1 cannot be reached (%2). Check that the directory "
                                           "server is running and that the organisation file names its address.")
-                               .arg(uri_, QString::fromUtf8(ldap_err2string(code))));
+                               .arg(ShownDirectoryAddress(uri_), QString::fromUtf8(ldap_err2string(code))));
     case LDAP_TIMEOUT:
     case LDAP_TIMELIMIT_EXCEEDED:
       throw DirectoryError(DirectoryFailure::TimedOut,
                            QStringLiteral("The directory at %1 did not answer within %2 seconds.")
-                               .arg(uri_, Seconds(options_.operationTimeoutMs)));
+                               .arg(ShownDirectoryAddress(uri_), Seconds(options_.operationTimeoutMs)));
     case LDAP_INVALID_CREDENTIALS:
       throw DirectoryError(DirectoryFailure::WrongPassword,
                            QStringLiteral("The directory refused the user name or password: check both and try again."));
@@ -110,7 +111,7 @@ void DirectoryConnection::Fail(int code, const QString& doing, bool withDiagnost
         ldap_memfree(diagnostic);
       }
       throw DirectoryError(DirectoryFailure::Refused,
-                           QStringLiteral("The directory at %1 refused to %2: %3.").arg(uri_, doing, detail));
+                           QStringLiteral("The directory at %1 refused to %2: %3.").arg(ShownDirectoryAddress(uri_), doing, detail));
     }
   }
 }
@@ -138,7 +139,7 @@ void DirectoryConnection::StartTls() {
                        QStringLiteral("The directory at %1 offers no encrypted connection (%2), and passwords are never "
                                       "sent to it in clear. Ask for the directory to be given a certificate this "
                                       "computer trusts.")
-                           .arg(uri_, QString::fromUtf8(ldap_err2string(code))));
+                           .arg(ShownDirectoryAddress(uri_), QString::fromUtf8(ldap_err2string(code))));
 }
 
 void DirectoryConnection::BindAnonymous() { SimpleBind({}, {}); }

@@ -1,7 +1,10 @@
 #include "platform/ui/report_columns.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QScreen>
 #include <QStyle>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -40,9 +43,58 @@ void SetDesignColumnWidths(QTreeView& grid, const QList<int>& designWidths) {
   }
 }
 
-void KeepColumnsInView(QTreeView& grid) {
+namespace {
+
+void FitGridToColumns(QTreeView& grid) {
   const int scrollBar = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
-  grid.setMinimumWidth(grid.header()->length() + 2 * grid.frameWidth() + scrollBar);
+  int wanted = grid.header()->length() + 2 * grid.frameWidth() + scrollBar;
+  QWidget* window = grid.window();
+  const QScreen* screen = window->screen();
+  // A grid not on screen has no width of its own yet: it is fitted again when it shows.
+  const bool onScreen = grid.isVisible() && screen;
+  if (onScreen) {
+    // A window wider than the screen would hide the very columns it grew for.
+    wanted = std::min(wanted, screen->availableGeometry().width() - (window->frameGeometry().width() - grid.width()));
+  }
+  grid.setMinimumWidth(std::max(wanted, 0));
+  if (!onScreen) return;
+  // The layouts size the window now, so that it can be kept on the screen.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const QRect room = screen->availableGeometry();
+  QRect frame = window->frameGeometry();
+  if (frame.width() > room.width()) {
+    window->resize(window->width() - (frame.width() - room.width()), window->height());
+    frame = window->frameGeometry();
+  }
+  const int left = std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width()));
+  if (left != frame.left()) window->move(left, frame.top());
+}
+
+// Fits the grid when it shows (rows may come in while it is hidden) and whenever a column's
+// width changes.
+class ColumnsInViewKeeper : public QObject {
+ public:
+  explicit ColumnsInViewKeeper(QTreeView& grid) : QObject(&grid), grid_(grid) {
+    grid.installEventFilter(this);
+    connect(grid.header(), &QHeaderView::sectionResized, this, [this] { FitGridToColumns(grid_); });
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) FitGridToColumns(grid_);
+    return false;
+  }
+
+ private:
+  QTreeView& grid_;
+};
+
+}  // namespace
+
+void KeepColumnsInView(QTreeView& grid) {
+  // A stretched last column would widen with the grid, and the grid with it, without end.
+  grid.header()->setStretchLastSection(false);
+  FitGridToColumns(grid);
+  new ColumnsInViewKeeper(grid);
 }
 
 void ShowWholeCellText(QTreeWidgetItem& row, int column, const QString& text) {

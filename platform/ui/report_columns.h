@@ -30,8 +30,10 @@ int ScaledColumnWidth(const QFontMetricsF& metrics, int designWidth);
 // passed on as it is.
 void SetDesignColumnWidths(QTreeView& grid, const QList<int>& designWidths);
 
-// Makes the grid at least as wide as its columns and a vertical scroll bar, so that its window
-// widens to show every column rather than scroll them. For grids whose window may grow.
+// Makes the grid at least as wide as its columns and a vertical scroll bar, now and whenever a
+// column widens later, so that its window widens to show every column rather than scroll them;
+// a window on screen grows only as far as the screen has room, and stays on it. The columns keep
+// the widths they are given (the last one no longer stretches). For grids whose window may grow.
 void KeepColumnsInView(QTreeView& grid);
 
 // Puts the text in the row's cell whole: the column widens to it (never narrows), and the cell's

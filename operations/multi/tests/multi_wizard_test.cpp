@@ -335,12 +335,29 @@ TEST_F(MultiWizardTest, NextMapsEveryRowAsItNowReadsNotOnlyTheFirstMappedOne) {
   EXPECT_EQ(Mapping::TargetMailbox(Row(1))->field[ST_MAILBOX_DETAIL::kDisplayName], QString::fromUtf8("Zoë Ølund"));
 }
 
-TEST_F(MultiWizardTest, NextWithoutAnyMappedRowStaysSilently) {
-  ListFromProfile(TargetPage::kAddressBookListing);
-  for (int index = 0; index < 3; ++index) Row(index)->setText(Mapping::kTargetMailboxColumn, QString());
-  Next();
-  EXPECT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition);
-  EXPECT_TRUE(Messages().isEmpty());
+// Next without a single row that has a target keeps the page and says why: no target at all, or
+// a typed name (the first one) that matches no mailbox of the target server.
+TEST_F(MultiWizardTest, NextWithoutAnyMappedRowSaysWhyItStays) {
+  const struct {
+    QStringList typed;
+    QString said;
+  } cases[] = {
+      {{"", "", ""}, "No source mailbox has a target mailbox yet."},
+      {{"", "  Nobody Known ", "Mailbox - Bob Baker"}, "The target server has no mailbox named \"Nobody Known\"."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.join('|').toStdString());
+    ListFromProfile(TargetPage::kAddressBookListing);
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition);
+    for (int index = 0; index < 3; ++index) Row(index)->setText(Mapping::kTargetMailboxColumn, c.typed[index]);
+    const int before = Messages().size();
+    Next();
+    EXPECT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition);
+    ASSERT_EQ(Messages().size(), before + 1);
+    EXPECT_TRUE(Messages().last().startsWith(c.said)) << Messages().last().toStdString();
+    Back();
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiTargetPagePosition);
+  }
 }
 
 TEST_F(MultiWizardTest, ValidateTargetShowsValidInvalidOrTheSessionsError) {

@@ -254,8 +254,13 @@ TEST_P(DirectoryDownTest, FailsWithAClearTextWithinItsTimeouts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, DirectoryDownTest,
+    // A socket's address is shown as the path it is.
     ::testing::Values(DownCase{"NoSocket", [] { return QStringLiteral("ldapi://%2Fnonexistent%2Fldapi"); },
-                               DirectoryFailure::Unreachable, "cannot be reached"},
+                               DirectoryFailure::Unreachable, "The directory at ldapi:///nonexistent/ldapi cannot be reached"},
+                      DownCase{"NoSocketInAFolderWithAnAccent",
+                               [] { return QStringLiteral("ldapi://%2Fnonexistent%2FZo%C3%AB%20demo%2Fldapi"); },
+                               DirectoryFailure::Unreachable,
+                               "The directory at ldapi:///nonexistent/Zoë demo/ldapi cannot be reached"},
                       DownCase{"NothingListens", [] { return QStringLiteral("ldap://127.0.0.1:%1").arg(ClosedPort()); },
                                DirectoryFailure::Unreachable, "cannot be reached"},
                       DownCase{"NobodyAnswers", nullptr, DirectoryFailure::TimedOut, "did not answer within 1 seconds"},

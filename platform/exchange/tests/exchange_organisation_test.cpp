@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](QSettings& s, const QString&) {
                    s.setValue(QStringLiteral("Directory/Uri"), QStringLiteral("ldapi://%2Fnonexistent%2Fsocket"));
                  },
-                 "cannot be reached"}),
+                 "The directory at ldapi:///nonexistent/socket cannot be reached"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An organisation whose directory is reached over plain ldap:// that cannot encrypt: neither the

@@ -86,11 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A directory that is down fails every logon at once with a text that says so: the organisation
-// file (and a profile naming it) points at a socket where nothing listens.
+// A directory that is down fails every logon at once with a text that says so and names the
+// socket as the path it is: the organisation file (and a profile naming it) points, as the
+// organisation tool writes it, at a socket where nothing listens.
 TEST_F(LiveTest, DirectoryDownFailsEveryLogonWithItsText) {
   exchange::OrganisationFile down = FixtureOrganisation::Shared().File();
-  down.directoryUri = QStringLiteral("ldapi://") + QString::fromLatin1(QUrl::toPercentEncoding(File("no-slapd"), "", "/"));
+  down.directoryUri = QStringLiteral("ldapi://") + QString::fromLatin1(QUrl::toPercentEncoding(File("no-slapd")));
+  const QString cannotBeReached = QStringLiteral("The directory at ldapi://%1 cannot be reached").arg(File("no-slapd"));
   const QString downFile = File("down.conf");
   down.Save(downFile);
   const QString profiles = File("profiles.json");
@@ -109,7 +111,7 @@ TEST_F(LiveTest, DirectoryDownFailsEveryLogonWithItsText) {
   for (const auto& logon : logons) {
     DispatchDriver session = NewSession();
     const QString failure = FailureOf([&] { logon(session); });
-    EXPECT_TRUE(failure.contains("cannot be reached")) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(cannotBeReached)) << failure.toStdString();
     EXPECT_FALSE(failure.contains("alice-secret"));
   }
 }

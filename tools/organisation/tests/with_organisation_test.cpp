@@ -1,6 +1,7 @@
 // The demo command's organisation wrapper (scripts/with-organisation): the demo organisation built
 // on first use, its directory answering while the command runs and stopped when the command ends,
-// whether it succeeds, fails or is interrupted, and a server left by a killed earlier run replaced.
+// whether it succeeds, fails or is interrupted, a server left by a killed earlier run replaced,
+// and a server that another command still uses left alone.
 #include <gtest/gtest.h>
 #include <errno.h>
 #include <signal.h>
@@ -44,6 +45,19 @@ struct StopAtEnd {
 };
 
 bool Running(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+
+bool WaitForFile(const QString& path, const QProcess& owner) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!QFile::exists(path) && owner.state() == QProcess::Running && timer.elapsed() < kGenerousMs) QThread::msleep(10);
+  return QFile::exists(path);
+}
+
+void ExpectDirectoryUp(const QString& folder) {
+  exchange::ExchangeOrganisation organisation(
+      exchange::OrganisationFile::Load(OrganisationPaths(folder).organisationFile));
+  EXPECT_FALSE(organisation.directory().Servers().empty());
+}
 
 void ExpectDirectoryDown(const QString& folder) {
   auto thrown = testing::ThrownBy<directory::DirectoryError>([&] {
@@ -116,17 +130,9 @@ TEST(WithOrganisationInterruptTest, StopsTheDirectoryWhenInterrupted) {
                             "mv \"$1.part\" \"$1\"; exec sleep 600"),
              QStringLiteral("command"), started});
   ASSERT_TRUE(run.waitForStarted(kGenerousMs));
-  QElapsedTimer timer;
-  timer.start();
-  while (!QFile::exists(started) && run.state() == QProcess::Running && timer.elapsed() < kGenerousMs) QThread::msleep(10);
-  ASSERT_TRUE(QFile::exists(started)) << "the command did not start within " << timer.elapsed() << " ms: "
-                                      << run.readAll().toStdString();
-  {
-    // The directory answers while the command runs.
-    exchange::ExchangeOrganisation organisation(
-        exchange::OrganisationFile::Load(OrganisationPaths(folder).organisationFile));
-    EXPECT_FALSE(organisation.directory().Servers().empty());
-  }
+  ASSERT_TRUE(WaitForFile(started, run)) << "the command did not start: " << run.readAll().toStdString();
+  // The directory answers while the command runs.
+  ExpectDirectoryUp(folder);
   QFile group(started);
   ASSERT_TRUE(group.open(QIODevice::ReadOnly));
   const pid_t processGroup = group.readAll().trimmed().toInt();
@@ -134,6 +140,48 @@ TEST(WithOrganisationInterruptTest, StopsTheDirectoryWhenInterrupted) {
   ASSERT_EQ(::kill(-processGroup, SIGINT), 0);
   ASSERT_TRUE(run.waitForFinished(kGenerousMs)) << "the wrapper did not end";
   EXPECT_EQ(run.exitCode(), 130) << run.readAll().toStdString();
+  ExpectDirectoryDown(folder);
+}
+
+// A second command started this way while the first one runs (a second start of the demo, say):
+// the first one's server is neither stopped nor replaced, and stops only when the first ends.
+TEST(WithOrganisationSharingTest, ASecondCommandLeavesTheFirstOnesDirectoryAlone) {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath(QStringLiteral("org"));
+  const QString started = dir.filePath(QStringLiteral("started"));
+  const QString release = dir.filePath(QStringLiteral("release"));
+  StopAtEnd stop{folder};
+  QProcess first;
+  first.setProcessChannelMode(QProcess::MergedChannels);
+  // Notes the server it runs with, then waits for the test's word.
+  first.start(Wrapper(), {Tool(), folder, QStringLiteral("sh"), QStringLiteral("-c"),
+                          QStringLiteral("cp \"$1/directory/slapd.pid\" \"$2.part\" && mv \"$2.part\" \"$2\"; "
+                                         "while [ ! -e \"$3\" ]; do sleep 0.05; done"),
+                          QStringLiteral("command"), folder, started, release});
+  ASSERT_TRUE(first.waitForStarted(kGenerousMs));
+  ASSERT_TRUE(WaitForFile(started, first)) << "the first command did not start: " << first.readAll().toStdString();
+  QFile startedFile(started);
+  ASSERT_TRUE(startedFile.open(QIODevice::ReadOnly));
+  const pid_t server = startedFile.readAll().trimmed().toInt();
+  ASSERT_TRUE(Running(server));
+
+  QProcess second;
+  second.setProcessChannelMode(QProcess::MergedChannels);
+  second.start(Wrapper(), QStringList{Tool(), folder} + RecordingCommand(folder, 4));
+  ASSERT_TRUE(second.waitForFinished(kGenerousMs));
+  EXPECT_EQ(second.exitCode(), 4) << second.readAll().toStdString();
+  QFile seen(folder + QStringLiteral("/seen"));
+  ASSERT_TRUE(seen.open(QIODevice::ReadOnly)) << "the second command found no running directory server";
+  EXPECT_EQ(seen.readAll().split('\n').value(0).toInt(), server) << "the second command got a server of its own";
+  EXPECT_TRUE(Running(server)) << "the second command's end stopped the first one's server";
+  ExpectDirectoryUp(folder);
+
+  QFile word(release);
+  ASSERT_TRUE(word.open(QIODevice::WriteOnly));
+  word.close();
+  ASSERT_TRUE(first.waitForFinished(kGenerousMs));
+  EXPECT_EQ(first.exitCode(), 0) << first.readAll().toStdString();
+  EXPECT_FALSE(Running(server)) << "the directory server still runs after the last command";
   ExpectDirectoryDown(folder);
 }
 
