@@ -80,9 +80,8 @@ constexpr std::array<Glyph, kItemImageCount> kItemStrip = {{
 constexpr std::array<Glyph, 3> kHeaderStrip = {{
     {QColor(80, 120, 190), 0}, {QColor(200, 60, 60), '!'}, {QColor(120, 120, 120), '@'}}};
 
-// Every picture drawn once: the rows and nodes share them, where drawing one per row took longer
-// than the row itself and a picture's memory for each. Pixmaps must not outlive the
-// application, so they go with it.
+// Every picture drawn once and shared by the rows and nodes that show it, rather than drawn, and
+// kept, once per row. Pixmaps must not outlive the application, so they go with it.
 struct DrawnStrips {
   std::vector<QIcon> folders, items, headers;
 };

@@ -7,7 +7,8 @@
 //     the listing is over and every row is in the list.
 //  3. Tidemark's folder tree: Add GroupWise for mailboxes of 2,500, 5,000, 10,000 and 20,000
 //     sibling folders, timed until the tree shows them all.
-// Each prints its rate and, for Tidemark, the longest time its event loop was held meanwhile.
+// Each prints its rate and, for Tidemark, the longest time its event loop was held meanwhile; then
+// the peak memory of this process (where Tidemark runs) before and after the listings.
 //
 //   bench_folder_listing [largest folder] [largest tree]   (100000 and 20000 unless given)
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include "app/frame/main_frame.h"
 #include "app/views/folder_view.h"
 #include "app/views/item_view.h"
+#include "bench/common/own_figures.h"
 #include "bench/common/tidemark_session.h"
 #include "platform/groupwise/register.h"
 #include "platform/members/groupwise_values.h"
@@ -260,6 +262,8 @@ int main(int argc, char** argv) {
   groupwise::Register();
 
   bool ok = RunSessionAlone(dir.path(), listSizes.back());
+  // This process's peak so far is the routines' own; Tidemark's listings come on top.
+  const double peakBefore = bench::PeakRssMb();
 
   ui::ScriptedDialogService dialogs;
   ui::ScopedDialogService scoped(dialogs);
@@ -271,6 +275,8 @@ int main(int argc, char** argv) {
   }
   CMainFrame& frame = *app->mainFrame();
   ok = RunListings(frame, listSizes) && ok;
+  std::printf("peak memory: %.0f MB before Tidemark started, %.0f MB after its listings\n", peakBefore,
+              bench::PeakRssMb());
   ok = RunTrees(frame, postOffice, treeSizes) && ok;
   if (!dialogs.messageTexts().isEmpty())
     std::fprintf(stderr, "messages shown: %s\n", qPrintable(dialogs.messageTexts().join(" / ")));
