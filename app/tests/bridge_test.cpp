@@ -560,8 +560,8 @@ class LargeMailboxTest : public BridgeTest {
       const QString name = QStringLiteral("Folder %1").arg(i / 2, 3, 10, QLatin1Char('0'));
       names << (i % 2 ? name.toUpper() : name);
     }
-    names << QStringLiteral("Q&A") << QStringLiteral("#misc") << QStringLiteral("\u00c4rger") << QStringLiteral("\u00e4rger")
-          << QStringLiteral("\u00e9cole");
+    names << QStringLiteral("Q&A") << QStringLiteral("#misc") << QStringLiteral("\u00c4rger")
+          << QStringLiteral("\u00e4rger") << QStringLiteral("\u00e9cole");
     std::shuffle(names.begin(), names.end(), std::mt19937(7));
     return names;
   }
@@ -587,7 +587,8 @@ TEST_F(LargeMailboxTest, EveryFolderAndRowIsInItsPlaceOnceTheRequestIsOver) {
   CQvItemList& grid = frame().itemView().grid();
   ASSERT_TRUE(WaitUntil([&] { return !frame().bridge()->IsRequestInFlight(); }));
   ASSERT_EQ(grid.topLevelItemCount(), kRows) << "the request was over before every row was in the list";
-  for (int r = 0; r < kRows; ++r) ASSERT_EQ(grid.topLevelItem(r)->text(itemgrid::kSubject), QStringLiteral("Row %1").arg(r));
+  for (int r = 0; r < kRows; ++r)
+    ASSERT_EQ(grid.topLevelItem(r)->text(itemgrid::kSubject), QStringLiteral("Row %1").arg(r));
   EXPECT_EQ(frame().itemView().caption(), QStringLiteral("Acme\\Twin A: <Item Count = %1>").arg(kRows));
 }
 

@@ -83,7 +83,8 @@ QString BuildPostOffice(const QString& folder, const std::vector<int>& listSizes
   namespace folder_type = groupwise::folder_type;
   const postoffice::Id user = builder.AddUser(
       {QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("bench@test.example"), QStringLiteral("pw")});
-  const postoffice::Id mailbox = builder.AddFolder(builder.RootFolder(user), QStringLiteral("Mailbox"), folder_type::kMailbox);
+  const postoffice::Id mailbox =
+      builder.AddFolder(builder.RootFolder(user), QStringLiteral("Mailbox"), folder_type::kMailbox);
   for (int items : listSizes) {
     const postoffice::Id listed = builder.AddFolder(mailbox, ListFolderName(items), folder_type::kPersonal);
     for (int i = 0; i < items; ++i) {
@@ -98,11 +99,13 @@ QString BuildPostOffice(const QString& folder, const std::vector<int>& listSizes
   for (int folders : treeSizes) {
     const postoffice::Id owner = builder.AddUser({TreeUser(folders), TreeUserName(folders),
                                                   TreeUser(folders) + "@test.example", QStringLiteral("pw")});
-    const postoffice::Id top = builder.AddFolder(builder.RootFolder(owner), QStringLiteral("Mailbox"), folder_type::kMailbox);
+    const postoffice::Id top =
+        builder.AddFolder(builder.RootFolder(owner), QStringLiteral("Mailbox"), folder_type::kMailbox);
     std::vector<int> order(folders);
     for (int i = 0; i < folders; ++i) order[i] = i;
     std::shuffle(order.begin(), order.end(), random);
-    for (int i : order) builder.AddFolder(top, QStringLiteral("Folder %1").arg(i, 5, 10, QLatin1Char('0')), folder_type::kPersonal);
+    for (int i : order)
+      builder.AddFolder(top, QStringLiteral("Folder %1").arg(i, 5, 10, QLatin1Char('0')), folder_type::kPersonal);
   }
   builder.Commit();
   return file;
@@ -216,7 +219,8 @@ bool RunTrees(CMainFrame& frame, const QString& postOffice, const std::vector<in
       return mailbox && mailbox->childCount() == folders && !frame.bridge()->IsRequestInFlight() &&
              frame.folderView().isEnabled();
     });
-    std::printf("Tidemark, folder tree: %6d sibling folders in %7.2f s, %8.0f folders per second; event loop held at most %.0f ms\n",
+    std::printf("Tidemark, folder tree: %6d sibling folders in %7.2f s, %8.0f folders per second; "
+                "event loop held at most %.0f ms\n",
                 folders, waited.seconds, folders / waited.seconds, waited.longestHoldMs);
     std::fflush(stdout);
     ok = waited.done && ok;
