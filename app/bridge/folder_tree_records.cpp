@@ -5,14 +5,15 @@
 #include "reader/protocol/folder_kind.h"
 
 void ST_GW_ACCOUNT_DATA::AddFolder(std::unique_ptr<ST_GW_FOLDER_DATA> folder) {
+  firstWithId_.emplace(folder->id, folder.get());
   folders.push_back(std::move(folder));
 }
 
 QTreeWidgetItem* ST_GW_ACCOUNT_DATA::FindTreeItem(int parentId) const {
   // The account's folders are asked first: in a large account one folder's ID equals the
   // account's own ID, and its children belong below that folder, not below the account.
-  for (const auto& folder : folders)
-    if (folder->id == parentId) return folder->treeItem ? folder->treeItem : treeItem;
+  const auto found = firstWithId_.find(parentId);
+  if (found != firstWithId_.end() && found->second->treeItem) return found->second->treeItem;
   return treeItem;
 }
 

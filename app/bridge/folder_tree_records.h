@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "app/bridge/reader_payloads.h"
@@ -24,11 +25,15 @@ struct ST_GW_ACCOUNT_DATA {
   QTreeWidgetItem* treeItem = nullptr;
   int id = 0;  // the own ID of the account's root record
   int accountId = 0;
-  std::vector<std::unique_ptr<ST_GW_FOLDER_DATA>> folders;  // in arrival order
+  std::vector<std::unique_ptr<ST_GW_FOLDER_DATA>> folders;  // in arrival order, added by AddFolder
 
   void AddFolder(std::unique_ptr<ST_GW_FOLDER_DATA> folder);
   // The node below which a record with this parent ID goes.
   QTreeWidgetItem* FindTreeItem(int parentId) const;
+
+ private:
+  // The first folder, in arrival order, with each ID.
+  std::unordered_map<int, const ST_GW_FOLDER_DATA*> firstWithId_;
 };
 
 struct ST_GW_ACCOUNT_LIST {

@@ -16,6 +16,8 @@ namespace {
 // The panes go off from a worker thread through the same queue that brings them back on, so
 // the two always arrive in order.
 constexpr quint32 kDisablePanesMessage = 0x415;
+// wParam of the UM_REQUESTDONE that ends a request of a worker thread of the bridge's own.
+constexpr quintptr kWorkerRequestEnded = 1;
 
 // The listing of a folder that Wellhead left unanswered.
 QString ListingCutShortText(const QString& path) {
@@ -45,8 +47,11 @@ CDlgGroupWiseData::CDlgGroupWiseData(CMainFrame& frame, QString readerProgram)
         return owner ? owner : &frame_;
       }),
       client_(std::move(readerProgram), *this,
-              [this](const win::WindowHandle& reader, bool* givenUp) { return readerWait_.Watch(reader, givenUp); }) {
-  window_.setMessageHandler([this](quint32 message, quintptr, qintptr) { return OnMessage(message); });
+              [this](const win::WindowHandle& reader, bool* givenUp) { return readerWait_.Watch(reader, givenUp); }),
+      arrivedFolders_([this](std::vector<reader::ST_GW_FOLDER_MSG>& batch) {
+        for (const reader::ST_GW_FOLDER_MSG& record : batch) records_.AddFolder(*folderTree_, record);
+      }) {
+  window_.setMessageHandler([this](quint32 message, quintptr wParam, qintptr) { return OnMessage(message, wParam); });
 }
 
 CDlgGroupWiseData::~CDlgGroupWiseData() { JoinWorkers(); }
@@ -62,8 +67,8 @@ void CDlgGroupWiseData::StartWorker(std::thread& thread, std::function<void()> r
   ++requestsInFlight_;
   thread = std::thread([this, request = std::move(request)] {
     request();
-    --requestsInFlight_;
-    PostRequestDone();
+    // In flight until the user-interface thread has put what the request brought into the panes.
+    win::PostMessage(window_.handle(), UM_REQUESTDONE, kWorkerRequestEnded, 0);
   });
 }
 
@@ -138,20 +143,31 @@ bool CDlgGroupWiseData::StartFolderTransfer(const QString& path, QString& errorT
   return transferred;
 }
 
+void CDlgGroupWiseData::OnShutdownReader() {
+  client_.Quit();
+  shutDown_ = true;
+  client_.EndRequests();
+}
+
 void CDlgGroupWiseData::SendRunState(int runState) {
   client_.SendRunState(runState);
   PostRequestDone();
 }
 
-qintptr CDlgGroupWiseData::OnMessage(quint32 message) {
-  if (message == UM_REQUESTDONE) OnRequestDone();
+qintptr CDlgGroupWiseData::OnMessage(quint32 message, quintptr wParam) {
+  if (message == UM_REQUESTDONE) OnRequestDone(wParam == kWorkerRequestEnded);
   else if (message == kDisablePanesMessage) frame_.EnablePanes(false);
   return 0;
 }
 
-void CDlgGroupWiseData::OnRequestDone() {
+void CDlgGroupWiseData::OnRequestDone(bool workerEnded) {
+  arrivedFolders_.Flush();
+  if (itemGrid_) itemGrid_->ShowAppendedRows();
+  if (workerEnded) --requestsInFlight_;
   frame_.EnablePanes(true);
   const ReaderClient::Outcome end = requestEnd_.exchange(ReaderClient::Outcome::Answered);
+  // The window has gone, or is going: nobody to tell how the request ended.
+  if (shutDown_) return;
   const bool cutShort = end == ReaderClient::Outcome::Unanswered;
   if (end == ReaderClient::Outcome::Busy) ShowAppMessage(ReaderClient::ReaderBusyText());
   if (!listingFlag_) {
@@ -166,10 +182,13 @@ void CDlgGroupWiseData::OnRequestDone() {
     ShowAppMessage(ReaderClient::FolderNotFoundText(listedPath_));
 }
 
-void CDlgGroupWiseData::OnTreeReset() { records_.Reset(frame_.ResetFolderTree()); }
+void CDlgGroupWiseData::OnTreeReset() {
+  arrivedFolders_.Drop();
+  records_.Reset(frame_.ResetFolderTree());
+}
 
 void CDlgGroupWiseData::OnAddFolder(const reader::ST_GW_FOLDER_MSG& record) {
-  if (folderTree_) records_.AddFolder(*folderTree_, record);
+  if (folderTree_) arrivedFolders_.Add(record);
 }
 
 void CDlgGroupWiseData::OnListRow(const reader::ListRowRecord& record) {

@@ -11,6 +11,7 @@
 #include "app/bridge/folder_tree_records.h"
 #include "app/bridge/reader_client.h"
 #include "app/bridge/reader_wait.h"
+#include "app/views/batched_feed.h"
 #include "platform/win/window.h"
 
 class CMainFrame;
@@ -52,8 +53,9 @@ class CDlgGroupWiseData : private ReaderClient::Listener {
   void SendRunState(int runState);
   // The window that receives item announcements and pings; a null handle stops them.
   void SetNotifyWindows(const win::WindowHandle& statusWindow) { client_.SetStatusWindow(statusWindow); }
-  // Tells Wellhead to quit.
-  void OnShutdownReader() { client_.Quit(); }
+  // Tells Wellhead to quit, as the window closes: a login or listing still under way ends
+  // unanswered without a word, and so does every later request.
+  void OnShutdownReader();
 
   // How long Wellhead may be silent while a thread waits for it before the user is asked
   // whether to wait on.
@@ -62,7 +64,8 @@ class CDlgGroupWiseData : private ReaderClient::Listener {
   void SetReaderStartLimit(std::chrono::milliseconds limit) { client_.SetStartLimit(limit); }
   static QString ReaderGoneText() { return ReaderClient::ReaderGoneText(); }
 
-  // A login, listing or folder transfer waits for Wellhead.
+  // A login, listing or folder transfer waits for Wellhead, or what a login or listing brought
+  // is not in the panes yet.
   bool IsRequestInFlight() const { return requestsInFlight_.load() > 0; }
   // The window Wellhead's notifications go to.
   win::WindowHandle handle() const { return client_.handle(); }
@@ -77,8 +80,9 @@ class CDlgGroupWiseData : private ReaderClient::Listener {
   bool FetchItem(int request, const QString& key, CQvGWItem* item, QString& errorText, bool* readerGone);
   void PostRequestDone();
   void DisablePanes();
-  qintptr OnMessage(quint32 message);
-  void OnRequestDone();
+  qintptr OnMessage(quint32 message, quintptr wParam);
+  // workerEnded: the request of the connect or listing thread ended, and stops counting in flight.
+  void OnRequestDone(bool workerEnded);
   void OnTreeReset() override;
   void OnAddFolder(const reader::ST_GW_FOLDER_MSG& record) override;
   void OnListRow(const reader::ListRowRecord& row) override;
@@ -89,10 +93,13 @@ class CDlgGroupWiseData : private ReaderClient::Listener {
   // The bridge's own messages: the panes off and back on.
   win::Window window_;
   CFolderTreeRecords records_;
+  // The login's folder records go into the tree in batches.
+  CBatchedFeed<reader::ST_GW_FOLDER_MSG> arrivedFolders_;
   CQvFoldersTree* folderTree_ = nullptr;
   CQvItemList* itemGrid_ = nullptr;
   bool listingFlag_ = false;
   QString listedPath_;
+  bool shutDown_ = false;
 
   // Shared with the worker threads.
   std::atomic<int> requestsInFlight_{0};

@@ -80,17 +80,22 @@ QString ReaderClient::FolderNotFoundText(const QString& path) {
 
 template <typename Payload>
 ReaderClient::Outcome ReaderClient::Send(const win::WindowHandle& reader, int code, const Payload& payload) {
+  if (ended_) return Outcome::Unanswered;
   const win::CopyDataStruct data{static_cast<quint64>(code), sizeof(Payload), &payload};
   qintptr result = 0;
   bool givenUp = false;
-  bool answered = false;
+  // No thread may hang with Wellhead: the given wait asks the user after a while and may give it
+  // up; and every wait ends once the requests are ended.
+  win::SendWaitWatch watch;
+  std::function<bool(std::chrono::milliseconds)> given;
   if (wait_) {
-    // No thread may hang with Wellhead: the watch asks the user after a while and may give it up.
-    const win::SendWaitWatch watch = wait_(reader, &givenUp);
-    answered = win::SendCopyDataAnswered(reader, static_cast<quintptr>(code), data, &result, &watch);
-  } else {
-    answered = win::SendCopyDataAnswered(reader, static_cast<quintptr>(code), data, &result);
+    watch = wait_(reader, &givenUp);
+    given = std::move(watch.keepWaiting);
   }
+  watch.keepWaiting = [this, &given](std::chrono::milliseconds silent) {
+    return !ended_ && (!given || given(silent));
+  };
+  const bool answered = win::SendCopyDataAnswered(reader, static_cast<quintptr>(code), data, &result, &watch);
   if (givenUp) GiveUp(reader);
   if (!answered) return Outcome::Unanswered;
   return result == reader::kAnswerBusy ? Outcome::Busy : Outcome::Answered;
@@ -132,7 +137,7 @@ win::WindowHandle ReaderClient::StartReader(bool startAllowed, QString* errorTex
   // Looked for after each pause; the first pause and the searches together last the limit.
   const qint64 searches = std::max<qint64>(1, limit / kStartSearchPause - 1);
   QThread::msleep(kStartSearchPause.count());
-  for (qint64 search = 0; search < searches; ++search) {
+  for (qint64 search = 0; search < searches && !ended_; ++search) {
     found = FindReaderWindow(nullptr);
     if (found) return found;
     QThread::msleep(kStartSearchPause.count());

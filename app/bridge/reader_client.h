@@ -85,6 +85,9 @@ class ReaderClient {
   bool TransferFolder(const QString& path, QString& errorText, bool* readerGone);
   void SendRunState(int runState);
   void Quit();
+  // Every request waiting for Wellhead now ends soon, unanswered, and every later one at once:
+  // Tidemark is closing and waits for nobody.
+  void EndRequests() { ended_ = true; }
 
   // The window that receives item announcements, pings and item counts; a null handle stops them.
   void SetStatusWindow(const win::WindowHandle& statusWindow);
@@ -110,6 +113,7 @@ class ReaderClient {
   const Wait wait_;
   win::Window window_;
   std::atomic<bool> folderNotFound_{false};
+  std::atomic<bool> ended_{false};
 
   mutable std::mutex mutex_;  // guards the members below
   QString readerTitle_;

@@ -336,12 +336,8 @@ void CMainFrame::OnStartup() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  // While Wellhead works on a request its dialogs own the screen; the window stays until the
-  // request is over, and the bridge's threads are never left waiting.
-  if (bridge_ && bridge_->IsRequestInFlight()) {
-    event->ignore();
-    return;
-  }
+  // Also while Wellhead works on a login or listing: Yes tells it to quit and ends the request,
+  // so that the bridge's threads are not left waiting.
   const int answer = ui::Dialogs().MessageBox({this,
                                                QStringLiteral("Are you sure you want to close the application?"),
                                                QStringLiteral("Confirmation"), ui::MessageButtons::YesNo});

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -13,10 +14,12 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <atomic>
 #include <dlfcn.h>
 #include <functional>
+#include <random>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -100,14 +103,17 @@ class BridgeTest : public TidemarkFixture {
         dialogs_))
         << Log().join('\n').toStdString();
   }
-  // The Wellheads started from now on end while they serve that request (see scripted_wellhead.cpp).
-  void ExitDuring(const QString& request) {
-    QJsonObject script = QJsonDocument::fromJson(kScript).object();
-    script["exitDuring"] = request;
+  // The Wellheads started from now on play the script with that entry (see scripted_wellhead.cpp).
+  void Rescript(const QString& key, const QJsonValue& value) {
     QFile file(dir_.filePath("script.json"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QJsonObject script = QJsonDocument::fromJson(file.readAll()).object();
+    script[key] = value;
+    ASSERT_TRUE(file.resize(0));
     file.write(QJsonDocument(script).toJson());
   }
+  // The Wellheads started from now on end while they serve that request.
+  void ExitDuring(const QString& request) { Rescript("exitDuring", request); }
   // A request as a worker thread makes it, while this (the user-interface) thread serves.
   template <typename Request>
   bool OnWorker(Request request) {
@@ -120,6 +126,25 @@ class BridgeTest : public TidemarkFixture {
     EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
     worker.join();
     return result;
+  }
+  // The close question while Wellhead holds a request: "No" leaves the request running, "Yes"
+  // tells Wellhead to quit and ends the request without waiting for Wellhead's answer, and
+  // nothing is shown after the question.
+  void ExpectCloseAsksThenEndsTheRequest() {
+    CDlgGroupWiseData& bridge = *frame().bridge();
+    ASSERT_TRUE(bridge.IsRequestInFlight());
+    dialogs_.AnswerMessage(ui::IDNO);
+    EXPECT_FALSE(frame().close());
+    EXPECT_TRUE(frame().isVisible());
+    EXPECT_TRUE(bridge.IsRequestInFlight());
+    EXPECT_TRUE(LogOf("quit").isEmpty());
+
+    dialogs_.AnswerMessage(ui::IDYES);
+    EXPECT_TRUE(frame().close());
+    EXPECT_TRUE(WaitUntil([&] { return !bridge.IsRequestInFlight(); })) << "the request still waits for Wellhead";
+    EXPECT_EQ(LogOf("quit").size(), 1) << "Wellhead was not told to quit";
+    const QString question = "Are you sure you want to close the application?";
+    EXPECT_EQ(dialogs_.messageTexts(), QStringList({question, question}));
   }
   void ListFolder(const QStringList& path) {
     QTreeWidgetItem* folder = Find(tree(), path);
@@ -435,6 +460,23 @@ TEST_F(BridgeTest, CloseQuestionDecidesWhetherWellheadQuits) {
   EXPECT_EQ(Log().last(), "quit") << "the quit request went out before the window closed";
 }
 
+TEST_F(BridgeTest, ClosingDuringALoginAsksAndThenEndsIt) {
+  Rescript("holdMs", QJsonObject{{"login", 60000}});
+  Launch(SCRIPTED_WELLHEAD, TEST_MAILWRIGHT_FULL, reader::testing::kWellheadStartBound);
+  ASSERT_TRUE(WaitAfterWellheadStart([&] { return LogOf("login").size() == 1; }, dialogs_));
+  ExpectCloseAsksThenEndsTheRequest();
+}
+
+TEST_F(BridgeTest, ClosingDuringAListingAsksAndThenEndsIt) {
+  Rescript("holdMs", QJsonObject{{"list", 60000}});
+  Start();
+  LoggedIn();
+  tree().setCurrentItem(Find(tree(), {"Acme", "A"}));
+  // The rows show while Wellhead still holds the listing.
+  ASSERT_TRUE(WaitUntil([&] { return frame().itemView().grid().topLevelItemCount() == 2; }));
+  ExpectCloseAsksThenEndsTheRequest();
+}
+
 TEST_F(BridgeTest, TreeContextMenuRunsItsCommands) {
   Start();
   LoggedIn();
@@ -488,6 +530,66 @@ TEST_F(BridgeTest, ShortAndUnknownNotificationsAreDropped) {
   const win::CopyDataStruct noData{RDN_TREERESET, 0, nullptr};
   win::SendCopyData(frame().bridge()->handle(), RDN_TREERESET, noData);
   EXPECT_EQ(Shape(tree().topLevelItem(0)), shape);
+}
+
+// An account of many sibling folders that come in no order, half of them named like another
+// but for case, a few with punctuation and accents; two folders that share an ID, and a child of
+// that ID; many rows in a folder.
+class LargeMailboxTest : public BridgeTest {
+ protected:
+  static constexpr int kFolders = 600;
+  static constexpr int kRows = 1500;
+
+  QByteArray Script() const override {
+    QJsonArray folders{QJsonArray{"Acme", 12, 16, 10, 1795, 1795}};
+    for (const QString& name : arrivals_) folders.append(QJsonArray{name, 10, 18, 11, 12 + folders.size(), 1795});
+    folders.append(QJsonArray{"Twin A", 10, 18, 11, 5000, 1795});
+    folders.append(QJsonArray{"Twin B", 10, 18, 11, 5000, 1795});
+    folders.append(QJsonArray{"Child", 10, 18, 5000, 5001, 1795});
+    QJsonArray rows;
+    for (int r = 0; r < kRows; ++r)
+      rows.append(QJsonObject{{"subject", QStringLiteral("Row %1").arg(r)}, {"sender", "Ann"}, {"date", ""},
+                              {"id", QStringLiteral("X%1").arg(r)}, {"kind", 1}, {"attachment", 0}, {"type", 3}});
+    return QJsonDocument(QJsonObject{{"folders", folders}, {"rows", QJsonObject{{"Acme<<GWTAG>>Twin A", rows}}}})
+        .toJson();
+  }
+
+  static QStringList Arrivals() {
+    QStringList names;
+    for (int i = 0; i < kFolders; ++i) {
+      const QString name = QStringLiteral("Folder %1").arg(i / 2, 3, 10, QLatin1Char('0'));
+      names << (i % 2 ? name.toUpper() : name);
+    }
+    names << QStringLiteral("Q&A") << QStringLiteral("#misc") << QStringLiteral("\u00c4rger")
+          << QStringLiteral("\u00e4rger") << QStringLiteral("\u00e9cole");
+    std::shuffle(names.begin(), names.end(), std::mt19937(7));
+    return names;
+  }
+
+  const QStringList arrivals_ = Arrivals();
+};
+
+TEST_F(LargeMailboxTest, EveryFolderAndRowIsInItsPlaceOnceTheRequestIsOver) {
+  Start();
+  LoggedIn();
+  // Sorted by text without regard to case; names equal but for case stay in arrival order.
+  QStringList expected = arrivals_ + QStringList({"Twin A", "Twin B"});
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  QTreeWidgetItem* account = Find(tree(), {"Acme"});
+  ASSERT_NE(account, nullptr);
+  QStringList shown;
+  for (int i = 0; i < account->childCount(); ++i) shown << account->child(i)->text(0);
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(Shape(Find(tree(), {"Acme", "Twin A"})), "Twin A(10,18)[Child(10,18)]") << "below the first of the ID";
+
+  tree().setCurrentItem(Find(tree(), {"Acme", "Twin A"}));
+  CQvItemList& grid = frame().itemView().grid();
+  ASSERT_TRUE(WaitUntil([&] { return !frame().bridge()->IsRequestInFlight(); }));
+  ASSERT_EQ(grid.topLevelItemCount(), kRows) << "the request was over before every row was in the list";
+  for (int r = 0; r < kRows; ++r)
+    ASSERT_EQ(grid.topLevelItem(r)->text(itemgrid::kSubject), QStringLiteral("Row %1").arg(r));
+  EXPECT_EQ(frame().itemView().caption(), QStringLiteral("Acme\\Twin A: <Item Count = %1>").arg(kRows));
 }
 
 }  // namespace

@@ -147,6 +147,7 @@ TEST_F(MainFrameTest, CommandsFollowTheSelectionOfTheirPanes) {
 
   QTreeWidgetItem* row = CQvItemList::NewRow();
   grid.AppendRow(row);
+  grid.ShowAppendedRows();
   EXPECT_TRUE(frame.action(cmd::kSelectAll)->isEnabled());
   EXPECT_FALSE(frame.action(cmd::kSaveListItems)->isEnabled());
   row->setSelected(true);
@@ -221,6 +222,7 @@ TEST_F(MainFrameTest, EveryMenuOffersTheWizardsEnabledByTheirRules) {
   tree.setCurrentItem(root);  // empties the item list
   QTreeWidgetItem* row = CQvItemList::NewRow();
   grid.AppendRow(row);
+  grid.ShowAppendedRows();
   check(true, false);
   row->setSelected(true);
   check(true, true);
@@ -242,6 +244,7 @@ TEST_F(MainFrameTest, RightClickSelectsWhatIsUnderThePointer) {
     rows.last()->setText(itemgrid::kSubject, QString("Item %1").arg(i));
     grid.AppendRow(rows.last());
   }
+  grid.ShowAppendedRows();
   const auto selected = [&] {
     QList<bool> states;
     for (QTreeWidgetItem* row : rows) states << row->isSelected();
@@ -254,6 +257,67 @@ TEST_F(MainFrameTest, RightClickSelectsWhatIsUnderThePointer) {
   RightClick(grid, grid.visualItemRect(rows[2]).center());
   EXPECT_EQ(selected(), QList<bool>({false, false, true})) << "another row is selected alone";
   EXPECT_EQ(frame.focusFlag(), 1);
+}
+
+// Rows come in faster than the list could lay itself out for each: they show in batches, in the
+// order they came, on their own shortly after; those not shown yet go with the list they came for.
+TEST_F(MainFrameTest, AppendedRowsShowInOrderOnTheirOwnAndGoWithTheirList) {
+  CMainFrame& frame = Start();
+  CQvItemList& grid = frame.itemView().grid();
+  const auto subjects = [&] {
+    QStringList shown;
+    for (int r = 0; r < grid.topLevelItemCount(); ++r) shown << grid.topLevelItem(r)->text(itemgrid::kSubject);
+    return shown;
+  };
+  const auto append = [&](const QString& subject) {
+    QTreeWidgetItem* row = CQvItemList::NewRow();
+    row->setText(itemgrid::kSubject, subject);
+    grid.AppendRow(row);
+  };
+  append("stale");
+  grid.RemoveAllRows();
+  for (const char* subject : {"one", "two", "three"}) append(subject);
+  EXPECT_TRUE(WaitUntil([&] { return grid.topLevelItemCount() == 3; })) << "the rows did not show on their own";
+  EXPECT_EQ(subjects(), QStringList({"one", "two", "three"}));
+  EXPECT_TRUE(frame.action(cmd::kSelectAll)->isEnabled());
+
+  append("four");
+  grid.ShowAppendedRows();
+  EXPECT_EQ(subjects(), QStringList({"one", "two", "three", "four"}));
+}
+
+// The first selected row in row order, read off the selection.
+TEST_F(MainFrameTest, TheFirstSelectedRowIsTheTopmostOfTheSelection) {
+  CMainFrame& frame = Start();
+  CQvItemList& grid = frame.itemView().grid();
+  for (int i = 0; i < 6; ++i) {
+    QTreeWidgetItem* row = CQvItemList::NewRow();
+    row->setText(itemgrid::kSubject, QString::number(i));
+    grid.AppendRow(row);
+  }
+  grid.ShowAppendedRows();
+  const struct {
+    const char* name;
+    QList<int> selected, deselected;
+    int first;  // -1 none
+  } cases[] = {
+      {"nothing", {}, {}, -1},
+      {"two apart, the lower first", {4, 2}, {}, 2},
+      {"every row", {0, 1, 2, 3, 4, 5}, {}, 0},
+      {"a run with its top taken out", {1, 2, 3, 4}, {1}, 2},
+      {"the last row", {5}, {}, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid.clearSelection();
+    for (int row : c.selected) grid.topLevelItem(row)->setSelected(true);
+    for (int row : c.deselected) grid.topLevelItem(row)->setSelected(false);
+    EXPECT_EQ(GetFirstSelectedGridRow(grid), c.first < 0 ? nullptr : grid.topLevelItem(c.first));
+    EXPECT_EQ(frame.CanRunCommand(cmd::kSaveListItems), c.first >= 0);
+  }
+  grid.clearSelection();
+  grid.SelectAllRows();
+  EXPECT_EQ(GetFirstSelectedGridRow(grid), grid.topLevelItem(0)) << "Select All";
 }
 
 TEST(AboutBoxTest, LinksToTheSiteSupportAndSalesAndItsRulesCrossNoText) {

@@ -282,6 +282,21 @@ TEST_F(ClientConversation, ListedRowsAndLongTextsTravelAsTheSlotsAllow) {
   EXPECT_EQ(SlotText(ReadPayload<ST_GW_LISTFOLDER_MSG>(requests[0].second)->folderPath), longPath.left(1023));
 }
 
+// Tidemark closing: once the requests are ended none reaches Wellhead any more, and each fails
+// as one that Wellhead left unanswered. (The bridge's tests show a request under way ending.)
+TEST_F(ClientConversation, NoRequestGoesOutOnceTheRequestsAreEnded) {
+  ScriptedWellhead wellhead([](ScriptedWellhead&, int, const QByteArray&) {});
+  client_.EndRequests();
+  EXPECT_EQ(client_.ListFolder(QStringLiteral("Acme<<GWTAG>>A")), ReaderClient::Outcome::Unanswered);
+  QString error;
+  bool gone = false;
+  EXPECT_FALSE(client_.TransferFolder(QStringLiteral("Acme<<GWTAG>>A"), error, &gone));
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(error, ReaderClient::ReaderGoneText());
+  EXPECT_EQ(client_.Login(QStringLiteral("Kelvara Tidemark")), ReaderClient::Outcome::Unanswered);
+  EXPECT_TRUE(wellhead.requests().isEmpty());
+}
+
 // Without a Wellhead (none runs and the one started shows no window), every request fails and
 // says that Wellhead is missing.
 TEST_F(ClientConversation, WithoutWellheadEveryRequestFailsForWantOfIt) {

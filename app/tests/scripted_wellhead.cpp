@@ -13,12 +13,16 @@
 //                    "delayMs": pause before answering,
 //                    "attachments": [{"name", "mime", "cid", "content", "savedName"}, ...]}
 //                   or {"error": text}},
-//          "exitDuring": "login" | "list" | "transfer" | "fetch <id>"}
+//          "exitDuring": "login" | "list" | "transfer" | "fetch <id>",
+//          "holdMs": {"login" | "list": milliseconds}}
 // An attachment with "content" comes with its saved file, named "savedName" (else its name) in
 // a folder of its own. With "exitDuring" the process ends, as a killed one does, while it serves
-// that request: after the folder records or rows it sends, before it answers.
+// that request: after the folder records or rows it sends, before it answers. With "holdMs" the
+// request stays unanswered that long after its records or rows, while the sends that come
+// meanwhile (a quit among them) are served.
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -146,6 +150,16 @@ void WriteItem(const QString& key, const QString& path) {
   WriteItemFile(&item, path, entry["error"].toString());
 }
 
+void HoldIfScripted(const QString& request) {
+  const int holdMs = script["holdMs"].toObject()[request].toInt();
+  QElapsedTimer held;
+  held.start();
+  while (held.elapsed() < holdMs) {
+    win::ServeWaitingMessages();
+    QThread::msleep(5);
+  }
+}
+
 // Ends the process without answering when the script says so for this request.
 void ExitIfScripted(const QString& request) {
   if (script["exitDuring"].toString() != request) return;
@@ -174,6 +188,7 @@ int main(int argc, char** argv) {
           win::SetWindowText(window.handle(), SlotText(login->readerTitle));
           bridgeTitle = SlotText(login->bridgeTitle);
           if (!script["cancelLogin"].toBool()) SendFolders(bridgeTitle);
+          HoldIfScripted("login");
           ExitIfScripted("login");
         }
         break;
@@ -181,6 +196,7 @@ int main(int argc, char** argv) {
         if (auto request = ReadPayload<ST_GW_LISTFOLDER_MSG>(bytes)) {
           Note("list " + SlotText(request->folderPath));
           SendRows(bridgeTitle, SlotText(request->folderPath));
+          HoldIfScripted("list");
           ExitIfScripted("list");
         }
         break;

@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <ranges>
 
 #include "app/bridge/reader_bridge.h"
 #include "app/frame/command_ids.h"
@@ -101,13 +103,14 @@ QTreeWidgetItem* CQvFoldersTree::InsertSorted(QTreeWidgetItem* parent, const QSt
   node->setData(0, kFolderKindRole, folderKind);
   node->setData(0, kItemDataRole, itemData);
   node->setIcon(0, FolderKindIcon(folderKind));
+  // After every sibling that does not sort after the text; the siblings are in that order, so the
+  // place is found by halving.
   const int count = parent ? parent->childCount() : topLevelItemCount();
-  int position = 0;
-  while (position < count) {
-    QTreeWidgetItem* sibling = parent ? parent->child(position) : topLevelItem(position);
-    if (text.compare(sibling->text(0), Qt::CaseInsensitive) < 0) break;
-    ++position;
-  }
+  const auto siblings = std::views::iota(0, count);
+  const int position = *std::ranges::partition_point(siblings, [&](int i) {
+    const QTreeWidgetItem* sibling = parent ? parent->child(i) : topLevelItem(i);
+    return text.compare(sibling->text(0), Qt::CaseInsensitive) >= 0;
+  });
   if (parent) {
     parent->insertChild(position, node);
     parent->setExpanded(true);

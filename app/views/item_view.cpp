@@ -30,14 +30,22 @@ constexpr Column kColumns[itemgrid::kColumnCount] = {
 }  // namespace
 
 QTreeWidgetItem* GetFirstSelectedGridRow(const QTreeWidget& grid) {
-  for (int i = 0; i < grid.topLevelItemCount(); ++i) {
-    QTreeWidgetItem* row = grid.topLevelItem(i);
-    if (row->isSelected()) return row;
-  }
-  return nullptr;
+  // Read off the selection's ranges: asking every row would cost as much as the list is long,
+  // at each change of the selection or of the rows.
+  int first = -1;
+  for (const QItemSelectionRange& range : grid.selectionModel()->selection())
+    if (!range.parent().isValid() && range.left() == 0 && (first < 0 || range.top() < first)) first = range.top();
+  return first < 0 ? nullptr : grid.topLevelItem(first);
 }
 
-CQvItemList::CQvItemList(CMainFrame& frame, QWidget* parent) : QTreeWidget(parent), frame_(frame) {
+CQvItemList::CQvItemList(CMainFrame& frame, QWidget* parent)
+    : QTreeWidget(parent), frame_(frame), appendedRows_([this](std::vector<std::unique_ptr<QTreeWidgetItem>>& batch) {
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(static_cast<qsizetype>(batch.size()));
+        for (std::unique_ptr<QTreeWidgetItem>& row : batch) rows.append(row.release());
+        addTopLevelItems(rows);
+        executeDelayedItemsLayout();
+      }) {
   setObjectName(QStringLiteral("itemGrid"));
   setColumnCount(itemgrid::kColumnCount);
   setRootIsDecorated(false);
@@ -90,9 +98,10 @@ QTreeWidgetItem* CQvItemList::NewRow() {
   return row;
 }
 
-void CQvItemList::AppendRow(QTreeWidgetItem* row) { addTopLevelItem(row); }
+void CQvItemList::AppendRow(QTreeWidgetItem* row) { appendedRows_.Add(std::unique_ptr<QTreeWidgetItem>(row)); }
 
 void CQvItemList::RemoveAllRows() {
+  appendedRows_.Drop();
   clear();
   header()->setSortIndicator(-1, Qt::AscendingOrder);
 }

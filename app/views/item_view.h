@@ -5,6 +5,9 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <QWidget>
+#include <memory>
+
+#include "app/views/batched_feed.h"
 
 class CMainFrame;
 
@@ -30,8 +33,13 @@ class CQvItemList : public QTreeWidget {
 
   // A new row (not yet in the grid) with its identity.
   static QTreeWidgetItem* NewRow();
+  // Takes the row and appends it with the rows appended about the same time: it shows at the
+  // latest a feed interval later, or at ShowAppendedRows.
   void AppendRow(QTreeWidgetItem* row);
-  // Empties the grid; the next rows come in listing order, so no column shows a sort arrow.
+  // Every row appended so far is in the grid.
+  void ShowAppendedRows() { appendedRows_.Flush(); }
+  // Empties the grid, appended rows included; the next rows come in listing order, so no column
+  // shows a sort arrow.
   void RemoveAllRows();
   // Previews the first selected row when it is not the row previewed last.
   void OnSelectionChange();
@@ -52,6 +60,7 @@ class CQvItemList : public QTreeWidget {
  private:
   CMainFrame& frame_;
   QMenu contextMenu_;
+  CBatchedFeed<std::unique_ptr<QTreeWidgetItem>> appendedRows_;
   qint64 rememberedRow_ = 0;  // serial of the row previewed last; 0 none
   bool selectionGuard_ = false;
 };
