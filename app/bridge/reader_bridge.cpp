@@ -9,6 +9,7 @@
 #include "app/views/image_strips.h"
 #include "app/views/item_view.h"
 #include "app/views/view_roles.h"
+#include "common/shown_value.h"
 #include "model/helpers/folder_paths.h"
 
 namespace {
@@ -19,7 +20,7 @@ constexpr quint32 kDisablePanesMessage = 0x415;
 
 // The listing of a folder that Wellhead left unanswered.
 QString ListingCutShortText(const QString& path) {
-  return QStringLiteral("The item list of \"%1\" is not complete. ").arg(ShownFolderPath(path)) +
+  return QStringLiteral("The item list of \"%1\" is not complete. ").arg(ShownValue(ShownFolderPath(path))) +
          CDlgGroupWiseData::ReaderGoneText();
 }
 

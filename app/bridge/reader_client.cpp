@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/bridge/bridge_messages.h"
+#include "common/shown_value.h"
 #include "model/helpers/folder_paths.h"
 #include "model/helpers/folders.h"
 #include "model/helpers/guid_text.h"
@@ -75,7 +76,7 @@ QString ReaderClient::ReaderBusyText() {
 }
 
 QString ReaderClient::FolderNotFoundText(const QString& path) {
-  return QStringLiteral("The GroupWise folder \"%1\" was not found.").arg(ShownFolderPath(path));
+  return QStringLiteral("The GroupWise folder \"%1\" was not found.").arg(ShownValue(ShownFolderPath(path)));
 }
 
 template <typename Payload>

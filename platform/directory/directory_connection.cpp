@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "common/shown_value.h"
 #include "platform/directory/broken_pipe_guard.h"
 #include "platform/directory/directory_error.h"
 
@@ -91,7 +92,7 @@ bool EncryptsUnchecked(const QString& uri, const ConnectionOptions& options, boo
                        QStringLiteral("The directory at %1 shows a certificate this computer does not trust, so "
                                       "nothing was sent to it. Ask for the directory to be given a certificate this "
                                       "computer trusts.")
-                           .arg(uri));
+                           .arg(ShownValue(uri)));
 }
 
 }  // namespace
@@ -125,7 +126,7 @@ DirectoryConnection::DirectoryConnection(const QString& uri, ConnectionOptions o
     throw DirectoryError(DirectoryFailure::BadAddress,
                          QStringLiteral("\"%1\" is not a directory address: the organisation file must name one as "
                                         "ldap://host:port or ldapi://socket.")
-                             .arg(uri));
+                             .arg(ShownValue(uri)));
   }
   ApplyOptions(ld_, options_);
   if (scheme != "ldapi" && !UseOwnTlsContext(ld_, LDAP_OPT_X_TLS_DEMAND)) {
@@ -134,7 +135,7 @@ DirectoryConnection::DirectoryConnection(const QString& uri, ConnectionOptions o
     throw DirectoryError(DirectoryFailure::Refused,
                          QStringLiteral("No encrypted connection to the directory at %1 can be set up: the trusted "
                                         "certificates that this computer's LDAP settings name cannot be loaded.")
-                             .arg(uri));
+                             .arg(ShownValue(uri)));
   }
 }
 
@@ -150,12 +151,12 @@ void DirectoryConnection::Fail(int code, const QString& doing, bool withDiagnost
       throw DirectoryError(DirectoryFailure::Unreachable,
                            QStringLiteral("The directory at %1 cannot be reached (%2). Check that the directory "
                                           "server is running and that the organisation file names its address.")
-                               .arg(uri_, QString::fromUtf8(ldap_err2string(code))));
+                               .arg(ShownValue(uri_), QString::fromUtf8(ldap_err2string(code))));
     case LDAP_TIMEOUT:
     case LDAP_TIMELIMIT_EXCEEDED:
       throw DirectoryError(DirectoryFailure::TimedOut,
                            QStringLiteral("The directory at %1 did not answer within %2 seconds.")
-                               .arg(uri_, Seconds(options_.operationTimeoutMs)));
+                               .arg(ShownValue(uri_), Seconds(options_.operationTimeoutMs)));
     case LDAP_INVALID_CREDENTIALS:
       throw DirectoryError(DirectoryFailure::WrongPassword,
                            QStringLiteral("The directory refused the user name or password: check both and try again."));
@@ -164,11 +165,12 @@ void DirectoryConnection::Fail(int code, const QString& doing, bool withDiagnost
       char* diagnostic = nullptr;
       if (withDiagnostic && ld_ && ldap_get_option(ld_, LDAP_OPT_DIAGNOSTIC_MESSAGE, &diagnostic) == LDAP_OPT_SUCCESS &&
           diagnostic) {
-        if (*diagnostic) detail += QStringLiteral(" (%1)").arg(QString::fromUtf8(diagnostic));
+        if (*diagnostic) detail += QStringLiteral(" (%1)").arg(ShownValue(QString::fromUtf8(diagnostic)));
         ldap_memfree(diagnostic);
       }
       throw DirectoryError(DirectoryFailure::Refused,
-                           QStringLiteral("The directory at %1 refused to %2: %3.").arg(uri_, doing, detail));
+                           QStringLiteral("The directory at %1 refused to %2: %3.")
+                               .arg(ShownValue(uri_), doing, detail));
     }
   }
 }
@@ -210,7 +212,7 @@ void DirectoryConnection::StartTls() {
                        QStringLiteral("The directory at %1 offers no encrypted connection (%2), and passwords are never "
                                       "sent to it in clear. Ask for the directory to be given a certificate this "
                                       "computer trusts.")
-                           .arg(uri_, QString::fromUtf8(ldap_err2string(code))));
+                           .arg(ShownValue(uri_), QString::fromUtf8(ldap_err2string(code))));
 }
 
 void DirectoryConnection::BindAnonymous() { SimpleBind({}, {}); }

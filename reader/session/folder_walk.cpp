@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/shown_value.h"
 #include "platform/members/groupwise_values.h"
 #include "reader/protocol/folder_kind.h"
 #include "reader/session/gw_calls.h"
@@ -158,7 +159,7 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
 }
 
 void CQvGWSession::NoteUnreadFolder(const QString& shownPath, const QString& what, const QString& reason) {
-  QString note = shownPath + QStringLiteral(": ") + what;
+  QString note = ShownValue(shownPath) + QStringLiteral(": ") + what;
   if (!reason.isEmpty()) note += QStringLiteral(" (") + reason + QStringLiteral(")");
   unreadFolders_.append(note);
 }

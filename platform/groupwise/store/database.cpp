@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "common/shown_value.h"
+
 namespace groupwise::store {
 namespace {
 
@@ -68,11 +70,14 @@ QByteArray Row::Blob(int column) const {
 Database::Database(const QString& path, Mode mode) : path_(path) {
   QFileInfo info(path);
   if (mode == Mode::ReadOnly && !info.exists())
-    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: it does not exist.").arg(path));
+    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: it does not exist.")
+        .arg(ShownValue(path)));
   if (mode == Mode::ReadOnly && !info.isFile())
-    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: it is not a file.").arg(path));
+    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: it is not a file.")
+        .arg(ShownValue(path)));
   if (mode == Mode::Create && info.exists())
-    throw StoreError(QStringLiteral("The post office file %1 cannot be created: it exists already.").arg(path));
+    throw StoreError(QStringLiteral("The post office file %1 cannot be created: it exists already.")
+        .arg(ShownValue(path)));
   // A new file is never created through a link someone left at the path.
   int flags = SQLITE_OPEN_FULLMUTEX |
               (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
@@ -81,7 +86,7 @@ Database::Database(const QString& path, Mode mode) : path_(path) {
     QString reason = Reason(db_, code);
     sqlite3_close(db_);
     db_ = nullptr;
-    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: %2.").arg(path, reason));
+    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: %2.").arg(ShownValue(path), reason));
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
@@ -93,7 +98,8 @@ Database::Database(const QString& path, Mode mode) : path_(path) {
     if (code != SQLITE_OK) {
       sqlite3_close(db_);
       db_ = nullptr;
-      throw StoreError(QStringLiteral("The post office file %1 cannot be opened: %2.").arg(path, Reason(nullptr, code)));
+      throw StoreError(QStringLiteral("The post office file %1 cannot be opened: %2.")
+          .arg(ShownValue(path), Reason(nullptr, code)));
     }
   }
   sqlite3_progress_handler(db_, kProgressInterval, StopsRunawayStatement, &progressCalls_);
@@ -115,7 +121,8 @@ Database::~Database() {
 }
 
 void Database::Fail(const QString& doing, int code) {
-  throw StoreError(QStringLiteral("The post office file %1 cannot be %2: %3.").arg(path_, doing, Reason(db_, code)));
+  throw StoreError(QStringLiteral("The post office file %1 cannot be %2: %3.")
+      .arg(ShownValue(path_), doing, Reason(db_, code)));
 }
 
 sqlite3_stmt* Database::Prepared(const char* sql) {

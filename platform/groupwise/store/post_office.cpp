@@ -1,5 +1,6 @@
 #include "platform/groupwise/store/post_office.h"
 
+#include "common/shown_value.h"
 #include "platform/groupwise/store/layout_check.h"
 #include "platform/groupwise/store/schema.h"
 #include "platform/members/groupwise_values.h"
@@ -41,7 +42,7 @@ void RefuseDeepFolderTrees(Database& db) {
   if (tooDeep)
     throw StoreError(
         QStringLiteral("The post office file %1 cannot be opened: its folders nest more than %2 levels deep.")
-            .arg(db.path())
+            .arg(ShownValue(db.path()))
             .arg(kMaxFolderDepth));
 }
 
@@ -60,10 +61,11 @@ std::shared_ptr<PostOffice> PostOffice::Open(const QString& path) {
     if (!QString(e.text()).contains(QLatin1String("no such table"))) throw;
   }
   if (format != QLatin1String(kFormatName))
-    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: it is not a post office.").arg(path));
+    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: it is not a post office.")
+        .arg(ShownValue(path)));
   if (version != QLatin1String(kFormatVersion))
     throw StoreError(QStringLiteral("The post office file %1 cannot be opened: its layout version %2 is not supported.")
-                         .arg(path, version));
+                         .arg(ShownValue(path), ShownValue(version)));
   CheckTables(office->db_);
   RefuseDeepFolderTrees(office->db_);
   return office;
@@ -73,7 +75,7 @@ PostOffice::PostOffice(const QString& path) : db_(path, Database::Mode::ReadOnly
 
 void PostOffice::Missing(const char* what, RowId id) {
   throw StoreError(QStringLiteral("The post office file %1 is damaged: %2 %3 is missing.")
-                       .arg(path(), QLatin1String(what)).arg(id));
+                       .arg(ShownValue(path()), QLatin1String(what)).arg(id));
 }
 
 std::vector<RowId> PostOffice::Ids(const char* sql, const std::vector<SqlValue>& params) {
