@@ -32,6 +32,9 @@ class AccountObject : public GwObject {
         return ObjectResult(book ? MakeAddressBook(office_, *book) : nullptr);
       }
       case account::kTrash: args.Expect(0); return ObjectResult(MakeTrash(office_, user_));
+      case account::kDamageNotes:
+        args.Expect(0);
+        return com::Variant::BStr(office_->DamageNotes(user_.id).join(u'\n'));
       case account::kOpenProxy: args.Expect(1); return ObjectResult(OpenProxy(args.Text(0)));
       case account::kMessageById: {
         args.Expect(1);

@@ -1,6 +1,7 @@
 #include "platform/groupwise/store/database.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "common/shown_value.h"
 
@@ -209,6 +210,23 @@ void Database::Execute(const char* sql) {
   int code = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
   sqlite3_free(message);
   if (code != SQLITE_OK) Fail(QStringLiteral("written"), code);
+}
+
+QStringList Database::QuickCheck(int maxFindings) {
+  std::lock_guard lock(mutex_);
+  if (leaseCloser_.joinable()) RenewReadLease();
+  const QByteArray sql = "PRAGMA quick_check(" + QByteArray::number(std::max(maxFindings, 1)) + ")";
+  sqlite3_stmt* statement = nullptr;
+  int code = sqlite3_prepare_v2(db_, sql.constData(), -1, &statement, nullptr);
+  if (code != SQLITE_OK) Fail(QStringLiteral("read"), code);
+  sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+  QStringList findings;
+  while ((code = sqlite3_step(statement)) == SQLITE_ROW) findings.append(Row(statement).Text(0));
+  sqlite3_finalize(statement);
+  sqlite3_progress_handler(db_, kProgressInterval, StopsRunawayStatement, &progressCalls_);
+  if (code != SQLITE_DONE) Fail(QStringLiteral("read"), code);
+  if (findings == QStringList{QStringLiteral("ok")}) return {};
+  return findings;
 }
 
 int64_t Database::LastInsertId() {
