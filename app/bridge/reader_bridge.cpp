@@ -18,10 +18,9 @@ namespace {
 // the two always arrive in order.
 constexpr quint32 kDisablePanesMessage = 0x415;
 
-// The listing of a folder that Wellhead left unanswered.
-QString ListingCutShortText(const QString& path) {
-  return QStringLiteral("The item list of \"%1\" is not complete. ").arg(ShownValue(ShownFolderPath(path))) +
-         CDlgGroupWiseData::ReaderGoneText();
+// The listing of a folder that Wellhead left unanswered or could not read whole, and why.
+QString ListingNotCompleteText(const QString& path, const QString& reason) {
+  return QStringLiteral("The item list of \"%1\" is not complete. ").arg(ShownValue(ShownFolderPath(path))) + reason;
 }
 
 // Counts a request to Wellhead as in flight for as long as it lives.
@@ -162,9 +161,11 @@ void CDlgGroupWiseData::OnRequestDone() {
   frame_.UpdateItemCountCaption();
   listingFlag_ = false;
   if (cutShort)
-    ShowAppMessage(ListingCutShortText(listedPath_));
+    ShowAppMessage(ListingNotCompleteText(listedPath_, ReaderGoneText()));
   else if (client_.TakeFolderNotFound())
     ShowAppMessage(ReaderClient::FolderNotFoundText(listedPath_));
+  else if (const QString failure = client_.TakeListingFailure(); !failure.isEmpty())
+    ShowAppMessage(ListingNotCompleteText(listedPath_, failure));
 }
 
 void CDlgGroupWiseData::OnTreeReset() { records_.Reset(frame_.ResetFolderTree()); }

@@ -109,6 +109,7 @@ int MapGWFolderType(int folderType) {
 bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTree, QString& errorText) {
   WriteLog("Start Fill All Account Folder");
   if (account.IsEmpty() || sendTree == 0) return false;
+  NotePostOfficeDamage(account);
 
   com::DispatchDriver root;
   bool result = GetRootFolders(account, root, errorText);
@@ -165,6 +166,20 @@ void CQvGWSession::NoteUnreadFolder(const QString& shownPath, const QString& wha
 }
 
 QStringList CQvGWSession::TakeUnreadFolders() { return std::exchange(unreadFolders_, {}); }
+
+void CQvGWSession::NotePostOfficeDamage(com::DispatchDriver& account) {
+  // A GroupWise without the member has nothing to tell.
+  QString notes;
+  gw::Guarded([&] { notes = gw::GetText(account, member::account::kDamageNotes); });
+  for (const QString& note : notes.split(u'\n', Qt::SkipEmptyParts)) {
+    // Accounts of one post office share the damage found in its file.
+    if (postOfficeDamage_.contains(note)) continue;
+    WriteLog(note);
+    postOfficeDamage_.append(note);
+  }
+}
+
+QStringList CQvGWSession::TakePostOfficeDamage() { return std::exchange(postOfficeDamage_, {}); }
 
 bool CQvGWSession::FillAllChildFolders(com::DispatchDriver& folder, int parentId, const QString& shownPath) {
   if (folder.IsEmpty()) {
