@@ -24,6 +24,11 @@ bool Answers(uint16_t port) {
   return socket.waitForConnected(1000);
 }
 
+QString ReadWhole(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+}
+
 }  // namespace
 
 TlsDirectory::TlsDirectory() {
@@ -49,7 +54,10 @@ TlsDirectory::TlsDirectory() {
 
   ldapPort_ = ScriptedLdapPeer::ClosedPort();
   ldapsPort_ = ScriptedLdapPeer::ClosedPort();
+  // Into a file: a pipe nobody reads could fill up and stop the server.
+  const QString log = dir_.filePath(QStringLiteral("slapd.log"));
   slapd_.setProcessChannelMode(QProcess::MergedChannels);
+  slapd_.setStandardOutputFile(log);
   slapd_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   slapd_.start(organisation::SlapdProgram(),
                {QStringLiteral("-d"), QStringLiteral("0"), QStringLiteral("-f"), config, QStringLiteral("-h"),
@@ -58,7 +66,7 @@ TlsDirectory::TlsDirectory() {
   timer.start();
   while (!Answers(ldapPort_) || !Answers(ldapsPort_)) {
     if (slapd_.state() == QProcess::NotRunning || timer.elapsed() > kStartLimitMs)
-      Fail(QStringLiteral("slapd did not come up: ") + QString::fromLocal8Bit(slapd_.readAll()));
+      Fail(QStringLiteral("slapd did not come up: ") + ReadWhole(log));
     QThread::msleep(10);
   }
 }
