@@ -2,7 +2,6 @@
 // mailbox's top folder with all they hold, and noted; a file SQLite's check finds damaged opens
 // with a note that says so; a sound file has nothing to note.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QFile>
 #include <QStringList>
@@ -19,13 +18,6 @@ namespace {
 using postoffice::Id;
 using postoffice::PostOfficeBuilder;
 using postoffice::testing::DamagedPages;
-
-void Sql(const QString& path, const QString& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-  sqlite3_close(db);
-}
 
 postoffice::MessageSpec Mail(const char* subject) {
   postoffice::MessageSpec message;
@@ -94,7 +86,7 @@ TEST(DamagedPostOffice, FoldersWithoutAPlaceInTheTreeAreShownUnderTheTopFolder) 
     SCOPED_TRACE(c.label);
     const QString path = dir.filePath(QString::fromUtf8(c.label) + QStringLiteral(".db"));
     ASSERT_TRUE(QFile::copy(sound, path));
-    Sql(path, QString::fromUtf8(c.damage));
+    postoffice::testing::EditStore(path, QString::fromUtf8(c.damage));
     auto office = store::PostOffice::Open(path);
     EXPECT_EQ(Tree(*office, QStringLiteral("u")), c.tree);
     EXPECT_EQ(office->DamageNotes(office->FindUser(QStringLiteral("u"))->id), c.notes);
@@ -113,7 +105,7 @@ TEST(DamagedPostOffice, ManyLostFoldersAreNotedInFew) {
     for (int i = 0; i < 3000; ++i) builder.AddFolder(builder.RootFolder(u), QStringLiteral("F%1").arg(i), 0);
     builder.Commit();
   }
-  Sql(path, QStringLiteral("UPDATE folders SET parent = id WHERE name LIKE 'F%'"));
+  postoffice::testing::EditStore(path, QStringLiteral("UPDATE folders SET parent = id WHERE name LIKE 'F%'"));
   auto office = store::PostOffice::Open(path);
   const QStringList notes = office->DamageNotes(office->FindUser(QStringLiteral("u"))->id);
   ASSERT_EQ(notes.size(), 21);

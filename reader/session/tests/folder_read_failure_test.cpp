@@ -2,8 +2,6 @@
 // goes to Tidemark, the folder ends as failed with what was not read and why, and nothing the
 // folder counted goes missing without a word. Damage in the post office file is noted once at the
 // login, with the folders GroupWise placed in the tree.
-#include <sqlite3.h>
-
 #include <QDir>
 #include <QTemporaryDir>
 #include <functional>
@@ -178,10 +176,7 @@ TEST(DamagedPostOfficeFolders, AFolderWithoutAPlaceIsWalkedUnderTheTopFolderAndN
     builder.AddMessage(builder.AddFolder(inbox, QStringLiteral("Lost"), 0), message);
     builder.Commit();
   }
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(store.toUtf8().constData(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "UPDATE folders SET parent = 999999 WHERE name = 'Lost'", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
+  postoffice::testing::EditStore(store, QStringLiteral("UPDATE folders SET parent = 999999 WHERE name = 'Lost'"));
 
   QTemporaryDir logFolder;
   CQvGWSession session(logFolder.path());

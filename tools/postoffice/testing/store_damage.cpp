@@ -62,6 +62,16 @@ void MoveChangeCounter(QFile& file) {
 
 }  // namespace
 
+void EditStore(const QString& path, const QString& sql) {
+  sqlite3* db = nullptr;
+  QString failure;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    failure = QString::fromUtf8(sqlite3_errmsg(db));
+  sqlite3_close(db);
+  if (!failure.isEmpty()) Fail(QStringLiteral("%1: %2").arg(path, failure));
+}
+
 void DamagePages(const QString& path, const char* tableOrIndex, DamagedPages which) {
   int64_t pageSize = 0;
   const std::vector<Page> pages =
