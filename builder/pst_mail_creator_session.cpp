@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "builder/mailwright_guard.h"
+#include "common/shown_value.h"
 #include "platform/com/error_text.h"
 #include "platform/members/outlook.h"
 
@@ -156,7 +157,7 @@ bool CPstMailCreator::SaveMailAsMHT(DispatchDriver& item, const QString& path, Q
   }
   if (QFile::exists(path)) QFile::remove(path);
   if (!QFile::copy(mimePath, path)) {
-    errorText = QStringLiteral("The item could not be copied to ") + path + QLatin1Char('.');
+    errorText = QStringLiteral("The item could not be copied to ") + ShownValue(path) + QLatin1Char('.');
     return false;
   }
   return true;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "common/shown_value.h"
 #include "directory_service/directory_place.h"
 #include "platform/directory/directory_address.h"
 #include "platform/directory/directory_error.h"
@@ -46,7 +47,7 @@ AdsiSession::AdsiSession(const QString& domain, const QString& userName, directo
   std::optional<directory::MailUser> user = directory_->FindUser(userName);
   if (!user)
     Fail(QStringLiteral("There is no user \"%1\" in the directory of the domain \"%2\": check the user name.")
-             .arg(userName.trimmed(), domain_));
+             .arg(ShownValue(userName.trimmed()), ShownValue(domain_)));
   connection_->Bind(user->dn, std::move(password));
 }
 
@@ -66,7 +67,7 @@ void AdsiSession::Connect(const DirectoryPlace& place, directory::ConnectionOpti
   }
   Fail(QStringLiteral("No directory server of the domain \"%1\" answers (%2). Check the network connection and try "
                       "again.")
-           .arg(domain_, unanswered.join(QStringLiteral(", "))));
+           .arg(ShownValue(domain_), ShownValue(unanswered.join(QStringLiteral(", ")))));
 }
 
 std::unique_ptr<ExchangeList> AdsiSession::ListServers() {
@@ -77,7 +78,7 @@ std::unique_ptr<ExchangeList> AdsiSession::ListServers() {
     servers->push_back(std::move(record));
   }
   if (servers->empty())
-    Fail(QStringLiteral("The directory of the domain \"%1\" lists no Exchange server.").arg(domain_));
+    Fail(QStringLiteral("The directory of the domain \"%1\" lists no Exchange server.").arg(ShownValue(domain_)));
   return servers;
 }
 

@@ -9,6 +9,7 @@
 #include "app/views/image_strips.h"
 #include "app/views/item_view.h"
 #include "app/views/view_roles.h"
+#include "common/shown_value.h"
 #include "model/helpers/folder_paths.h"
 
 namespace {
@@ -19,10 +20,9 @@ constexpr quint32 kDisablePanesMessage = 0x415;
 // wParam of the UM_REQUESTDONE that ends a request of a worker thread of the bridge's own.
 constexpr quintptr kWorkerRequestEnded = 1;
 
-// The listing of a folder that Wellhead left unanswered.
-QString ListingCutShortText(const QString& path) {
-  return QStringLiteral("The item list of \"%1\" is not complete. ").arg(ShownFolderPath(path)) +
-         CDlgGroupWiseData::ReaderGoneText();
+// The listing of a folder that Wellhead left unanswered or could not read whole, and why.
+QString ListingNotCompleteText(const QString& path, const QString& reason) {
+  return QStringLiteral("The item list of \"%1\" is not complete. ").arg(ShownValue(ShownFolderPath(path))) + reason;
 }
 
 // Counts a request to Wellhead as in flight for as long as it lives.
@@ -177,9 +177,11 @@ void CDlgGroupWiseData::OnRequestDone(bool workerEnded) {
   frame_.UpdateItemCountCaption();
   listingFlag_ = false;
   if (cutShort)
-    ShowAppMessage(ListingCutShortText(listedPath_));
+    ShowAppMessage(ListingNotCompleteText(listedPath_, ReaderGoneText()));
   else if (client_.TakeFolderNotFound())
     ShowAppMessage(ReaderClient::FolderNotFoundText(listedPath_));
+  else if (const QString failure = client_.TakeListingFailure(); !failure.isEmpty())
+    ShowAppMessage(ListingNotCompleteText(listedPath_, failure));
 }
 
 void CDlgGroupWiseData::OnTreeReset() {

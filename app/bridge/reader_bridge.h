@@ -35,8 +35,9 @@ class CDlgGroupWiseData : private ReaderClient::Listener {
   // Add GroupWise: finds or starts Wellhead and asks it for a login on the connect thread. A
   // login that Wellhead leaves unanswered is reported in a message box when it ends.
   bool Connect(CQvFoldersTree* tree, QString& errorText);
-  // Lists a folder into the grid on the listing thread. A folder Wellhead does not find, and a
-  // listing it leaves unanswered, are reported in a message box when the listing ends.
+  // Lists a folder into the grid on the listing thread. A folder Wellhead does not find, a listing
+  // it leaves unanswered and one that could not read every item are reported in a message box
+  // when the listing ends.
   bool ListFolderItems(const QString& path, QString& errorText, CQvItemList* grid);
   // One item into a transfer file and back into item; for previews and list saves.
   bool FetchPreviewItem(const QString& itemId, CQvGWItem* item, QString& errorText);
@@ -47,8 +48,8 @@ class CDlgGroupWiseData : private ReaderClient::Listener {
   bool FetchExportItem(CQvGWItem* item, QString& errorText);
   bool FetchExportContact(CQvGWItem* item, QString& errorText);
   // Returns once Wellhead has announced the folder's last item (from a run's worker thread);
-  // false with the error text when Wellhead is not running, leaves the request unanswered or
-  // the path names no folder.
+  // false with the error text when Wellhead is not running, leaves the request unanswered, the
+  // path names no folder or not all of its items could be read.
   bool StartFolderTransfer(const QString& path, QString& errorText, bool* readerGone = nullptr);
   void SendRunState(int runState);
   // The window that receives item announcements and pings; a null handle stops them.

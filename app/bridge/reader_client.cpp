@@ -3,11 +3,14 @@
 #include <QFile>
 #include <QThread>
 #include <algorithm>
+#include <utility>
 
 #include "app/bridge/bridge_messages.h"
+#include "common/shown_value.h"
 #include "model/helpers/folder_paths.h"
 #include "model/helpers/folders.h"
 #include "model/helpers/guid_text.h"
+#include "model/item/item.h"
 #include "model/item/item_info.h"
 #include "model/transfer/item_file_reader.h"
 #include "platform/win/program_start.h"
@@ -74,8 +77,13 @@ QString ReaderClient::ReaderBusyText() {
       .arg(QLatin1String(kReaderExeName));
 }
 
+QString ReaderClient::FolderNotReadText(const QString& path) {
+  return QStringLiteral("Not all items of the GroupWise folder \"%1\" could be read.")
+      .arg(ShownValue(ShownFolderPath(path)));
+}
+
 QString ReaderClient::FolderNotFoundText(const QString& path) {
-  return QStringLiteral("The GroupWise folder \"%1\" was not found.").arg(ShownFolderPath(path));
+  return QStringLiteral("The GroupWise folder \"%1\" was not found.").arg(ShownValue(ShownFolderPath(path)));
 }
 
 template <typename Payload>
@@ -98,7 +106,8 @@ ReaderClient::Outcome ReaderClient::Send(const win::WindowHandle& reader, int co
   const bool answered = win::SendCopyDataAnswered(reader, static_cast<quintptr>(code), data, &result, &watch);
   if (givenUp) GiveUp(reader);
   if (!answered) return Outcome::Unanswered;
-  return result == reader::kAnswerBusy ? Outcome::Busy : Outcome::Answered;
+  if (result == reader::kAnswerBusy) return Outcome::Busy;
+  return result == reader::kAnswerFailed ? Outcome::Failed : Outcome::Answered;
 }
 
 void ReaderClient::GiveUp(const win::WindowHandle& reader) {
@@ -164,9 +173,30 @@ ReaderClient::Outcome ReaderClient::ListFolder(const QString& path) {
   auto request = ZeroedPayload<ST_GW_LISTFOLDER_MSG>();
   CopyToSlot(request.folderPath, path);
   folderNotFound_ = false;
+  TakeListingFailure();
   const win::WindowHandle reader = FindReaderWindow(nullptr);
   if (!reader) return Outcome::NotRunning;
-  return Send(reader, RDM_LISTFOLDER, request);
+  const Outcome outcome = Send(reader, RDM_LISTFOLDER, request);
+  if (outcome == Outcome::Failed) {
+    const QString failure = FetchFolderFailure(path);
+    std::lock_guard lock(mutex_);
+    listingFailure_ = failure;
+  }
+  return outcome;
+}
+
+QString ReaderClient::TakeListingFailure() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(listingFailure_, {});
+}
+
+QString ReaderClient::FetchFolderFailure(const QString& path) {
+  CQvGWItem item;
+  item.ResetContent();
+  QString reason;
+  // A fetch that brings an item, or nothing to say, leaves the failure without Wellhead's words.
+  if (FetchCurrent(RDM_GETCURRENTITEM, &item, reason) || reason.isEmpty()) return FolderNotReadText(path);
+  return reason;
 }
 
 bool ReaderClient::FetchItem(int request, const QString& key, CQvGWItem* item, QString& errorText, bool* readerGone) {
@@ -205,6 +235,8 @@ bool ReaderClient::TransferFolder(const QString& path, QString& errorText, bool*
       errorText = ReaderGoneText();
     else if (outcome == Outcome::Busy)
       errorText = ReaderBusyText();
+    else if (outcome == Outcome::Failed)
+      errorText = FetchFolderFailure(path);
     else if (folderNotFound_)
       errorText = FolderNotFoundText(path);
   }

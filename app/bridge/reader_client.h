@@ -43,6 +43,7 @@ class ReaderClient {
     NotRunning,  // no Wellhead to send it to
     Unanswered,  // Wellhead ended, or was given up, before it answered
     Busy,        // Wellhead answered that other work kept it from serving the request
+    Failed,      // Wellhead found the folder but could not read all of its items
   };
 
   // How long Wellhead has to show its window after it was started.
@@ -72,7 +73,7 @@ class ReaderClient {
   // there is none) and the own title, shows its login dialog and sends the tree.
   Outcome Login(const QString& caption);
   // Wellhead lists the folder into rows; a path that names no folder is told by
-  // TakeFolderNotFound.
+  // TakeFolderNotFound, a listing that could not read all items by TakeListingFailure.
   Outcome ListFolder(const QString& path);
   // One item (preview or list-save request) into a transfer file and back into item.
   // *readerGone: the fetch failed for want of Wellhead, not for the item.
@@ -80,8 +81,8 @@ class ReaderClient {
   // The item Wellhead announced last, while it waits inside its announcement.
   bool FetchCurrent(int request, CQvGWItem* item, QString& errorText);
   // Returns once Wellhead has announced the folder's last item; false with the reason in the
-  // error text when Wellhead is not running, leaves the request unanswered, is busy or finds no
-  // folder.
+  // error text when Wellhead is not running, leaves the request unanswered, is busy, finds no
+  // folder or cannot read all of its items.
   bool TransferFolder(const QString& path, QString& errorText, bool* readerGone);
   void SendRunState(int runState);
   void Quit();
@@ -93,10 +94,14 @@ class ReaderClient {
   void SetStatusWindow(const win::WindowHandle& statusWindow);
   // Wellhead answered the last listing or transfer with "no such folder"; cleared by taking it.
   bool TakeFolderNotFound() { return folderNotFound_.exchange(false); }
+  // What the last listing could not read of the folder's items, in Wellhead's words; empty when
+  // it read them all. Cleared by taking it.
+  QString TakeListingFailure();
 
   static QString ReaderGoneText();
   static QString ReaderBusyText();
   static QString FolderNotFoundText(const QString& path);
+  static QString FolderNotReadText(const QString& path);
 
  private:
   // Answered, Unanswered or Busy.
@@ -104,6 +109,9 @@ class ReaderClient {
   Outcome Send(const win::WindowHandle& reader, int code, const Payload& payload);
   // The user gave this Wellhead up: its requests end, and so does it.
   void GiveUp(const win::WindowHandle& reader);
+  // After a listing or transfer answered Failed: why, as Wellhead hands it on with the next
+  // request for the current item.
+  QString FetchFolderFailure(const QString& path);
   win::WindowHandle StatusWindow() const;
   qintptr OnCopyData(const win::CopyDataStruct& data);
   void OnItemInfo(const reader::ST_GW_ITEM_INFO_MSG& payload);
@@ -117,6 +125,7 @@ class ReaderClient {
 
   mutable std::mutex mutex_;  // guards the members below
   QString readerTitle_;
+  QString listingFailure_;
   qint64 givenUpReader_ = 0;  // the process of the Wellhead given up last
   win::WindowHandle statusWindow_;
   std::chrono::milliseconds startLimit_ = kDefaultStartLimit;

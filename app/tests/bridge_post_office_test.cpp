@@ -1,5 +1,6 @@
 // The bridge against the real Wellhead on a fixture post office: a folder transfer or listing
-// whose path names no folder is reported as a failure, while real folders still transfer.
+// whose path names no folder, or whose items cannot be read, is reported as a failure, while
+// real folders still transfer.
 #include <QTreeWidget>
 #include <atomic>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "app/views/folder_view.h"
 #include "app/views/item_view.h"
 #include "reader/testing/fixture_post_office.h"
+#include "tools/postoffice/testing/store_damage.h"
 
 namespace {
 
@@ -90,6 +92,25 @@ TEST_F(BridgeOnPostOffice, AListingOfAPathThatNamesNoFolderEndsWithAMessage) {
            frame().itemView().isEnabled();
   }));
   EXPECT_EQ(Messages().size(), 1);
+}
+
+// The post office file damaged under a running Wellhead: the listing of a folder whose items
+// cannot be read says so instead of showing an empty list, and its transfer fails with Wellhead's
+// words.
+TEST_F(BridgeOnPostOffice, AFolderWhoseItemsCannotBeReadFailsWithWellheadsWords) {
+  const QString file = postOffice_.folder() + QStringLiteral("/postoffice.db");
+  postoffice::testing::DamagePages(file, "messages", postoffice::testing::DamagedPages::All);
+  const QString path = "Alice Archer<<GWTAG>>Mailbox<<GWTAG>>Project Kelp";
+  const QString why = "The items of this folder cannot be read. The post office file " + file +
+                      " cannot be read: it is damaged or not a post office (database disk image is malformed).";
+  QString errorText;
+  ASSERT_TRUE(frame().bridge()->ListFolderItems(path, errorText, &frame().itemView().grid()));
+  ASSERT_TRUE(WaitUntil([&] { return Messages().size() == 1; }));
+  EXPECT_EQ(Messages()[0].text, "The item list of \"Alice Archer\\Mailbox\\Project Kelp\" is not complete. " + why);
+  EXPECT_EQ(frame().itemView().grid().topLevelItemCount(), 0);
+
+  EXPECT_FALSE(Transfer(path, errorText));
+  EXPECT_EQ(errorText, why);
 }
 
 }  // namespace

@@ -261,6 +261,41 @@ TEST_F(ClientConversation, ARequestWellheadIsTooBusyToServeFailsButLeavesWellhea
   EXPECT_EQ(wellhead.requests().size(), 3);
 }
 
+// A listing or transfer that Wellhead could not read whole fails with Wellhead's words, which
+// come with the request for the current item that follows; without words, with a text of its own.
+TEST_F(ClientConversation, AFolderReadInPartFailsWithWellheadsWords) {
+  struct Case {
+    QString words;  // empty: Wellhead hands on an item instead
+    QString failure;
+  };
+  const Case cases[] = {
+      {"2 of the 3 items of this folder cannot be read. The disk failed.",
+       "2 of the 3 items of this folder cannot be read. The disk failed."},
+      {QString(), "Not all items of the GroupWise folder \"Acme\\Inbox\" could be read."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.toStdString());
+    ScriptedWellhead wellhead([&](ScriptedWellhead& w, int code, const QByteArray& payload) {
+      if (code == RDM_SENDFOLDER || code == RDM_LISTFOLDER) w.Answer(kAnswerFailed);
+      if (code != RDM_GETCURRENTITEM) return;
+      CQvGWItem item;
+      item.ResetContent();
+      WriteItemFile(&item, SlotText(ReadPayload<ST_GW_PATH_MSG>(payload)->path), c.words);
+    });
+    QString error;
+    bool gone = true;
+    EXPECT_FALSE(client_.TransferFolder(QStringLiteral("Acme<<GWTAG>>Inbox"), error, &gone));
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(error, c.failure);
+    EXPECT_EQ(client_.ListFolder(QStringLiteral("Acme<<GWTAG>>Inbox")), ReaderClient::Outcome::Failed);
+    EXPECT_EQ(client_.TakeListingFailure(), c.failure);
+    EXPECT_EQ(client_.TakeListingFailure(), QString());
+    QList<int> codes;
+    for (const auto& [code, payload] : wellhead.requests()) codes << code;
+    EXPECT_EQ(codes, QList<int>({RDM_SENDFOLDER, RDM_GETCURRENTITEM, RDM_LISTFOLDER, RDM_GETCURRENTITEM}));
+  }
+}
+
 TEST_F(ClientConversation, ListedRowsAndLongTextsTravelAsTheSlotsAllow) {
   ScriptedWellhead wellhead([this](ScriptedWellhead& w, int code, const QByteArray&) {
     if (code != RDM_LISTFOLDER) return;

@@ -1,9 +1,14 @@
 // bench_hostile_post_office: the work of the costliest content a post office may hold within its
 // bounds, each on its own: a message of 9,000 recipients written as MIME, a flat tree of 20,000
 // folders walked, a tree 10,000 levels deep opened, a MIME copy of 200,000 parts refused, and a
-// login checked against the strongest hash allowed. Prints seconds each and the peak memory.
+// login checked against the strongest hash allowed; and the opening of a large post office, whose
+// quick check reads the whole file, and of one with 20,000 folders without a place in their tree.
+// Prints seconds each and the peak memory.
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -81,6 +86,32 @@ int main(int argc, char** argv) {
   Report("password checked against a yescrypt hash of count 7", [] {
     groupwise::store::VerifyPassword(QStringLiteral("p"), QStringLiteral("$y$jBT$TsOD8nvhBjeGo4RpnXpbP0$x"));
   });
+
+  const QString large = dir.filePath(QStringLiteral("large.db"));
+  Built(large, [](PostOfficeBuilder& b, Id root) {
+    for (int f = 0; f < 20; ++f) {
+      const Id folder = b.AddFolder(root, QStringLiteral("F%1").arg(f), 0);
+      for (int i = 0; i < 5000; ++i) {
+        postoffice::MessageSpec message;
+        message.subject = QStringLiteral("Message %1").arg(i);
+        message.bodyPlain = QString(500 + (i * 37) % 8000, u'b');
+        b.AddMessage(folder, message);
+      }
+    }
+  });
+  const double largeMb = QFileInfo(large).size() / 1e6;
+  Report(qPrintable(QStringLiteral("post office of 100,000 messages (%1 MB) opened").arg(largeMb, 0, 'f', 0)),
+         [&] { groupwise::store::PostOffice::Open(large); });
+
+  const QString lost = dir.filePath(QStringLiteral("lost.db"));
+  Built(lost, [](PostOfficeBuilder& b, Id root) {
+    for (int i = 0; i < 20000; ++i) b.AddFolder(root, QStringLiteral("F%1").arg(i), 0);
+  });
+  sqlite3* db = nullptr;
+  sqlite3_open(lost.toUtf8().constData(), &db);
+  sqlite3_exec(db, "UPDATE folders SET parent = id WHERE parent IS NOT NULL", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  Report("post office of 20,000 folders without a place opened", [&] { groupwise::store::PostOffice::Open(lost); });
 
   std::printf("peak memory %.1f MB\n", bench::PeakRssMb());
   return 0;

@@ -1,5 +1,6 @@
 #include "operations/multi/multi_mailbox_run.h"
 
+#include "common/shown_value.h"
 #include "targets/live_exchange_session.h"
 
 void MultiMailboxRun::SetInputs(CLiveExchangeSession* session, std::deque<MailboxMapping> mappings) {
@@ -27,7 +28,8 @@ TargetMailboxOpening MultiMailboxRun::OpenTargetMailbox(const QString& sourceMai
   if (!mapping.target) {
     return {Outcome::Failed, mapping.targetName,
             mapping.targetName.isEmpty() ? QStringLiteral("No target mailbox is mapped.")
-                                         : QStringLiteral("No target mailbox is named \"%1\".").arg(mapping.targetName)};
+                                         : QStringLiteral("No target mailbox is named \"%1\".")
+                                             .arg(ShownValue(mapping.targetName))};
   }
   if (!session_) return {Outcome::LeftOut, mapping.targetName, QString()};
   QString errorText;

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "common/shown_value.h"
 #include "operations/source/message_box.h"
 #include "operations/multi/dlg_map_mailboxes.h"
 #include "operations/multi/mailbox_lookups.h"
@@ -148,7 +149,8 @@ void CExportMultipleMailboxInLiveMappingPage::OnValidateTarget() {
       // The mailbox mapped before is not what the row now names.
       SetTargetMailbox(row, nullptr);
       ui::ShowWholeCellText(*row, kValidationColumn,
-                            QStringLiteral("Invalid: no target mailbox is named \"%1\".").arg(typed.trimmed()));
+                            QStringLiteral("Invalid: no target mailbox is named \"%1\".")
+                                .arg(ShownValue(typed.trimmed())));
       continue;
     }
     ST_MAILBOX_DETAIL* mailbox = TargetMailbox(row);

@@ -1,5 +1,6 @@
 #include "operations/save/item_save_as.h"
 
+#include "common/shown_value.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/error_text.h"
 #include "platform/members/outlook.h"
@@ -19,6 +20,6 @@ bool SaveItemAsFile(com::DispatchDriver& item, const QString& path, int32_t save
   } catch (const std::exception& e) {
     errorText = QString::fromLocal8Bit(e.what());
   }
-  if (errorText.isEmpty()) errorText = QStringLiteral("The item could not be saved as \"%1\".").arg(path);
+  if (errorText.isEmpty()) errorText = QStringLiteral("The item could not be saved as \"%1\".").arg(ShownValue(path));
   return false;
 }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/shown_value.h"
 #include "model/item/ole_date.h"
 #include "operations/source/dlg_folder_mapping.h"
 #include "operations/source/folder_mapping_file.h"
@@ -196,7 +197,8 @@ int CSourceFilterPage::OnWizardNext() {
     // An export must not run unmapped while the user believes the mapping is in place.
     QString error;
     if (!SaveFolderMapping(&error)) {
-      ShowMessage(this, QStringLiteral("The folder mapping could not be saved in \"%1\": %2").arg(mappingFile_, error));
+      ShowMessage(this, QStringLiteral("The folder mapping could not be saved in \"%1\": %2")
+          .arg(ShownValue(mappingFile_), error));
       return ui::kWizardStay;
     }
   }

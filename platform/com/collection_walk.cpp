@@ -11,7 +11,7 @@ ItemRead ItemMethod(DispId item) {
 CollectionWalk::CollectionWalk(DispatchDriver& collection, DispId countMember, ItemRead itemRead, const Guard& guard,
                                QString* errorText)
     : collection_(collection), itemRead_(std::move(itemRead)), guard_(guard), errorText_(errorText) {
-  guard_([&] { count_ = collection_.GetProperty(countMember, VarType::I4).ToI4(); }, errorText_);
+  counted_ = guard_([&] { count_ = collection_.GetProperty(countMember, VarType::I4).ToI4(); }, errorText_);
 }
 
 DispatchDriver CollectionWalk::ItemAt(int32_t index) const {

@@ -26,6 +26,9 @@ class CollectionWalk {
                  QString* errorText = nullptr);
 
   int32_t count() const { return count_; }
+  // Whether Count went through: a collection whose count failed offers no items, which is not
+  // the same as an empty one.
+  bool counted() const { return counted_; }
 
   // The indexes 1 to count, for a range-for.
   class IndexIterator {
@@ -53,6 +56,7 @@ class CollectionWalk {
   Guard guard_;
   QString* errorText_;
   int32_t count_ = 0;
+  bool counted_ = false;
 };
 
 }  // namespace com

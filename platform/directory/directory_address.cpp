@@ -2,8 +2,10 @@
 
 #include <QUrl>
 
+#include "common/shown_value.h"
+
 namespace directory {
 
-QString ShownDirectoryAddress(const QString& uri) { return QUrl::fromPercentEncoding(uri.toUtf8()); }
+QString ShownDirectoryAddress(const QString& uri) { return ShownValue(QUrl::fromPercentEncoding(uri.toUtf8())); }
 
 }  // namespace directory

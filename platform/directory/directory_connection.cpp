@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "common/shown_value.h"
 #include "platform/directory/broken_pipe_guard.h"
 #include "platform/directory/directory_address.h"
 #include "platform/directory/directory_error.h"
@@ -39,6 +40,62 @@ QByteArray KnownScheme(const QString& uri) {
   return scheme;
 }
 
+void ApplyOptions(LDAP* ld, const ConnectionOptions& options) {
+  int version = LDAP_VERSION3;
+  ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+  // A referral would lead to a server we were not told about, possibly without credentials.
+  ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+  timeval connect = Timeval(options.connectTimeoutMs);
+  ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &connect);
+  timeval operation = Timeval(options.operationTimeoutMs);
+  ldap_set_option(ld, LDAP_OPT_TIMEOUT, &operation);
+}
+
+// The user's TLS settings that say whom to trust and how this side shows itself; a connection's
+// own context starts without them. Whether the certificate is checked is not among them.
+constexpr int kKeptTlsTexts[] = {LDAP_OPT_X_TLS_CACERTFILE, LDAP_OPT_X_TLS_CACERTDIR, LDAP_OPT_X_TLS_CERTFILE,
+                                 LDAP_OPT_X_TLS_KEYFILE,    LDAP_OPT_X_TLS_CIPHER_SUITE, LDAP_OPT_X_TLS_CRLFILE};
+
+// Gives the connection a TLS context of its own with that certificate check. False when none can
+// be made: the library would then fall back on its shared context, which checks as the user's
+// settings say.
+bool UseOwnTlsContext(LDAP* ld, int requireCertificate) {
+  for (int option : kKeptTlsTexts) {
+    char* value = nullptr;
+    if (ldap_get_option(nullptr, option, &value) != LDAP_OPT_SUCCESS || !value) continue;
+    ldap_set_option(ld, option, value);
+    ldap_memfree(value);
+  }
+  int minimumProtocol = 0;
+  if (ldap_get_option(nullptr, LDAP_OPT_X_TLS_PROTOCOL_MIN, &minimumProtocol) == LDAP_OPT_SUCCESS)
+    ldap_set_option(ld, LDAP_OPT_X_TLS_PROTOCOL_MIN, &minimumProtocol);
+  int client = 0;
+  return ldap_set_option(ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &requireCertificate) == LDAP_OPT_SUCCESS &&
+         ldap_set_option(ld, LDAP_OPT_X_TLS_NEWCTX, &client) == LDAP_OPT_SUCCESS;
+}
+
+// Whether the directory sets up an encrypted connection when its certificate goes unchecked, which
+// tells a certificate this computer does not trust from a directory that cannot encrypt at all.
+// Only the handshake goes out, never a bind.
+bool EncryptsUnchecked(const QString& uri, const ConnectionOptions& options, bool startTls) {
+  LDAP* ld = nullptr;
+  if (ldap_initialize(&ld, uri.toUtf8().constData()) != LDAP_SUCCESS || !ld) return false;
+  ApplyOptions(ld, options);
+  BrokenPipeGuard guard;
+  const bool encrypted = UseOwnTlsContext(ld, LDAP_OPT_X_TLS_NEVER) &&
+                         (startTls ? ldap_start_tls_s(ld, nullptr, nullptr) : ldap_connect(ld)) == LDAP_SUCCESS;
+  ldap_unbind_ext_s(ld, nullptr, nullptr);
+  return encrypted;
+}
+
+[[noreturn]] void FailUntrusted(const QString& uri) {
+  throw DirectoryError(DirectoryFailure::UntrustedCertificate,
+                       QStringLiteral("The directory at %1 shows a certificate this computer does not trust, so "
+                                      "nothing was sent to it. Ask for the directory to be given a certificate this "
+                                      "computer trusts.")
+                           .arg(ShownDirectoryAddress(uri)));
+}
+
 }  // namespace
 
 QString DirectoryEntry::value(const char* attribute) const {
@@ -64,21 +121,23 @@ DirectoryConnection::DirectoryConnection(const QString& uri, ConnectionOptions o
   const QByteArray scheme = KnownScheme(uri);
   // ldaps:// is encrypted from the start and ldapi:// never leaves this computer.
   inClear_ = scheme == "ldap";
+  tlsUnproven_ = scheme == "ldaps";
   if (scheme.isEmpty() || ldap_initialize(&ld_, uri.toUtf8().constData()) != LDAP_SUCCESS || !ld_) {
     ld_ = nullptr;
     throw DirectoryError(DirectoryFailure::BadAddress,
                          QStringLiteral("\"%1\" is not a directory address: the organisation file must name one as "
                                         "ldap://host:port or ldapi://socket.")
-                             .arg(uri));
+                             .arg(ShownValue(uri)));
   }
-  int version = LDAP_VERSION3;
-  ldap_set_option(ld_, LDAP_OPT_PROTOCOL_VERSION, &version);
-  // A referral would lead to a server we were not told about, possibly without credentials.
-  ldap_set_option(ld_, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
-  timeval connect = Timeval(options_.connectTimeoutMs);
-  ldap_set_option(ld_, LDAP_OPT_NETWORK_TIMEOUT, &connect);
-  timeval operation = Timeval(options_.operationTimeoutMs);
-  ldap_set_option(ld_, LDAP_OPT_TIMEOUT, &operation);
+  ApplyOptions(ld_, options_);
+  if (scheme != "ldapi" && !UseOwnTlsContext(ld_, LDAP_OPT_X_TLS_DEMAND)) {
+    ldap_unbind_ext_s(ld_, nullptr, nullptr);
+    ld_ = nullptr;
+    throw DirectoryError(DirectoryFailure::Refused,
+                         QStringLiteral("No encrypted connection to the directory at %1 can be set up: the trusted "
+                                        "certificates that this computer's LDAP settings name cannot be loaded.")
+                             .arg(ShownDirectoryAddress(uri)));
+  }
 }
 
 DirectoryConnection::~DirectoryConnection() {
@@ -107,7 +166,7 @@ void DirectoryConnection::Fail(int code, const QString& doing, bool withDiagnost
       char* diagnostic = nullptr;
       if (withDiagnostic && ld_ && ldap_get_option(ld_, LDAP_OPT_DIAGNOSTIC_MESSAGE, &diagnostic) == LDAP_OPT_SUCCESS &&
           diagnostic) {
-        if (*diagnostic) detail += QStringLiteral(" (%1)").arg(QString::fromUtf8(diagnostic));
+        if (*diagnostic) detail += QStringLiteral(" (%1)").arg(ShownValue(QString::fromUtf8(diagnostic)));
         ldap_memfree(diagnostic);
       }
       throw DirectoryError(DirectoryFailure::Refused,
@@ -116,9 +175,21 @@ void DirectoryConnection::Fail(int code, const QString& doing, bool withDiagnost
   }
 }
 
+void DirectoryConnection::Connect() {
+  if (!tlsUnproven_) return;
+  BrokenPipeGuard guard;
+  const int code = ldap_connect(ld_);
+  if (code != LDAP_SUCCESS) {
+    if (code == LDAP_SERVER_DOWN && EncryptsUnchecked(uri_, options_, false)) FailUntrusted(uri_);
+    Fail(code, QStringLiteral("connect"));
+  }
+  tlsUnproven_ = false;
+}
+
 void DirectoryConnection::SimpleBind(const QByteArray& name, const QByteArray& password) {
   // No bind crosses the network in clear, whoever asks for it.
   if (inClear_) StartTls();
+  Connect();
   berval credentials{static_cast<ber_len_t>(password.size()), const_cast<char*>(password.constData())};
   BrokenPipeGuard guard;
   int code = ldap_sasl_bind_s(ld_, name.isEmpty() ? nullptr : name.constData(), LDAP_SASL_SIMPLE, &credentials,
@@ -134,6 +205,8 @@ void DirectoryConnection::StartTls() {
     inClear_ = false;
     return;
   }
+  // The directory took the request and the handshake failed on this side.
+  if (code == LDAP_CONNECT_ERROR && EncryptsUnchecked(uri_, options_, true)) FailUntrusted(uri_);
   if (code == LDAP_SERVER_DOWN || code == LDAP_TIMEOUT) Fail(code, QStringLiteral("encrypt the connection"));
   throw DirectoryError(DirectoryFailure::Refused,
                        QStringLiteral("The directory at %1 offers no encrypted connection (%2), and passwords are never "
@@ -156,6 +229,7 @@ void DirectoryConnection::Bind(const QString& name, Password password) {
 int DirectoryConnection::Search(const QString& base, SearchScope scope, const QString& filter,
                                 const QStringList& attributes,
                                 const std::function<void(const DirectoryEntry&)>& visit) {
+  Connect();
   QByteArray baseUtf8 = base.toUtf8(), filterUtf8 = filter.toUtf8();
   std::vector<QByteArray> names;
   for (const QString& a : attributes) names.push_back(a.toUtf8());

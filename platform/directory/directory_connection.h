@@ -40,6 +40,8 @@ class DirectoryEntry {
 class DirectoryConnection {
  public:
   // Checks the address (ldap://, ldaps:// or ldapi://); connects on the first bind or search.
+  // Encrypted connections demand a certificate this computer trusts, whatever the user's own
+  // LDAP settings (ldaprc, LDAPTLS_REQCERT) allow.
   explicit DirectoryConnection(const QString& uri, ConnectionOptions options = {});
   ~DirectoryConnection();
   DirectoryConnection(const DirectoryConnection&) = delete;
@@ -63,6 +65,8 @@ class DirectoryConnection {
              const std::function<void(const DirectoryEntry&)>& visit);
 
  private:
+  // Opens an ldaps:// connection before its first bind or search, so that a certificate this
+  // computer does not trust is told apart from a directory that is not there.
   void Connect();
   // withDiagnostic: the directory's own words are added to the text.
   [[noreturn]] void Fail(int code, const QString& doing, bool withDiagnostic = true) const;
@@ -73,7 +77,8 @@ class DirectoryConnection {
   QString uri_;
   ConnectionOptions options_;
   LDAP* ld_ = nullptr;
-  bool inClear_ = false;  // ldap:// not yet encrypted
+  bool inClear_ = false;      // ldap:// not yet encrypted
+  bool tlsUnproven_ = false;  // ldaps:// not yet connected
 };
 
 }  // namespace directory

@@ -10,6 +10,7 @@ namespace directory {
 enum class DirectoryFailure {
   BadAddress,       // the directory's URI is not one we can use
   Unreachable,      // nothing answers at the address
+  UntrustedCertificate,  // the directory's certificate is not one this computer trusts
   TimedOut,         // the directory did not answer in time
   WrongPassword,    // the directory refused the name and password
   PasswordMissing,  // a user bind without a password (which LDAP would take as anonymous)

@@ -1,5 +1,6 @@
 #include "platform/directory/exchange_directory.h"
 
+#include "common/shown_value.h"
 #include "platform/directory/directory_error.h"
 #include "platform/directory/directory_text.h"
 
@@ -111,7 +112,8 @@ std::optional<MailUser> ExchangeDirectory::FindOne(const QString& condition, con
   });
   if (matches > 1)
     throw DirectoryError(DirectoryFailure::AmbiguousUser,
-                         QStringLiteral("\"%1\" names more than one mailbox: type the full e-mail address.").arg(typed));
+                         QStringLiteral("\"%1\" names more than one mailbox: type the full e-mail address.")
+                             .arg(ShownValue(typed)));
   return found;
 }
 

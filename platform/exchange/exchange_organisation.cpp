@@ -1,5 +1,6 @@
 #include "platform/exchange/exchange_organisation.h"
 
+#include "common/shown_value.h"
 #include "platform/directory/directory_error.h"
 #include "platform/exchange/exchange_error.h"
 #include "platform/exchange/store_entry_id.h"
@@ -8,7 +9,8 @@ namespace exchange {
 namespace {
 
 [[noreturn]] void NoSuchMailbox(const QString& name) {
-  throw ExchangeError(ExchangeFailure::UnknownMailbox, QStringLiteral("There is no mailbox \"%1\" in the organisation.").arg(name));
+  throw ExchangeError(ExchangeFailure::UnknownMailbox, QStringLiteral("There is no mailbox \"%1\" in the organisation.")
+      .arg(ShownValue(name)));
 }
 
 }  // namespace
@@ -33,7 +35,8 @@ directory::ExchangeServer ExchangeOrganisation::FindServer(const QString& name) 
   std::optional<directory::ExchangeServer> known = directory_.FindServer(name.trimmed());
   if (!known)
     throw ExchangeError(ExchangeFailure::UnknownServer,
-                        QStringLiteral("There is no Exchange server \"%1\" in the organisation.").arg(name.trimmed()));
+                        QStringLiteral("There is no Exchange server \"%1\" in the organisation.")
+                            .arg(ShownValue(name.trimmed())));
   return *known;
 }
 
@@ -47,7 +50,7 @@ directory::MailUser ExchangeOrganisation::FindMailbox(const QString& user, const
   if (found->homeServer().compare(known.name, Qt::CaseInsensitive) != 0)
     throw ExchangeError(ExchangeFailure::NotOnServer,
                         QStringLiteral("The mailbox \"%1\" is not on the server \"%2\" but on \"%3\".")
-                            .arg(found->displayName, known.name, found->homeServer()));
+                            .arg(ShownValue(found->displayName), ShownValue(known.name), ShownValue(found->homeServer())));
   return *found;
 }
 
@@ -57,7 +60,7 @@ directory::MailUser ExchangeOrganisation::Authenticate(const QString& user, dire
     throw directory::DirectoryError(directory::DirectoryFailure::UnknownUser,
                                     QStringLiteral("There is no mailbox user \"%1\" in the directory: check the user "
                                                    "name.")
-                                        .arg(user.trimmed()));
+                                        .arg(ShownValue(user.trimmed())));
   directory::DirectoryConnection asUser(file_.directoryUri, options_);
   asUser.Bind(found->dn, std::move(password));
   return *found;

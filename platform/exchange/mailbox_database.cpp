@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/shown_value.h"
 #include "platform/exchange/exchange_error.h"
 
 namespace exchange {
@@ -65,11 +66,13 @@ void CreateStoreFile(StoreKind kind, const QString& path, const QString& display
   } catch (const std::exception& e) {
     QFile::remove(building);
     throw ExchangeError(ExchangeFailure::StoreUnwritable,
-                        QStringLiteral("The store file %1 could not be created: %2").arg(path, QString::fromUtf8(e.what())));
+                        QStringLiteral("The store file %1 could not be created: %2")
+                            .arg(ShownValue(path), QString::fromUtf8(e.what())));
   }
   if (!QFile::rename(building, path)) {
     QFile::remove(building);
-    throw ExchangeError(ExchangeFailure::StoreUnwritable, QStringLiteral("The store file %1 could not be created.").arg(path));
+    throw ExchangeError(ExchangeFailure::StoreUnwritable, QStringLiteral("The store file %1 could not be created.")
+        .arg(ShownValue(path)));
   }
 }
 
@@ -79,7 +82,7 @@ std::unique_ptr<pst::messaging::Store> OpenStoreFile(const QString& path, const 
   } catch (const std::exception& e) {
     throw ExchangeError(ExchangeFailure::StoreDamaged,
                         QStringLiteral("The store file %1 of \"%2\" is not a valid PST file (%3); it was left as it is.")
-                            .arg(path, displayName, QString::fromUtf8(e.what())));
+                            .arg(ShownValue(path), ShownValue(displayName), QString::fromUtf8(e.what())));
   }
 }
 
@@ -134,7 +137,7 @@ std::unique_ptr<OpenStore> MailboxDatabase::OpenMailbox(const directory::MailUse
 std::unique_ptr<OpenStore> MailboxDatabase::OpenArchive(const directory::MailUser& user) {
   if (!user.hasArchive())
     throw ExchangeError(ExchangeFailure::NoArchive,
-                        QStringLiteral("%1 has no archive mailbox.").arg(user.displayName));
+                        QStringLiteral("%1 has no archive mailbox.").arg(ShownValue(user.displayName)));
   return Open(StoreKind::Archive, PathOf(StoreKind::Archive, user), DisplayNameOf(StoreKind::Archive, user));
 }
 
@@ -145,7 +148,7 @@ std::unique_ptr<OpenStore> MailboxDatabase::OpenPublicFolders() {
 std::unique_ptr<OpenStore> MailboxDatabase::Open(StoreKind kind, const QString& path, const QString& displayName) {
   if (!QDir().mkpath(folder_))
     throw ExchangeError(ExchangeFailure::StoreUnwritable,
-                        QStringLiteral("The mailbox store folder %1 cannot be created.").arg(folder_));
+                        QStringLiteral("The mailbox store folder %1 cannot be created.").arg(ShownValue(folder_)));
   std::optional<common::FileLock> lock;
   try {
     lock = common::FileLock::TryAcquire(QFile::encodeName(path + QStringLiteral(".lock")).toStdString());
@@ -156,7 +159,7 @@ std::unique_ptr<OpenStore> MailboxDatabase::Open(StoreKind kind, const QString& 
     throw ExchangeError(ExchangeFailure::StoreInUse,
                         QStringLiteral("The store \"%1\" is open in another session (%2); close that session and "
                                        "try again.")
-                            .arg(displayName, path));
+                            .arg(ShownValue(displayName), ShownValue(path)));
   // A file that is there is read now, so that a damaged one fails the opening.
   std::unique_ptr<pst::messaging::Store> existing;
   if (QFileInfo::exists(path)) existing = OpenStoreFile(path, displayName);

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "common/shown_value.h"
 #include "common/unique_fd.h"
 #include "platform/exchange/exchange_error.h"
 
@@ -45,11 +46,12 @@ OrganisationFile OrganisationFile::Read(const QString& path) {
   if (!info.isFile())
     Bad(QStringLiteral("The Exchange organisation file %1 does not exist. Build one with tools/organisation, or "
                        "name yours in KELVARA_EXCHANGE_CONFIG.")
-            .arg(path));
-  if (!info.isReadable()) Bad(QStringLiteral("The Exchange organisation file %1 cannot be read.").arg(path));
+            .arg(ShownValue(path)));
+  if (!info.isReadable())
+    Bad(QStringLiteral("The Exchange organisation file %1 cannot be read.").arg(ShownValue(path)));
   QSettings settings(path, QSettings::IniFormat);
   if (settings.status() != QSettings::NoError)
-    Bad(QStringLiteral("The Exchange organisation file %1 is not a valid settings file.").arg(path));
+    Bad(QStringLiteral("The Exchange organisation file %1 is not a valid settings file.").arg(ShownValue(path)));
   QDir base = info.absoluteDir();
   OrganisationFile file;
   file.path = info.absoluteFilePath();
@@ -62,7 +64,7 @@ OrganisationFile OrganisationFile::Read(const QString& path) {
   if (!file.readAccount.isEmpty() && file.readPasswordFile.isEmpty())
     Bad(QStringLiteral("The Exchange organisation file %1 names a read account but no password file for it "
                        "(Directory/ReadPasswordFile).")
-            .arg(path));
+            .arg(ShownValue(path)));
   return file;
 }
 
@@ -75,7 +77,8 @@ OrganisationFile OrganisationFile::Load(const QString& path) {
   };
   for (const auto& [value, what] : required)
     if (value->isEmpty())
-      Bad(QStringLiteral("The Exchange organisation file %1 does not name %2.").arg(path, QString::fromLatin1(what)));
+      Bad(QStringLiteral("The Exchange organisation file %1 does not name %2.")
+          .arg(ShownValue(path), QString::fromLatin1(what)));
   return file;
 }
 
@@ -98,7 +101,7 @@ void OrganisationFile::Save(const QString& target) const {
 
 directory::Password OrganisationFile::ReadPassword() const {
   auto bad = [this](const QString& why) {
-    Bad(QStringLiteral("The read account's password file %1 %2.").arg(readPasswordFile, why));
+    Bad(QStringLiteral("The read account's password file %1 %2.").arg(ShownValue(readPasswordFile), why));
   };
   common::UniqueFd fd(::open(readPasswordFile.toLocal8Bit().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.valid()) bad(QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(strerror(errno))));

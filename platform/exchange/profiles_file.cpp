@@ -10,6 +10,7 @@
 
 #include "common/atomic_file.h"
 #include "common/file_lock.h"
+#include "common/shown_value.h"
 #include "platform/exchange/exchange_error.h"
 
 namespace exchange {
@@ -26,7 +27,7 @@ class Reader {
   [[noreturn]] void Bad(const QString& what) const {
     throw ExchangeError(ExchangeFailure::BadProfilesFile,
                         QStringLiteral("The Outlook profiles file %1 is damaged (%2); it was left as it is.")
-                            .arg(path_, what));
+                            .arg(ShownValue(path_), what));
   }
   QString Text(const QJsonObject& o, const char* key, const QString& where, bool required = true) const {
     QJsonValue v = o.value(QLatin1String(key));
@@ -53,7 +54,7 @@ class Reader {
       service.pstPath = Text(o, "path", where);
       service.displayName = Text(o, "displayName", where, false);
     } else {
-      Bad(QStringLiteral("%1 has the unknown type \"%2\"").arg(where, type));
+      Bad(QStringLiteral("%1 has the unknown type \"%2\"").arg(where, ShownValue(type)));
     }
     return service;
   }
@@ -165,7 +166,8 @@ void ProfilesFile::Add(const Profile& profile) {
   Change([&](Profiles& profiles) {
     if (profiles.Find(profile.name))
       throw ExchangeError(ExchangeFailure::ProfileExists,
-                          QStringLiteral("An Outlook profile named \"%1\" exists already.").arg(profile.name.trimmed()));
+                          QStringLiteral("An Outlook profile named \"%1\" exists already.")
+                              .arg(ShownValue(profile.name.trimmed())));
     profiles.profiles.push_back(profile);
     if (profiles.defaultProfile.isEmpty()) profiles.defaultProfile = profile.name;
   });
@@ -198,7 +200,7 @@ bool ProfilesFile::Delete(const QString& name) {
 void ProfilesFile::SetDefault(const QString& name) {
   Change([&](Profiles& profiles) {
     const Profile* profile = profiles.Find(name);
-    if (!profile) UnknownProfile(QStringLiteral("named \"%1\"").arg(name.trimmed()));
+    if (!profile) UnknownProfile(QStringLiteral("named \"%1\"").arg(ShownValue(name.trimmed())));
     profiles.defaultProfile = profile->name;
   });
 }

@@ -6,13 +6,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/shown_value.h"
 #include "common/unique_fd.h"
 #include "platform/com/exceptions.h"
 
 namespace groupwise {
 void RaiseWriteFailure(const QString& path, int error) {
   throw com::DispatchException(
-      QStringLiteral("The file %1 cannot be written: %2.").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+      QStringLiteral("The file %1 cannot be written: %2.")
+          .arg(ShownValue(path), QString::fromLocal8Bit(std::strerror(error))));
 }
 
 int CreateFileOrRaise(const QString& path) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "common/shown_value.h"
 #include "platform/com/exceptions.h"
 #include "platform/groupwise/client_config.h"
 #include "platform/groupwise/login_switch.h"
@@ -29,14 +30,16 @@ store::UserRecord CheckedUser(store::PostOffice& office, const QString& userId, 
   } catch (const store::StoreError& e) {
     Refuse(e.text());
   }
-  if (!user) Refuse(QStringLiteral("The user ID \"%1\" is not known at the post office %2.").arg(userId, office.path()));
+  if (!user)
+    Refuse(QStringLiteral("The user ID \"%1\" is not known at the post office %2.")
+               .arg(ShownValue(userId), ShownValue(office.path())));
   // An empty hash is a password never set: it is told as a wrong one.
   if (!user->passwordHash.isEmpty() && !store::HashWithinWorkBound(user->passwordHash))
     Refuse(QStringLiteral("The password for the user ID \"%1\" cannot be checked: its hash at the post office %2 is "
                           "of a kind or a cost that takes more work than a login may.")
-               .arg(userId, office.path()));
+               .arg(ShownValue(userId), ShownValue(office.path())));
   if (!store::VerifyPassword(password, user->passwordHash))
-    Refuse(QStringLiteral("The password for the user ID \"%1\" is not correct.").arg(userId));
+    Refuse(QStringLiteral("The password for the user ID \"%1\" is not correct.").arg(ShownValue(userId)));
   return *user;
 }
 
@@ -44,7 +47,7 @@ Mailbox DefaultMailbox() {
   QString configPath = ClientConfig::Path();
   ClientConfig config = ClientConfig::Load(configPath);
   if (config.defaultPostOffice.isEmpty() || config.defaultUserId.isEmpty())
-    Refuse(QStringLiteral("No default mailbox is configured in %1.").arg(configPath));
+    Refuse(QStringLiteral("No default mailbox is configured in %1.").arg(ShownValue(configPath)));
   Mailbox mailbox{OpenOffice(config.defaultPostOffice), {}};
   std::optional<store::UserRecord> user;
   try {
@@ -54,7 +57,7 @@ Mailbox DefaultMailbox() {
   }
   if (!user)
     Refuse(QStringLiteral("The default mailbox \"%1\" is not at the post office %2.")
-               .arg(config.defaultUserId, config.defaultPostOffice));
+               .arg(ShownValue(config.defaultUserId), ShownValue(config.defaultPostOffice)));
   mailbox.user = *user;
   return mailbox;
 }
@@ -62,7 +65,7 @@ Mailbox DefaultMailbox() {
 Mailbox OnlineMailbox(const QString& userId, const QString& address, int port, const QString& password) {
   ClientConfig config = ClientConfig::Load(ClientConfig::Path());
   std::optional<QString> file = config.PostOfficeAt(address, port);
-  if (!file) Refuse(QStringLiteral("No post office answers at %1:%2.").arg(address).arg(port));
+  if (!file) Refuse(QStringLiteral("No post office answers at %1:%2.").arg(ShownValue(address)).arg(port));
   Mailbox mailbox{OpenOffice(*file), {}};
   mailbox.user = CheckedUser(*mailbox.office, userId, password);
   return mailbox;
@@ -71,10 +74,11 @@ Mailbox OnlineMailbox(const QString& userId, const QString& address, int port, c
 // A caching or remote mailbox folder holds the store of one user.
 Mailbox FolderMailbox(const QString& userId, const QString& folder, const QString& password) {
   QFileInfo info(folder);
-  if (!info.isDir()) Refuse(QStringLiteral("The mailbox folder %1 does not exist.").arg(folder));
+  if (!info.isDir()) Refuse(QStringLiteral("The mailbox folder %1 does not exist.").arg(ShownValue(folder)));
   QString storePath = QDir(folder).filePath(QLatin1String(store::kMailboxStoreName));
   if (!QFileInfo::exists(storePath))
-    Refuse(QStringLiteral("The mailbox folder %1 holds no mailbox: %2 is missing.").arg(folder, storePath));
+    Refuse(QStringLiteral("The mailbox folder %1 holds no mailbox: %2 is missing.")
+        .arg(ShownValue(folder), ShownValue(storePath)));
   Mailbox mailbox{OpenOffice(storePath), {}};
   if (!userId.isEmpty()) {
     mailbox.user = CheckedUser(*mailbox.office, userId, password);
@@ -87,7 +91,8 @@ Mailbox FolderMailbox(const QString& userId, const QString& folder, const QStrin
     Refuse(e.text());
   }
   if (users.size() != 1)
-    Refuse(QStringLiteral("The mailbox store %1 holds %2 mailboxes instead of one.").arg(storePath).arg(users.size()));
+    Refuse(QStringLiteral("The mailbox store %1 holds %2 mailboxes instead of one.")
+        .arg(ShownValue(storePath)).arg(users.size()));
   mailbox.user = CheckedUser(*mailbox.office, users.front().userId, password);
   return mailbox;
 }

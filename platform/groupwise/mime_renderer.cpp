@@ -9,6 +9,7 @@
 
 #include <QLocale>
 
+#include "common/shown_value.h"
 #include "common/unique_fd.h"
 #include "formats/mapi/local_time.h"
 #include "formats/mapi/time.h"
@@ -37,7 +38,7 @@ class RenderBudget {
       throw com::DispatchException(
           QStringLiteral("The message \"%1\" cannot be written as a MIME file: with its recipients, attachments and "
                          "attached messages it comes to more than %2 parts or %3.")
-              .arg(subject_.trimmed())
+              .arg(ShownValue(subject_.trimmed()))
               .arg(limits_.parts)
               .arg(QLocale::c().formattedDataSize(limits_.bytes, 0)),
           com::status::kOutOfMemory);

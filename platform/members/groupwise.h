@@ -24,6 +24,10 @@ constexpr com::DispId kTrash = 0x6001001A;
 constexpr com::DispId kOpenProxy = 0x60020001;
 // The message with an item ID, trash messages included.
 constexpr com::DispId kMessageById = 0x60010020;
+// Not a member of GroupWise: the stand-in's notes on damage it found in the post office file
+// and read around (folders it placed in the tree, a file SQLite finds damaged), one per line;
+// empty for a sound file.
+constexpr com::DispId kDamageNotes = 0x6001F001;
 }  // namespace account
 
 namespace folder {

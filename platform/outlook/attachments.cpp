@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/shown_value.h"
 #include "formats/mapi/prop_ids.h"
 #include "platform/outlook/objects.h"
 #include "platform/members/outlook.h"
@@ -19,7 +20,7 @@ void SetText(mapi::PropertyBag& bag, uint16_t tag, const QString& text) {
 }
 
 [[noreturn]] void RaiseUnreadable(const QString& path, const QFile& file) {
-  Raise(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+  Raise(QStringLiteral("Cannot read \"%1\": %2").arg(ShownValue(path), file.errorString()));
 }
 
 // The file's bytes read straight into the attachment's buffer, without a copy in between.
@@ -111,7 +112,7 @@ com::Variant AttachmentObject::Call(com::DispId dispId, CallKind kind, const Arg
           file.write(reinterpret_cast<const char*>(data->data()), static_cast<qint64>(data->size())) !=
               static_cast<qint64>(data->size()) ||
           !file.flush()) {
-        Raise(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+        Raise(QStringLiteral("Cannot write \"%1\": %2").arg(ShownValue(path), file.errorString()));
       }
       return {};
     }

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "common/shown_value.h"
 #include "platform/directory/directory_error.h"
 #include "platform/directory/password.h"
 #include "platform/exchange/exchange_error.h"
@@ -54,7 +55,8 @@ void Logon(SessionState& session, Steps&& steps) {
 void AddProfileFile(SessionState& session, const exchange::ProfileService& service, quint64 parentWindow) {
   if (session.FindFileStore(service.pstPath.toStdString())) return;
   if (!QFileInfo::exists(service.pstPath))
-    Raise(QStringLiteral("The personal folders file \"%1\" of the profile does not exist.").arg(service.pstPath));
+    Raise(QStringLiteral("The personal folders file \"%1\" of the profile does not exist.")
+        .arg(ShownValue(service.pstPath)));
   session.AddFileStore(OpenStoreFile(service.pstPath, {}, parentWindow), service.pstPath.toStdString());
 }
 
@@ -80,7 +82,8 @@ void LogonHostedMailbox(SessionState& session, const QString& mailbox, const QSt
     // The bind proved who the user is, not a right to someone else's mailbox.
     std::optional<directory::MailUser> wanted = session.organisation->directory().FindUser(mailbox);
     if (!wanted || wanted->dn != owner.dn)
-      Raise(QStringLiteral("%1 can log on only to their own mailbox, not to \"%2\".").arg(owner.displayName, mailbox.trimmed()));
+      Raise(QStringLiteral("%1 can log on only to their own mailbox, not to \"%2\".")
+          .arg(ShownValue(owner.displayName), ShownValue(mailbox.trimmed())));
     AttachMailbox(session, owner);
     AttachArchiveAndPublicFolders(session);
   });
@@ -93,7 +96,7 @@ void LogonProfile(SessionState& session, const QString& name, quint64 parentWind
     const QString wanted = name.trimmed().isEmpty() ? profiles.defaultProfile : name.trimmed();
     if (wanted.isEmpty()) Raise(QStringLiteral("No profile was given and there is no default profile."));
     const exchange::Profile* profile = profiles.Find(wanted);
-    if (!profile) Raise(QStringLiteral("There is no Outlook profile \"%1\".").arg(wanted));
+    if (!profile) Raise(QStringLiteral("There is no Outlook profile \"%1\".").arg(ShownValue(wanted)));
     session.profile = SessionState::Profile{profile->name, file.path()};
 
     // The first Exchange service is the profile's own mailbox; every other one names a mailbox it
@@ -105,7 +108,8 @@ void LogonProfile(SessionState& session, const QString& name, quint64 parentWind
             std::make_unique<exchange::ExchangeOrganisation>(exchange::OrganisationFile::Load(service.organisationFile));
         AttachMailbox(session, session.organisation->FindMailbox(service.mailbox, service.server));
       } else if (QFileInfo(service.organisationFile) != QFileInfo(session.organisation->file().path)) {
-        Raise(QStringLiteral("The profile \"%1\" names mailboxes of two organisations; a profile holds one.").arg(profile->name));
+        Raise(QStringLiteral("The profile \"%1\" names mailboxes of two organisations; a profile holds one.")
+            .arg(ShownValue(profile->name)));
       } else {
         ListMailbox(session, session.organisation->FindMailbox(service.mailbox, service.server), store_kind::kDelegateMailbox);
       }

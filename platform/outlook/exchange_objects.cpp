@@ -1,5 +1,6 @@
 // The objects only a live session has: its connection object, a store's Exchange helper, and
 // the servers' mailbox tables with their query.
+#include "common/shown_value.h"
 #include "platform/com/table_recordset.h"
 #include "platform/exchange/store_entry_id.h"
 #include "platform/members/outlook.h"
@@ -25,7 +26,7 @@ com::Variant ExchangeHelper::Call(com::DispId id, com::CallKind, const Args& arg
       // No name means the server the session is logged on to.
       const QString dn = Arg(args, 0).ToString().trimmed();
       const QString server = dn.isEmpty() ? session()->mailbox->homeServer() : exchange::ServerOfStoreDn(dn);
-      if (server.isEmpty()) Raise(QStringLiteral("\"%1\" names no Exchange server.").arg(dn));
+      if (server.isEmpty()) Raise(QStringLiteral("\"%1\" names no Exchange server.").arg(ShownValue(dn)));
       return MakeObject<MailboxTable>(session(), organisation.FindServer(server).name);
     }
     default: MemberNotFound();

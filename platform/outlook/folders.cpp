@@ -1,4 +1,5 @@
 // Folders and sub-folder collections of a store.
+#include "common/shown_value.h"
 #include "platform/outlook/objects.h"
 #include "platform/members/outlook.h"
 
@@ -42,7 +43,8 @@ com::Variant Folders::Call(com::DispId id, CallKind, const Args& args) {
       const QString folderClass = args.size() > 1 ? args[1].ToString() : QString();
       if (name.empty()) Raise(QStringLiteral("A folder needs a name."));
       if (store_.FindSubFolder(parent_, name)) {
-        Raise(QStringLiteral("A folder named \"%1\" already exists here.").arg(QString::fromStdU16String(name)));
+        Raise(QStringLiteral("A folder named \"%1\" already exists here.")
+            .arg(ShownValue(QString::fromStdU16String(name))));
       }
       const pst::ndb::Nid added =
           store_.CreateFolder(parent_, name, (folderClass.isEmpty() ? QStringLiteral("IPF.Note") : folderClass).toStdU16String());

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/shown_value.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/rtf/compressed_rtf.h"
 #include "formats/rtf/rtf_text.h"
@@ -33,9 +34,11 @@ const mapi::Bytes* BinaryOf(const mapi::PropertyBag& bag, uint16_t tag) {
 
 mapi::Bytes ReadWholeFile(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) Raise(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+  if (!file.open(QIODevice::ReadOnly))
+    Raise(QStringLiteral("Cannot read \"%1\": %2").arg(ShownValue(path), file.errorString()));
   const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) Raise(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+  if (file.error() != QFileDevice::NoError)
+    Raise(QStringLiteral("Cannot read \"%1\": %2").arg(ShownValue(path), file.errorString()));
   return mapi::Bytes(bytes.begin(), bytes.end());
 }
 
@@ -190,7 +193,7 @@ com::Variant Item::Import(const QString& path, int32_t format) {
 com::Variant Item::NamedPropertyTag(const Args& args) {
   const QString guidText = Arg(args, 0).ToString();
   const auto guid = mapi::Guid::Parse(guidText.toStdU16String());
-  if (!guid) Raise(QStringLiteral("\"%1\" is not a property set GUID.").arg(guidText));
+  if (!guid) Raise(QStringLiteral("\"%1\" is not a property set GUID.").arg(ShownValue(guidText)));
   const com::Variant& key = Arg(args, 1);
   mapi::PropName name{*guid, {}};
   if (key.type() == com::VarType::BStr) {

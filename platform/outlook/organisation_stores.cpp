@@ -1,5 +1,6 @@
 #include "platform/outlook/organisation_stores.h"
 
+#include "common/shown_value.h"
 #include "platform/exchange/exchange_error.h"
 #include "platform/outlook/objects.h"
 
@@ -30,11 +31,11 @@ SessionStore& PublicFolderStore(SessionState& session) {
 SessionStore& ArchiveStore(SessionState& session, const SessionStore& mailbox) {
   exchange::ExchangeOrganisation& organisation = OrganisationOf(session, "The archive store");
   if (mailbox.storeKind() != StoreKind::Mailbox || !mailbox.inOrganisation())
-    Raise(QStringLiteral("Only a mailbox has an archive; \"%1\" is not one.").arg(mailbox.displayName()));
+    Raise(QStringLiteral("Only a mailbox has an archive; \"%1\" is not one.").arg(ShownValue(mailbox.displayName())));
   const directory::MailUser& owner = mailbox.user();
   if (!owner.hasArchive())
     throw exchange::ExchangeError(exchange::ExchangeFailure::NoArchive,
-                                  QStringLiteral("%1 has no archive mailbox.").arg(owner.displayName));
+                                  QStringLiteral("%1 has no archive mailbox.").arg(ShownValue(owner.displayName)));
   if (SessionStore* known = session.FindOrganisationStore(StoreKind::Archive, owner.legacyExchangeDn)) return *known;
   return session.AddStore(
       std::make_unique<SessionStore>(organisation.stores(), StoreKind::Archive, store_kind::kArchive, owner), false);

@@ -1,6 +1,7 @@
 #include <QFileInfo>
 #include <optional>
 
+#include "common/shown_value.h"
 #include "platform/directory/directory_error.h"
 #include "platform/exchange/exchange_error.h"
 #include "platform/exchange/exchange_organisation.h"
@@ -53,7 +54,8 @@ com::Variant ProfileConfiguration::Call(com::DispId id, com::CallKind, const Arg
 exchange::Profile ProfileConfiguration::CurrentProfile(const exchange::ProfilesFile& file) const {
   const exchange::Profiles profiles = file.Read();
   const exchange::Profile* profile = profiles.Find(profileName_);
-  if (!profile) Raise(QStringLiteral("There is no Outlook profile named \"%1\".").arg(profileName_.trimmed()));
+  if (!profile)
+    Raise(QStringLiteral("There is no Outlook profile named \"%1\".").arg(ShownValue(profileName_.trimmed())));
   return *profile;
 }
 
@@ -62,7 +64,7 @@ void ProfileConfiguration::Configure(quint64 ownerWindowId) {
   const exchange::Profile profile = CurrentProfile(file);
   ui::ExchangeSettingsRequest request{ownerWindowId, QStringLiteral("Profile Settings"),
                                       QStringLiteral("The Exchange server and the mailbox of the profile \"%1\":")
-                                          .arg(profile.name),
+                                          .arg(ShownValue(profile.name)),
                                       {},
                                       {}};
   if (const exchange::ProfileService* current = ExchangeServiceOf(profile))
@@ -72,7 +74,7 @@ void ProfileConfiguration::Configure(quint64 ownerWindowId) {
   std::optional<exchange::ProfileService> service;
   while (!service) {
     const std::optional<ui::ExchangeSettings> answer = ui::Dialogs().AskExchangeSettings(request);
-    if (!answer) Raise(QStringLiteral("The profile \"%1\" was not configured.").arg(profile.name));
+    if (!answer) Raise(QStringLiteral("The profile \"%1\" was not configured.").arg(ShownValue(profile.name)));
     try {
       service = ResolveSettings(*answer);
     } catch (const exchange::ExchangeError& e) {
@@ -84,7 +86,9 @@ void ProfileConfiguration::Configure(quint64 ownerWindowId) {
   }
   file.Change([&](exchange::Profiles& all) {
     const exchange::Profile* found = all.Find(profileName_);
-    if (!found) Raise(QStringLiteral("The Outlook profile \"%1\" was deleted while it was configured.").arg(profile.name));
+    if (!found)
+      Raise(QStringLiteral("The Outlook profile \"%1\" was deleted while it was configured.")
+                 .arg(ShownValue(profile.name)));
     std::vector<exchange::ProfileService>& services = all.profiles[static_cast<size_t>(found - all.profiles.data())].services;
     for (exchange::ProfileService& existing : services) {
       if (existing.kind != exchange::ProfileService::Kind::Exchange) continue;

@@ -3,6 +3,7 @@
 // as items.
 #include <QFileInfo>
 
+#include "common/shown_value.h"
 #include "formats/mapi/text.h"
 #include "platform/com/exceptions.h"
 #include "platform/members/outlook.h"
@@ -118,7 +119,7 @@ com::Variant Session::LogonPst(const Args& args) {
   if (QFileInfo::exists(path)) {
     store = OpenStoreFile(path, password, session()->parentWindow);
   } else if (format == pst_format::kExisting) {
-    Raise(QStringLiteral("The personal folders file \"%1\" does not exist.").arg(path));
+    Raise(QStringLiteral("The personal folders file \"%1\" does not exist.").arg(ShownValue(path)));
   } else {
     const auto kind = format == pst_format::kNewUnicode ? pst::ndb::FileFormat::Unicode : pst::ndb::FileFormat::Ansi;
     store = CreateStoreFile(path, kind, displayName, password);

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "common/shown_value.h"
 #include "platform/outlook/session_state.h"
 #include "platform/ui/dialog_service.h"
 
@@ -11,7 +12,7 @@ namespace {
 const QString kPasswordCaption = QStringLiteral("Personal Folders Password");
 
 QString PasswordQuestion(const QString& path, bool refused) {
-  const QString question = QStringLiteral("Type the password of the personal folders file\n%1").arg(path);
+  const QString question = QStringLiteral("Type the password of the personal folders file\n%1").arg(ShownValue(path));
   return refused ? QStringLiteral("The password you typed is not correct.\n") + question : question;
 }
 
@@ -49,7 +50,7 @@ std::unique_ptr<pst::messaging::Store> OpenStoreFile(const QString& path, QStrin
     ui::WipeSecret(typed);
     if (!given) {
       Raise(QStringLiteral("The password of the personal folders file \"%1\" was not given: the file was not opened.")
-                .arg(path));
+                .arg(ShownValue(path)));
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "common/shown_value.h"
 #include "platform/exchange/profiles_file.h"
 #include "platform/exchange/store_entry_id.h"
 #include "platform/members/outlook.h"
@@ -29,7 +30,8 @@ const char* OrganisationStoreMember(com::DispId id) {
 QByteArray EntryIdBytes(const QString& hex) {
   const QString text = hex.trimmed();
   static const QRegularExpression digits(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
-  if (!digits.match(text).hasMatch()) Raise(QStringLiteral("\"%1\" is not an entry ID written in hexadecimal.").arg(text));
+  if (!digits.match(text).hasMatch())
+    Raise(QStringLiteral("\"%1\" is not an entry ID written in hexadecimal.").arg(ShownValue(text)));
   return QByteArray::fromHex(text.toLatin1());
 }
 
@@ -49,7 +51,8 @@ void RecordInProfile(const SessionState::Profile& profile, const QString& path, 
       p.services.push_back(service);
       return;
     }
-    Raise(QStringLiteral("The profile \"%1\" no longer exists; the file was not added to it.").arg(profile.name));
+    Raise(QStringLiteral("The profile \"%1\" no longer exists; the file was not added to it.")
+        .arg(ShownValue(profile.name)));
   });
 }
 
@@ -87,7 +90,7 @@ com::Variant Stores::Call(com::DispId id, CallKind, const Args& args) {
       const QString server = exchange::ServerOfStoreDn(exchange::ParseStoreEntryId(entryId)->storeDn);
       if (!server.isEmpty() && server.compare(owner.homeServer(), Qt::CaseInsensitive) != 0)
         Raise(QStringLiteral("The mailbox of %1 is not on the server \"%2\" but on \"%3\".")
-                  .arg(owner.displayName, server, owner.homeServer()));
+                  .arg(ShownValue(owner.displayName), ShownValue(server), ShownValue(owner.homeServer())));
       return MakeObject<StoreObject>(session(), MailboxStore(*session(), owner));
     }
     default: MemberNotFound();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <limits>
 
+#include "common/shown_value.h"
 #include "formats/mapi/prop_ids.h"
 #include "model/helpers/unique_path.h"
 #include "model/item/item.h"
@@ -192,7 +193,7 @@ bool GetAttachmentProperty(CQvGWSession& session, com::DispatchDriver& attachmen
   QString path = guidFolder + u'/' + OnDiskFileName(cleaned, QStringLiteral("Attachment"));
   if (session.SavesAllAttachments() || !mimeType.isEmpty() || !contentId.isEmpty()) {
     if (!SaveAttachmentFile(attachment, path)) {
-      session.WriteLog(QStringLiteral("Attachment not saved: ") + name);
+      session.WriteLog(QStringLiteral("Attachment not saved: ") + ShownValue(name));
       session.WriteLog(QStringLiteral("Start Get Attachment Property-8"));
       RemoveUnreferencedFile(path);
       return false;

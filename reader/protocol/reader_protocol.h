@@ -43,9 +43,15 @@ constexpr int RDN_PING = 0x707;
 // a folder nor the trash: an empty folder announces 0, a missing one this.
 constexpr int32_t kItemCountFolderNotFound = -1;
 
+// The answer to a request Wellhead served.
+constexpr int kAnswerServed = 0;
 // The answer to a login, listing or folder transfer that Wellhead could not serve because other
-// work holds its GroupWise session or it is ending; a request it served answers 0.
+// work holds its GroupWise session or it is ending.
 constexpr int kAnswerBusy = 1;
+// The answer to a listing or folder transfer that found its folder but could not read all of its
+// items. Why is the error text of the item transfer file that the next RDM_GETCURRENTITEM or
+// RDM_GETCURRENTCONTACT asks for.
+constexpr int kAnswerFailed = 2;
 
 // The title a freshly started Wellhead takes, so that Tidemark can find it; a login request
 // renames it.

@@ -27,24 +27,41 @@ void SendRowProgress(CQvGWSession& session) {
 
 bool CQvGWSession::FillAllItems(const QString& folderPath, QString& errorText) {
   WriteLog("Start Fill All Items");
-  if (groupWiseSession.IsEmpty() || folderPath.isEmpty()) {
-    SendFolderNotFound();
-    return false;
-  }
+  folderReadFailure_.clear();
+  if (groupWiseSession.IsEmpty() || folderPath.isEmpty()) return FolderNotFound(errorText);
   com::SafeReleaseDispatch(currentFolder);
   if (!GetFolderHandle(folderPath, errorText) && FillTrashItems(folderPath, errorText, kTrashRouteRows)) {
     com::SafeReleaseDispatch(listedFolder);
-    return true;
+    return FolderRead(errorText);
   }
   if (currentFolder.IsEmpty()) {
     com::SafeReleaseDispatch(listedFolder);
-    SendFolderNotFound();
-    return false;
+    return FolderNotFound(errorText);
   }
   listedFolder = currentFolder;
-  bool result = FillAllItemsFolder(currentFolder, errorText);
+  FillAllItemsFolder(currentFolder, errorText);
   WriteLog("End Fill All Items");
-  return result;
+  return FolderRead(errorText);
+}
+
+bool CQvGWSession::FolderNotFound(QString& errorText) {
+  SendFolderNotFound();
+  errorText.clear();
+  return false;
+}
+
+bool CQvGWSession::FolderRead(QString& errorText) const {
+  errorText = folderReadFailure_;
+  return errorText.isEmpty();
+}
+
+bool CQvGWSession::EndFolderWalk(const UnreadItems& unread, int count, bool result, QString& errorText) {
+  const QString failure = unread.Text(count);
+  if (failure.isEmpty()) return result;
+  WriteLog(failure);
+  folderReadFailure_ = failure;
+  errorText = failure;
+  return false;
 }
 
 bool CQvGWSession::FillAllItemsFolder(com::DispatchDriver& folder, QString& errorText) {
@@ -56,16 +73,18 @@ bool CQvGWSession::FillAllItemsFolder(com::DispatchDriver& folder, QString& erro
   if (groupwise::IsAddressBookFolderType(folderType)) return FillAllContactsOfFolder(folder, errorText);
 
   com::DispatchDriver messages;
+  errorText.clear();
   gw::Guarded([&] { messages = gw::GetObject(folder, member::folder::kMessages); }, &errorText);
   WriteLog("Start Fill All Items Folder-2");
   const com::CollectionWalk walk = gw::Items(messages, member::messages::kCount, gw::Guarded, &errorText);
   if (!messages.IsEmpty()) WriteLog("Start Fill All Items Folder-3");
+  UnreadItems unread(messages, walk, errorText);
   AnnounceItemCount(walk.count());
   const bool result = walk.count() >= 1;
   for (int index : walk) {
     if (StopRequested()) break;
     PingGui();
-    com::DispatchDriver message = walk.ItemAt(index);
+    com::DispatchDriver message = unread.Read(walk, index, errorText);
     WriteLog("Start Fill All Items Folder-4");
     if (message.IsEmpty()) continue;
     int boxType = 0;
@@ -76,29 +95,32 @@ bool CQvGWSession::FillAllItemsFolder(com::DispatchDriver& folder, QString& erro
   }
   com::SafeReleaseDispatch(messages);
   WriteLog("End Fill All Items Folder");
-  return result;
+  return EndFolderWalk(unread, walk.count(), result, errorText);
 }
 
 bool CQvGWSession::FillTrashFolder(com::DispatchDriver& trash, QString& errorText) {
   WriteLog("Start Fill Trash Folder");
   if (trash.IsEmpty()) return false;
   com::DispatchDriver entries;
+  errorText.clear();
   gw::Guarded([&] { entries = gw::GetObject(trash, member::trash::kEntries); }, &errorText);
   WriteLog("Start Fill Trash Folder-1");
   com::SafeReleaseDispatch(trash);
   const bool result = !entries.IsEmpty();
   const com::CollectionWalk walk = gw::Items(entries, member::trash_entries::kCount, gw::Guarded, &errorText);
   if (result) WriteLog("Start Fill Trash Folder-2");
+  UnreadItems unread(entries, walk, errorText);
   AnnounceItemCount(walk.count());
   for (int index : walk) {
     if (StopRequested()) break;
     PingGui();
-    com::DispatchDriver entry = walk.ItemAt(index);
+    com::DispatchDriver entry = unread.Read(walk, index, errorText);
     WriteLog("Start Fill Trash Folder-3");
     com::DispatchDriver message;
     if (!entry.IsEmpty()) {
       gw::Guarded([&] { message = gw::GetObject(entry, member::trash_entry::kMessage); }, &errorText);
       WriteLog("Start Fill Trash Folder-4");
+      if (message.IsEmpty()) unread.Count(errorText);
     }
     if (!message.IsEmpty()) FillMessageInList(message, true);
     com::SafeReleaseDispatch(message);
@@ -106,7 +128,7 @@ bool CQvGWSession::FillTrashFolder(com::DispatchDriver& trash, QString& errorTex
   }
   com::SafeReleaseDispatch(entries);
   WriteLog("End Fill Trash Folder");
-  return result;
+  return EndFolderWalk(unread, walk.count(), result, errorText);
 }
 
 void CQvGWSession::FillMessageInList(com::DispatchDriver& message, bool excludeTestOff) {
@@ -158,6 +180,7 @@ bool CQvGWSession::FillAllContactsOfFolder(com::DispatchDriver& folder, QString&
   gw::Guarded([&] { folderType = gw::GetLong(folder, member::folder::kType); }, &errorText);
   WriteLog("Start Fill All Contect Of Folder-1");
   com::DispatchDriver addressBook;
+  errorText.clear();
   gw::Guarded([&] { addressBook = gw::GetObject(folder, member::folder::kAddressBook); }, &errorText);
   WriteLog("Start Fill All Contect Of Folder-2");
   com::DispatchDriver entries;
@@ -166,14 +189,15 @@ bool CQvGWSession::FillAllContactsOfFolder(com::DispatchDriver& folder, QString&
     WriteLog("Start Fill All Contect Of Folder-3");
     com::SafeReleaseDispatch(addressBook);
   }
-  if (entries.IsEmpty()) return false;
+  if (entries.IsEmpty()) return EndFolderWalk(UnreadItems::NoCollection(errorText), 0, false, errorText);
   const com::CollectionWalk walk = gw::Items(entries, member::entries::kCount, gw::Guarded, &errorText);
   WriteLog("Start Fill All Contect Of Folder-4");
+  UnreadItems unread(entries, walk, errorText);
   AnnounceItemCount(walk.count());
   for (int index : walk) {
     if (StopRequested()) break;
     PingGui();
-    com::DispatchDriver entry = walk.ItemAt(index);
+    com::DispatchDriver entry = unread.Read(walk, index, errorText);
     WriteLog("Start Fill All Contect Of Folder-5");
     QString indexText, name;
     if (!entry.IsEmpty()) {
@@ -199,7 +223,7 @@ bool CQvGWSession::FillAllContactsOfFolder(com::DispatchDriver& folder, QString&
   }
   com::SafeReleaseDispatch(entries);
   WriteLog("End Fill All Contect Of Folder");
-  return true;
+  return EndFolderWalk(unread, walk.count(), true, errorText);
 }
 
 }  // namespace reader

@@ -22,20 +22,15 @@ constexpr int kQueuedAhead = 16;
 
 bool CQvGWSession::GetAllItemFromFolder(const QString& folderPath, QString& errorText) {
   WriteLog("Start Get All Item From Folder");
-  if (groupWiseSession.IsEmpty() || folderPath.isEmpty()) {
-    SendFolderNotFound();
-    return false;
-  }
+  folderReadFailure_.clear();
+  if (groupWiseSession.IsEmpty() || folderPath.isEmpty()) return FolderNotFound(errorText);
   com::SafeReleaseDispatch(currentFolder);
   if (!GetFolderHandle(folderPath, errorText) && FillTrashItems(folderPath, errorText, kTrashRouteSummaries))
-    return true;
-  if (currentFolder.IsEmpty()) {
-    SendFolderNotFound();
-    return false;
-  }
+    return FolderRead(errorText);
+  if (currentFolder.IsEmpty()) return FolderNotFound(errorText);
   SendAllItemsOfFolder2(currentFolder, errorText);
   WriteLog("Start Get All Item From Folder");
-  return true;
+  return FolderRead(errorText);
 }
 
 bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& errorText) {
@@ -47,12 +42,14 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
   if (groupwise::IsAddressBookFolderType(folderType)) return SendAllContactsOfFolder(folder, errorText);
 
   com::DispatchDriver messages;
+  errorText.clear();
   gw::Guarded([&] { messages = gw::GetObject(folder, member::folder::kMessages); }, &errorText);
   WriteLog("Start Send All Items Of Folder2-2");
   const bool listed = !messages.IsEmpty();
   bool result = listed;
   const com::CollectionWalk walk = gw::Items(messages, member::messages::kCount, gw::Guarded, &errorText);
   if (listed) WriteLog("Start Send All Items Of Folder2-3");
+  UnreadItems unread(messages, walk, errorText);
   const int count = walk.count();
   AnnounceItemCount(count);
   if (itemPreparation_ && count > 0) {
@@ -65,7 +62,7 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
     if (StopRequested()) break;
     PingGui();
     com::SafeReleaseDispatch(currentMessage);
-    currentMessage = walk.ItemAt(index);
+    currentMessage = unread.Read(walk, index, errorText);
     WriteLog("Start Send All Items Of Folder2-4");
     if (currentMessage.IsEmpty()) continue;
     int boxType = 0;
@@ -81,7 +78,7 @@ bool CQvGWSession::SendAllItemsOfFolder2(com::DispatchDriver& folder, QString& e
   if (itemPreparation_) itemPreparation_->DiscardAll();
   com::SafeReleaseDispatch(messages);
   WriteLog("End Send All Items Of Folder2");
-  return result;
+  return EndFolderWalk(unread, count, result, errorText);
 }
 
 void CQvGWSession::QueueAhead(int lastIndex, int& queuedUpTo) {
@@ -139,6 +136,7 @@ bool CQvGWSession::SendAllContactsOfFolder(com::DispatchDriver& folder, QString&
   gw::Guarded([&] { folderType = gw::GetLong(folder, member::folder::kType); }, &errorText);
   WriteLog("Start Send All Contect Of Folder-1");
   com::DispatchDriver addressBook;
+  errorText.clear();
   gw::Guarded([&] { addressBook = gw::GetObject(folder, member::folder::kAddressBook); }, &errorText);
   WriteLog("Start Send All Contect Of Folder-2");
   com::DispatchDriver entries;
@@ -147,16 +145,17 @@ bool CQvGWSession::SendAllContactsOfFolder(com::DispatchDriver& folder, QString&
     WriteLog("Start Send All Contect Of Folder-3");
     com::SafeReleaseDispatch(addressBook);
   }
-  if (entries.IsEmpty()) return false;
+  if (entries.IsEmpty()) return EndFolderWalk(UnreadItems::NoCollection(errorText), 0, false, errorText);
   const com::CollectionWalk walk = gw::Items(entries, member::entries::kCount, gw::Guarded, &errorText);
   WriteLog("Start Send All Contect Of Folder-4");
+  UnreadItems unread(entries, walk, errorText);
   // Address books announce no RDN_ITEMCOUNT; only an attached item dialog learns the total.
   if (ItemDialogWindow* dialog = itemDialogWindow()) dialog->SendListProgress(LPN_TOTAL, walk.count());
   for (int index : walk) {
     if (StopRequested()) break;
     PingGui();
     com::SafeReleaseDispatch(currentAddressBookEntry);
-    currentAddressBookEntry = walk.ItemAt(index);
+    currentAddressBookEntry = unread.Read(walk, index, errorText);
     WriteLog("Start Send All Contect Of Folder-5");
     if (currentAddressBookEntry.IsEmpty()) continue;
     ST_GW_ITEM_INFO record;
@@ -174,31 +173,36 @@ bool CQvGWSession::SendAllContactsOfFolder(com::DispatchDriver& folder, QString&
   }
   com::SafeReleaseDispatch(entries);
   WriteLog("End Send All Contect Of Folder");
-  return true;
+  return EndFolderWalk(unread, walk.count(), true, errorText);
 }
 
 bool CQvGWSession::SendTrashItemsOfFolder(com::DispatchDriver& trash, QString& errorText) {
   WriteLog("Start Send Trash Items Of Folder");
   if (trash.IsEmpty()) return false;
   com::DispatchDriver entries;
+  errorText.clear();
   gw::Guarded([&] { entries = gw::GetObject(trash, member::trash::kEntries); }, &errorText);
   WriteLog("Start Send Trash Items Of Folder-1");
   const bool result = !entries.IsEmpty();
   const com::CollectionWalk walk = gw::Items(entries, member::trash_entries::kCount, gw::Guarded, &errorText);
   if (result) WriteLog("Start Send Trash Items Of Folder-2");
+  UnreadItems unread(entries, walk, errorText);
   // The trash walk announces no count, tests no stop and sends no keep-alive.
   for (int index : walk) {
     com::SafeReleaseDispatch(currentMessage);
-    com::DispatchDriver entry = walk.ItemAt(index);
+    com::DispatchDriver entry = unread.Read(walk, index, errorText);
     if (!entry.IsEmpty()) {
       gw::Guarded([&] { currentMessage = gw::GetObject(entry, member::trash_entry::kMessage); }, &errorText);
-      if (!currentMessage.IsEmpty()) SendMessageToGUI(currentMessage, 0, errorText);
+      if (currentMessage.IsEmpty())
+        unread.Count(errorText);
+      else
+        SendMessageToGUI(currentMessage, 0, errorText);
     }
     com::SafeReleaseDispatch(entry);
   }
   com::SafeReleaseDispatch(entries);
   WriteLog("End Send Trash Items Of Folder");
-  return result;
+  return EndFolderWalk(unread, walk.count(), result, errorText);
 }
 
 }  // namespace reader

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/shown_value.h"
 #include "platform/members/groupwise_values.h"
 #include "reader/protocol/folder_kind.h"
 #include "reader/session/gw_calls.h"
@@ -108,6 +109,7 @@ int MapGWFolderType(int folderType) {
 bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTree, QString& errorText) {
   WriteLog("Start Fill All Account Folder");
   if (account.IsEmpty() || sendTree == 0) return false;
+  NotePostOfficeDamage(account);
 
   com::DispatchDriver root;
   bool result = GetRootFolders(account, root, errorText);
@@ -158,12 +160,26 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
 }
 
 void CQvGWSession::NoteUnreadFolder(const QString& shownPath, const QString& what, const QString& reason) {
-  QString note = shownPath + QStringLiteral(": ") + what;
+  QString note = ShownValue(shownPath) + QStringLiteral(": ") + what;
   if (!reason.isEmpty()) note += QStringLiteral(" (") + reason + QStringLiteral(")");
   unreadFolders_.append(note);
 }
 
 QStringList CQvGWSession::TakeUnreadFolders() { return std::exchange(unreadFolders_, {}); }
+
+void CQvGWSession::NotePostOfficeDamage(com::DispatchDriver& account) {
+  // A GroupWise without the member has nothing to tell.
+  QString notes;
+  gw::Guarded([&] { notes = gw::GetText(account, member::account::kDamageNotes); });
+  for (const QString& note : notes.split(u'\n', Qt::SkipEmptyParts)) {
+    // Accounts of one post office share the damage found in its file.
+    if (postOfficeDamage_.contains(note)) continue;
+    WriteLog(note);
+    postOfficeDamage_.append(note);
+  }
+}
+
+QStringList CQvGWSession::TakePostOfficeDamage() { return std::exchange(postOfficeDamage_, {}); }
 
 bool CQvGWSession::FillAllChildFolders(com::DispatchDriver& folder, int parentId, const QString& shownPath) {
   if (folder.IsEmpty()) {

@@ -21,6 +21,7 @@
 #include "reader/session/reader_messages.h"
 #include "reader/session/notification_sink.h"
 #include "reader/session/progress_windows.h"
+#include "reader/session/unread_items.h"
 
 struct ST_GW_ITEM_INFO;
 class CQvGWItem;
@@ -133,6 +134,10 @@ class CQvGWSession {
   // tells the user, which empties the list.
   void NoteUnreadFolder(const QString& shownPath, const QString& what, const QString& reason);
   QStringList TakeUnreadFolders();
+  // GroupWise's notes on damage it found in the account's post office and read around, each
+  // logged and kept once until whoever tells the user takes them.
+  void NotePostOfficeDamage(com::DispatchDriver& account);
+  QStringList TakePostOfficeDamage();
 
   // Folder paths: account segment and folder names joined with kFolderPathSeparator. The
   // resolved folder is left in the current folder.
@@ -143,7 +148,10 @@ class CQvGWSession {
   void GetChildFolders(com::DispatchDriver& folders);
   bool GetRootFolders(com::DispatchDriver& account, com::DispatchDriver& root, QString& errorText);
 
-  // The listing of one folder as rows, and the folder transfer as item summaries.
+  // The listing of one folder as rows, and the folder transfer as item summaries. True when the
+  // path named a folder (or the trash) and every item was read; false with the error text empty
+  // when it named none (told to Tidemark apart), and false with what could not be read. The walk
+  // goes on past what it cannot read.
   virtual bool FillAllItems(const QString& folderPath, QString& errorText);
   virtual bool GetAllItemFromFolder(const QString& folderPath, QString& errorText);
 
@@ -165,6 +173,9 @@ class CQvGWSession {
   void QueueAhead(int lastIndex, int& queuedUpTo);
   bool SendAllContactsOfFolder(com::DispatchDriver& folder, QString& errorText);
   bool SendTrashItemsOfFolder(com::DispatchDriver& trash, QString& errorText);
+  // The end of one folder's walk: with items it could not read, the folder failed; false then,
+  // with the error text saying what was not read. The walk's own result otherwise.
+  bool EndFolderWalk(const UnreadItems& unread, int count, bool result, QString& errorText);
 
   // The item requests: each fills the item and releases the message or entry it used.
   virtual bool FillPreviewMessageProperty(const QString& itemId, CQvGWItem* item, QString& errorText);
@@ -197,10 +208,16 @@ class CQvGWSession {
 
  private:
   void ForgetGuiWindow();
+  // The results of the two listing routes.
+  bool FolderNotFound(QString& errorText);
+  bool FolderRead(QString& errorText) const;
 
   CQvLogFile log_;
   bool logOn_ = false;
   QStringList unreadFolders_;  // the walk's thread only
+  QStringList postOfficeDamage_;  // the walk's thread only
+  // What the running listing or transfer could not read; empty while it read everything.
+  QString folderReadFailure_;
   mutable std::mutex titleMutex_;
   QString guiWindowTitle_;
   win::WindowHandle guiWindow_;

@@ -60,12 +60,11 @@ void CDlgItemProgress::SendReaderNotify(int) {
 
 void CDlgItemProgress::ThreadProc() {
   QString errorText;
-  // A session busy with another request is not listed underneath it; the listing's own result
-  // is not reported either.
+  // A session busy with another request is not listed underneath it.
   auto lock = session->TryLockGroupWise();
   if (!lock.owns_lock()) return;
   session->setItemDialogWindow(this);
-  session->FillAllItems(folderPath, errorText);
+  if (!session->FillAllItems(folderPath, errorText)) failure = errorText;
   session->setItemDialogWindow(nullptr);
 }
 

@@ -21,6 +21,8 @@ class CDlgItemProgress : public ProgressDialog, private ItemDialogWindow {
   QString folderPath;
   int total = 0;
   int rows = 0;
+  // What the listing could not read of the folder's items; empty when it read them all.
+  QString failure;
 
   QString GetProgressText() const;
 

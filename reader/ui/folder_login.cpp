@@ -10,14 +10,11 @@ namespace reader {
 namespace {
 
 // More would not fit a message box; the count of the rest stands for them.
-constexpr qsizetype kListedUnreadFolders = 20;
+constexpr qsizetype kListedNotes = 20;
 
-QString UnreadFoldersText(const QStringList& notes) {
-  QString text = QStringLiteral(
-      "Some GroupWise folders could not be read. They are missing from the folder list, with the folders below them:");
-  for (qsizetype i = 0; i < notes.size() && i < kListedUnreadFolders; ++i) text += u'\n' + notes[i];
-  if (notes.size() > kListedUnreadFolders)
-    text += QStringLiteral("\nand %1 more.").arg(notes.size() - kListedUnreadFolders);
+QString NotesText(QString text, const QStringList& notes) {
+  for (qsizetype i = 0; i < notes.size() && i < kListedNotes; ++i) text += u'\n' + notes[i];
+  if (notes.size() > kListedNotes) text += QStringLiteral("\nand %1 more.").arg(notes.size() - kListedNotes);
   return text;
 }
 
@@ -48,6 +45,7 @@ bool FolderLogin::Run(CQvGWSession& session, FolderLoginObserver& observer) {
   QString errorText;
   bool loggedIn = false;
   QStringList unreadFolders;
+  QStringList damage;
   {
     // A session busy with another request is not logged into again underneath it.
     auto lock = session.TryLockGroupWise();
@@ -56,11 +54,19 @@ bool FolderLogin::Run(CQvGWSession& session, FolderLoginObserver& observer) {
       loggedIn = Login(session, errorText);
       session.setStatusLabel(nullptr);
       unreadFolders = session.TakeUnreadFolders();
+      damage = session.TakePostOfficeDamage();
     }
   }
   ui::WipeSecret(request_.password);
   if (!loggedIn) observer.Report(errorText);
-  if (!unreadFolders.isEmpty()) observer.Report(UnreadFoldersText(unreadFolders));
+  if (!unreadFolders.isEmpty())
+    observer.Report(NotesText(QStringLiteral("Some GroupWise folders could not be read. They are missing from the "
+                                             "folder list, with the folders below them:"),
+                              unreadFolders));
+  if (!damage.isEmpty())
+    observer.Report(NotesText(QStringLiteral("The GroupWise post office is damaged. What could be read of it is in "
+                                             "the folder list:"),
+                              damage));
   return loggedIn;
 }
 

@@ -1,5 +1,7 @@
 // The request server: every reader message from Tidemark arrives here, on the user-interface
 // thread, and is served before the sender's call returns.
+#include <utility>
+
 #include "model/item/item.h"
 #include "model/transfer/item_file_writer.h"
 #include "model/transfer/response_file.h"
@@ -30,19 +32,23 @@ void Serve(const win::CopyDataStruct& data, Handler handler) {
 }  // namespace
 
 qintptr CWellheadDlg::OnCopyData(const win::CopyDataStruct& data) {
-  bool served = true;
+  int answer = kAnswerServed;
   switch (static_cast<int>(data.dwData)) {
     case RDM_QUIT:
     case RDM_CLOSE: win::PostMessage(window_.handle(), UM_ENDREADER, 0, 0); break;
     case RDM_SETRUNSTATE:
       Serve<ST_GW_INT_MSG>(data, [this](const auto& m) { session_->setStopFlag(m.value); });
       break;
-    case RDM_LOGIN: Serve<ST_GW_LOGIN_MSG>(data, [&](const auto& m) { served = OnLoginRequest(m); }); break;
+    case RDM_LOGIN:
+      Serve<ST_GW_LOGIN_MSG>(data, [&](const auto& m) {
+        if (!OnLoginRequest(m)) answer = kAnswerBusy;
+      });
+      break;
     case RDM_LISTFOLDER:
-      Serve<ST_GW_LISTFOLDER_MSG>(data, [&](const auto& m) { served = OnListFolderItemsRequest(m); });
+      Serve<ST_GW_LISTFOLDER_MSG>(data, [&](const auto& m) { answer = OnListFolderItemsRequest(m); });
       break;
     case RDM_SENDFOLDER:
-      Serve<ST_GW_PATH_MSG>(data, [&](const auto& m) { served = OnTransferFolderRequest(m); });
+      Serve<ST_GW_PATH_MSG>(data, [&](const auto& m) { answer = OnTransferFolderRequest(m); });
       break;
     case RDM_PREVIEWITEM:
       Serve<ST_GW_ITEM_REQUEST_MSG>(data, [this](const auto& m) { OnPreviewMessageRequest(m); });
@@ -64,8 +70,9 @@ qintptr CWellheadDlg::OnCopyData(const win::CopyDataStruct& data) {
       Serve<ST_GW_ATTACHMENT_REQUEST_MSG>(data, [this](const auto& m) { OnSaveAttachmentRequest(m); });
       break;
   }
-  // Tidemark must not take a request that was not served for one served with nothing to tell.
-  return served ? 0 : kAnswerBusy;
+  // Tidemark must not take a request that was not served, or not served whole, for one served
+  // with nothing to tell.
+  return answer;
 }
 
 bool CWellheadDlg::OnLoginRequest(const ST_GW_LOGIN_MSG& request) {
@@ -80,8 +87,9 @@ bool CWellheadDlg::OnLoginRequest(const ST_GW_LOGIN_MSG& request) {
   return RunLogin(kSendTreeToTidemark, true);
 }
 
-bool CWellheadDlg::OnListFolderItemsRequest(const ST_GW_LISTFOLDER_MSG& request) {
-  if (!CanStartWork()) return false;
+int CWellheadDlg::OnListFolderItemsRequest(const ST_GW_LISTFOLDER_MSG& request) {
+  if (!CanStartWork()) return kAnswerBusy;
+  folderFailure_.clear();
   CDlgItemProgress progress;
   progress.session = session_.get();
   progress.folderPath = SlotText(request.folderPath);
@@ -89,17 +97,32 @@ bool CWellheadDlg::OnListFolderItemsRequest(const ST_GW_LISTFOLDER_MSG& request)
   RunOwned(progress, [&] { return progress.DoModal(); });
   progressOpen_ = false;
   if (quitPending_) win::PostMessage(window_.handle(), UM_ENDREADER, 0, 0);
-  return true;
+  return EndFolderRequest(progress.failure);
 }
 
-bool CWellheadDlg::OnTransferFolderRequest(const ST_GW_PATH_MSG& request) {
+int CWellheadDlg::OnTransferFolderRequest(const ST_GW_PATH_MSG& request) {
   // Held for the whole transfer: the item requests served inside it take it again.
   auto lock = session_->TryLockGroupWise();
-  if (!lock.owns_lock() || ending_) return false;
+  if (!lock.owns_lock() || ending_) return kAnswerBusy;
+  folderFailure_.clear();
   // The next message is extracted while Tidemark places the current one.
   ItemPreparer preparer(*session_);
   QString errorText;
-  session_->GetAllItemFromFolder(SlotText(request.path), errorText);
+  if (session_->GetAllItemFromFolder(SlotText(request.path), errorText)) return kAnswerServed;
+  return EndFolderRequest(errorText);
+}
+
+int CWellheadDlg::EndFolderRequest(const QString& failure) {
+  // A path that named no folder was told as such; nothing was left unread.
+  folderFailure_ = failure;
+  return failure.isEmpty() ? kAnswerServed : kAnswerFailed;
+}
+
+bool CWellheadDlg::ServeFolderFailure(const QString& path) {
+  if (folderFailure_.isEmpty()) return false;
+  CQvGWItem item;
+  item.ResetContent();
+  WriteItemFile(&item, path, std::exchange(folderFailure_, {}));
   return true;
 }
 
@@ -144,11 +167,13 @@ void CWellheadDlg::OnSaveContactRequest(const ST_GW_ITEM_REQUEST_MSG& request) {
 }
 
 void CWellheadDlg::OnExportMessageRequest(const ST_GW_PATH_MSG& request) {
+  if (ServeFolderFailure(SlotText(request.path))) return;
   ServeItemRequest([&](CQvGWItem* item, QString& e) { return session_->FillMessageProperty3(item, e); },
                    SlotText(request.path));
 }
 
 void CWellheadDlg::OnExportContactRequest(const ST_GW_PATH_MSG& request) {
+  if (ServeFolderFailure(SlotText(request.path))) return;
   ServeItemRequest([&](CQvGWItem* item, QString& e) { return session_->FillCurrentContactProperty(item, e); },
                    SlotText(request.path));
 }

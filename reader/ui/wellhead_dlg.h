@@ -37,12 +37,13 @@ class CWellheadDlg : public QDialog {
   QString guiCaption() const { return guiCaption_; }
   QString bridgeTitle() const { return bridgeTitle_; }
 
-  // The request server. The login, listing and transfer handlers return false when other work or
-  // the quit kept them from serving the request, which then answers kAnswerBusy.
+  // The request server. The login handler returns false when other work or the quit kept it from
+  // serving the request, which then answers kAnswerBusy; the listing and transfer handlers give
+  // the answer itself.
   qintptr OnCopyData(const win::CopyDataStruct& data);
   bool OnLoginRequest(const ST_GW_LOGIN_MSG& request);
-  bool OnListFolderItemsRequest(const ST_GW_LISTFOLDER_MSG& request);
-  bool OnTransferFolderRequest(const ST_GW_PATH_MSG& request);
+  int OnListFolderItemsRequest(const ST_GW_LISTFOLDER_MSG& request);
+  int OnTransferFolderRequest(const ST_GW_PATH_MSG& request);
   void OnPreviewMessageRequest(const ST_GW_ITEM_REQUEST_MSG& request);
   void OnPreviewContactRequest(const ST_GW_ITEM_REQUEST_MSG& request);
   void OnSaveMessageRequest(const ST_GW_ITEM_REQUEST_MSG& request);
@@ -73,6 +74,11 @@ class CWellheadDlg : public QDialog {
  private:
   using Filler = std::function<bool(CQvGWItem*, QString&)>;
   void ServeItemRequest(const Filler& filler, const QString& path);
+  // A listing or transfer ends: the answer, with what it could not read kept for Tidemark.
+  int EndFolderRequest(const QString& failure);
+  // Writes the kept failure of the last listing or transfer as the transfer file's error text;
+  // false when there is none.
+  bool ServeFolderFailure(const QString& path);
   // Runs a login or progress dialog owned by Tidemark's main window when it can be found.
   int RunOwned(QDialog& dialog, const std::function<int()>& doModal);
   // The run of the login dialog and then the folder progress dialog, for both logins; false when
@@ -91,6 +97,8 @@ class CWellheadDlg : public QDialog {
   QEventLoop modalLoop_;
   std::atomic<qint64> peerPid_{0};
   std::unique_ptr<win::ProcessEndWatch> peerWatch_;
+  // What the last listing or transfer could not read, until the request after it takes it.
+  QString folderFailure_;
   bool progressOpen_ = false;
   bool quitPending_ = false;
   bool ending_ = false;

@@ -15,6 +15,7 @@
 #include "operations/source/source_folder_page.h"
 #include "formats/pst/testing/full_disk.h"
 #include "operations/frame/tests/frame_end_to_end.h"
+#include "tools/postoffice/testing/store_damage.h"
 
 // Readable failures for the texts compared below.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -159,6 +160,22 @@ TEST_F(ExportEndToEnd, AWellheadKilledMidExportFailsTheFolderAndTheRun) {
   ASSERT_FALSE(grid_.isEmpty());
   EXPECT_TRUE(grid_.last().endsWith("|Failed")) << grid_.join('\n').toStdString();
   EXPECT_EQ(grid_.filter("|Failed").size(), 1) << grid_.join('\n').toStdString();
+}
+
+// The post office file damaged under Wellhead where the messages lie: each folder of messages
+// fails, the address books still export, and the end does not claim success.
+TEST_F(ExportEndToEnd, FoldersWhoseItemsCannotBeReadFailAndTheEndDoesNotClaimSuccess) {
+  postoffice::testing::DamagePages(postOffice_.folder() + "/postoffice.db", "messages",
+                                   postoffice::testing::DamagedPages::All);
+  Export([&](CExportSheet& sheet) { ExportAllNew(sheet); });
+  const QStringList texts = dialogs_.messageTexts();
+  ASSERT_FALSE(texts.isEmpty());
+  EXPECT_NE(texts.last(), "Process completed successfully.");
+  for (const char* folder : {"Mailbox", "Mailbox\\Project Kelp", "Sent Items", "Calendar", "Trash"}) {
+    const QString row = QStringLiteral("%1|%1|0|0|0|0|Failed").arg(QLatin1String(folder));
+    EXPECT_TRUE(grid_.contains(row)) << row.toStdString() << "\n" << grid_.join('\n').toStdString();
+  }
+  EXPECT_TRUE(grid_.contains("Contacts|Contacts|3|3|0|0|Completed")) << grid_.join('\n').toStdString();
 }
 
 TEST_F(ExportEndToEnd, AnExistingFileKeepsItsItemsAndTakesTheExportedOnes) {

@@ -50,13 +50,14 @@ TEST(CollectionWalk, CountsAndFetchesAsTheCallersRelyOn) {
     int32_t failingIndex;
     std::vector<int32_t> seen;
     QString text;
+    bool counted;
   } cases[] = {
-      {"empty holder", true, 3, 0, {}, "before"},
-      {"no items", false, 0, 0, {}, "before"},
-      {"negative count", false, -2, 0, {}, "before"},
-      {"failing Count", false, std::nullopt, 0, {}, "no count"},
-      {"all items", false, 3, 0, {1, 2, 3}, "before"},
-      {"failing Item in the middle", false, 3, 2, {1, 0, 3}, "no item 2"},
+      {"empty holder", true, 3, 0, {}, "before", true},
+      {"no items", false, 0, 0, {}, "before", true},
+      {"negative count", false, -2, 0, {}, "before", true},
+      {"failing Count", false, std::nullopt, 0, {}, "no count", false},
+      {"all items", false, 3, 0, {1, 2, 3}, "before", true},
+      {"failing Item in the middle", false, 3, 2, {1, 0, 3}, "no item 2", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,6 +73,7 @@ TEST(CollectionWalk, CountsAndFetchesAsTheCallersRelyOn) {
     EXPECT_EQ(seen, c.seen);
     EXPECT_EQ(walk.count(), c.count && !c.empty ? *c.count : 0);
     EXPECT_EQ(text, c.text);
+    EXPECT_EQ(walk.counted(), c.counted);
   }
 }
 

@@ -1,4 +1,5 @@
 // An account: the logged-in user's mailbox, or a mailbox opened as a proxy.
+#include "common/shown_value.h"
 #include "platform/groupwise/objects/gw_object.h"
 #include "platform/groupwise/objects/objects.h"
 #include "platform/members/groupwise.h"
@@ -20,7 +21,9 @@ class AccountObject : public GwObject {
       case account::kRootFolder: {
         args.Expect(0);
         std::optional<store::FolderRecord> root = office_->RootFolder(user_.id);
-        if (!root) throw com::DispatchException(QStringLiteral("The mailbox of %1 has no folders.").arg(user_.userId));
+        if (!root)
+          throw com::DispatchException(QStringLiteral("The mailbox of %1 has no folders.")
+                     .arg(ShownValue(user_.userId)));
         return ObjectResult(MakeFolder(office_, std::move(*root)));
       }
       case account::kSystemAddressBook: {
@@ -29,12 +32,16 @@ class AccountObject : public GwObject {
         return ObjectResult(book ? MakeAddressBook(office_, *book) : nullptr);
       }
       case account::kTrash: args.Expect(0); return ObjectResult(MakeTrash(office_, user_));
+      case account::kDamageNotes:
+        args.Expect(0);
+        return com::Variant::BStr(office_->DamageNotes(user_.id).join(u'\n'));
       case account::kOpenProxy: args.Expect(1); return ObjectResult(OpenProxy(args.Text(0)));
       case account::kMessageById: {
         args.Expect(1);
         QString itemId = args.Text(0);
         std::optional<store::RowId> message = office_->FindMessage(user_.id, itemId);
-        if (!message) throw com::DispatchException(QStringLiteral("The item %1 was not found.").arg(itemId));
+        if (!message)
+          throw com::DispatchException(QStringLiteral("The item %1 was not found.").arg(ShownValue(itemId)));
         return ObjectResult(MakeMessage(office_, *message));
       }
       default: MemberNotFound();
@@ -50,7 +57,8 @@ class AccountObject : public GwObject {
     std::optional<store::UserRecord> owner = office_->User(*entry->mailboxUser);
     if (!owner) return nullptr;
     if (owner->id != user_.id && !office_->MayProxy(owner->id, user_.id))
-      throw com::DispatchException(QStringLiteral("%1 has not granted you proxy access.").arg(owner->displayName));
+      throw com::DispatchException(QStringLiteral("%1 has not granted you proxy access.")
+          .arg(ShownValue(owner->displayName)));
     return MakeAccount(office_, std::move(*owner));
   }
 

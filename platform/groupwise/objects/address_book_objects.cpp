@@ -1,4 +1,5 @@
 // Address books, their entries and the entries' fields.
+#include "common/shown_value.h"
 #include "platform/groupwise/file_writer.h"
 #include "platform/groupwise/objects/collection.h"
 #include "platform/groupwise/objects/gw_object.h"
@@ -56,7 +57,8 @@ class EntryObject : public GwObject {
 
  private:
   void SavePhoto(const QString& path) {
-    if (!entry_.hasPhoto) throw com::DispatchException(QStringLiteral("%1 has no photo.").arg(entry_.displayText));
+    if (!entry_.hasPhoto)
+      throw com::DispatchException(QStringLiteral("%1 has no photo.").arg(ShownValue(entry_.displayText)));
     WriteFileOrRaise(path, office_->Photo(entry_.id));
   }
 

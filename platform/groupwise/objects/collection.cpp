@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "common/shown_value.h"
 #include "platform/members/groupwise.h"
 
 namespace groupwise {
@@ -26,7 +27,7 @@ com::Variant Collection::Answer(com::DispId id, com::CallKind call, const Argume
   if (lookup_ && args.at(0).type() == com::VarType::BStr) {
     QString name = args.Text(0);
     com::DispatchPtr found = lookup_(name);
-    if (!found) throw com::DispatchException(QStringLiteral("There is no field named \"%1\".").arg(name));
+    if (!found) throw com::DispatchException(QStringLiteral("There is no field named \"%1\".").arg(ShownValue(name)));
     return ObjectResult(std::move(found));
   }
   int32_t index = args.Int(0);

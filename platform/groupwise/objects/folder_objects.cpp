@@ -1,4 +1,5 @@
 // Folders with their child-folder and message collections, and the trash with its entries.
+#include "common/shown_value.h"
 #include "platform/groupwise/objects/collection.h"
 #include "platform/groupwise/objects/gw_object.h"
 #include "platform/groupwise/objects/objects.h"
@@ -37,7 +38,7 @@ class FolderObject : public GwObject {
             ObjectKind::FolderCollection, folder_.name, member::folders::kCount, count,
             [office = office_, ids = std::move(ids)](size_t i) -> com::DispatchPtr {
               std::optional<store::FolderRecord> child = office->Folder(ids[i]);
-              if (!child) throw store::StoreError(QStringLiteral("The post office file %1 is damaged: a folder is missing.").arg(office->path()));
+              if (!child) throw store::StoreError(QStringLiteral("The post office file %1 is damaged: a folder is missing.").arg(ShownValue(office->path())));
               return MakeFolder(office, std::move(*child));
             }));
       }

@@ -1,6 +1,9 @@
 #include "platform/groupwise/store/database.h"
 
 #include <QFileInfo>
+#include <algorithm>
+
+#include "common/shown_value.h"
 
 namespace groupwise::store {
 namespace {
@@ -68,11 +71,14 @@ QByteArray Row::Blob(int column) const {
 Database::Database(const QString& path, Mode mode) : path_(path) {
   QFileInfo info(path);
   if (mode == Mode::ReadOnly && !info.exists())
-    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: it does not exist.").arg(path));
+    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: it does not exist.")
+        .arg(ShownValue(path)));
   if (mode == Mode::ReadOnly && !info.isFile())
-    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: it is not a file.").arg(path));
+    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: it is not a file.")
+        .arg(ShownValue(path)));
   if (mode == Mode::Create && info.exists())
-    throw StoreError(QStringLiteral("The post office file %1 cannot be created: it exists already.").arg(path));
+    throw StoreError(QStringLiteral("The post office file %1 cannot be created: it exists already.")
+        .arg(ShownValue(path)));
   // A new file is never created through a link someone left at the path.
   int flags = SQLITE_OPEN_FULLMUTEX |
               (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
@@ -81,7 +87,7 @@ Database::Database(const QString& path, Mode mode) : path_(path) {
     QString reason = Reason(db_, code);
     sqlite3_close(db_);
     db_ = nullptr;
-    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: %2.").arg(path, reason));
+    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: %2.").arg(ShownValue(path), reason));
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
@@ -93,7 +99,8 @@ Database::Database(const QString& path, Mode mode) : path_(path) {
     if (code != SQLITE_OK) {
       sqlite3_close(db_);
       db_ = nullptr;
-      throw StoreError(QStringLiteral("The post office file %1 cannot be opened: %2.").arg(path, Reason(nullptr, code)));
+      throw StoreError(QStringLiteral("The post office file %1 cannot be opened: %2.")
+          .arg(ShownValue(path), Reason(nullptr, code)));
     }
   }
   sqlite3_progress_handler(db_, kProgressInterval, StopsRunawayStatement, &progressCalls_);
@@ -115,7 +122,8 @@ Database::~Database() {
 }
 
 void Database::Fail(const QString& doing, int code) {
-  throw StoreError(QStringLiteral("The post office file %1 cannot be %2: %3.").arg(path_, doing, Reason(db_, code)));
+  throw StoreError(QStringLiteral("The post office file %1 cannot be %2: %3.")
+      .arg(ShownValue(path_), doing, Reason(db_, code)));
 }
 
 sqlite3_stmt* Database::Prepared(const char* sql) {
@@ -202,6 +210,23 @@ void Database::Execute(const char* sql) {
   int code = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
   sqlite3_free(message);
   if (code != SQLITE_OK) Fail(QStringLiteral("written"), code);
+}
+
+QStringList Database::QuickCheck(int maxFindings) {
+  std::lock_guard lock(mutex_);
+  if (leaseCloser_.joinable()) RenewReadLease();
+  const QByteArray sql = "PRAGMA quick_check(" + QByteArray::number(std::max(maxFindings, 1)) + ")";
+  sqlite3_stmt* statement = nullptr;
+  int code = sqlite3_prepare_v2(db_, sql.constData(), -1, &statement, nullptr);
+  if (code != SQLITE_OK) Fail(QStringLiteral("read"), code);
+  sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+  QStringList findings;
+  while ((code = sqlite3_step(statement)) == SQLITE_ROW) findings.append(Row(statement).Text(0));
+  sqlite3_finalize(statement);
+  sqlite3_progress_handler(db_, kProgressInterval, StopsRunawayStatement, &progressCalls_);
+  if (code != SQLITE_DONE) Fail(QStringLiteral("read"), code);
+  if (findings == QStringList{QStringLiteral("ok")}) return {};
+  return findings;
 }
 
 int64_t Database::LastInsertId() {

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -67,6 +68,10 @@ class Database {
            const std::function<void(const Row&)>& visit = {});
   // Several statements without parameters (schema, transactions).
   void Execute(const char* sql);
+  // SQLite's check of the file's structure: what it found wrong, at most maxFindings of it; empty
+  // for a sound file. Its work grows with the file and ends with it, so it runs without the bound
+  // of other statements.
+  QStringList QuickCheck(int maxFindings);
   int64_t LastInsertId();
 
  private:

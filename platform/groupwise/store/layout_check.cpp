@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <map>
 
+#include "common/shown_value.h"
 #include "platform/groupwise/store/schema.h"
 
 namespace groupwise::store {
@@ -39,7 +40,8 @@ const Columns& Expected() {
 
 [[noreturn]] void Refuse(const Database& db, const QString& finding) {
   throw StoreError(
-      QStringLiteral("The post office file %1 cannot be opened: it is damaged or not a post office (%2).").arg(db.path(), finding));
+      QStringLiteral("The post office file %1 cannot be opened: it is damaged or not a post office (%2).")
+          .arg(ShownValue(db.path()), finding));
 }
 
 }  // namespace
@@ -48,7 +50,8 @@ void RefuseActiveObjects(Database& db) {
   // A virtual table has no pages of its own; an ordinary one is declared as such.
   db.Run("SELECT CASE type WHEN 'table' THEN 'virtual table' ELSE type END, name FROM sqlite_schema "
          "WHERE type IN ('view', 'trigger') OR (type = 'table' AND (rootpage = 0 OR sql NOT LIKE 'CREATE TABLE %'))",
-         {}, [&](const Row& row) { Refuse(db, QStringLiteral("it holds the %1 \"%2\"").arg(row.Text(0), row.Text(1))); });
+         {}, [&](const Row& row) { Refuse(db, QStringLiteral("it holds the %1 \"%2\"")
+             .arg(row.Text(0), ShownValue(row.Text(1)))); });
 }
 
 void CheckTables(Database& db) {

@@ -1,5 +1,6 @@
 #include "platform/groupwise/store/post_office.h"
 
+#include "common/shown_value.h"
 #include "platform/groupwise/store/layout_check.h"
 #include "platform/groupwise/store/schema.h"
 #include "platform/members/groupwise_values.h"
@@ -31,18 +32,19 @@ EntryRecord ReadEntry(const Row& row) {
 // it walks the levels below, and each folder's path grows with the depth.
 constexpr int64_t kMaxFolderDepth = 10000;
 
-// The tree as readers walk it: from each user's roots down through folders of the same user.
-void RefuseDeepFolderTrees(Database& db) {
-  bool tooDeep = false;
-  db.Run("WITH RECURSIVE tree(id, user, depth) AS (SELECT id, user, 1 FROM folders WHERE parent IS NULL "
-         "UNION ALL SELECT f.id, f.user, tree.depth + 1 FROM tree JOIN folders f ON f.user = tree.user AND "
-         "f.parent = tree.id WHERE tree.depth <= ?1) SELECT 1 FROM tree WHERE depth > ?1 LIMIT 1",
-         {kMaxFolderDepth}, [&](const Row&) { tooDeep = true; });
-  if (tooDeep)
-    throw StoreError(
-        QStringLiteral("The post office file %1 cannot be opened: its folders nest more than %2 levels deep.")
-            .arg(db.path())
-            .arg(kMaxFolderDepth));
+// The findings of SQLite's check that a note names.
+constexpr int kNotedFindings = 3;
+
+QString DamageText(const QString& path, const QStringList& findings) {
+  QStringList lines;
+  for (const QString& finding : findings) lines.append(finding.split(u'\n', Qt::SkipEmptyParts));
+  // The line that names the database is the same for every finding of the one file.
+  lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("***")); });
+  QStringList named;
+  for (qsizetype i = 0; i < lines.size() && i < kNotedFindings; ++i) named.append(ShownValue(lines[i].simplified()));
+  if (lines.size() > kNotedFindings) named.append(QStringLiteral("and more"));
+  return QStringLiteral("The post office file %1 is damaged (%2): some of its items may be missing or wrong.")
+      .arg(ShownValue(path), named.join(QStringLiteral("; ")));
 }
 
 }  // namespace
@@ -60,12 +62,15 @@ std::shared_ptr<PostOffice> PostOffice::Open(const QString& path) {
     if (!QString(e.text()).contains(QLatin1String("no such table"))) throw;
   }
   if (format != QLatin1String(kFormatName))
-    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: it is not a post office.").arg(path));
+    throw StoreError(QStringLiteral("The post office file %1 cannot be opened: it is not a post office.")
+        .arg(ShownValue(path)));
   if (version != QLatin1String(kFormatVersion))
     throw StoreError(QStringLiteral("The post office file %1 cannot be opened: its layout version %2 is not supported.")
-                         .arg(path, version));
+                         .arg(ShownValue(path), ShownValue(version)));
   CheckTables(office->db_);
-  RefuseDeepFolderTrees(office->db_);
+  const QStringList findings = office->db_.QuickCheck(kNotedFindings + 1);
+  if (!findings.isEmpty()) office->damage_ = DamageText(path, findings);
+  office->placement_.emplace(office->db_, kMaxFolderDepth);
   return office;
 }
 
@@ -73,7 +78,7 @@ PostOffice::PostOffice(const QString& path) : db_(path, Database::Mode::ReadOnly
 
 void PostOffice::Missing(const char* what, RowId id) {
   throw StoreError(QStringLiteral("The post office file %1 is damaged: %2 %3 is missing.")
-                       .arg(path(), QLatin1String(what)).arg(id));
+                       .arg(ShownValue(path()), QLatin1String(what)).arg(id));
 }
 
 std::vector<RowId> PostOffice::Ids(const char* sql, const std::vector<SqlValue>& params) {
@@ -116,11 +121,21 @@ bool PostOffice::MayProxy(RowId owner, RowId grantee) {
   return granted;
 }
 
+QStringList PostOffice::DamageNotes(RowId user) const {
+  QStringList notes;
+  if (!damage_.isEmpty()) notes.append(damage_);
+  if (placement_) notes.append(placement_->Notes(user));
+  return notes;
+}
+
 std::optional<FolderRecord> PostOffice::RootFolder(RowId user) {
   std::optional<FolderRecord> folder;
   db_.Run("SELECT id, user, name, type, address_book FROM folders WHERE user = ?1 AND parent IS NULL "
-          "ORDER BY position LIMIT 1",
+          "ORDER BY position, id LIMIT 1",
           {user}, [&](const Row& row) { folder = ReadFolder(row); });
+  if (!folder && placement_) {
+    if (std::optional<RowId> top = placement_->TopOf(user)) folder = Folder(*top);
+  }
   return folder;
 }
 
@@ -133,9 +148,15 @@ std::optional<FolderRecord> PostOffice::Folder(RowId id) {
 
 std::vector<RowId> PostOffice::ChildFolders(RowId folder) {
   // Of the same user, as the folders' index is: by the parent alone, each look-up read every folder.
-  return Ids("SELECT c.id FROM folders p JOIN folders c ON c.user = p.user AND c.parent = p.id WHERE p.id = ?1 "
-             "ORDER BY c.position, c.id",
-             {folder});
+  std::vector<RowId> ids =
+      Ids("SELECT c.id FROM folders p JOIN folders c ON c.user = p.user AND c.parent = p.id WHERE p.id = ?1 "
+          "ORDER BY c.position, c.id",
+          {folder});
+  if (!placement_) return ids;
+  std::erase_if(ids, [&](RowId id) { return placement_->IsPlaced(id); });
+  const std::vector<RowId>& placed = placement_->PlacedUnder(folder);
+  ids.insert(ids.end(), placed.begin(), placed.end());
+  return ids;
 }
 
 std::vector<RowId> PostOffice::FolderMessages(RowId folder) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/groupwise/store/database.h"
+#include "platform/groupwise/store/folder_placement.h"
 #include "platform/groupwise/store/records.h"
 
 namespace groupwise::store {
@@ -15,7 +16,9 @@ class PostOffice {
  public:
   // Opens the file and checks that it is a post office of our layout, its tables and their
   // columns included, without views, triggers or virtual tables; raises StoreError with a text
-  // naming the file and the reason (missing, locked, damaged, of another kind).
+  // naming the file and the reason (missing, locked, damaged, of another kind). A file whose
+  // structure SQLite finds damaged, and folders without a place in their tree, are read as far
+  // as they can be, and noted.
   static std::shared_ptr<PostOffice> Open(const QString& path);
 
   explicit PostOffice(const QString& path);
@@ -25,9 +28,13 @@ class PostOffice {
   std::optional<UserRecord> User(RowId id);
   std::vector<UserRecord> Users();
   bool MayProxy(RowId owner, RowId grantee);
+  // The damage found in the file when it was opened and what was done about it in the user's
+  // mailbox, one note each; empty for a sound file.
+  QStringList DamageNotes(RowId user) const;
 
   std::optional<FolderRecord> RootFolder(RowId user);
   std::optional<FolderRecord> Folder(RowId id);
+  // The sub-folders, with the folders placed under a top folder after its own.
   std::vector<RowId> ChildFolders(RowId folder);
 
   std::vector<RowId> FolderMessages(RowId folder);
@@ -61,6 +68,8 @@ class PostOffice {
   [[noreturn]] void Missing(const char* what, RowId id);
 
   Database db_;
+  QString damage_;  // what SQLite's check of the file found
+  std::optional<FolderPlacement> placement_;
 };
 
 }  // namespace groupwise::store

@@ -1,7 +1,6 @@
 // Post offices made to cost a reader unbounded work: each is refused, or its message fails, with a
 // text that says why, while the same kind of content within the bounds is read as before.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QFile>
 #include <QProcess>
@@ -12,6 +11,7 @@
 #include "platform/groupwise/login.h"
 #include "platform/groupwise/mime_renderer.h"
 #include "tools/postoffice/post_office_builder.h"
+#include "tools/postoffice/testing/store_damage.h"
 
 namespace groupwise {
 namespace {
@@ -95,13 +95,9 @@ TEST(HostilePostOffice, EndsWithATextInsteadOfWorkWithoutBound) {
       if (c.fill) c.fill(builder, builder.RootFolder(user));
       builder.Commit();
     }
-    if (c.passwordHash) {
-      sqlite3* db = nullptr;
-      ASSERT_EQ(sqlite3_open(store.toUtf8().constData(), &db), SQLITE_OK);
-      const std::string sql = std::string("UPDATE users SET password_hash = '") + c.passwordHash + "'";
-      ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-      sqlite3_close(db);
-    }
+    if (c.passwordHash)
+      postoffice::testing::EditStore(
+          store, QStringLiteral("UPDATE users SET password_hash = '%1'").arg(QLatin1String(c.passwordHash)));
     const QString out = dir.filePath(QStringLiteral("message.eml"));
     const QString text = OpenAndSave(dir.path(), out);
     if (*c.refusal == '\0') {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "common/shown_value.h"
 #include "model/transfer/item_file_reader.h"
 #include "platform/com/error_text.h"
 #include "model/transfer/item_file_writer.h"
@@ -801,24 +802,35 @@ TEST(LogLines, EachClassFillerWritesItsStepLinesInOrder) {
   }
 }
 
-// A message GroupWise refuses to write fails the item; the log says why, not only that.
+// A message GroupWise refuses to write fails the item; the log says why, not only that, and quotes
+// a subject of millions of characters cut short.
 TEST(LogLines, AnItemGroupWiseRefusesLeavesGroupWisesTextInTheLog) {
-  QTemporaryDir logFolder;
-  ASSERT_TRUE(TurnOnLog(logFolder));
-  Mailbox mailbox;
-  MessageSpec parts = Mail(QStringLiteral("many parts"));
-  parts.rawMime = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
-  for (int i = 0; i < 20000; ++i) parts.rawMime += "--b\r\n\r\nx\r\n";
-  const QString id = mailbox.Add(parts);
-  CQvGWSession session(logFolder.path());
-  ASSERT_TRUE(session.logOn());
-  mailbox.Open(session);
-  Filled refused = Fill(session, id);
-  ASSERT_FALSE(refused.result);
-  EXPECT_EQ(TraceLines(logFolder.path(), [](const QString& line) { return line.startsWith(QStringLiteral("Item not read")); }),
-            QStringList{QStringLiteral("Item not read: ") + refused.errorText});
-  EXPECT_TRUE(refused.errorText.startsWith(QStringLiteral("The message \"many parts\" cannot be written as a MIME file")))
-      << refused.errorText.toStdString();
+  struct Case {
+    QString subject;
+    QString quoted;
+  };
+  const QString huge = QStringLiteral("Quarterly ") + QString(3'000'000, u'x') + QStringLiteral(" figures");
+  const Case cases[] = {{QStringLiteral("many parts"), QStringLiteral("many parts")}, {huge, ShownValue(huge)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subject.size());
+    QTemporaryDir logFolder;
+    ASSERT_TRUE(TurnOnLog(logFolder));
+    Mailbox mailbox;
+    MessageSpec parts = Mail(c.subject);
+    parts.rawMime = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
+    for (int i = 0; i < 20000; ++i) parts.rawMime += "--b\r\n\r\nx\r\n";
+    const QString id = mailbox.Add(parts);
+    CQvGWSession session(logFolder.path());
+    ASSERT_TRUE(session.logOn());
+    mailbox.Open(session);
+    Filled refused = Fill(session, id);
+    ASSERT_FALSE(refused.result);
+    EXPECT_EQ(TraceLines(logFolder.path(), [](const QString& line) { return line.startsWith(QStringLiteral("Item not read")); }),
+              QStringList{QStringLiteral("Item not read: ") + refused.errorText});
+    EXPECT_TRUE(refused.errorText.startsWith(QStringLiteral("The message \"%1\" cannot be written as a MIME file").arg(c.quoted)))
+        << refused.errorText.left(500).toStdString();
+    EXPECT_LT(refused.errorText.size(), 1000);
+  }
 }
 
 }  // namespace

@@ -102,9 +102,9 @@ TEST_F(FolderListingTest, APathThatNamesNothingIsReportedAsMissingNotEmpty) {
     EXPECT_TRUE(sink.Rows().empty());
     EXPECT_EQ(sink.Counts(), std::vector<int>{kItemCountFolderNotFound});
   }
-  // An empty folder announces 0.
+  // An empty folder announces 0, and was read whole.
   sink.Clear();
-  EXPECT_FALSE(List(Path({"Ann Ames", "Unknown"})));
+  EXPECT_TRUE(List(Path({"Ann Ames", "Unknown"})));
   EXPECT_EQ(sink.Counts(), std::vector<int>{0});
 }
 

@@ -14,6 +14,10 @@ bool FakeSession::DefaultLogin(QString& errorText, int sendTree) {
     return false;
   }
   if (!sendTree) return true;
+  if (damagedAccount) {
+    com::DispatchDriver account(damagedAccount);
+    NotePostOfficeDamage(account);
+  }
   struct {
     const char* name;
     int kind, displayCode, parentId, ownId;
@@ -38,7 +42,12 @@ bool FakeSession::MainLogin(const QString& userId, const QString& address, int p
   return DefaultLogin(errorText, sendTree);
 }
 
-bool FakeSession::FillAllItems(const QString& folderPath, QString&) {
+bool FakeSession::FillAllItems(const QString& folderPath, QString& errorText) {
+  if (!folderFailure.isEmpty()) {
+    calls.append("FillAllItems in part " + folderPath);
+    errorText = folderFailure;
+    return false;
+  }
   constexpr int kGiveUpSteps = 2000;
   for (int step = 0; step < kGiveUpSteps; ++step) {
     if (StopRequested()) {
@@ -52,7 +61,7 @@ bool FakeSession::FillAllItems(const QString& folderPath, QString&) {
   return false;
 }
 
-bool FakeSession::GetAllItemFromFolder(const QString& folderPath, QString&) {
+bool FakeSession::GetAllItemFromFolder(const QString& folderPath, QString& errorText) {
   calls.append("GetAllItemFromFolder " + folderPath);
   SendItemCount(kFolderItems);
   for (int i = 1; i <= kFolderItems; ++i) {
@@ -64,7 +73,8 @@ bool FakeSession::GetAllItemFromFolder(const QString& folderPath, QString&) {
     info.type = 3;
     SendItemInfo(info);
   }
-  return true;
+  errorText = folderFailure;
+  return folderFailure.isEmpty();
 }
 
 bool FakeSession::FillMessageProperty2(const QString& itemId, CQvGWItem* item, QString& errorText) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "platform/members/groupwise.h"
 #include "reader/ui/folder_login.h"
 #include "reader/ui/tests/fake_session.h"
 
@@ -40,6 +41,24 @@ TEST_F(FolderLoginTest, AGoodLoginReportsNothingAndLeavesNoStatusLabel) {
   EXPECT_EQ(session_.calls, (QStringList{"MainLogin jsmith gw.example 1677", "DefaultLogin 10"}));
   EXPECT_TRUE(observer_.reports.isEmpty());
   EXPECT_EQ(session_.statusLabel(), nullptr);
+}
+
+// An account whose post office GroupWise found damaged: the login reports the notes once each,
+// after a heading.
+TEST_F(FolderLoginTest, DamageInThePostOfficeIsReportedAfterTheLogin) {
+  class DamagedAccount : public com::DispatchObject {
+   public:
+    com::Variant Invoke(com::DispId id, com::CallKind, const std::vector<com::Variant>&) override {
+      if (id != groupwise::member::account::kDamageNotes) throw com::OleException(com::status::kMemberNotFound);
+      return com::Variant::BStr("The folder \"Lost\" had no place.\nThe file is damaged.\nThe folder \"Lost\" had no place.");
+    }
+  };
+  session_.damagedAccount = std::make_shared<DamagedAccount>();
+  FolderLogin login(Online("1677"));
+  EXPECT_TRUE(login.Run(session_, observer_));
+  EXPECT_EQ(observer_.reports, QStringList{"The GroupWise post office is damaged. What could be read of it is in the "
+                                           "folder list:\nThe folder \"Lost\" had no place.\nThe file is damaged."});
+  EXPECT_TRUE(session_.TakePostOfficeDamage().isEmpty()) << "the login took them";
 }
 
 TEST_F(FolderLoginTest, ARefusedLoginReportsItsText) {

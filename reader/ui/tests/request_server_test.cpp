@@ -183,5 +183,35 @@ TEST_F(RequestServerTest, RequestsWaitForNoWorkerAndNeverRunBesideOne) {
   EXPECT_EQ(session_->calls, QStringList({"GetAllItemFromFolder Mailbox<<GWTAG>>Inbox"}));
 }
 
+// A transfer or listing that could not read every item of its folder answers so, and the request
+// for the current item that follows gets why, once; the next transfer starts afresh.
+TEST_F(RequestServerTest, AFolderReadInPartAnswersFailedAndHandsOnWhyOnce) {
+  const QString failure = "2 of the 3 items of this folder cannot be read. The disk failed.";
+  ST_GW_LISTFOLDER_MSG listing{};
+  WriteSlot(listing.folderPath, "Mailbox<<GWTAG>>Inbox");
+  const struct {
+    int code;
+    QByteArray payload;
+  } requests[] = {{RDM_SENDFOLDER, PathRequest("Mailbox<<GWTAG>>Inbox")}, {RDM_LISTFOLDER, PayloadBytes(listing)}};
+  for (const auto& request : requests) {
+    SCOPED_TRACE(request.code);
+    session_->folderFailure = failure;
+    EXPECT_EQ(Send(request.code, request.payload), kAnswerFailed);
+    const QString why = NewPath();
+    Send(RDM_GETCURRENTITEM, PathRequest(why));
+    EXPECT_EQ(ReadBack(why), "error: " + failure);
+    session_->currentItem = 2;
+    const QString next = NewPath();
+    Send(RDM_GETCURRENTITEM, PathRequest(next));
+    EXPECT_EQ(ReadBack(next), "item2");
+  }
+  EXPECT_EQ(Send(RDM_SENDFOLDER, PathRequest("Mailbox<<GWTAG>>Inbox")), kAnswerFailed);
+  session_->folderFailure.clear();
+  EXPECT_EQ(Send(RDM_SENDFOLDER, PathRequest("Mailbox<<GWTAG>>Inbox")), kAnswerServed);
+  const QString current = NewPath();
+  Send(RDM_GETCURRENTCONTACT, PathRequest(current));
+  EXPECT_EQ(ReadBack(current), "error: The GroupWise item could not be read.");
+}
+
 }  // namespace
 }  // namespace reader

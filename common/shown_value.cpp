@@ -1,0 +1,20 @@
+#include "common/shown_value.h"
+
+namespace {
+
+// Three dots rather than the ellipsis character, which 8-bit texts (Wellhead's log) cannot hold.
+constexpr char kEllipsis[] = "...";
+constexpr qsizetype kEllipsisLength = sizeof kEllipsis - 1;
+constexpr qsizetype kShownStart = (kShownValueLength - kEllipsisLength) * 2 / 3;
+constexpr qsizetype kShownEnd = kShownValueLength - kEllipsisLength - kShownStart;
+
+}  // namespace
+
+QString ShownValue(const QString& value) {
+  if (value.size() <= kShownValueLength) return value;
+  qsizetype start = kShownStart;
+  if (value.at(start - 1).isHighSurrogate()) --start;
+  qsizetype end = value.size() - kShownEnd;
+  if (value.at(end).isLowSurrogate()) ++end;
+  return value.left(start) + QLatin1String(kEllipsis) + value.mid(end);
+}

@@ -1,0 +1,13 @@
+// An outside value as a text shows it: a subject, a name, an address or a path that came from a
+// file, a directory server or the user can be of any length, and a message or log line that
+// quoted it whole could grow as large. Every text that quotes such a value quotes it through here.
+#pragma once
+
+#include <QString>
+
+// Values up to this many characters are shown whole.
+inline constexpr qsizetype kShownValueLength = 256;
+
+// The value, or for a longer one its start and its end joined by "...": the end keeps a path's
+// file name. Never splits a character of two UTF-16 units.
+QString ShownValue(const QString& value);

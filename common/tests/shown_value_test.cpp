@@ -1,0 +1,42 @@
+#include "common/shown_value.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ShownValueTest, ShortValuesStayWholeAndLongOnesKeepTheirStartAndEnd) {
+  EXPECT_EQ(ShownValue(QString()), QString());
+  const QString limit(kShownValueLength, u'x');
+  EXPECT_EQ(ShownValue(limit), limit);
+
+  const QString path = QString(1000, u'a') + QStringLiteral("/report.pdf");
+  const QString shown = ShownValue(path);
+  EXPECT_EQ(shown.size(), kShownValueLength);
+  EXPECT_TRUE(shown.startsWith(QString(100, u'a'))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("a...a"))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("a/report.pdf"))) << shown.toStdString();
+
+  const QString huge(50'000'000, u's');
+  EXPECT_EQ(ShownValue(huge).size(), kShownValueLength);
+}
+
+// Emoji are two UTF-16 units each: wherever the cut falls, none is left in halves.
+TEST(ShownValueTest, NeverSplitsACharacterOfTwoUnits) {
+  for (int shift = 0; shift < 2; ++shift) {
+    QString value = QString(shift, u'x');
+    while (value.size() < 3 * kShownValueLength) value += QString::fromUtf8("\xF0\x9F\x8C\x8A");
+    const QString shown = ShownValue(value);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+      if (shown.at(i).isHighSurrogate()) {
+        ASSERT_LT(i + 1, shown.size());
+        EXPECT_TRUE(shown.at(i + 1).isLowSurrogate()) << "shift " << shift << " at " << i;
+        ++i;
+      } else {
+        EXPECT_FALSE(shown.at(i).isLowSurrogate()) << "shift " << shift << " at " << i;
+      }
+    }
+    EXPECT_LE(shown.size(), kShownValueLength + 1);
+  }
+}
+
+}  // namespace

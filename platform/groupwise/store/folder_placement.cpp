@@ -1,0 +1,190 @@
+#include "platform/groupwise/store/folder_placement.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "common/shown_value.h"
+#include "platform/groupwise/store/database.h"
+
+namespace groupwise::store {
+namespace {
+
+// Notes per mailbox; the count of the rest stands for them.
+constexpr qsizetype kNotedFolders = 20;
+
+struct FolderRow {
+  RowId id;
+  RowId user;
+  std::optional<RowId> parent;
+};
+
+enum class NoPlace { SecondTop, OwnParent, MissingParent, ForeignParent, Loop };
+
+QString Why(NoPlace why) {
+  switch (why) {
+    case NoPlace::SecondTop: return QStringLiteral("it is a second top folder");
+    case NoPlace::OwnParent: return QStringLiteral("its parent is itself");
+    case NoPlace::MissingParent: return QStringLiteral("its parent folder is missing");
+    case NoPlace::ForeignParent: return QStringLiteral("its parent folder is in another mailbox");
+    case NoPlace::Loop: return QStringLiteral("its parent folders form a loop");
+  }
+  return {};
+}
+
+// The folders as the readers' queries order sub-folders, and the links between them.
+class FolderRows {
+ public:
+  explicit FolderRows(Database& db) {
+    db.Run("SELECT id, user, parent FROM folders ORDER BY position, id", {},
+           [&](const Row& row) { rows_.push_back({row.Int(0), row.Int(1), row.OptionalInt(2)}); });
+    for (size_t i = 0; i < rows_.size(); ++i) order_.emplace(rows_[i].id, i);
+  }
+
+  const std::vector<FolderRow>& rows() const { return rows_; }
+  const FolderRow& row(RowId id) const { return rows_[order_.at(id)]; }
+  size_t order(RowId id) const { return order_.at(id); }
+
+  // Why the folder is no sub-folder of the parent it names; nothing when it is one, or when it
+  // names no parent.
+  std::optional<NoPlace> BrokenLink(const FolderRow& folder) const {
+    if (!folder.parent) return std::nullopt;
+    if (*folder.parent == folder.id) return NoPlace::OwnParent;
+    auto parent = order_.find(*folder.parent);
+    if (parent == order_.end()) return NoPlace::MissingParent;
+    if (rows_[parent->second].user != folder.user) return NoPlace::ForeignParent;
+    return std::nullopt;
+  }
+
+ private:
+  std::vector<FolderRow> rows_;
+  std::unordered_map<RowId, size_t> order_;
+};
+
+// The folder that has no place in the tree at the top of a lost folder's chain of parents.
+struct Anchor {
+  RowId folder;
+  NoPlace why;
+};
+
+}  // namespace
+
+FolderPlacement::FolderPlacement(Database& db, int64_t maxDepth) {
+  const FolderRows folders(db);
+  std::unordered_map<RowId, std::vector<RowId>> children;
+  std::unordered_map<RowId, RowId>& tops = tops_;
+  for (const FolderRow& folder : folders.rows()) {
+    if (!folder.parent)
+      tops.try_emplace(folder.user, folder.id);
+    else if (!folders.BrokenLink(folder))
+      children[*folder.parent].push_back(folder.id);
+  }
+
+  auto childrenOf = [&](RowId id) -> const std::vector<RowId>& {
+    static const std::vector<RowId> kNone;
+    auto found = children.find(id);
+    return found == children.end() ? kNone : found->second;
+  };
+
+  std::unordered_set<RowId> settled;
+  std::vector<RowId> queue;
+  for (const auto& [user, top] : tops) queue.push_back(top);
+  settled.insert(queue.begin(), queue.end());
+  while (!queue.empty()) {
+    const RowId id = queue.back();
+    queue.pop_back();
+    for (RowId child : childrenOf(id))
+      if (settled.insert(child).second) queue.push_back(child);
+  }
+
+  // Up each lost folder's parents to the one that has no place in the tree, or round a loop.
+  std::vector<Anchor> anchors;
+  for (const FolderRow& lost : folders.rows()) {
+    std::vector<RowId> chain;
+    std::unordered_set<RowId> onChain;
+    for (RowId id = lost.id; !settled.contains(id);) {
+      if (onChain.contains(id)) {
+        const auto loop = std::find(chain.begin(), chain.end(), id);
+        anchors.push_back({*std::min_element(loop, chain.end()), NoPlace::Loop});
+        break;
+      }
+      chain.push_back(id);
+      onChain.insert(id);
+      const FolderRow& folder = folders.row(id);
+      if (!folder.parent) {
+        anchors.push_back({id, NoPlace::SecondTop});
+        break;
+      }
+      if (std::optional<NoPlace> why = folders.BrokenLink(folder)) {
+        anchors.push_back({id, *why});
+        break;
+      }
+      id = *folder.parent;
+    }
+    settled.insert(chain.begin(), chain.end());
+  }
+  std::sort(anchors.begin(), anchors.end(),
+            [&](const Anchor& a, const Anchor& b) { return folders.order(a.folder) < folders.order(b.folder); });
+
+  auto nameOf = [&](RowId id) {
+    QString name;
+    db.Run("SELECT name FROM folders WHERE id = ?1", {id}, [&](const Row& row) { name = row.Text(0); });
+    return ShownValue(name);
+  };
+  std::unordered_map<RowId, qsizetype> unnoted;  // by user
+  for (const Anchor& anchor : anchors) {
+    const RowId user = folders.row(anchor.folder).user;
+    placed_.insert(anchor.folder);
+    QStringList& notes = notes_[user];
+    const bool noted = notes.size() < kNotedFolders;
+    auto [top, isNewTop] = tops.try_emplace(user, anchor.folder);
+    if (isNewTop) {
+      notes.append(QStringLiteral("The mailbox had no top folder: the folder \"%1\" (%2) is shown as its top folder.")
+                       .arg(nameOf(anchor.folder), Why(anchor.why)));
+      continue;
+    }
+    placedUnder_[top->second].push_back(anchor.folder);
+    if (noted)
+      notes.append(QStringLiteral("The folder \"%1\" had no place in the folder tree (%2); it is shown under \"%3\".")
+                       .arg(nameOf(anchor.folder), Why(anchor.why), nameOf(top->second)));
+    else
+      ++unnoted[user];
+  }
+  for (const auto& [user, count] : unnoted)
+    notes_[user].append(QStringLiteral("%1 more folders had no place in the folder tree; they are shown under \"%2\".")
+                            .arg(count)
+                            .arg(nameOf(tops.at(user))));
+
+  // Every folder now hangs from one top, so each is met once on the way down.
+  std::vector<std::pair<RowId, int64_t>> levels;
+  for (const auto& [user, top] : tops) levels.emplace_back(top, 1);
+  while (!levels.empty()) {
+    const auto [id, depth] = levels.back();
+    levels.pop_back();
+    if (depth > maxDepth)
+      throw StoreError(QStringLiteral("The post office file %1 cannot be opened: its folders nest more than %2 levels deep.")
+                           .arg(ShownValue(db.path()))
+                           .arg(maxDepth));
+    for (RowId child : childrenOf(id))
+      if (!placed_.contains(child)) levels.emplace_back(child, depth + 1);
+    for (RowId child : PlacedUnder(id)) levels.emplace_back(child, depth + 1);
+  }
+}
+
+std::optional<RowId> FolderPlacement::TopOf(RowId user) const {
+  auto found = tops_.find(user);
+  if (found == tops_.end()) return std::nullopt;
+  return found->second;
+}
+
+const std::vector<RowId>& FolderPlacement::PlacedUnder(RowId topFolder) const {
+  static const std::vector<RowId> kNone;
+  auto found = placedUnder_.find(topFolder);
+  return found == placedUnder_.end() ? kNone : found->second;
+}
+
+QStringList FolderPlacement::Notes(RowId user) const {
+  auto found = notes_.find(user);
+  return found == notes_.end() ? QStringList() : found->second;
+}
+
+}  // namespace groupwise::store

@@ -1,0 +1,44 @@
+// Where each folder of a post office sits in its mailbox's tree. A folder whose parent is itself,
+// missing, in another mailbox or in a loop of parents, and a second top folder, have no place
+// in the tree: readers would leave them out with everything they hold. Such a folder is placed
+// under its mailbox's top folder instead, with what hangs below it, and noted.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/groupwise/store/records.h"
+
+namespace groupwise::store {
+
+class Database;
+
+class FolderPlacement {
+ public:
+  // Reads every folder of the file; raises StoreError when a tree, with the placed folders,
+  // nests more than maxDepth levels deep.
+  FolderPlacement(Database& db, int64_t maxDepth);
+
+  // The user's top folder: the first without a parent, or, in a mailbox without one, the first
+  // folder placed.
+  std::optional<RowId> TopOf(RowId user) const;
+  // A folder placed under its mailbox's top folder (or as the top folder): it is no sub-folder
+  // of the parent it names.
+  bool IsPlaced(RowId folder) const { return placed_.contains(folder); }
+  // The folders placed under a top folder, in the order of their positions.
+  const std::vector<RowId>& PlacedUnder(RowId topFolder) const;
+  // What was placed in the user's mailbox, one note each (the first few, then how many more).
+  QStringList Notes(RowId user) const;
+
+ private:
+  std::unordered_map<RowId, RowId> tops_;  // by user
+  std::unordered_set<RowId> placed_;
+  std::unordered_map<RowId, std::vector<RowId>> placedUnder_;
+  std::unordered_map<RowId, QStringList> notes_;
+};
+
+}  // namespace groupwise::store

@@ -1,0 +1,202 @@
+// Listings and transfers of folders whose items cannot all be read: every readable item still
+// goes to Tidemark, the folder ends as failed with what was not read and why, and nothing the
+// folder counted goes missing without a word. Damage in the post office file is noted once at the
+// login, with the folders GroupWise placed in the tree.
+#include <QDir>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "platform/groupwise/testing.h"
+#include "platform/members/groupwise.h"
+#include "reader/session/tests/routines_fixture.h"
+#include "tools/postoffice/post_office_builder.h"
+#include "tools/postoffice/testing/store_damage.h"
+
+namespace reader::testing {
+namespace {
+
+namespace gwt = groupwise::testing;
+namespace member = groupwise::member;
+using groupwise::ObjectKind;
+using postoffice::Id;
+using postoffice::PostOfficeBuilder;
+
+// The listing's rows or the transfer's summaries, with the route's result and error text.
+struct Walked {
+  bool read;
+  QString errorText;
+  QStringList items;
+  std::vector<int> counts;
+};
+
+using Route = std::function<Walked(CQvGWSession&, CapturingSink&, const QString& path)>;
+
+Walked List(CQvGWSession& session, CapturingSink& sink, const QString& path) {
+  sink.Clear();
+  Walked walked;
+  walked.read = session.FillAllItems(path, walked.errorText);
+  for (const ST_GW_LIST_ROW& row : sink.Rows()) walked.items << SlotText(row.subject);
+  walked.counts = sink.Counts();
+  return walked;
+}
+
+Walked Transfer(CQvGWSession& session, CapturingSink& sink, const QString& path) {
+  sink.Clear();
+  Walked walked;
+  walked.read = session.GetAllItemFromFolder(path, walked.errorText);
+  for (const ST_GW_ITEM_INFO_MSG& info : sink.Infos()) walked.items << SlotText(info.subject);
+  walked.counts = sink.Counts();
+  return walked;
+}
+
+const std::pair<const char*, Route> kRoutes[] = {{"listing", List}, {"transfer", Transfer}};
+
+class FolderReadFailureTest : public RoutinesTest {
+ protected:
+  void SetUp() override {
+    RoutinesTest::SetUp();
+    LoginAs("ann");
+  }
+};
+
+// GroupWise failing one step of a folder's walk: the folder fails with GroupWise's text, and an
+// item it could not read is counted, not skipped in silence.
+TEST_F(FolderReadFailureTest, AFailedStepFailsTheFolderWithItsText) {
+  struct Case {
+    const char* label;
+    ObjectKind kind;
+    com::DispId member;
+    const char* path;
+    QString failure;
+    int emptyRows = 0;  // the listing still shows a row, without a name, for each entry that did not come
+  };
+  const Case cases[] = {
+      {"no messages", ObjectKind::Folder, member::folder::kMessages, "Mailbox",
+       "The items of this folder cannot be read. gone"},
+      {"no count", ObjectKind::MessageCollection, member::messages::kCount, "Mailbox",
+       "The items of this folder cannot be read. gone"},
+      {"no message", ObjectKind::MessageCollection, member::messages::kItem, "Mailbox",
+       "5 of the 5 items of this folder cannot be read. gone"},
+      {"no address book", ObjectKind::Folder, member::folder::kAddressBook, "Contacts",
+       "The items of this folder cannot be read. gone"},
+      {"no entry", ObjectKind::EntryCollection, member::entries::kItem, "Contacts",
+       "3 of the 3 items of this folder cannot be read. gone", 3},
+      {"no trash entries", ObjectKind::Trash, member::trash::kEntries, "Trash",
+       "The items of this folder cannot be read. gone"},
+      {"no trash message", ObjectKind::TrashEntry, member::trash_entry::kMessage, "Trash",
+       "2 of the 2 items of this folder cannot be read. gone"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [route, walk] : kRoutes) {
+      SCOPED_TRACE(std::string(c.label) + ", " + route);
+      gwt::InjectFault(c.kind, c.member, {gwt::FaultType::DispatchError, QStringLiteral("gone")});
+      const Walked walked = walk(session, sink, Path({"Ann Ames", c.path}));
+      gwt::ClearFaults();
+      EXPECT_FALSE(walked.read);
+      EXPECT_EQ(walked.errorText, c.failure);
+      const bool listing = std::string(route) == "listing";
+      EXPECT_EQ(walked.items, QStringList(listing ? c.emptyRows : 0, QString()));
+      // A folder read whole after one that was not starts afresh.
+      const Walked again = walk(session, sink, Path({"Ann Ames", c.path}));
+      EXPECT_TRUE(again.read) << again.errorText.toStdString();
+      EXPECT_EQ(again.errorText, QString());
+    }
+  }
+}
+
+// A post office file damaged where the large values of some messages lie: the folder announces
+// all of its messages, the readable ones are listed and transferred, and the folder fails with
+// how many could not be read and SQLite's word on why.
+TEST(DamagedPostOfficeFolders, ReadableItemsGoOnAndTheRestAreCounted) {
+  QTemporaryDir dir;
+  const QString mailbox = dir.filePath(QStringLiteral("caching"));
+  QDir().mkpath(mailbox);
+  const QString store = PostOfficeBuilder::MailboxStorePath(mailbox);
+  QStringList readable;
+  {
+    PostOfficeBuilder builder(store, QStringLiteral("DAMAGED"));
+    const Id user = builder.AddUser({QStringLiteral("ann"), QStringLiteral("Ann"), QStringLiteral("ann@x"),
+                                     QString::fromLatin1(kPassword)});
+    const Id inbox = builder.AddFolder(builder.RootFolder(user), QStringLiteral("Inbox"), 0);
+    for (int i = 0; i < 60; ++i) {
+      postoffice::MessageSpec message;
+      message.subject = QStringLiteral("m%1").arg(i);
+      const bool large = i % 10 == 3;
+      message.bodyPlain = QString(large ? 20000 : 100, u'b');
+      if (!large) readable << message.subject;
+      builder.AddMessage(inbox, message);
+    }
+    builder.Commit();
+  }
+  postoffice::testing::DamagePages(store, "messages", postoffice::testing::DamagedPages::Overflow);
+
+  QTemporaryDir logFolder;
+  CQvGWSession session(logFolder.path());
+  CapturingSink sink;
+  session.setGuiWindowTitle(QStringLiteral("bridge-title"));
+  session.setNotificationSink(&sink);
+  QString error;
+  ASSERT_TRUE(session.OfflineLogin(QStringLiteral("ann"), QString::fromLatin1(kPassword), mailbox, error, 10))
+      << error.toStdString();
+  // Accounts of one post office share its damage: a second walk adds no second note.
+  EXPECT_TRUE(session.FillAllAccountFolder(session.account, 10, error));
+  const QStringList damage = session.TakePostOfficeDamage();
+  ASSERT_EQ(damage.size(), 1);
+  EXPECT_TRUE(damage[0].startsWith(QStringLiteral("The post office file %1 is damaged (").arg(store)))
+      << damage[0].toStdString();
+
+  const QString failure =
+      QStringLiteral("6 of the 60 items of this folder cannot be read. The post office file %1 cannot be read: it is "
+                     "damaged or not a post office (database disk image is malformed).")
+          .arg(store);
+  for (const auto& [route, walk] : kRoutes) {
+    SCOPED_TRACE(route);
+    const Walked walked = walk(session, sink, Path({"Ann", "Inbox"}));
+    EXPECT_FALSE(walked.read);
+    EXPECT_EQ(walked.errorText, failure);
+    EXPECT_EQ(walked.counts, std::vector<int>{60});
+    EXPECT_EQ(walked.items, readable);
+  }
+}
+
+// A folder whose parent is missing is walked under the top folder, its items listed, and the
+// login notes it.
+TEST(DamagedPostOfficeFolders, AFolderWithoutAPlaceIsWalkedUnderTheTopFolderAndNoted) {
+  QTemporaryDir dir;
+  const QString mailbox = dir.filePath(QStringLiteral("caching"));
+  QDir().mkpath(mailbox);
+  const QString store = PostOfficeBuilder::MailboxStorePath(mailbox);
+  {
+    PostOfficeBuilder builder(store, QStringLiteral("LOST"));
+    const Id user = builder.AddUser({QStringLiteral("ann"), QStringLiteral("Ann"), QStringLiteral("ann@x"),
+                                     QString::fromLatin1(kPassword)});
+    const Id inbox = builder.AddFolder(builder.RootFolder(user), QStringLiteral("Inbox"), 0);
+    postoffice::MessageSpec message;
+    message.subject = QStringLiteral("still here");
+    builder.AddMessage(builder.AddFolder(inbox, QStringLiteral("Lost"), 0), message);
+    builder.Commit();
+  }
+  postoffice::testing::EditStore(store, QStringLiteral("UPDATE folders SET parent = 999999 WHERE name = 'Lost'"));
+
+  QTemporaryDir logFolder;
+  CQvGWSession session(logFolder.path());
+  CapturingSink sink;
+  session.setGuiWindowTitle(QStringLiteral("bridge-title"));
+  session.setNotificationSink(&sink);
+  QString error;
+  ASSERT_TRUE(session.OfflineLogin(QStringLiteral("ann"), QString::fromLatin1(kPassword), mailbox, error, 10))
+      << error.toStdString();
+  QStringList tree;
+  for (const ST_GW_FOLDER_MSG& folder : sink.Folders())
+    tree << QStringLiteral("%1 %2/%3").arg(SlotText(folder.name)).arg(folder.parentId).arg(folder.ownId);
+  EXPECT_EQ(tree, QStringList({"Ann 10/1795", "Inbox 11/12", "Lost 11/13", "Trash 11/14"}));
+  EXPECT_EQ(session.TakePostOfficeDamage(),
+            QStringList{"The folder \"Lost\" had no place in the folder tree (its parent folder is missing); it is "
+                        "shown under \"Ann\"."});
+  const Walked walked = List(session, sink, Path({"Ann", "Lost"}));
+  EXPECT_TRUE(walked.read) << walked.errorText.toStdString();
+  EXPECT_EQ(walked.items, QStringList{"still here"});
+}
+
+}  // namespace
+}  // namespace reader::testing

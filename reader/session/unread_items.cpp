@@ -1,0 +1,41 @@
+#include "reader/session/unread_items.h"
+
+namespace reader {
+
+UnreadItems::UnreadItems(const com::DispatchDriver& collection, const com::CollectionWalk& walk,
+                         const QString& errorText) {
+  if (!collection.IsEmpty() && walk.counted()) return;
+  collectionUnread_ = true;
+  reason_ = errorText;
+}
+
+UnreadItems UnreadItems::NoCollection(const QString& errorText) {
+  UnreadItems unread;
+  unread.collectionUnread_ = true;
+  unread.reason_ = errorText;
+  return unread;
+}
+
+com::DispatchDriver UnreadItems::Read(const com::CollectionWalk& walk, int index, QString& errorText) {
+  errorText.clear();
+  com::DispatchDriver item = walk.ItemAt(index);
+  if (item.IsEmpty()) Count(errorText);
+  return item;
+}
+
+void UnreadItems::Count(const QString& errorText) {
+  ++items_;
+  if (reason_.isEmpty()) reason_ = errorText;
+}
+
+QString UnreadItems::Text(int count) const {
+  QString text;
+  if (collectionUnread_)
+    text = QStringLiteral("The items of this folder cannot be read.");
+  else if (items_ > 0)
+    text = QStringLiteral("%1 of the %2 items of this folder cannot be read.").arg(items_).arg(count);
+  if (!text.isEmpty() && !reason_.isEmpty()) text += u' ' + reason_;
+  return text;
+}
+
+}  // namespace reader

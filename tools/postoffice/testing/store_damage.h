@@ -1,0 +1,27 @@
+// Damage done to a post office file, for the tests of its readers: rows changed behind the
+// builder's back, and bytes overwritten where SQLite keeps a page's own structure, as a failing
+// disk or a torn copy would. When pages are damaged the file's change counter moves as well, so
+// that a reader that has the file open reads them anew.
+#pragma once
+
+#include <QString>
+
+namespace postoffice::testing {
+
+enum class DamagedPages {
+  All,       // every page of the table or index: nothing of it can be read
+  Overflow,  // the pages that carry the large values of its rows: those rows cannot be read whole
+};
+
+// A change made with SQL behind the builder's back, as another program could make it; raises
+// std::runtime_error with SQLite's words when the statements fail.
+void EditStore(const QString& path, const QString& sql);
+
+// Raises std::runtime_error when the file holds no such table or index.
+void DamagePages(const QString& path, const char* tableOrIndex, DamagedPages which);
+
+// One page of the index holds fewer entries than it did: readers that go by the index miss rows
+// without an error, and SQLite's quick check finds the damage.
+void DropIndexEntries(const QString& path, const char* index);
+
+}  // namespace postoffice::testing
