@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "platform/groupwise/register.h"
 #include "platform/groupwise/testing.h"
 #include "platform/members/groupwise.h"
 #include "reader/session/tests/routines_fixture.h"
@@ -108,6 +109,7 @@ TEST_F(FolderReadFailureTest, AFailedStepFailsTheFolderWithItsText) {
 // all of its messages, the readable ones are listed and transferred, and the folder fails with
 // how many could not be read and SQLite's word on why.
 TEST(DamagedPostOfficeFolders, ReadableItemsGoOnAndTheRestAreCounted) {
+  groupwise::Register();
   QTemporaryDir dir;
   const QString mailbox = dir.filePath(QStringLiteral("caching"));
   QDir().mkpath(mailbox);
@@ -162,6 +164,7 @@ TEST(DamagedPostOfficeFolders, ReadableItemsGoOnAndTheRestAreCounted) {
 // A folder whose parent is missing is walked under the top folder, its items listed, and the
 // login notes it.
 TEST(DamagedPostOfficeFolders, AFolderWithoutAPlaceIsWalkedUnderTheTopFolderAndNoted) {
+  groupwise::Register();
   QTemporaryDir dir;
   const QString mailbox = dir.filePath(QStringLiteral("caching"));
   QDir().mkpath(mailbox);
