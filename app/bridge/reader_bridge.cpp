@@ -17,8 +17,8 @@ namespace {
 // The panes go off from a worker thread through the same queue that brings them back on, so
 // the two always arrive in order.
 constexpr quint32 kDisablePanesMessage = 0x415;
-// wParam of the UM_REQUESTDONE that ends a request of a worker thread of the bridge's own.
-constexpr quintptr kWorkerRequestEnded = 1;
+// wParam of the UM_REQUESTDONE of a fetch, transfer or run state, which ends no login or listing.
+constexpr quintptr kNoWorkerRequest = 0;
 
 // The listing of a folder that Wellhead left unanswered or could not read whole, and why.
 QString ListingNotCompleteText(const QString& path, const QString& reason) {
@@ -65,14 +65,18 @@ void CDlgGroupWiseData::StartWorker(std::thread& thread, std::function<void()> r
   frame_.EnablePanes(false);
   JoinWorkers();
   ++requestsInFlight_;
-  thread = std::thread([this, request = std::move(request)] {
+  const quintptr serial = ++lastWorkerRequest_;
+  runningWorkerRequest_ = serial;
+  thread = std::thread([this, serial, request = std::move(request)] {
     request();
     // In flight until the user-interface thread has put what the request brought into the panes.
-    win::PostMessage(window_.handle(), UM_REQUESTDONE, kWorkerRequestEnded, 0);
+    win::PostMessage(window_.handle(), UM_REQUESTDONE, serial, 0);
   });
 }
 
-void CDlgGroupWiseData::PostRequestDone() { win::PostMessage(window_.handle(), UM_REQUESTDONE, 0, 0); }
+void CDlgGroupWiseData::PostRequestDone() {
+  win::PostMessage(window_.handle(), UM_REQUESTDONE, kNoWorkerRequest, 0);
+}
 
 void CDlgGroupWiseData::DisablePanes() { win::PostMessage(window_.handle(), kDisablePanesMessage, 0, 0); }
 
@@ -155,15 +159,23 @@ void CDlgGroupWiseData::SendRunState(int runState) {
 }
 
 qintptr CDlgGroupWiseData::OnMessage(quint32 message, quintptr wParam) {
-  if (message == UM_REQUESTDONE) OnRequestDone(wParam == kWorkerRequestEnded);
+  if (message == UM_REQUESTDONE) OnRequestDone(wParam);
   else if (message == kDisablePanesMessage) frame_.EnablePanes(false);
   return 0;
 }
 
-void CDlgGroupWiseData::OnRequestDone(bool workerEnded) {
+void CDlgGroupWiseData::OnRequestDone(quintptr workerRequest) {
+  if (runningWorkerRequest_ == kNoWorkerRequest) {
+    frame_.EnablePanes(true);
+    return;
+  }
+  // Posted before the login or listing under way began (a preview's, say): that request keeps
+  // the panes off, its end and its message until its own notice comes.
+  if (workerRequest != runningWorkerRequest_) return;
+  runningWorkerRequest_ = kNoWorkerRequest;
   arrivedFolders_.Flush();
   if (itemGrid_) itemGrid_->ShowAppendedRows();
-  if (workerEnded) --requestsInFlight_;
+  --requestsInFlight_;
   frame_.EnablePanes(true);
   const ReaderClient::Outcome end = requestEnd_.exchange(ReaderClient::Outcome::Answered);
   // The window has gone, or is going: nobody to tell how the request ended.

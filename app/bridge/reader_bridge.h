@@ -82,8 +82,9 @@ class CDlgGroupWiseData : private ReaderClient::Listener {
   void PostRequestDone();
   void DisablePanes();
   qintptr OnMessage(quint32 message, quintptr wParam);
-  // workerEnded: the request of the connect or listing thread ended, and stops counting in flight.
-  void OnRequestDone(bool workerEnded);
+  // workerRequest: the serial of the login or listing whose thread ended, which then stops
+  // counting in flight; 0 for the end of a fetch, transfer or run state.
+  void OnRequestDone(quintptr workerRequest);
   void OnTreeReset() override;
   void OnAddFolder(const reader::ST_GW_FOLDER_MSG& record) override;
   void OnListRow(const reader::ListRowRecord& row) override;
@@ -99,6 +100,9 @@ class CDlgGroupWiseData : private ReaderClient::Listener {
   CQvFoldersTree* folderTree_ = nullptr;
   CQvItemList* itemGrid_ = nullptr;
   bool listingFlag_ = false;
+  // The login or listing under way on a worker thread, by serial; 0 for none.
+  quintptr runningWorkerRequest_ = 0;
+  quintptr lastWorkerRequest_ = 0;
   QString listedPath_;
   bool shutDown_ = false;
 

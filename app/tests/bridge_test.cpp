@@ -37,6 +37,7 @@
 #include "model/item/item.h"
 #include "platform/win/messages.h"
 #include "platform/ui/scripted_dialog_service.h"
+#include "tools/organisation/testing/qt_printing.h"
 
 namespace {
 
@@ -436,6 +437,51 @@ TEST_F(BridgeTest, AStoppedWellheadIsAskedAboutOnceAndAddGroupWiseStartsAFreshOn
   LoggedIn(++logins);
   ListFolder({"Acme", "A"});
   EXPECT_EQ(frame().itemView().grid().topLevelItemCount(), 2);
+}
+
+// A preview's done-notice still queued when a listing or login starts belongs to the preview: it
+// must not turn the panes on while the new request waits for Wellhead, nor end that request and
+// take its message. Each request is held by Wellhead a while and then left unanswered.
+TEST_F(BridgeTest, AnEarlierDoneNoticeLeavesALaterListingOrLoginRunning) {
+  struct Case {
+    const char* request;
+    std::function<void()> start;
+    QString message;
+  } cases[] = {
+      {"list", [this] { tree().setCurrentItem(Find(tree(), {"Acme", "A"})); },
+       "The item list of \"Acme\\A\" is not complete. " + CDlgGroupWiseData::ReaderGoneText()},
+      {"login", [this] { frame().SendCommand(cmd::kAddGroupWise); }, CDlgGroupWiseData::ReaderGoneText()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    // The Wellhead started next plays it: the one Tidemark starts now, then the one the login
+    // starts after the listing's has ended.
+    Rescript("holdMs", QJsonObject{{c.request, 1500}});
+    ExitDuring(c.request);
+    if (!app_) {
+      Start();
+      LoggedIn();
+    }
+    CDlgGroupWiseData& bridge = *frame().bridge();
+    const qsizetype messagesBefore = Messages().size();
+    CQvGWItem item;
+    item.ResetContent();
+    QString error;
+    bridge.FetchPreviewItem("X1", &item, error);
+    // Before the preview's done-notice is handled.
+    c.start();
+    ASSERT_TRUE(bridge.IsRequestInFlight());
+    bool panesOnMidRequest = false;
+    ASSERT_TRUE(WaitUntil([&] {
+      panesOnMidRequest |= bridge.IsRequestInFlight() && frame().folderView().isEnabled();
+      return !bridge.IsRequestInFlight();
+    }));
+    EXPECT_FALSE(panesOnMidRequest);
+    EXPECT_TRUE(frame().folderView().isEnabled());
+    QStringList shown;
+    for (qsizetype i = messagesBefore; i < Messages().size(); ++i) shown << Messages()[i].text;
+    EXPECT_EQ(shown, QStringList{c.message});
+  }
 }
 
 TEST_F(BridgeTest, MissingWellheadExecutableIsReported) {

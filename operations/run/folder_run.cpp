@@ -150,7 +150,10 @@ void FolderRun::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
   reader_->SetNotifyWindow(window_.handle());
   QString errorText;
   const TransferResult result = reader_->StartFolderTransfer(node.folderPath, errorText);
-  RunOnUiThread([this] { kind_.FinishFolderItems(); });
+  RunOnUiThread([this, result, &errorText] {
+    kind_.FinishFolderItems();
+    if (result != TransferResult::Transferred) rowFailure_ = errorText;
+  });
   if (result != TransferResult::Transferred) state_.NoteFolderFailed();
   if (result == TransferResult::ReaderGone) {
     // Every folder after this one would fail the same way: the run ends here, failed.
@@ -182,6 +185,7 @@ void FolderRun::AddFolderRow(const RunFolderRow& row, const QString& refusal) {
     }
     currentRow_ = ++lastRow_;
     rowItems_ = {};
+    rowFailure_.clear();
     state_.OpenFolderRow();
   });
 }
@@ -195,7 +199,7 @@ void FolderRun::CloseCurrentRow() {
     if (rowCountedFailed_ != currentRow_) ++foldersFailed_;
     rowCountedFailed_ = currentRow_;
   }
-  view_.RowClosed(end);
+  view_.RowClosed(end, end == RunState::FolderEnd::Failed ? rowFailure_ : QString());
 }
 
 void FolderRun::ContinueFolderInNewRow() {

@@ -3,11 +3,12 @@
 // row and asks the reader to announce the folder's items. The announcements arrive on the
 // user-interface thread through the run's window, where the kind handles each item and counts it
 // with UM_RUNCOUNTER. Skip, stop and pause go through the run state; the worker posts
-// UM_RUNCOMPLETE once the walk is over. A reader that is gone fails its folder and ends the run,
-// failed. A top-level item (mailbox) that cannot be opened, or that fails partway, counts failed
-// and each of its checked folders not transferred gets a row that says so: a run that leaves a
-// mailbox early still accounts for every folder in it. The view learns of rows, counters and the
-// end through FolderRunView.
+// UM_RUNCOMPLETE once the walk is over. A folder the reader cannot serve whole fails, its row
+// closing with the reader's text; a reader that is gone also ends the run, failed. A top-level
+// item (mailbox) that cannot be opened, or that fails partway, counts failed and each of its
+// checked folders not transferred gets a row that says so: a run that leaves a mailbox early
+// still accounts for every folder in it. The view learns of rows, counters and the end through
+// FolderRunView.
 //
 // Threads, in one place: the run is made on the user-interface thread, which owns its window.
 // The worker runs BeginRun, OpenTopLevelItem, CloseTopLevelItem, EndRun and PrepareFolderTarget
@@ -92,8 +93,9 @@ class FolderRunView {
   virtual ~FolderRunView() = default;
   // A row for a folder: running, or refused with the reason.
   virtual void RowAdded(const RunFolderRow& row, const QString& refusal) = 0;
-  // The current row's status; a row may close more than once.
-  virtual void RowClosed(RunState::FolderEnd end) = 0;
+  // The current row's status; a row may close more than once. failure: why a failed row failed,
+  // in the reader's words; empty when nobody said.
+  virtual void RowClosed(RunState::FolderEnd end, const QString& failure) = 0;
   // Adds 1 to a cell of the current row.
   virtual void CellCounted(int column) = 0;
   // S or T changed.
@@ -208,6 +210,8 @@ class FolderRun {
   int lastRow_ = 0;
   int rowCountedFailed_ = 0;
   RowItemCounts rowItems_;
+  // Why the reader could not serve the current row's folder; empty when it could.
+  QString rowFailure_;
   // Worker: why the folder being prepared is not transferred; empty when it is.
   QString folderRefusal_;
 

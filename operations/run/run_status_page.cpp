@@ -139,12 +139,16 @@ void CRunStatusPage::RowAdded(const RunFolderRow& row, const QString& refusal) {
   currentRow_ = item;
 }
 
-void CRunStatusPage::RowClosed(RunState::FolderEnd end) {
+void CRunStatusPage::RowClosed(RunState::FolderEnd end, const QString& failure) {
   if (!currentRow_) return;
   switch (end) {
     case RunState::FolderEnd::Completed: ui::ShowWholeCellText(*currentRow_, statusColumn_, kCompletedText); break;
     case RunState::FolderEnd::Skipped: ui::ShowWholeCellText(*currentRow_, statusColumn_, kSkippedText); break;
-    case RunState::FolderEnd::Failed: ui::ShowWholeCellText(*currentRow_, statusColumn_, kFailedText); break;
+    case RunState::FolderEnd::Failed:
+      ui::ShowWholeCellText(*currentRow_, statusColumn_, kFailedText);
+      // The reason, too long for the cell, waits under the pointer.
+      if (!failure.isEmpty()) currentRow_->setToolTip(statusColumn_, failure);
+      break;
   }
 }
 

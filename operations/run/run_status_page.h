@@ -159,7 +159,7 @@ class CRunStatusPage : public ui::WizardPage, private FolderRunKind, private Fol
  private:
   // FolderRunView
   void RowAdded(const RunFolderRow& row, const QString& refusal) override;
-  void RowClosed(RunState::FolderEnd end) override;
+  void RowClosed(RunState::FolderEnd end, const QString& failure) override;
   void CellCounted(int column) override;
   void ProgressChanged() override { SetProgressText(); }
   void SkipAllowed(bool allowed) override;

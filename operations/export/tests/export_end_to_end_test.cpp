@@ -163,11 +163,25 @@ TEST_F(ExportEndToEnd, AWellheadKilledMidExportFailsTheFolderAndTheRun) {
 }
 
 // The post office file damaged under Wellhead where the messages lie: each folder of messages
-// fails, the address books still export, and the end does not claim success.
+// fails with Wellhead's words under its status, the address books still export, and the end does
+// not claim success.
 TEST_F(ExportEndToEnd, FoldersWhoseItemsCannotBeReadFailAndTheEndDoesNotClaimSuccess) {
-  postoffice::testing::DamagePages(postOffice_.folder() + "/postoffice.db", "messages",
-                                   postoffice::testing::DamagedPages::All);
+  const QString file = postOffice_.folder() + "/postoffice.db";
+  postoffice::testing::DamagePages(file, "messages", postoffice::testing::DamagedPages::All);
+  QStringList failedStatusTips;
+  atResult_ = [&] {
+    const QTreeWidget& grid = *ShownSheet<CExportSheet>()->StatusPage()->Grid();
+    const int status = grid.columnCount() - 1;
+    for (int row = 0; row < grid.topLevelItemCount(); ++row)
+      if (grid.topLevelItem(row)->text(status) == "Failed") failedStatusTips << grid.topLevelItem(row)->toolTip(status);
+  };
   Export([&](CExportSheet& sheet) { ExportAllNew(sheet); });
+  // "The items of this folder cannot be read." or "N of the M items ...", and GroupWise's reason.
+  const QString reason = " The post office file " + file +
+                         " cannot be read: it is damaged or not a post office (database disk image is malformed).";
+  EXPECT_FALSE(failedStatusTips.isEmpty());
+  for (const QString& tip : failedStatusTips)
+    EXPECT_TRUE(tip.contains("items of this folder cannot be read.") && tip.endsWith(reason)) << tip.toStdString();
   const QStringList texts = dialogs_.messageTexts();
   ASSERT_FALSE(texts.isEmpty());
   EXPECT_NE(texts.last(), "Process completed successfully.");

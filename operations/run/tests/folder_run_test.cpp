@@ -68,7 +68,8 @@ class RecordingKind : public FolderRunKind {
   }
 };
 
-// User-interface thread only: rows as "source|target|seen|processed|status".
+// User-interface thread only: rows as "source|target|seen|processed|status", a failed row's status
+// followed by ": " and why, when it was told.
 class RecordingView : public FolderRunView {
  public:
   QStringList rows;
@@ -79,9 +80,11 @@ class RecordingView : public FolderRunView {
     rows << row.sourceFolder + '|' + row.targetFolder + "|0|0|" + (refusal.isEmpty() ? "Running" : refusal);
     current_ = refusal.isEmpty() ? rows.size() - 1 : -1;
   }
-  void RowClosed(RunState::FolderEnd end) override {
+  void RowClosed(RunState::FolderEnd end, const QString& failure) override {
     const char* texts[] = {"Completed", "Skipped", "Failed"};
-    if (current_ >= 0) rows[current_] = rows[current_].section('|', 0, 3) + '|' + texts[static_cast<int>(end)];
+    if (current_ < 0) return;
+    rows[current_] = rows[current_].section('|', 0, 3) + '|' + texts[static_cast<int>(end)];
+    if (!failure.isEmpty()) rows[current_] += ": " + failure;
   }
   void CellCounted(int column) override {
     QStringList cells = rows[current_].split('|');
@@ -223,6 +226,38 @@ TEST(FolderRun, AFolderWhoseEveryTriedItemFailedEndsFailed) {
     fixture.Walk(std::move(root));
     ASSERT_EQ(fixture.view.rows.size(), 1);
     EXPECT_EQ(fixture.view.rows[0].section('|', -1), c.status);
+    EXPECT_EQ(fixture.view.completion, c.completion);
+  }
+}
+
+// A folder the reader cannot serve, or not whole, fails with the reader's text on its own row
+// only; the next folder's row does not inherit it.
+TEST(FolderRun, AFolderTheReaderCannotServeFailsWithTheReadersText) {
+  const struct {
+    const char* name;
+    QString failure;
+    QString goneIn;
+    QStringList rows;
+    QStringList messages;
+    const char* completion;
+  } cases[] = {
+      {"not read whole", "1 of the 2 items of this folder cannot be read.", {},
+       {"Inbox|T:Inbox|1|1|Failed: 1 of the 2 items of this folder cannot be read.", "Old|T:Old|1|1|Completed"},
+       {}, "Process completed with 1 folder failed."},
+      {"reader gone", {}, "Beta/Inbox", {"Inbox|T:Inbox|1|1|Failed: reader gone"}, {"reader gone"},
+       "Process could not be completed."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WalkFixture fixture;
+    fixture.reader.folders = {{"Beta/Inbox", {"b1"}}, {"Beta/Old", {"o1"}}};
+    if (!c.failure.isEmpty()) fixture.reader.failures["Beta/Inbox"] = c.failure;
+    fixture.reader.goneIn = c.goneIn;
+    RunFolderNode root;
+    root.children = {Mailbox("Beta", {Node("Inbox", "Beta/Inbox", true), Node("Old", "Beta/Old", true)})};
+    fixture.Walk(std::move(root));
+    EXPECT_EQ(fixture.view.rows, c.rows);
+    EXPECT_EQ(fixture.view.messages, c.messages);
     EXPECT_EQ(fixture.view.completion, c.completion);
   }
 }

@@ -298,6 +298,23 @@ TEST(RunStatusPage, FoldersTheReaderCannotServeAreMarkedFailed) {
   EXPECT_EQ(wizard.LastMessage(), "Process completed with 1 folder and 1 item failed.");
 }
 
+// Why the reader failed a folder waits under the pointer on its status, which still reads
+// "Failed"; the other rows' statuses hold nothing more than their text.
+TEST(RunStatusPage, AFolderTheReaderFailsHasItsReasonOnItsStatus) {
+  RunWizard wizard;
+  const QString reason = "2 of the 3 items of this folder cannot be read. The message record is damaged.";
+  wizard.reader.failures["Acme<<GWTAG>>Inbox<<GWTAG>>Sub"] = reason;
+  wizard.Run();
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|3|2|1|1|Completed",
+                                        "Inbox\\Sub|T:Inbox\\Sub|1|1|0|0|Failed", "Inbox|T:Inbox|2|2|0|0|Completed"}));
+  constexpr int kStatus = 6;
+  QStringList tips;
+  for (int row = 0; row < wizard.page->Grid()->topLevelItemCount(); ++row)
+    tips << wizard.page->Grid()->topLevelItem(row)->toolTip(kStatus);
+  EXPECT_EQ(tips, QStringList({"Completed", "Completed", reason, "Completed"}));
+  EXPECT_EQ(wizard.LastMessage(), "Process completed with 1 folder and 1 item failed.");
+}
+
 // A reader that is not running, or ends during a folder, fails that folder and the run: no
 // further folder is tried, and the run does not end as a success.
 TEST(RunStatusPage, AReaderThatIsGoneEndsTheRunFailed) {

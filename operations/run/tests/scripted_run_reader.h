@@ -16,12 +16,14 @@
 // Plays the reader's side of a folder transfer: the item count (-1 for a folder it does not
 // know), then a ping and an announcement per item, sent to the notify window and ending when the
 // run state reads stop, as Wellhead's loop does. In the folder goneIn names it ends after the
-// first announcement, as a reader that dies does.
+// first announcement, as a reader that dies does; a folder in failures fails after its items
+// with the reader's text, as one it cannot read whole does.
 class ScriptedRunReader : public RunReader {
  public:
   std::map<QString, QStringList> folders;
   bool reachable = true;
   QString goneIn;
+  std::map<QString, QString> failures;
   // Before each announcement, every code that only asks for a pump, carrying the item's record.
   bool pumpNoticesWithRecord = false;
   // The announcement of an item; by default a mail message.
@@ -68,6 +70,10 @@ class ScriptedRunReader : public RunReader {
       }
     }
     current_.clear();
+    if (const auto failure = failures.find(folderPath); failure != failures.end()) {
+      errorText = failure->second;
+      return TransferResult::FolderFailed;
+    }
     return TransferResult::Transferred;
   }
   bool FetchExportItem(CQvGWItem* item, QString& errorText) override { return Fetch(item, errorText, false); }
