@@ -1,5 +1,8 @@
 // Folder paths back into GroupWise folders: the account segment chooses the account (in the
 // proxy mode), each further segment one folder level below its root.
+#include <QHash>
+#include <optional>
+
 #include "model/helpers/file_names.h"
 #include "model/helpers/folder_paths.h"
 #include "reader/session/gw_calls.h"
@@ -30,6 +33,8 @@ bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QStrin
   for (int step = 0; step < separators; ++step) {
     if (session.StopRequested()) break;
     session.PingGui();
+    // The path up to this segment names the collection it is looked for in.
+    const QString collectionPath = path.left(path.size() - remainder.size());
     QString segment;
     const qsizetype next = remainder.indexOf(kFolderPathSeparator);
     if (next < 0) {
@@ -40,7 +45,7 @@ bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QStrin
       remainder = remainder.mid(next + kFolderPathSeparator.size());
     }
     if (segment.isEmpty()) break;
-    session.GetFoldersHandle(segment, folders);
+    session.GetFoldersHandle(segment, folders, collectionPath);
     com::SafeReleaseDispatch(folders);
     session.GetChildFolders(folders);
     if (folders.IsEmpty()) {
@@ -54,6 +59,13 @@ bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QStrin
   }
   com::SafeReleaseDispatch(folders);
   return result;
+}
+
+// The comparable name of a folder of a collection; empty when it cannot be read or has none.
+QString ChildName(com::DispatchDriver& folder) {
+  QString name;
+  if (!folder.IsEmpty()) gw::Guarded([&] { name = gw::GetText(folder, member::folder::kName); });
+  return name.isEmpty() ? QString() : ComparableFolderName(name);
 }
 
 }  // namespace
@@ -163,25 +175,40 @@ bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorT
   return result;
 }
 
-bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& folders) {
+bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& folders, const QString& collectionPath) {
   WriteLog("Start Get Folders Handle");
   folderName = ComparableFolderName(folderName);
   if (folders.IsEmpty()) return false;
   const com::CollectionWalk walk = gw::Items(folders, member::folders::kCount, gw::Guarded);
   WriteLog("Start Get Folders Handle-1");
   com::SafeReleaseDispatch(currentFolder);
-  for (int index : walk) {
-    if (StopRequested()) break;
+  if (const std::optional<int> known = folderPositions_.Find(collectionPath, walk.count(), folderName)) {
+    if (StopRequested()) return false;
     PingGui();
-    currentFolder = walk.ItemAt(index);
-    if (!currentFolder.IsEmpty()) {
-      QString name;
-      gw::Guarded([&] { name = gw::GetText(currentFolder, member::folder::kName); });
-      if (!name.isEmpty() && ComparableFolderName(name) == folderName) return true;
-    }
+    currentFolder = walk.ItemAt(*known);
+    if (ChildName(currentFolder) == folderName) return true;
     com::SafeReleaseDispatch(currentFolder);
+    folderPositions_.Forget(collectionPath);
   }
-  com::SafeReleaseDispatch(currentFolder);
+  // The walk goes on past the match, so that the paths to the other children find them at once.
+  QHash<QString, int> positions;
+  bool walkedWhole = true;
+  for (int index : walk) {
+    if (StopRequested()) {
+      walkedWhole = false;
+      break;
+    }
+    PingGui();
+    com::DispatchDriver child = walk.ItemAt(index);
+    const QString name = ChildName(child);
+    if (!name.isEmpty() && !positions.contains(name)) positions.insert(name, index);
+    if (currentFolder.IsEmpty() && !name.isEmpty() && name == folderName)
+      currentFolder = std::move(child);
+    else
+      com::SafeReleaseDispatch(child);
+  }
+  if (walkedWhole) folderPositions_.Remember(collectionPath, walk.count(), std::move(positions));
+  if (!currentFolder.IsEmpty()) return true;
   WriteLog("Start GetFoldHandel");
   return false;
 }

@@ -15,6 +15,7 @@
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/exceptions.h"
 #include "platform/win/window.h"
+#include "reader/session/folder_positions.h"
 #include "reader/session/item_preparation.h"
 #include "reader/session/log_file.h"
 #include "reader/session/login_modes.h"
@@ -139,7 +140,9 @@ class CQvGWSession {
   bool GetFolderHandle(const QString& folderPath, QString& errorText);
   bool GetSingleLoginFolderHandle(const QString& folderPath, QString& errorText);
   bool GetAddressBookInfo(const QString& folderPath, QString& errorText);
-  bool GetFoldersHandle(QString folderName, com::DispatchDriver& folders);
+  // The child named so in the collection reached by collectionPath (the path up to the name)
+  // becomes the current folder; false, with none, when there is no such child.
+  bool GetFoldersHandle(QString folderName, com::DispatchDriver& folders, const QString& collectionPath);
   void GetChildFolders(com::DispatchDriver& folders);
   bool GetRootFolders(com::DispatchDriver& account, com::DispatchDriver& root, QString& errorText);
 
@@ -208,6 +211,8 @@ class CQvGWSession {
   std::atomic<ItemDialogWindow*> itemDialogWindow_{nullptr};
   std::atomic<NotificationSink*> notificationSink_{nullptr};
   std::atomic<int> stopFlag_{kRunStateRun};
+  // Of the root folder's tree; they go with it.
+  FolderPositions folderPositions_;
   ItemPreparation* itemPreparation_ = nullptr;  // the user-interface thread's
   std::recursive_mutex groupWiseLock_;
 };
