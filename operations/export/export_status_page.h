@@ -54,6 +54,7 @@ class CExportStatusPage : public CRunStatusPage {
     void CountFailedMailbox() override { page_.CountFailedMailbox(); }
     void ContinueFolderInNewFile() override { page_.ContinueFolderInNewRow(); }
     void EndMailboxForFullFile() override { page_.FailCurrentTopLevelItem(); }
+    bool FolderEnding() const override { return page_.GetRunState() == RUN_STATE_STOP; }
 
    private:
     CExportStatusPage& page_;
