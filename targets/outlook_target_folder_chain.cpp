@@ -2,6 +2,9 @@
 // levels that exist and creating the missing ones.
 #include "targets/outlook_target_folder_chain.h"
 
+#include <QHash>
+#include <optional>
+
 #include "model/helpers/file_names.h"
 #include "platform/com/collection_walk.h"
 #include "platform/members/outlook.h"
@@ -64,9 +67,10 @@ QString GetFolderClass(QString classText) {
 }
 
 void COutlookFolderChainWriter::OpenFolderPath(QString folderPath, QString classChain, QString separator,
-                                               DispatchDriver& subFolders) {
+                                               DispatchDriver& subFolders, FolderPositions* positions) {
   DispatchDriver collection = std::move(subFolders);
   const int levels = CountSubstring(folderPath, separator);
+  QString collectionPath;
   for (int level = 0; level < levels; ++level) {
     QString name = TakeLevel(folderPath, separator);
     if (name.isEmpty()) break;
@@ -81,18 +85,72 @@ void COutlookFolderChainWriter::OpenFolderPath(QString folderPath, QString class
       ReleaseCurrentFolder();
       break;
     }
-    if (HasSubFolder(name, collection)) {
+    const QString wanted = WantedName(name);
+    bool exists = false;
+    if (positions) {
+      DispatchDriver found = FindSubFolder(name, collection, collectionPath, *positions);
+      exists = !found.IsEmpty();
+      if (exists) collection = OpenSubFolder(std::move(found));
+    } else if (HasSubFolder(name, collection)) {
+      exists = true;
       collection = GetSubFolder(name, collection);
-    } else if (!m_createMissingFolders) {
+    }
+    if (!exists && !m_createMissingFolders) {
       com::SafeReleaseDispatch(collection);
       ReleaseCurrentFolder();
       break;
-    } else {
+    }
+    if (!exists) {
       if (levelClass.isEmpty()) levelClass = QStringLiteral("IPM.Note");
       collection = CreateSubFolder(name, collection, Variant::BStr(GetFolderClass(levelClass)));
+      if (positions && HasCurrentFolder()) positions->NoteAdded(collectionPath, wanted);
     }
+    collectionPath += wanted + separator;
   }
   com::SafeReleaseDispatch(collection);
+}
+
+FolderPositions& COutlookFolderChainWriter::PositionsBelow(const DispatchDriver& root) {
+  if (m_positionsRoot.lock() != root.object()) {
+    m_positions.Clear();
+    m_positionsRoot = root.object();
+  }
+  return m_positions;
+}
+
+DispatchDriver COutlookFolderChainWriter::FindSubFolder(const QString& name, DispatchDriver& subFolders,
+                                                        const QString& collectionPath, FolderPositions& positions) {
+  const QString wanted = WantedName(name);
+  const com::CollectionWalk walk(subFolders, member::folders::kCount, com::ItemMethod(member::folders::kItem), GuardedStep);
+  if (positions.Knows(collectionPath, walk.count())) {
+    const std::optional<int> known = positions.Find(collectionPath, walk.count(), wanted);
+    if (!known) return {};
+    DispatchDriver folder = walk.ItemAt(*known);
+    if (!folder.IsEmpty() && ComparableName(FolderName(folder)) == wanted) return folder;
+    com::SafeReleaseDispatch(folder);
+    positions.Forget(collectionPath);
+  }
+  QHash<QString, int> names;
+  DispatchDriver match;
+  for (int32_t index : walk) {
+    DispatchDriver folder = walk.ItemAt(index);
+    const QString existing = folder.IsEmpty() ? QString() : ComparableName(FolderName(folder));
+    if (!existing.isEmpty() && !names.contains(existing)) names.insert(existing, index);
+    if (match.IsEmpty() && existing == wanted)
+      match = std::move(folder);
+    else
+      com::SafeReleaseDispatch(folder);
+  }
+  positions.Remember(collectionPath, walk.count(), std::move(names));
+  return match;
+}
+
+DispatchDriver COutlookFolderChainWriter::OpenSubFolder(DispatchDriver folder) {
+  ReleaseCurrentFolder();
+  m_currentFolder = std::move(folder);
+  DispatchDriver subFolders = SubFoldersOf(m_currentFolder);
+  if (subFolders.IsEmpty()) ReleaseCurrentFolder();
+  return subFolders;
 }
 
 bool COutlookFolderChainWriter::HasSubFolder(QString name, DispatchDriver& subFolders) {
@@ -163,5 +221,6 @@ void OpenFolderBelowRoot(COutlookFolderChainWriter& writer, DispatchDriver& root
   GuardedStep([&] {
     subFolders.AttachDispatch(root.GetProperty(member::folder::kFolders, VarType::Dispatch).ToDispatch());
   }, &errorText);
-  if (!subFolders.IsEmpty()) writer.OpenFolderPath(folderPath, classChain, kFolderPathSeparator, subFolders);
+  if (!subFolders.IsEmpty())
+    writer.OpenFolderPath(folderPath, classChain, kFolderPathSeparator, subFolders, &writer.PositionsBelow(root));
 }

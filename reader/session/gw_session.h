@@ -12,10 +12,10 @@
 #include <atomic>
 #include <mutex>
 
+#include "model/helpers/folder_positions.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/exceptions.h"
 #include "platform/win/window.h"
-#include "reader/session/folder_positions.h"
 #include "reader/session/item_preparation.h"
 #include "reader/session/log_file.h"
 #include "reader/session/login_modes.h"
