@@ -2,9 +2,6 @@
 // levels that exist and creating the missing ones.
 #include "targets/outlook_target_folder_chain.h"
 
-#include <QHash>
-#include <optional>
-
 #include "model/helpers/file_names.h"
 #include "platform/com/collection_walk.h"
 #include "platform/members/outlook.h"
@@ -120,29 +117,10 @@ FolderPositions& COutlookFolderChainWriter::PositionsBelow(const DispatchDriver&
 
 DispatchDriver COutlookFolderChainWriter::FindSubFolder(const QString& name, DispatchDriver& subFolders,
                                                         const QString& collectionPath, FolderPositions& positions) {
-  const QString wanted = WantedName(name);
   const com::CollectionWalk walk(subFolders, member::folders::kCount, com::ItemMethod(member::folders::kItem), GuardedStep);
-  if (positions.Knows(collectionPath, walk.count())) {
-    const std::optional<int> known = positions.Find(collectionPath, walk.count(), wanted);
-    if (!known) return {};
-    DispatchDriver folder = walk.ItemAt(*known);
-    if (!folder.IsEmpty() && ComparableName(FolderName(folder)) == wanted) return folder;
-    com::SafeReleaseDispatch(folder);
-    positions.Forget(collectionPath);
-  }
-  QHash<QString, int> names;
-  DispatchDriver match;
-  for (int32_t index : walk) {
-    DispatchDriver folder = walk.ItemAt(index);
-    const QString existing = folder.IsEmpty() ? QString() : ComparableName(FolderName(folder));
-    if (!existing.isEmpty() && !names.contains(existing)) names.insert(existing, index);
-    if (match.IsEmpty() && existing == wanted)
-      match = std::move(folder);
-    else
-      com::SafeReleaseDispatch(folder);
-  }
-  positions.Remember(collectionPath, walk.count(), std::move(names));
-  return match;
+  return positions.FindChild(
+      collectionPath, walk, WantedName(name), true, [](DispatchDriver& folder) { return ComparableName(FolderName(folder)); },
+      [] { return true; });
 }
 
 DispatchDriver COutlookFolderChainWriter::OpenSubFolder(DispatchDriver folder) {

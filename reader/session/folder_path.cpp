@@ -1,8 +1,5 @@
 // Folder paths back into GroupWise folders: the account segment chooses the account (in the
 // proxy mode), each further segment one folder level below its root.
-#include <QHash>
-#include <optional>
-
 #include "model/helpers/file_names.h"
 #include "model/helpers/folder_paths.h"
 #include "reader/session/gw_calls.h"
@@ -182,32 +179,13 @@ bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& fol
   const com::CollectionWalk walk = gw::Items(folders, member::folders::kCount, gw::Guarded);
   WriteLog("Start Get Folders Handle-1");
   com::SafeReleaseDispatch(currentFolder);
-  if (const std::optional<int> known = folderPositions_.Find(collectionPath, walk.count(), folderName)) {
+  // A name the positions do not know is looked for again: another GroupWise client may have
+  // renamed a folder to it.
+  currentFolder = folderPositions_.FindChild(collectionPath, walk, folderName, false, ChildName, [this] {
     if (StopRequested()) return false;
     PingGui();
-    currentFolder = walk.ItemAt(*known);
-    if (ChildName(currentFolder) == folderName) return true;
-    com::SafeReleaseDispatch(currentFolder);
-    folderPositions_.Forget(collectionPath);
-  }
-  // The walk goes on past the match, so that the paths to the other children find them at once.
-  QHash<QString, int> positions;
-  bool walkedWhole = true;
-  for (int index : walk) {
-    if (StopRequested()) {
-      walkedWhole = false;
-      break;
-    }
-    PingGui();
-    com::DispatchDriver child = walk.ItemAt(index);
-    const QString name = ChildName(child);
-    if (!name.isEmpty() && !positions.contains(name)) positions.insert(name, index);
-    if (currentFolder.IsEmpty() && !name.isEmpty() && name == folderName)
-      currentFolder = std::move(child);
-    else
-      com::SafeReleaseDispatch(child);
-  }
-  if (walkedWhole) folderPositions_.Remember(collectionPath, walk.count(), std::move(positions));
+    return true;
+  });
   if (!currentFolder.IsEmpty()) return true;
   WriteLog("Start GetFoldHandel");
   return false;
