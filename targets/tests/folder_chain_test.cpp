@@ -190,7 +190,7 @@ TEST_F(FolderChainTest, SiblingChainsBelowOneRootLookAtEachFolderOnce) {
     outlook::testing::ClearCallLog();
     outlook::testing::SetCallLogEnabled(true);
     for (int i = 1; i <= kSiblings; ++i) {
-      const QString name = QStringLiteral("Project %1").arg(i);
+      const QString name = i % 4 ? QStringLiteral("Project %1").arg(i) : QString::fromUtf8("Projet n°%1 – Zoë's, \"ÉTÉ\"").arg(i);
       QString errorText;
       OpenFolderBelowRoot(writer_, root_, QStringLiteral("Chains"), Chain({"Projects", name}), QString(), errorText);
       ASSERT_EQ(CurrentName(), name);

@@ -138,7 +138,8 @@ int ChildFolderReads() {
 // the paths through one folder walk its children once.
 TEST_F(FolderPathTest, ThePathsOfSiblingFoldersWalkThemOnce) {
   QStringList names;
-  for (int i = 1; i <= 40; ++i) names << QStringLiteral("Folder %1").arg(i);
+  for (int i = 1; i <= 40; ++i)
+    names << (i % 4 ? QStringLiteral("Folder %1").arg(i) : QString::fromUtf8("Dossier n°%1 – Zoë's, \"ÉTÉ\"").arg(i));
   SiblingFolders mailbox(names);
   QString error;
   ASSERT_TRUE(session.OfflineLogin(QStringLiteral("sib"), QString::fromLatin1(kPassword), mailbox.Folder(), error, 0))
