@@ -64,9 +64,10 @@ QString GetFolderClass(QString classText) {
 }
 
 void COutlookFolderChainWriter::OpenFolderPath(QString folderPath, QString classChain, QString separator,
-                                               DispatchDriver& subFolders) {
+                                               DispatchDriver& subFolders, FolderPositions* positions) {
   DispatchDriver collection = std::move(subFolders);
   const int levels = CountSubstring(folderPath, separator);
+  QString collectionPath;
   for (int level = 0; level < levels; ++level) {
     QString name = TakeLevel(folderPath, separator);
     if (name.isEmpty()) break;
@@ -81,18 +82,53 @@ void COutlookFolderChainWriter::OpenFolderPath(QString folderPath, QString class
       ReleaseCurrentFolder();
       break;
     }
-    if (HasSubFolder(name, collection)) {
+    const QString wanted = WantedName(name);
+    bool exists = false;
+    if (positions) {
+      DispatchDriver found = FindSubFolder(name, collection, collectionPath, *positions);
+      exists = !found.IsEmpty();
+      if (exists) collection = OpenSubFolder(std::move(found));
+    } else if (HasSubFolder(name, collection)) {
+      exists = true;
       collection = GetSubFolder(name, collection);
-    } else if (!m_createMissingFolders) {
+    }
+    if (!exists && !m_createMissingFolders) {
       com::SafeReleaseDispatch(collection);
       ReleaseCurrentFolder();
       break;
-    } else {
+    }
+    if (!exists) {
       if (levelClass.isEmpty()) levelClass = QStringLiteral("IPM.Note");
       collection = CreateSubFolder(name, collection, Variant::BStr(GetFolderClass(levelClass)));
+      if (positions && HasCurrentFolder()) positions->NoteAdded(collectionPath, wanted);
     }
+    collectionPath += wanted + separator;
   }
   com::SafeReleaseDispatch(collection);
+}
+
+FolderPositions& COutlookFolderChainWriter::PositionsBelow(const DispatchDriver& root) {
+  if (m_positionsRoot.lock() != root.object()) {
+    m_positions.Clear();
+    m_positionsRoot = root.object();
+  }
+  return m_positions;
+}
+
+DispatchDriver COutlookFolderChainWriter::FindSubFolder(const QString& name, DispatchDriver& subFolders,
+                                                        const QString& collectionPath, FolderPositions& positions) {
+  const com::CollectionWalk walk(subFolders, member::folders::kCount, com::ItemMethod(member::folders::kItem), GuardedStep);
+  return positions.FindChild(
+      collectionPath, walk, WantedName(name), true, [](DispatchDriver& folder) { return ComparableName(FolderName(folder)); },
+      [] { return true; });
+}
+
+DispatchDriver COutlookFolderChainWriter::OpenSubFolder(DispatchDriver folder) {
+  ReleaseCurrentFolder();
+  m_currentFolder = std::move(folder);
+  DispatchDriver subFolders = SubFoldersOf(m_currentFolder);
+  if (subFolders.IsEmpty()) ReleaseCurrentFolder();
+  return subFolders;
 }
 
 bool COutlookFolderChainWriter::HasSubFolder(QString name, DispatchDriver& subFolders) {
@@ -163,5 +199,6 @@ void OpenFolderBelowRoot(COutlookFolderChainWriter& writer, DispatchDriver& root
   GuardedStep([&] {
     subFolders.AttachDispatch(root.GetProperty(member::folder::kFolders, VarType::Dispatch).ToDispatch());
   }, &errorText);
-  if (!subFolders.IsEmpty()) writer.OpenFolderPath(folderPath, classChain, kFolderPathSeparator, subFolders);
+  if (!subFolders.IsEmpty())
+    writer.OpenFolderPath(folderPath, classChain, kFolderPathSeparator, subFolders, &writer.PositionsBelow(root));
 }

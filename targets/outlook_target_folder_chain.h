@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "builder/outlook_target_folder.h"
 #include "model/helpers/folder_paths.h"
+#include "model/helpers/folder_positions.h"
 #include "platform/com/variant.h"
 
 // The folder writer of the target sessions: the current folder is set by walking a folder chain.
@@ -15,8 +17,11 @@ class COutlookFolderChainWriter : public COutlookTargetFolder {
   // Walks the separator-joined folder path level by level below the sub-folder collection,
   // opening each level that exists and creating each missing one (while creation is allowed) with
   // the folder class of its entry in the class chain. Afterwards the last level is the current
-  // folder, or there is none; the collection has been released.
-  void OpenFolderPath(QString folderPath, QString classChain, QString separator, com::DispatchDriver& subFolders);
+  // folder, or there is none; the collection has been released. With positions (of the
+  // collections walked before below the same folder) each level is looked for through them, and
+  // they learn the levels walked and added; without, each level's collection is walked.
+  void OpenFolderPath(QString folderPath, QString classChain, QString separator, com::DispatchDriver& subFolders,
+                      FolderPositions* positions = nullptr);
   // Whether the collection holds a folder of that name, compared without case and surrounding
   // blanks; a blank name stands for "Unknown".
   bool HasSubFolder(QString name, com::DispatchDriver& subFolders);
@@ -30,8 +35,24 @@ class COutlookFolderChainWriter : public COutlookTargetFolder {
   // Whether a walk creates the levels it does not find (the default) or stops at the first.
   void SetCreateMissingFolders(bool create) { m_createMissingFolders = create; }
 
+  // The positions of the collections walked below the root, which hold as long as this writer is
+  // the only one that adds folders below it (a session's store is its own); none are kept for a
+  // root but the last.
+  FolderPositions& PositionsBelow(const com::DispatchDriver& root);
+
  private:
+  // The sub-folder of that name of the collection reached by collectionPath; empty when there is
+  // none. A name the positions know is read where they say; one they do not know is missing as
+  // long as the collection has the count they knew; otherwise the collection is walked whole.
+  com::DispatchDriver FindSubFolder(const QString& name, com::DispatchDriver& subFolders, const QString& collectionPath,
+                                    FolderPositions& positions);
+  // Makes the folder current and returns its sub-folder collection; empty, with no current
+  // folder, when that cannot be read.
+  com::DispatchDriver OpenSubFolder(com::DispatchDriver folder);
+
   bool m_createMissingFolders = true;
+  FolderPositions m_positions;
+  std::weak_ptr<com::DispatchObject> m_positionsRoot;
 };
 
 // The folder class a new folder gets for a level's message or folder class ("IPM.Task" or

@@ -1,8 +1,6 @@
 #include "bench/common/process_figures.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace bench {
 
@@ -17,15 +15,6 @@ double PeakMegabytes(qint64 pid) {
 void ResetPeak(qint64 pid) {
   QFile clearRefs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
   if (clearRefs.open(QIODevice::WriteOnly)) clearRefs.write("5");
-}
-
-qint64 FindProcess(const QString& program) {
-  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-    bool number = false;
-    const qint64 pid = entry.toLongLong(&number);
-    if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == program) return pid;
-  }
-  return 0;
 }
 
 }  // namespace bench

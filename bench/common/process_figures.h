@@ -1,5 +1,4 @@
-// What the benchmarks measure of a running process: its peak memory, started again on demand, and
-// which process runs a program.
+// What the benchmarks measure of a running process: its peak memory, started again on demand.
 #pragma once
 
 #include <QString>
@@ -12,8 +11,5 @@ double PeakMegabytes(qint64 pid);
 // Lets the peak memory of a process start again from what it uses now, so that a second run of
 // the same processes shows its own peak.
 void ResetPeak(qint64 pid);
-
-// The ID of a process running the program, 0 when none does.
-qint64 FindProcess(const QString& program);
 
 }  // namespace bench

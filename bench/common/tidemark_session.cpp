@@ -16,6 +16,7 @@
 #include "app/views/folder_view.h"
 #include "platform/groupwise/client_config.h"
 #include "platform/ui/scripted_dialog_service.h"
+#include "platform/win/window_process.h"
 #include "reader/testing/fixture_post_office.h"
 #include "reader/testing/wellhead_start.h"
 
@@ -70,6 +71,12 @@ std::unique_ptr<CTidemarkApp> StartLoggedIn(const QString& mailwright, const QSt
   WaitUntil([&] { return idle() && (mailbox() || !dialogs.messages().isEmpty()); }, timeoutMs);
   if (!mailbox() || !idle()) return nullptr;
   return app;
+}
+
+qint64 ReaderProcess(CTidemarkApp& app) {
+  const CDlgGroupWiseData* bridge = app.mainFrame()->bridge();
+  if (!bridge || bridge->readerTitle().isEmpty()) return 0;
+  return win::WindowProcessId(win::FindWindow(bridge->readerTitle()));
 }
 
 }  // namespace bench

@@ -34,4 +34,8 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs, int intervalMs 
 std::unique_ptr<CTidemarkApp> StartLoggedIn(const QString& mailwright, const QString& work,
                                             const ui::ScriptedDialogService& dialogs, int timeoutMs);
 
+// The process of the Wellhead the app logged in with (the one whose window bears its reader
+// title), whatever other Wellheads run; 0 when there is none.
+qint64 ReaderProcess(CTidemarkApp& app);
+
 }  // namespace bench

@@ -6,17 +6,16 @@
 //   bench_export [items] [checkpoint]     (50000 and 5000 unless given)
 //
 // Items: every 100th a mail with a 5 MB attachment; of the others, half small text mails and
-// half HTML mails with two attachments. Each output is read back with our PST reader: the items
-// found there are printed beside the rate, and a run that placed fewer than the post office
-// holds ends with status 1.
+// half HTML mails with two attachments. Each output is read back with our PST reader once both
+// runs are over: the items found there are printed beside the rate, and a run that placed fewer
+// than the post office holds ends with status 1. The peak memory of Wellhead is that of the one
+// this Tidemark logged in with.
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -31,8 +30,9 @@
 #include "app/frame/main_frame.h"
 #include "app/views/folder_view.h"
 #include "bench/common/process_figures.h"
+#include "bench/common/pst_read_back.h"
 #include "bench/common/tidemark_session.h"
-#include "formats/pst/messaging/store.h"
+#include "bench/common/wizard_steps.h"
 #include "operations/export/export_sheet.h"
 #include "operations/export/export_status_page.h"
 #include "operations/export/pst_session_target.h"
@@ -41,9 +41,7 @@
 #include "operations/frame/main_frame_links.h"
 #include "operations/live/live_export_sheet.h"
 #include "operations/live/live_status_page.h"
-#include "operations/source/source_folder_page.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "reader/testing/fixture_post_office.h"
 #include "tools/organisation/testing/fixture_organisation.h"
 #include "tools/postoffice/post_office_builder.h"
 
@@ -108,34 +106,9 @@ double PlainWrite(const QString& path, qint64 bytes) {
   return timer.elapsed() / 1000.0;
 }
 
-// The messages in the folders of PST files, read back with our reader: what a run placed.
-int MessagesIn(const QStringList& paths) {
-  int count = 0;
-  for (const QString& path : paths) {
-    try {
-      auto store = pst::messaging::Store::Open(QFile::encodeName(path).toStdString(), false);
-      std::function<void(pst::ndb::Nid)> walk = [&](pst::ndb::Nid folder) {
-        count += static_cast<int>(store->Messages(folder).size());
-        for (const pst::messaging::FolderInfo& sub : store->SubFolders(folder)) walk(sub.id);
-      };
-      walk(store->IpmSubtree());
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s cannot be read back: %s\n", qPrintable(path), e.what());
-    }
-  }
-  return count;
-}
-
-QStringList PstFilesIn(const QString& folder) {
-  QStringList files;
-  QDirIterator found(folder, {QStringLiteral("*.pst")}, QDir::Files);
-  while (found.hasNext()) files << found.next();
-  return files;
-}
-
 struct Figures {
   int items = 0;
-  int found = -1;  // read back from the output once the run ended
+  int found = -1;  // read back from the output once every timed run ended
   double seconds = 0;
   qint64 pstBytes = 0;
   double tidemarkPeak = 0;
@@ -168,10 +141,7 @@ Figures RunWizard(Sheet& sheet, const std::function<void()>& fillTarget, const Q
                   const Measurement& m) {
   sheet.show();
   QTest::qWait(50);
-  CSourceFolderTree& tree = sheet.FolderPage()->Tree();
-  QTreeWidgetItem* source = tree.GetRootItem()->child(0);
-  source->setCheckState(0, Qt::Checked);
-  tree.PropagateCheck(source);
+  bench::CheckMailbox(sheet, 0);
   sheet.SetActivePage(2);
   fillTarget();
   auto& page = *sheet.StatusPage();
@@ -179,7 +149,7 @@ Figures RunWizard(Sheet& sheet, const std::function<void()>& fillTarget, const Q
   bench::ResetPeak(m.wellhead);
   QElapsedTimer timer;
   timer.start();
-  sheet.template findChild<QPushButton*>(ui::kNextButtonName)->click();
+  bench::PressNext(sheet);
   if (sheet.GetActiveIndex() != 3) return {};  // the target page refused: nothing runs
   auto measure = [&](Figures& f) {
     f.items = page.ItemsProcessedOrFiltered();
@@ -241,7 +211,7 @@ int main(int argc, char** argv) {
   CMainFrame& frame = *app->mainFrame();
   QTreeWidgetItem* mailbox = frame.folderView().tree().topLevelItem(0)->child(0);
   auto idle = [&] { return frame.bridge() && !frame.bridge()->IsRequestInFlight(); };
-  const qint64 wellhead = bench::FindProcess(reader::testing::AutoLoginWellheadProgram());
+  const qint64 wellhead = bench::ReaderProcess(*app);
 
   const Measurement measurement{items, checkpoint, payloadMb, plainMbPerSecond, wellhead};
   MainFrameLinks links(frame);
@@ -258,15 +228,17 @@ int main(int argc, char** argv) {
         sheet, [&] { sheet.findChild<QLineEdit*>(QStringLiteral("ctl1125"))->setText(dir.filePath("out")); },
         dir.filePath("out/Bench.pst"), QStringLiteral("PST export"), measurement);
   }
-  pstFigures.found = MessagesIn(PstFilesIn(dir.filePath("out")));
 
-  // The live mailbox is a private organisation's; its store is a PST file of the same engine.
+  // The live mailbox is a private organisation's; its store is a PST file of the same engine,
+  // copied before and after the run to be read back once the timed runs are over.
+  const QString liveBefore = dir.filePath("live-before.pst");
+  const QString liveAfter = dir.filePath("live-after.pst");
   Figures liveFigures;
   {
     RegisterLiveExportOperations();
     organisation::testing::FixtureOrganisation organisation;
     const QString store = organisation.File().storeFolder + QStringLiteral("/mailbox-alice.pst");
-    const int foundBefore = QFileInfo::exists(store) ? MessagesIn({store}) : 0;
+    QFile::copy(store, liveBefore);
     CExportInLiveExchangeSheet sheet(QStringLiteral("Export In Live Exchange"));
     sheet.SetMainWindow(links.Links());
     sheet.StatusPage()->SetBuilder(&app->builder());
@@ -281,9 +253,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the live export did not run: %s\n", qPrintable(dialogs.messageTexts().join(" / ")));
     sheet.done(QDialog::Accepted);
     liveFigures.pstBytes = QFileInfo(store).size();
-    liveFigures.found = MessagesIn({store}) - foundBefore;
+    QFile::copy(store, liveAfter);
   }
   frame.bridge()->OnShutdownReader();
+  pstFigures.found = bench::ReadBack(bench::PstFilesIn(dir.filePath("out"))).messages;
+  liveFigures.found = bench::ReadBack({liveAfter}).messages -
+                      (QFileInfo::exists(liveBefore) ? bench::ReadBack({liveBefore}).messages : 0);
 
   Print(QStringLiteral("PST export, all items"), pstFigures, payloadMb, plainMbPerSecond);
   Print(QStringLiteral("live export, all items"), liveFigures, payloadMb, plainMbPerSecond);

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +25,7 @@
 #include "app/views/folder_view.h"
 #include "bench/common/process_figures.h"
 #include "bench/common/tidemark_session.h"
+#include "bench/common/wizard_steps.h"
 #include "operations/frame/live_export_operation.h"
 #include "operations/frame/main_frame_links.h"
 #include "operations/live/live_export_sheet.h"
@@ -39,7 +39,6 @@
 #include "operations/source/source_folder_page.h"
 #include "platform/groupwise/client_config.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "reader/testing/fixture_post_office.h"
 #include "tools/organisation/testing/fixture_organisation.h"
 #include "tools/postoffice/demo_mailbox.h"
 #include "tools/postoffice/post_office_builder.h"
@@ -106,8 +105,8 @@ void Print(const char* label, const Figures& f) {
   std::fflush(stdout);
 }
 
-void Next(QDialog& sheet) {
-  sheet.findChild<QPushButton*>(ui::kNextButtonName)->click();
+void Next(ui::WizardSheet& sheet) {
+  bench::PressNext(sheet);
   QTest::qWait(20);  // the pages post their messages
 }
 
@@ -163,7 +162,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Wellhead opened %d mailboxes, not %d\n", root->childCount(), kMailboxes);
     return 1;
   }
-  const qint64 wellhead = bench::FindProcess(reader::testing::AutoLoginWellheadProgram());
+  const qint64 wellhead = bench::ReaderProcess(*app);
   MainFrameLinks links(frame);
   frame.folderView().tree().setCurrentItem(root->child(0));
   bench::WaitUntil(idle, 600000);
@@ -177,10 +176,7 @@ int main(int argc, char** argv) {
     sheet.StatusPage()->SetBuilder(&app->builder());
     sheet.show();
     bench::WaitUntil([&] { return sheet.FolderPage()->Tree().GetRootItem() != nullptr; }, 60000);
-    CSourceFolderTree& tree = sheet.FolderPage()->Tree();
-    QTreeWidgetItem* source = tree.GetRootItem()->child(0);
-    source->setCheckState(0, Qt::Checked);
-    tree.PropagateCheck(source);
+    bench::CheckMailbox(sheet, 0);
     sheet.SetActivePage(2);
     sheet.findChild<QLineEdit*>(QStringLiteral("ctl1173"))->setText(QStringLiteral("EXCH01"));
     sheet.findChild<QLineEdit*>(QStringLiteral("ctl1175"))->setText(QStringLiteral("alice@fixture.kelvara.test"));
@@ -200,12 +196,8 @@ int main(int argc, char** argv) {
     sheet.StatusPage()->SetBuilder(&app->builder());
     sheet.show();
     bench::WaitUntil([&] { return sheet.FolderPage()->Tree().GetRootItem() != nullptr; }, 60000);
-    CSourceFolderTree& tree = sheet.FolderPage()->Tree();
-    for (int index = 0; index < tree.GetRootItem()->childCount(); ++index) {
-      QTreeWidgetItem* source = tree.GetRootItem()->child(index);
-      source->setCheckState(0, Qt::Checked);
-      tree.PropagateCheck(source);
-    }
+    for (int index = 0; index < sheet.FolderPage()->Tree().GetRootItem()->childCount(); ++index)
+      bench::CheckMailbox(sheet, index);
     Next(sheet);
     sheet.TargetPage()->ProfileRadio()->click();
     sheet.TargetPage()->ProfileCombo()->setCurrentText(QStringLiteral("Alice Online"));

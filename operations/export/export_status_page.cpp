@@ -97,7 +97,7 @@ void CExportStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
   // Had an item before ended the folder, or a stop or skip come while it was placed, the reader
   // would not have announced this one: it goes uncounted, its transfer files with its record.
   const qint64 transferBytes = fetched ? QFileInfo(record->mimeFilePath).size() : 0;
-  if (run_.MakeRoomFor(transferBytes) && GetRunState() == RUN_STATE_STOP) return;
+  if (!run_.MakeRoomFor(transferBytes)) return;
   SendRunCounter(RUN_ITEM_SEEN);
   if (filtered) {
     SendRunCounter(RUN_ITEM_FILTERED);

@@ -53,6 +53,7 @@ class CExportStatusPage : public CRunStatusPage {
     void ShowRunMessage(const QString& text) override { page_.ShowRunMessage(text); }
     void ContinueFolderInNewFile() override { page_.ContinueFolderInNewRow(); }
     void EndMailboxForFullFile() override { page_.FailCurrentTopLevelItem(); }
+    bool FolderEnding() const override { return page_.GetRunState() == RUN_STATE_STOP; }
 
    private:
     CExportStatusPage& page_;

@@ -1,9 +1,16 @@
 #include "operations/export/placement_thread.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
 #include <utility>
 
-PlacementThread::~PlacementThread() {
-  Wait();
+PlacementThread::PlacementThread() : maker_(QThread::currentThread()) {}
+
+PlacementThread::~PlacementThread() { End(); }
+
+void PlacementThread::End() {
+  BlockUntilAllRun();
   {
     std::lock_guard lock(mutex_);
     ending_ = true;
@@ -21,9 +28,27 @@ void PlacementThread::Start(std::function<void()> job) {
   changed_.notify_all();
 }
 
-void PlacementThread::WaitUntilLeft(std::size_t left) {
+void PlacementThread::Wait() {
+  if (IsMaker())
+    ServeEventsUntil([this] { return AllRun(); });
+  else
+    BlockUntilAllRun();
+}
+
+void PlacementThread::ServeEventsUntil(const std::function<bool()>& done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+bool PlacementThread::IsMaker() const { return QThread::currentThread() == maker_; }
+
+bool PlacementThread::AllRun() {
+  std::lock_guard lock(mutex_);
+  return jobs_.empty() && !running_;
+}
+
+void PlacementThread::BlockUntilAllRun() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return jobs_.size() + (running_ ? 1 : 0) <= left; });
+  changed_.wait(lock, [this] { return jobs_.empty() && !running_; });
 }
 
 void PlacementThread::Serve() {
@@ -39,5 +64,6 @@ void PlacementThread::Serve() {
     lock.lock();
     running_ = false;
     changed_.notify_all();
+    QMetaObject::invokeMethod(&jobEnds_, [] {}, Qt::QueuedConnection);
   }
 }

@@ -26,7 +26,7 @@ constexpr qint64 kInFlightBytes = 64 * 1024 * 1024;
 PstExportRun::PstExportRun(PstExportRunObserver& observer) : observer_(observer) {}
 
 PstExportRun::~PstExportRun() {
-  placement_.Wait();
+  placement_.End();
   inFlight_.clear();
   if (target_) target_->Close();
   ui::WipeSecret(inputs_.password);
@@ -113,22 +113,41 @@ void PstExportRun::End() {
 bool PstExportRun::PrepareFolder(const TargetFolderPath& paths, QString& errorText) {
   FinishItemsInFlight();
   const QString separator = kFolderPathSeparator;
-  std::lock_guard lock(fileMutex_);
-  folderChainMade_ = target_ && target_->IsOpen() &&
-                     target_->CreateFolderPath(paths.targetPath + separator, paths.classChain + separator, errorText);
+  bool made = false;
+  {
+    std::lock_guard lock(fileMutex_);
+    made = target_ && target_->IsOpen() &&
+           target_->CreateFolderPath(paths.targetPath + separator, paths.classChain + separator, errorText);
+  }
+  std::lock_guard lock(chainMutex_);
+  folderChainMade_ = made;
   folderChainError_ = errorText;
-  return folderChainMade_;
+  return made;
 }
 
 bool PstExportRun::HasFolderChain(QString* reason) const {
-  std::lock_guard lock(fileMutex_);
+  std::lock_guard lock(chainMutex_);
   if (reason) *reason = folderChainError_;
   return folderChainMade_;
 }
 
 bool PstExportRun::MakeRoomFor(qint64 transferBytes) {
+  if (!hasItemInFlight_) return true;
   // A file that may split must know each item's size before the next goes in.
-  return CountPlacedItems(inputs_.splitLimit ? 0 : kItemsInFlight - 1, kInFlightBytes - transferBytes);
+  const std::size_t left = inputs_.splitLimit ? 0 : kItemsInFlight - 1;
+  const qint64 bytesLeft = kInFlightBytes - transferBytes;
+  bool folderEnded = false;
+  placement_.ServeEventsUntil([&] {
+    CountFinishedItems();
+    folderEnded = observer_.FolderEnding();
+    return folderEnded || HasRoom(left, bytesLeft);
+  });
+  return !folderEnded;
+}
+
+bool PstExportRun::HasRoom(std::size_t left, qint64 bytesLeft) const {
+  // One item larger than the room is let in alone.
+  return inFlight_.empty() || (inFlight_.size() <= left && inFlightBytes_ <= bytesLeft);
 }
 
 void PstExportRun::Place(const ST_GW_ITEM_INFO& item, std::unique_ptr<CQvGWItem> record, qint64 transferBytes) {
@@ -167,19 +186,10 @@ void PstExportRun::BuildAndPlace(ItemInFlight& job) {
   job.finished = true;
 }
 
-bool PstExportRun::FinishItemsInFlight() { return CountPlacedItems(0, 0); }
-
-bool PstExportRun::CountPlacedItems(std::size_t left, qint64 bytesLeft) {
+bool PstExportRun::FinishItemsInFlight() {
   if (!hasItemInFlight_) return false;
-  observer_.RunOnUiThread([this, left, bytesLeft] {
-    placement_.WaitUntilLeft(left);
-    CountFinishedItems();
-    // Items finish in order: once the oldest has, so has every one before it.
-    while (!inFlight_.empty() && inFlightBytes_ > bytesLeft) {
-      placement_.WaitUntilLeft(inFlight_.size() - 1);
-      CountFinishedItems();
-    }
-  });
+  placement_.Wait();
+  observer_.RunOnUiThread([this] { CountFinishedItems(); });
   return true;
 }
 
@@ -201,18 +211,17 @@ void PstExportRun::FinishFolder() {
 }
 
 void PstExportRun::SavePlacedItems() {
-  observer_.RunOnUiThread([this] {
-    if (placedSinceSave_ == 0) return;
-    const int held = placedSinceSave_;
-    placedSinceSave_ = 0;
-    QString errorText;
-    bool saved = false;
-    {
-      std::lock_guard lock(fileMutex_);
-      saved = target_ && target_->SavePlacedItems(errorText);
-    }
-    if (saved) return;
-    qCWarning(lcExport).noquote() << held << "placed items could not be saved:" << errorText;
+  const int held = placedSinceSave_.exchange(0);
+  if (held == 0) return;
+  QString errorText;
+  bool saved = false;
+  {
+    std::lock_guard lock(fileMutex_);
+    saved = target_ && target_->SavePlacedItems(errorText);
+  }
+  if (saved) return;
+  qCWarning(lcExport).noquote() << held << "placed items could not be saved:" << errorText;
+  observer_.RunOnUiThread([this, held] {
     for (int item = 0; item < held; ++item) observer_.CountItem(RUN_ITEM_FAILED, 0);
   });
 }

@@ -7,9 +7,11 @@
 //
 // Threads: the steps marked worker come from the page's worker, those marked user-interface thread
 // from inside the reader's announcements; outcomes are counted only on the user-interface thread,
-// reached through the observer. The placement thread builds and places, nothing else. The current
-// file is changed by the worker between folders and by the split while the worker waits for the
-// user-interface thread; one lock keeps each use of it whole.
+// reached through the observer. The placement thread builds and places, nothing else, and the
+// user-interface thread never blocks on it: where it waits for room it serves its events, so that
+// the window and Stop stay alive however long an item takes; the worker waits for the items of a
+// folder and commits them. The current file is changed by the worker between folders and by the
+// split while the worker waits for the user-interface thread; one lock keeps each use of it whole.
 #pragma once
 
 #include <QString>
@@ -58,6 +60,9 @@ class PstExportRunObserver {
   virtual void ContinueFolderInNewFile() = 0;
   // The file is full and no continuation opened: the current folder and its mailbox end.
   virtual void EndMailboxForFullFile() = 0;
+  // The reader is told to end the current folder (a stop, a skip, or an item that ended it): an
+  // announced item that waits for room goes uncounted.
+  virtual bool FolderEnding() const = 0;
 };
 
 class PstExportRun {
@@ -94,20 +99,23 @@ class PstExportRun {
   bool HasFolderChain(QString* reason) const;
 
   // --- User-interface thread ---
-  // Before an announced item counts: waits for placed items until there is room for another
-  // whose transfer files hold transferBytes, counting their outcomes. True when any item was in
-  // flight, so that the caller looks again at the run state.
+  // Before an announced item counts: until there is room for another whose transfer files hold
+  // transferBytes, serves the thread's events and counts the outcomes of the items placed
+  // meanwhile. False when the folder ended before there was: the item then goes uncounted.
   bool MakeRoomFor(qint64 transferBytes);
   // Hands a fetched item to the placement thread; its outcome is counted later, in order.
   void Place(const ST_GW_ITEM_INFO& item, std::unique_ptr<CQvGWItem> record, qint64 transferBytes);
   // Counts an item that could not be fetched or built as failed, with its reason logged.
   void FailItem(const ST_GW_ITEM_INFO& item, const QString& step, const QString& reason);
+  // --- Worker ---
   // Once the reader's transfer of a folder returned: its items are counted and committed.
   void FinishFolder();
   // --- Either thread ---
-  // Waits for the items in flight and counts their outcomes. True when there was one.
+  // Waits for the items in flight (the user-interface thread serving its events meanwhile) and
+  // counts their outcomes. True when there was one.
   bool FinishItemsInFlight();
-  // Commits the items placed since the last commit; when that fails each of them counts failed.
+  // Commits the items placed since the last commit, on the calling thread; when that fails each
+  // of them counts failed.
   void SavePlacedItems();
 
  private:
@@ -138,20 +146,20 @@ class PstExportRun {
   void BuildAndPlace(ItemInFlight& job);
   // User-interface thread: counts the item's outcome as the run does for every item.
   void CountOutcome(const ItemInFlight& job);
-  // Waits until at most `left` items are still being placed and their transfer files hold at
-  // most bytesLeft, then counts the outcomes of those placed, in order. True when any item was in
-  // flight.
-  bool CountPlacedItems(std::size_t left, qint64 bytesLeft);
   // User-interface thread: counts the items placed so far, oldest first.
   void CountFinishedItems();
+  // User-interface thread: whether at most `left` items are in flight and their transfer files
+  // hold at most bytesLeft.
+  bool HasRoom(std::size_t left, qint64 bytesLeft) const;
 
   PstExportRunObserver& observer_;
   CMailDllLoader* builder_ = nullptr;
   std::unique_ptr<ExportPstTarget> target_;
   PstExportInputs inputs_;
 
-  // Items counted placed since the target last committed. User-interface thread.
-  int placedSinceSave_ = 0;
+  // Items counted placed since the target last committed: counted on the user-interface thread,
+  // taken by the commit on either.
+  std::atomic<int> placedSinceSave_{0};
   // Handed over and not yet counted, oldest first. User-interface thread; the placement thread
   // has each until it is finished.
   std::deque<std::unique_ptr<ItemInFlight>> inFlight_;
@@ -165,6 +173,8 @@ class PstExportRun {
   QString pstFolder_;
   QString pstDisplayName_;
   QString currentPstPath_;
+  // Apart from the file: the user-interface thread asks for them while an item is placed.
+  mutable std::mutex chainMutex_;
   bool folderChainMade_ = false;
   QString folderChainError_;
 };

@@ -8,10 +8,6 @@ void MultiMailboxRun::SetInputs(CLiveExchangeSession* session, std::deque<Mailbo
   mappings_ = std::move(mappings);
 }
 
-void MultiMailboxRun::MakePool() {
-  if (!pool_) pool_ = std::make_unique<CWorkerSlotPool>();
-}
-
 MailboxMapping MultiMailboxRun::TakeMapping(const QString& sourceMailbox) {
   for (auto it = mappings_.begin(); it != mappings_.end(); ++it) {
     if (it->sourceMailbox != sourceMailbox) continue;
@@ -38,8 +34,4 @@ TargetMailboxOpening MultiMailboxRun::OpenTargetMailbox(const QString& sourceMai
   if (targetMailbox.isEmpty()) targetMailbox = mapping.target->field[ST_MAILBOX_DETAIL::kDisplayName];
   if (opened) return {Outcome::Opened, targetMailbox, QString()};
   return {Outcome::Failed, targetMailbox, errorText.isEmpty() ? QStringLiteral("Can not open target Mailbox") : errorText};
-}
-
-void MultiMailboxRun::WaitPoolIdle(const win::WindowHandle& window) {
-  if (pool_) pool_->WaitAllIdle(window);
 }

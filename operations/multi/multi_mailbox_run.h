@@ -1,15 +1,11 @@
 // The multiple-mailbox run's own work beside the export's: which target mailbox each source
-// mailbox goes into (the next mapping row of its name), opening it through the wizard's live
-// session, and the worker slot pool the run waits on before each folder, after each mailbox and
-// at the end. Its steps run on the run's worker; the inputs are set before the run starts.
+// mailbox goes into (the next mapping row of its name), and opening it through the wizard's live
+// session. Its steps run on the run's worker; the inputs are set before the run starts.
 #pragma once
 
 #include <QString>
 #include <deque>
-#include <memory>
 
-#include "operations/multi/worker_slot_pool.h"
-#include "platform/win/window.h"
 #include "targets/mailbox_directory.h"
 
 class CLiveExchangeSession;
@@ -35,14 +31,11 @@ struct TargetMailboxOpening {
 
 class MultiMailboxRun {
  public:
-  // Before the run: the session, the mapping rows in order, and a pool to wait on.
+  // Before the run: the session and the mapping rows in order.
   void SetInputs(CLiveExchangeSession* session, std::deque<MailboxMapping> mappings);
-  void MakePool();
 
   // Worker: opens the target of the next mapping of the source mailbox's name.
   TargetMailboxOpening OpenTargetMailbox(const QString& sourceMailbox);
-  // Returns once every slot of the pool is free, with the window to tick while it waits.
-  void WaitPoolIdle(const win::WindowHandle& window);
 
  private:
   // The next mapping in row order for a source mailbox of that name; one without a target when
@@ -52,5 +45,4 @@ class MultiMailboxRun {
   CLiveExchangeSession* session_ = nullptr;
   // The worker takes them in order.
   std::deque<MailboxMapping> mappings_;
-  std::unique_ptr<CWorkerSlotPool> pool_;
 };

@@ -29,11 +29,6 @@ QList<RunGridColumn> CExportMultipleMailboxInLiveStatusPage::GridColumns() const
           {QStringLiteral("Status"), 70}};
 }
 
-void CExportMultipleMailboxInLiveStatusPage::OnSetActive() {
-  work_.MakePool();
-  CRunStatusPage::OnSetActive();
-}
-
 void CExportMultipleMailboxInLiveStatusPage::TakeInputs() {
   CLiveExchangeSession* session = nullptr;
   if (auto* targetPage = TargetPageOf(*this)) session = targetPage->Session();
@@ -91,30 +86,9 @@ TopLevelOpening CExportMultipleMailboxInLiveStatusPage::OpenTopLevelItem(const R
 void CExportMultipleMailboxInLiveStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) {
   Q_UNUSED(mailbox);
   ExportRun().FinishItemsInFlight();
-  WaitPoolIdle();
-}
-
-void CExportMultipleMailboxInLiveStatusPage::EndRun() {
-  WaitPoolIdle();
-  CExportStatusPage::EndRun();
-}
-
-void CExportMultipleMailboxInLiveStatusPage::WaitPoolIdle() { work_.WaitPoolIdle(WindowHandle()); }
-
-qintptr CExportMultipleMailboxInLiveStatusPage::OnPoolWaitTick() {
-  Pump();
-  return 1;
-}
-
-qintptr CExportMultipleMailboxInLiveStatusPage::OnRunMessage(quint32 message, quintptr wParam, qintptr lParam) {
-  Q_UNUSED(wParam);
-  Q_UNUSED(lParam);
-  return message == UM_POOLWAIT ? OnPoolWaitTick() : 0;
 }
 
 RunFolderRow CExportMultipleMailboxInLiveStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {
-  ExportRun().FinishItemsInFlight();
-  WaitPoolIdle();
   QString errorText;
   if (!ExportRun().PrepareFolder(folder.paths, errorText))
     RefuseFolder(errorText.isEmpty() ? QStringLiteral("Failed") : errorText);

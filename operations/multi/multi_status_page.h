@@ -14,20 +14,14 @@ class LiveSessionTarget;
 
 // The items are fetched, built, counted and placed as the export run does, into the folders of
 // the live session's current mailbox; its MultiMailboxRun picks and opens each target mailbox.
+// No folder, mailbox or end of the run starts while an item is still being placed: the export
+// run finishes the items in flight first.
 class CExportMultipleMailboxInLiveStatusPage : public CExportStatusPage {
   Q_OBJECT
 
  public:
   explicit CExportMultipleMailboxInLiveStatusPage(QWidget* parent = nullptr);
   ~CExportMultipleMailboxInLiveStatusPage() override;
-
-  // Makes the pool, then starts the run.
-  void OnSetActive() override;
-
-  // Worker: returns once every slot of the pool is free, with the page's window to tick.
-  void WaitPoolIdle();
-  // UM_POOLWAIT: the page's messages are served while the worker waits on the pool.
-  qintptr OnPoolWaitTick();
 
   // "From Source "S" To Target"T" ", the text that groups a mailbox's rows.
   static QString GroupText(const QString& sourceMailbox, const QString& targetMailbox);
@@ -37,10 +31,8 @@ class CExportMultipleMailboxInLiveStatusPage : public CExportStatusPage {
   void TakeInputs() override;
   TopLevelOpening OpenTopLevelItem(const RunFolderNode& mailbox) override;
   void CloseTopLevelItem(const RunFolderNode& mailbox) override;
-  void EndRun() override;
   RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override;
   QTreeWidgetItem* RowGroup() override { return currentGroup_; }
-  qintptr OnRunMessage(quint32 message, quintptr wParam, qintptr lParam) override;
 
  private:
   // User-interface thread: a new group for the mailbox's rows.

@@ -150,10 +150,8 @@ void FolderRun::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
   reader_->SetNotifyWindow(window_.handle());
   QString errorText;
   const TransferResult result = reader_->StartFolderTransfer(node.folderPath, errorText);
-  RunOnUiThread([this, result, &errorText] {
-    kind_.FinishFolderItems();
-    if (result != TransferResult::Transferred) rowFailure_ = errorText;
-  });
+  kind_.FinishFolderItems();
+  if (result != TransferResult::Transferred) RunOnUiThread([this, &errorText] { rowFailure_ = errorText; });
   if (result != TransferResult::Transferred) state_.NoteFolderFailed();
   if (result == TransferResult::ReaderGone) {
     // Every folder after this one would fail the same way: the run ends here, failed.

@@ -11,11 +11,11 @@
 // FolderRunView.
 //
 // Threads, in one place: the run is made on the user-interface thread, which owns its window.
-// The worker runs BeginRun, OpenTopLevelItem, CloseTopLevelItem, EndRun and PrepareFolderTarget
-// (the last also on the user-interface thread, when a folder goes on in a new row). Everything
-// else of the kind and every call to the view runs on the user-interface thread; the worker
-// reaches it through RunOnUiThread, waiting until it has run. Counters and the run state may be
-// read from either thread.
+// The worker runs BeginRun, OpenTopLevelItem, CloseTopLevelItem, EndRun, FinishFolderItems and
+// PrepareFolderTarget (the last also on the user-interface thread, when a folder goes on in a new
+// row). Everything else of the kind and every call to the view runs on the user-interface thread;
+// the worker reaches it through RunOnUiThread, waiting until it has run. Counters and the run
+// state may be read from either thread.
 #pragma once
 
 #include <QList>
@@ -76,8 +76,9 @@ class FolderRunKind {
   virtual RunFolderRow NotExportedFolderRow(const RunFolderNode& folder) = 0;
   // Inside the reader's announcement: one announced item.
   virtual void HandleItem(const ST_GW_ITEM_INFO& item) = 0;
-  // Once the reader's transfer of the folder returned and before its row closes: the kind
-  // finishes what it still holds of the folder's items.
+  // Worker, once the reader's transfer of the folder returned and before its row closes: the
+  // kind finishes what it still holds of the folder's items. The user-interface thread is free
+  // meanwhile, however long that takes.
   virtual void FinishFolderItems() = 0;
   // One counter code; FolderRun::ApplyCounterRule counts it as the rules say.
   virtual void OnUpdateCounter(quintptr code, qintptr lParam) = 0;

@@ -30,6 +30,8 @@ bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QStrin
   for (int step = 0; step < separators; ++step) {
     if (session.StopRequested()) break;
     session.PingGui();
+    // The path up to this segment names the collection it is looked for in.
+    const QString collectionPath = path.left(path.size() - remainder.size());
     QString segment;
     const qsizetype next = remainder.indexOf(kFolderPathSeparator);
     if (next < 0) {
@@ -40,7 +42,7 @@ bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QStrin
       remainder = remainder.mid(next + kFolderPathSeparator.size());
     }
     if (segment.isEmpty()) break;
-    session.GetFoldersHandle(segment, folders);
+    session.GetFoldersHandle(segment, folders, collectionPath);
     com::SafeReleaseDispatch(folders);
     session.GetChildFolders(folders);
     if (folders.IsEmpty()) {
@@ -54,6 +56,13 @@ bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QStrin
   }
   com::SafeReleaseDispatch(folders);
   return result;
+}
+
+// The comparable name of a folder of a collection; empty when it cannot be read or has none.
+QString ChildName(com::DispatchDriver& folder) {
+  QString name;
+  if (!folder.IsEmpty()) gw::Guarded([&] { name = gw::GetText(folder, member::folder::kName); });
+  return name.isEmpty() ? QString() : ComparableFolderName(name);
 }
 
 }  // namespace
@@ -163,25 +172,21 @@ bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorT
   return result;
 }
 
-bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& folders) {
+bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& folders, const QString& collectionPath) {
   WriteLog("Start Get Folders Handle");
   folderName = ComparableFolderName(folderName);
   if (folders.IsEmpty()) return false;
   const com::CollectionWalk walk = gw::Items(folders, member::folders::kCount, gw::Guarded);
   WriteLog("Start Get Folders Handle-1");
   com::SafeReleaseDispatch(currentFolder);
-  for (int index : walk) {
-    if (StopRequested()) break;
+  // A name the positions do not know is looked for again: another GroupWise client may have
+  // renamed a folder to it.
+  currentFolder = folderPositions_.FindChild(collectionPath, walk, folderName, false, ChildName, [this] {
+    if (StopRequested()) return false;
     PingGui();
-    currentFolder = walk.ItemAt(index);
-    if (!currentFolder.IsEmpty()) {
-      QString name;
-      gw::Guarded([&] { name = gw::GetText(currentFolder, member::folder::kName); });
-      if (!name.isEmpty() && ComparableFolderName(name) == folderName) return true;
-    }
-    com::SafeReleaseDispatch(currentFolder);
-  }
-  com::SafeReleaseDispatch(currentFolder);
+    return true;
+  });
+  if (!currentFolder.IsEmpty()) return true;
   WriteLog("Start GetFoldHandel");
   return false;
 }

@@ -23,6 +23,7 @@ void CQvGWSession::ReleaseAllPointers() {
                                       &currentAddressBookEntry, &proxyAccount, &account, &groupWiseSession})
     com::SafeReleaseDispatch(*driver);
   proxyAccountName.clear();
+  folderPositions_.Clear();
   WriteLog("End Relse All Pointer");
 }
 

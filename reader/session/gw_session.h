@@ -12,6 +12,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "model/helpers/folder_positions.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/exceptions.h"
 #include "platform/win/window.h"
@@ -144,7 +145,9 @@ class CQvGWSession {
   bool GetFolderHandle(const QString& folderPath, QString& errorText);
   bool GetSingleLoginFolderHandle(const QString& folderPath, QString& errorText);
   bool GetAddressBookInfo(const QString& folderPath, QString& errorText);
-  bool GetFoldersHandle(QString folderName, com::DispatchDriver& folders);
+  // The child named so in the collection reached by collectionPath (the path up to the name)
+  // becomes the current folder; false, with none, when there is no such child.
+  bool GetFoldersHandle(QString folderName, com::DispatchDriver& folders, const QString& collectionPath);
   void GetChildFolders(com::DispatchDriver& folders);
   bool GetRootFolders(com::DispatchDriver& account, com::DispatchDriver& root, QString& errorText);
 
@@ -225,6 +228,8 @@ class CQvGWSession {
   std::atomic<ItemDialogWindow*> itemDialogWindow_{nullptr};
   std::atomic<NotificationSink*> notificationSink_{nullptr};
   std::atomic<int> stopFlag_{kRunStateRun};
+  // Of the root folder's tree; they go with it.
+  FolderPositions folderPositions_;
   ItemPreparation* itemPreparation_ = nullptr;  // the user-interface thread's
   std::recursive_mutex groupWiseLock_;
 };

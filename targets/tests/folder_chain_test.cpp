@@ -1,9 +1,10 @@
 // Folder chains walked below the top folder of a real PST file: levels opened or created with
-// their folder classes, the walk's stops, and folders found again whatever their names' case
-// and blanks.
+// their folder classes, the walk's stops, folders found again whatever their names' case and
+// blanks, and the chains of many sibling folders, also while another writer adds folders.
 #include "targets/outlook_target_folder_chain.h"
 
 #include "targets/tests/target_test_support.h"
+#include "tools/organisation/testing/qt_printing.h"
 
 namespace targets::testing {
 namespace {
@@ -169,6 +170,65 @@ TEST_F(FolderChainTest, ALevelThatCannotBeOpenedLeavesNoCurrentFolder) {
   }
   outlook::testing::ClearFaults();
   EXPECT_EQ(Finish(), (QStringList{"Outer [IPF.Note]", "Fresh [IPF.Note]"}));
+}
+
+// Sub-folders read from folder collections.
+int SubFolderReads() {
+  int reads = 0;
+  for (const outlook::testing::CallRecord& call : outlook::testing::CallLog())
+    if (call.kind == ObjectKind::Folders && call.member == member::folders::kItem) ++reads;
+  return reads;
+}
+
+// An export of n sibling folders must not look through n²/2 of them: below one root, each
+// collection is walked once and each later chain goes to its level at once, or knows it missing.
+TEST_F(FolderChainTest, SiblingChainsBelowOneRootLookAtEachFolderOnce) {
+  constexpr int kSiblings = 40;
+  QStringList expected;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "made" : "found again");
+    outlook::testing::ClearCallLog();
+    outlook::testing::SetCallLogEnabled(true);
+    for (int i = 1; i <= kSiblings; ++i) {
+      const QString name = i % 4 ? QStringLiteral("Project %1").arg(i) : QString::fromUtf8("Projet n°%1 – Zoë's, \"ÉTÉ\"").arg(i);
+      QString errorText;
+      OpenFolderBelowRoot(writer_, root_, QStringLiteral("Chains"), Chain({"Projects", name}), QString(), errorText);
+      ASSERT_EQ(CurrentName(), name);
+      if (pass == 0) expected << "Projects/" + name + " [IPF.Note]";
+    }
+    outlook::testing::SetCallLogEnabled(false);
+    EXPECT_LE(SubFolderReads(), 3 * kSiblings);
+  }
+  expected.sort();
+  QStringList found = Finish();
+  found.removeOne(QStringLiteral("Projects [IPF.Note]"));
+  found.sort();
+  EXPECT_EQ(found, expected);
+}
+
+// What another writer adds below the root shows in the next chain: a folder it added is found,
+// not made a second time; and nothing of one file's folders holds for the next file.
+TEST_F(FolderChainTest, FoldersAddedBesideTheChainsAreFoundAndNotMadeTwice) {
+  auto chain = [&](const char* level) {
+    QString errorText;
+    OpenFolderBelowRoot(writer_, root_, QStringLiteral("Chains"), Chain({level}), QString(), errorText);
+    return CurrentName();
+  };
+  auto addBeside = [&](const char* name) {
+    Call(Obj(Get(root_, member::folder::kFolders)), member::folders::kAdd, {S(name), S("IPF.Note")});
+  };
+  EXPECT_EQ(chain("Inbox"), "Inbox");
+  EXPECT_EQ(chain("Sent"), "Sent");
+  addBeside(" Old Mail ");
+  EXPECT_EQ(chain("old mail"), " Old Mail ");
+  EXPECT_EQ(chain("inbox"), "Inbox");
+  EXPECT_EQ(Finish(), (QStringList{"Inbox [IPF.Note]", "Sent [IPF.Note]", " Old Mail  [IPF.Note]"}));
+
+  // As many folders below the root as the first file had, but others.
+  NewFile();
+  for (const char* name : {"Drafts", "Outbox", "Archive"}) addBeside(name);
+  EXPECT_EQ(chain("outbox"), "Outbox");
+  EXPECT_EQ(Finish(), (QStringList{"Drafts [IPF.Note]", "Outbox [IPF.Note]", "Archive [IPF.Note]"}));
 }
 
 }  // namespace

@@ -112,9 +112,9 @@ class StoreBuilder {
     state.hierarchy.columns = Columns(templates::HierarchyColumns());
     state.contents.columns = Columns(templates::ContentsColumns());
     state.assoc.columns = Columns(templates::AssocContentsColumns());
-    state.dirty = true;
     const ltp::PropertyMap props = state.props;
     s_.folders_.emplace(nid.value, std::move(state));
+    s_.MarkDirty(nid);
     if (parent != nid) AddHierarchyRow(parent, nid, props);
   }
 

@@ -266,10 +266,15 @@ const std::vector<ndb::Nid>& Store::SubFolderIds(ndb::Nid folder) {
 }
 
 std::optional<ndb::Nid> Store::FindSubFolder(ndb::Nid parent, const std::u16string& name) {
-  for (ndb::Nid id : SubFolderIds(parent)) {
-    if (Text(State(id).props, mapi::id::kDisplayName) == name) return id;
+  FolderState& state = State(parent);
+  if (!state.subFolderNames) {
+    std::unordered_map<std::u16string, ndb::Nid> names;
+    for (ndb::Nid id : SubFolderIds(parent)) names.try_emplace(Text(State(id).props, mapi::id::kDisplayName), id);
+    state.subFolderNames = std::move(names);
   }
-  return std::nullopt;
+  const auto found = state.subFolderNames->find(name);
+  if (found == state.subFolderNames->end()) return std::nullopt;
+  return found->second;
 }
 
 ndb::Nid Store::CreateFolder(ndb::Nid parent, const std::u16string& name, const std::u16string& containerClass) {
@@ -285,14 +290,16 @@ ndb::Nid Store::CreateFolder(ndb::Nid parent, const std::u16string& name, const 
   state.hierarchy.columns = ForFormat(templates::HierarchyColumns(), format());
   state.contents.columns = ForFormat(templates::ContentsColumns(), format());
   state.assoc.columns = ForFormat(templates::AssocContentsColumns(), format());
-  state.dirty = true;
   ltp::PropertyMap row = RowOf(state.props, State(parent).hierarchy.columns, nid);
+  const std::u16string storedName = Text(state.props, mapi::id::kDisplayName);
   folders_.emplace(nid.value, std::move(state));
+  MarkDirty(nid);
   FolderState& parentState = State(parent);
   AddEdit(parentState.hierarchy, TableEdit::Kind::Add, nid, std::move(row));
   if (parentState.subFolderIds) parentState.subFolderIds->push_back(nid);
+  if (parentState.subFolderNames) parentState.subFolderNames->try_emplace(storedName, nid);
   parentState.props[mapi::id::kSubfolders] = PropValue::Boolean(true);
-  parentState.dirty = true;
+  MarkDirty(parent);
   RefreshHierarchyRow(parent);
   return nid;
 }
@@ -300,7 +307,8 @@ ndb::Nid Store::CreateFolder(ndb::Nid parent, const std::u16string& name, const 
 void Store::RenameFolder(ndb::Nid folder, const std::u16string& name) {
   FolderState& state = State(folder);
   state.props[mapi::id::kDisplayName] = TextValue(name);
-  state.dirty = true;
+  MarkDirty(folder);
+  if (state.parent != folder) State(state.parent).subFolderNames.reset();
   RefreshHierarchyRow(folder);
 }
 
@@ -309,7 +317,7 @@ void Store::RefreshHierarchyRow(ndb::Nid folder) {
   if (state.parent == folder) return;
   FolderState& parentState = State(state.parent);
   AddEdit(parentState.hierarchy, TableEdit::Kind::Update, folder, RowOf(state.props, parentState.hierarchy.columns, folder));
-  parentState.dirty = true;
+  MarkDirty(state.parent);
 }
 
 void Store::ChangeCounts(ndb::Nid folder, const ltp::PropertyMap& message, bool associated, int delta) {
@@ -321,7 +329,7 @@ void Store::ChangeCounts(ndb::Nid folder, const ltp::PropertyMap& message, bool 
     bump(mapi::id::kContentCount);
     if (!(IntOf(message, mapi::id::kMessageFlags) & kMsgFlagRead)) bump(mapi::id::kContentUnreadCount);
   }
-  state.dirty = true;
+  MarkDirty(folder);
   RefreshHierarchyRow(folder);
 }
 
@@ -390,14 +398,14 @@ void Store::Commit() {
 }
 
 void Store::CommitChanges() {
-  for (auto& [id, state] : folders_) {
-    if (!state.dirty) continue;
-    const ndb::Nid folder{id};
+  while (!dirtyFolders_.empty()) {
+    const ndb::Nid folder{*dirtyFolders_.begin()};
+    FolderState& state = folders_.at(folder.value);
     WriteProperties(folder, state.parent, state.props);
     CommitTable(folder, state.hierarchy);
     CommitTable(folder, state.contents);
     CommitTable(folder, state.assoc);
-    state.dirty = false;
+    dirtyFolders_.erase(dirtyFolders_.begin());
   }
   names_.Save(*db_);
   db_->Commit();

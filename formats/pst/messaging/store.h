@@ -15,7 +15,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/mapi/message.h"
@@ -102,9 +104,11 @@ class Store {
     TableState hierarchy{ndb::NidType::HierarchyTable, {}, {}};
     TableState contents{ndb::NidType::ContentsTable, {}, {}};
     TableState assoc{ndb::NidType::AssocContentsTable, {}, {}};
-    bool dirty = false;
     // The row IDs of the hierarchy table, filled on first use and kept up as rows are added.
     std::optional<std::vector<ndb::Nid>> subFolderIds;
+    // The first sub-folder of each display name, filled on first use and kept up as folders are
+    // added; a rename fills it again.
+    std::optional<std::unordered_map<std::u16string, ndb::Nid>> subFolderNames;
   };
   // The nodes every store has at the same place.
   static constexpr ndb::Nid kMessageStore{0x21};
@@ -113,6 +117,8 @@ class Store {
   explicit Store(std::unique_ptr<ndb::NodeDatabase> db);
   void LoadStore();
   FolderState& State(ndb::Nid folder);
+  // The folder's properties or tables changed: the next commit writes them.
+  void MarkDirty(ndb::Nid folder) { dirtyFolders_.insert(folder.value); }
   ltp::PropertyMap ReadProperties(ndb::Nid nid);
   void WriteProperties(ndb::Nid nid, ndb::Nid parent, const ltp::PropertyMap& props);
   void WriteTable(ndb::Nid nid, const ltp::TableContent& table);
@@ -134,6 +140,8 @@ class Store {
   ltp::PropertyMap storeProps_;
   ndb::Nid ipmSubtree_{0x8022}, deletedItems_{0x8062}, searchRoot_{0x8042};
   std::map<uint32_t, FolderState> folders_;
+  // Of folders_, those the next commit writes, in the same order.
+  std::set<uint32_t> dirtyFolders_;
   bool committed_ = false;
   bool commitFailed_ = false;  // the last commit failed
   friend class StoreBuilder;

@@ -12,8 +12,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "app/binding/mail_dll_loader.h"
 #include "app/tests/test_mailwright.h"
@@ -485,6 +487,67 @@ TEST(ExportStatusPage, AnnouncementsRunAheadOfPlacementUnlessTheFileMaySplitOrIt
     EXPECT_EQ(order.filter("place").size(), 4);
     EXPECT_EQ(wizard.Rows(), QStringList({"Inbox|Inbox|4|4|0|0|Completed"}));
     EXPECT_EQ(QDir(wizard.temp.path()).entryList({"*.mime"}, QDir::Files), QStringList());
+  }
+}
+
+// However long an item takes to be placed, the window stays alive and a Stop runs: while an
+// announced item waits for room behind it, and while the folder's last items are finished.
+TEST(ExportStatusPage, AnItemBeingPlacedNeverHoldsUpTheWindowOrStop) {
+  const struct Case {
+    const char* name;
+    QStringList inbox;
+    bool split;  // each announced item waits until the one before is placed
+    QStringList fetches;
+  } cases[] = {
+      {"an announced item waiting for room", {"a1", "a2", "a3"}, true, {"a1", "a2"}},
+      {"the folder's end", {"a1"}, false, {"a1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportWizard wizard;
+    wizard.Uncheck("0/Calendar");
+    wizard.Uncheck("1/Inbox");
+    wizard.reader.folders["Acme<<GWTAG>>Inbox"] = c.inbox;
+    const auto fetch = wizard.reader.fetch;
+    wizard.reader.fetch = [&](const QString& id, bool contact, CQvGWItem* item, QString& errorText) {
+      wizard.files.Add("fetch " + id);
+      return fetch(id, contact, item, errorText);
+    };
+    // The first item is held on the placement thread until the user-interface thread, once it
+    // waits for it, has run a Stop.
+    auto within = [](const std::function<bool()>& done, int ms) {
+      for (int waited = 0; !done() && waited < ms; waited += 10) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return done();
+    };
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> stoppedWhileHeld{false};
+    std::atomic<bool> held{true};
+    wizard.files.beforePlace = [&] {
+      if (!held.exchange(false)) return;
+      EXPECT_TRUE(within(
+          [&] { return c.split ? wizard.files.Calls().contains("fetch a2") : wizard.reader.transfersEnded() > 0; }, 10000));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      wizard.dialogs.AnswerMessage(ui::IDYES);
+      QMetaObject::invokeMethod(
+          wizard.sheet.get(),
+          [&] {
+            wizard.sheet->reject();
+            stopped = true;
+          },
+          Qt::QueuedConnection);
+      stoppedWhileHeld = within([&] { return stopped.load(); }, 5000);
+    };
+    wizard.ToTargetPage();
+    wizard.Type(1125, wizard.temp.path());
+    if (c.split) {
+      wizard.Click(1156);
+      wizard.Type(1160, "100");
+    }
+    wizard.Run(true);
+    EXPECT_TRUE(stoppedWhileHeld);
+    EXPECT_EQ(wizard.reader.fetches(), c.fetches);
+    EXPECT_EQ(wizard.Rows(), QStringList({"Inbox|Inbox|1|1|0|0|Completed"}));
+    EXPECT_EQ(wizard.Messages().last(), "Process stop by user.");
   }
 }
 

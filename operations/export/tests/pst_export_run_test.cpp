@@ -44,6 +44,7 @@ class RecordingPage : public PstExportRunObserver {
     run->PrepareFolder(currentFolder, errorText);
   }
   void EndMailboxForFullFile() override { events << "mailbox ended"; }
+  bool FolderEnding() const override { return false; }
 };
 
 struct ExportRunFixture {

@@ -2,11 +2,12 @@
 // Wellhead on the fixture post office, the bridge, Mailwright and the live session. The demo
 // mailbox goes into a mailbox through a profile, into the public folders through a hosted logon
 // and into an archive through a Live Exchange logon; every store file, as it was when the result
-// was shown, is read back by our reader, readpst and pffexport.
+// was shown and after the log-off, is read back by our reader, readpst and pffexport.
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <optional>
+#include <utility>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -106,18 +107,28 @@ TEST_F(LiveExportEndToEnd, TheDemoMailboxGoesIntoEachStoreEveryItemInItsFolder) 
     // Each item counted as processed and not failed is in the store once.
     EXPECT_EQ(lines.filter(QStringLiteral(": ")).size(), PlacedItems()) << lines.join('\n').toStdString();
 
-    // Independent readers open the store.
-    const QString pff = dir_.filePath(QStringLiteral("pff-%1").arg(target.store));
-    ASSERT_EQ(frame_testing::RunQuietly(QStringLiteral("pffexport -q -t '%1' '%2'").arg(pff, file)), 0);
-    const QString pffText = frame_testing::AllText(pff + ".export");
-    for (const char* subject : {"Kelp kick-off", "Quote for kelp harvesters", "Design review", "Parking permit renewed"})
-      EXPECT_TRUE(pffText.contains(subject)) << "pffexport: " << subject;
-    const QString readpst = dir_.filePath(QStringLiteral("readpst-%1").arg(target.store));
-    QDir().mkpath(readpst);
-    ASSERT_EQ(frame_testing::RunQuietly(QStringLiteral("readpst -j 0 -S -D -b -o '%1' '%2'").arg(readpst, file)), 0);
-    const QString readpstText = frame_testing::AllText(readpst);
-    for (const char* subject : {"Kelp kick-off", "Quote for kelp harvesters", "Re: Welcome to the demo mailbox"})
-      EXPECT_TRUE(readpstText.contains(QStringLiteral("Subject: ") + subject)) << "readpst: " << subject;
+    // After the log-off the store holds the same, and independent readers open it both then and
+    // as it was at the result.
+    const QString afterLogOff = StoreFile(QString::fromUtf8(target.store));
+    QStringList finalLines = targets::testing::DescribeFile(afterLogOff.toStdString());
+    QStringList resultLines = lines;
+    finalLines.sort();
+    resultLines.sort();
+    EXPECT_EQ(finalLines, resultLines);
+    for (const auto& [when, path] : {std::pair{"at-result", file}, std::pair{"after-log-off", afterLogOff}}) {
+      SCOPED_TRACE(when);
+      const QString pff = dir_.filePath(QStringLiteral("pff-%1-%2").arg(target.store, when));
+      ASSERT_EQ(frame_testing::RunQuietly(QStringLiteral("pffexport -q -t '%1' '%2'").arg(pff, path)), 0);
+      const QString pffText = frame_testing::AllText(pff + ".export");
+      for (const char* subject : {"Kelp kick-off", "Quote for kelp harvesters", "Design review", "Parking permit renewed"})
+        EXPECT_TRUE(pffText.contains(subject)) << "pffexport: " << subject;
+      const QString readpst = dir_.filePath(QStringLiteral("readpst-%1-%2").arg(target.store, when));
+      QDir().mkpath(readpst);
+      ASSERT_EQ(frame_testing::RunQuietly(QStringLiteral("readpst -j 0 -S -D -b -o '%1' '%2'").arg(readpst, path)), 0);
+      const QString readpstText = frame_testing::AllText(readpst);
+      for (const char* subject : {"Kelp kick-off", "Quote for kelp harvesters", "Re: Welcome to the demo mailbox"})
+        EXPECT_TRUE(readpstText.contains(QStringLiteral("Subject: ") + subject)) << "readpst: " << subject;
+    }
   }
 }
 
@@ -126,8 +137,10 @@ TEST_F(LiveExportEndToEnd, TheDemoMailboxGoesIntoEachStoreEveryItemInItsFolder) 
 // when the result is shown, for our reader and pffexport.
 TEST_F(LiveExportEndToEnd, AFullDiskUnderTheStoreFailsTheItemsNotInItAndTheEndSaysSo) {
   const QString store = StoreFile("public");
-  // The store is there before the run, as the organisation makes it.
-  exchange::MailboxDatabase(FixtureOrganisation::Shared().File().storeFolder).OpenPublicFolders();
+  // The store is there before the run, new as the organisation makes it: space that earlier runs
+  // freed inside the file would take items below the limit.
+  QFile::remove(store);
+  exchange::MailboxDatabase(FixtureOrganisation::Shared().File().storeFolder).OpenPublicFolders()->store();
   const QStringList before = targets::testing::DescribeFile(store.toStdString()).filter(QStringLiteral(": "));
   const qsizetype messagesBefore = dialogs_.messageTexts().size();
   const uint64_t usedEnd = pst::testing::UsedEnd(store.toStdString());

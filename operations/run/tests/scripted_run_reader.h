@@ -37,6 +37,22 @@ class ScriptedRunReader : public RunReader {
   }
   void SendRunState(int runState) override { state_ = runState; }
   TransferResult StartFolderTransfer(const QString& folderPath, QString& errorText) override {
+    const TransferResult result = Transfer(folderPath, errorText);
+    ++transfersEnded_;
+    return result;
+  }
+  bool FetchExportItem(CQvGWItem* item, QString& errorText) override { return Fetch(item, errorText, false); }
+  bool FetchExportContact(CQvGWItem* item, QString& errorText) override { return Fetch(item, errorText, true); }
+
+  QStringList transfers() const {
+    std::lock_guard lock(mutex_);
+    return transfers_;
+  }
+  // Transfers that returned; read on any thread.
+  int transfersEnded() const { return transfersEnded_.load(); }
+
+ private:
+  TransferResult Transfer(const QString& folderPath, QString& errorText) {
     win::WindowHandle window;
     {
       std::lock_guard lock(mutex_);
@@ -76,15 +92,6 @@ class ScriptedRunReader : public RunReader {
     }
     return TransferResult::Transferred;
   }
-  bool FetchExportItem(CQvGWItem* item, QString& errorText) override { return Fetch(item, errorText, false); }
-  bool FetchExportContact(CQvGWItem* item, QString& errorText) override { return Fetch(item, errorText, true); }
-
-  QStringList transfers() const {
-    std::lock_guard lock(mutex_);
-    return transfers_;
-  }
-
- private:
   bool Fetch(CQvGWItem* item, QString& errorText, bool contact) {
     fetches_ << current_;
     return fetch ? fetch(current_, contact, item, errorText) : true;
@@ -101,4 +108,5 @@ class ScriptedRunReader : public RunReader {
   win::WindowHandle window_;
   QStringList transfers_;
   std::atomic<int> state_{RUN_STATE_RUN};
+  std::atomic<int> transfersEnded_{0};
 };

@@ -1,8 +1,13 @@
 // Folder paths back to folders: letter case, blanks, "Unknown", separators at the end, the
-// trash, failures on the way, and proxy accounts chosen by the account segment.
+// trash, failures on the way, proxy accounts chosen by the account segment, and the paths of many
+// sibling folders, also while the folders change.
+#include <sqlite3.h>
+
 #include "platform/groupwise/testing.h"
 #include "platform/members/groupwise.h"
 #include "reader/session/tests/routines_fixture.h"
+#include "tools/organisation/testing/qt_printing.h"
+#include "tools/postoffice/post_office_builder.h"
 
 namespace reader::testing {
 namespace {
@@ -94,6 +99,102 @@ TEST_F(FolderPathTest, AnAccountThatOpensNoProxyLeavesNoAccountOpen) {
   EXPECT_FALSE(session.FillAllItems(Path({"Cy Cole", "Trash"}), error));
   EXPECT_TRUE(sink.Rows().empty());
   EXPECT_EQ(sink.Counts(), std::vector<int>{kItemCountFolderNotFound});
+}
+
+// A mailbox of its own, in the caching mode's folder: its folders can change under the session.
+class SiblingFolders {
+ public:
+  explicit SiblingFolders(const QStringList& names) {
+    postoffice::PostOfficeBuilder b(StorePath(), QStringLiteral("SIB"));
+    const postoffice::Id user = b.AddUser(
+        {QStringLiteral("sib"), QStringLiteral("Sib"), QStringLiteral("sib@test.example"), QString::fromLatin1(kPassword)});
+    for (const QString& name : names) b.AddFolder(b.RootFolder(user), name, 0);
+    b.Commit();
+  }
+  QString Folder() const { return dir_.path(); }
+  // Another writer of the file, as a GroupWise client beside Wellhead would be.
+  void Change(const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(StorePath().toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+
+ private:
+  QString StorePath() const { return postoffice::PostOfficeBuilder::MailboxStorePath(dir_.path()); }
+  QTemporaryDir dir_;
+};
+
+// Items read from child-folder collections.
+int ChildFolderReads() {
+  int reads = 0;
+  for (const gwt::CallRecord& call : gwt::CallLog())
+    if (call.kind == groupwise::ObjectKind::FolderCollection && call.member == member::folders::kItem) ++reads;
+  return reads;
+}
+
+// Exporting n sibling folders must not read n²/2 of them (each read a round trip to Tidemark):
+// the paths through one folder walk its children once.
+TEST_F(FolderPathTest, ThePathsOfSiblingFoldersWalkThemOnce) {
+  QStringList names;
+  for (int i = 1; i <= 40; ++i)
+    names << (i % 4 ? QStringLiteral("Folder %1").arg(i) : QString::fromUtf8("Dossier n°%1 – Zoë's, \"ÉTÉ\"").arg(i));
+  SiblingFolders mailbox(names);
+  QString error;
+  ASSERT_TRUE(session.OfflineLogin(QStringLiteral("sib"), QString::fromLatin1(kPassword), mailbox.Folder(), error, 0))
+      << error.toStdString();
+  gwt::SetCallLogEnabled(true);
+  sink.Clear();
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    com::SafeReleaseDispatch(session.currentFolder);
+    ASSERT_TRUE(session.GetFolderHandle(QStringLiteral("Sib") + kFolderPathSeparator + name, error));
+    EXPECT_EQ(CurrentFolderName(), name);
+  }
+  // Once the whole collection, then one read a path.
+  EXPECT_LE(ChildFolderReads(), 2 * names.size());
+  // A keep-alive still goes before each read.
+  EXPECT_EQ(sink.Pings(), ChildFolderReads() + names.size());
+}
+
+// A folder is found by its name whatever happened to its siblings since the last path through
+// their parent; a name that is gone is not found.
+TEST_F(FolderPathTest, SiblingsThatChangedBetweenTwoPathsStillResolveByName) {
+  const struct Case {
+    const char* name;
+    const char* change;
+    const char* path;
+    const char* current;  // "" for none
+  } cases[] = {
+      {"a sibling before it removed", "DELETE FROM folders WHERE name = 'Alpha'", "Gamma", "Gamma"},
+      {"a sibling added before it", "UPDATE folders SET position = position + 1; "
+                                    "INSERT INTO folders(user, parent, position, name, type) "
+                                    "SELECT user, parent, 0, 'Aardvark', 0 FROM folders WHERE name = 'Alpha'",
+       "Gamma", "Gamma"},
+      {"names swapped in place", "UPDATE folders SET name = CASE name WHEN 'Beta' THEN 'Old Beta' "
+                                 "WHEN 'Gamma' THEN 'Beta' ELSE name END",
+       "Beta", "Beta"},
+      {"renamed away", "UPDATE folders SET name = 'Delta' WHERE name = 'Beta'", "Beta", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SiblingFolders mailbox({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")});
+    CQvGWSession reader{logFolder.path()};
+    reader.setNotificationSink(&sink);
+    QString error;
+    ASSERT_TRUE(reader.OfflineLogin(QStringLiteral("sib"), QString::fromLatin1(kPassword), mailbox.Folder(), error, 0))
+        << error.toStdString();
+    for (const char* name : {"Gamma", "Beta"})
+      ASSERT_TRUE(reader.GetFolderHandle(QStringLiteral("Sib") + kFolderPathSeparator + name, error)) << name;
+    mailbox.Change(c.change);
+    com::SafeReleaseDispatch(reader.currentFolder);
+    EXPECT_EQ(reader.GetFolderHandle(QStringLiteral("Sib") + kFolderPathSeparator + c.path, error), *c.current != 0);
+    QString current;
+    if (!reader.currentFolder.IsEmpty())
+      current = reader.currentFolder.GetProperty(member::folder::kName, com::VarType::BStr).ToString();
+    EXPECT_EQ(current, QString::fromUtf8(c.current));
+  }
 }
 
 }  // namespace

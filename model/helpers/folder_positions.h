@@ -1,0 +1,44 @@
+// Where the child folders of the collections that folder paths went through sit, by the name a
+// path's level is compared with, so that the next path through the same collection goes to its
+// child at once: resolving the paths of n sibling folders one after the other would otherwise
+// look through n²/2 folders. A position is a guess until the folder found there still has the
+// name, and all of it holds only while the collection still has the count it had when walked:
+// the folders may change between two paths.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "platform/com/collection_walk.h"
+
+class FolderPositions {
+ public:
+  // The child with that comparable name of the collection the walk reads (reached by the path),
+  // or an empty holder. The child at its remembered position is taken when it still has the
+  // name. Otherwise, unless missingIsKnown and the positions know the collection without the
+  // name, every child is read and the positions learn where each name is; beforeRead is asked
+  // before each read, and false ends the walk with what it found and nothing learnt.
+  // comparableName gives a child's name in the form of `name`, empty when it cannot be read.
+  com::DispatchDriver FindChild(const QString& collectionPath, const com::CollectionWalk& walk, const QString& name,
+                                bool missingIsKnown,
+                                const std::function<QString(com::DispatchDriver& child)>& comparableName,
+                                const std::function<bool()>& beforeRead);
+
+  // A child added to a known collection, which put it last.
+  void NoteAdded(const QString& collectionPath, const QString& name);
+  void Clear() { collections_.clear(); }
+
+ private:
+  // Whether the collection reached by the path was walked whole while it had `count` children.
+  bool Knows(const QString& collectionPath, int count) const;
+  // The position (1-based) of the first child with that comparable name, when it is known.
+  std::optional<int> Find(const QString& collectionPath, int count, const QString& name) const;
+
+  struct Children {
+    int count = 0;
+    QHash<QString, int> positions;
+  };
+  QHash<QString, Children> collections_;
+};
