@@ -32,12 +32,7 @@ class BTree {
 
   BTree(const Layout& layout, PageType type, PageStore& store) : layout_(layout), type_(type), store_(store) {}
 
-  void Reset(const Bref& root) {
-    root_ = std::make_unique<Node>();
-    root_->ref = root;
-    root_->loaded = false;
-    Load(*root_, kMaxLevel + 1, 0, UINT64_MAX);
-  }
+  void Reset(const Bref& root) { root_ = LoadNode(root, kMaxLevel + 1, 0, UINT64_MAX); }
   void ResetEmpty() {
     root_ = std::make_unique<Node>();
     root_->dirty = true;
@@ -71,8 +66,9 @@ class BTree {
 
   bool Remove(uint64_t key) {
     bool removed = RemoveFrom(*root_, key);
-    while (root_->level > 0 && root_->children.size() == 1) {
-      Child(*root_, 0);
+    // A root left with one child gives way to it once that child is read anyway: a removal reads
+    // no page besides those on the way to its key, so it cannot fail after it is made.
+    while (root_->level > 0 && root_->children.size() == 1 && root_->children[0].node) {
       auto only = std::move(root_->children[0].node);
       if (root_->ref.ib != 0) store_.FreePage(root_->ref);
       root_ = std::move(only);
@@ -125,7 +121,6 @@ class BTree {
     std::vector<ChildRef> children;
     Bref ref;
     bool dirty = false;
-    bool loaded = true;
   };
 
   static typename std::vector<Entry>::iterator LowerBound(std::vector<Entry>& entries, uint64_t key) {
@@ -144,44 +139,46 @@ class BTree {
     return static_cast<size_t>(it - node.children.begin()) - 1;
   }
 
-  void Load(Node& node, uint8_t maxLevel, uint64_t low, uint64_t high) {
-    PageBytes page = store_.ReadPage(node.ref.ib, type_);
-    if (PageBid(layout_, page) != node.ref.bid) {
-      throw NdbError("B-tree page at " + Hex(node.ref.ib) + " is not page " + Hex(node.ref.bid.value) + ".");
+  // A page that cannot be read or checked leaves nothing behind: an empty node in its place
+  // would stand for a page without entries, and a later commit would write it as one.
+  std::unique_ptr<Node> LoadNode(const Bref& ref, uint8_t maxLevel, uint64_t low, uint64_t high) {
+    PageBytes page = store_.ReadPage(ref.ib, type_);
+    if (PageBid(layout_, page) != ref.bid) {
+      throw NdbError("B-tree page at " + Hex(ref.ib) + " is not page " + Hex(ref.bid.value) + ".");
     }
     auto content = ParseBTreePage<Entry>(layout_, type_, page);
     if (content.level >= maxLevel || content.level > kMaxLevel) {
-      throw NdbError("B-tree page at " + Hex(node.ref.ib) + " has level " + std::to_string(content.level) +
+      throw NdbError("B-tree page at " + Hex(ref.ib) + " has level " + std::to_string(content.level) +
                      " where a lower one belongs: the tree is damaged.");
     }
-    node.level = content.level;
+    auto node = std::make_unique<Node>();
+    node->ref = ref;
     uint64_t previous = low;
     bool first = true;
     auto checkKey = [&](uint64_t key) {
       if (key < low || key >= high || (!first && key <= previous)) {
-        throw NdbError("B-tree page at " + Hex(node.ref.ib) + " has keys out of order.");
+        throw NdbError("B-tree page at " + Hex(ref.ib) + " has keys out of order.");
       }
       previous = key;
       first = false;
     };
     for (const Entry& e : content.entries) checkKey(e.Key());
     for (const ChildEntry& c : content.children) checkKey(c.key);
-    node.entries = std::move(content.entries);
-    node.children.clear();
-    for (const ChildEntry& c : content.children) node.children.push_back({c.key, c.ref, nullptr});
-    node.loaded = true;
+    node->level = content.level;
+    node->entries = std::move(content.entries);
+    for (const ChildEntry& c : content.children) node->children.push_back({c.key, c.ref, nullptr});
+    return node;
   }
 
   Node& Child(Node& node, size_t i) {
     ChildRef& child = node.children[i];
     if (!child.node) {
-      child.node = std::make_unique<Node>();
-      child.node->ref = child.ref;
       const uint64_t high = i + 1 < node.children.size() ? node.children[i + 1].key : UINT64_MAX;
-      Load(*child.node, node.level, child.key, high);
-      if (child.node->level != node.level - 1) {
+      auto loaded = LoadNode(child.ref, node.level, child.key, high);
+      if (loaded->level != node.level - 1) {
         throw NdbError("B-tree page at " + Hex(child.ref.ib) + " sits at the wrong level.");
       }
+      child.node = std::move(loaded);
     }
     return *child.node;
   }
@@ -265,8 +262,11 @@ class BTree {
     }
     PageBytes page;
     FormatBTreePage(layout_, type_, content, page);
+    // The old page is let go only once the new one is out: a write that fails leaves the node
+    // to be written again, and its old page would otherwise be freed twice.
+    const Bref written = store_.WritePage(type_, page);
     if (node.ref.ib != 0) store_.FreePage(node.ref);
-    node.ref = store_.WritePage(type_, page);
+    node.ref = written;
     node.dirty = false;
   }
 
