@@ -32,19 +32,51 @@ PstFile::PstFile(const std::string& path, Mode mode) : path_(path), writable_(mo
 }
 
 void PstFile::ReadAt(uint64_t offset, uint8_t* data, size_t size) {
-  Flush();
-  Drain();
   if (offset > size_ || size > size_ - offset) {
     throw NdbError("The file ends before offset " + Hex(offset + size) + " (it is " + Hex(size_) +
                    " bytes long): it is truncated or damaged.");
   }
+  if (!background_ && gathered_ > 0) {
+    // A full disk fails the writes, not the reads: what it refused stays gathered for the next
+    // flush and is read from there, so that a read never leaves a change half made.
+    try {
+      Flush();
+    } catch (const NdbError&) {
+      ReadFromDisk(offset, data, size, true);
+      ReadGathered(offset, data, size);
+      return;
+    }
+  }
+  Flush();
+  Drain();
+  ReadFromDisk(offset, data, size, false);
+}
+
+void PstFile::ReadFromDisk(uint64_t offset, uint8_t* data, size_t size, bool shortIsGathered) {
   while (size > 0) {
     const ssize_t n = ::pread(fd_.get(), data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0 && shortIsGathered) {
+      // Past the end on disk lies only what is still gathered.
+      std::memset(data, 0, size);
+      return;
+    }
     if (n <= 0) Fail("Cannot read", path_);
     data += n;
     size -= static_cast<size_t>(n);
     offset += static_cast<uint64_t>(n);
+  }
+}
+
+void PstFile::ReadGathered(uint64_t offset, uint8_t* data, size_t size) const {
+  // Later extents were written later: laid over the earlier ones in their order.
+  const uint64_t end = offset + size;
+  size_t at = 0;
+  for (const BackgroundWrite::Extent& extent : extents_) {
+    const uint64_t from = std::max(offset, extent.offset);
+    const uint64_t to = std::min(end, extent.offset + extent.size);
+    if (from < to) std::memcpy(data + (from - offset), gather_.get() + at + (from - extent.offset), to - from);
+    at += extent.size;
   }
 }
 

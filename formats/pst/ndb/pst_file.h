@@ -1,6 +1,6 @@
 // The file itself: positioned reads and writes that either do all they were asked or throw.
 // Writes are gathered in one buffer, in order, and go out together when it is full; Sync (and
-// any read) sends them first. Gathered writes that never reach Sync were never committed, so dropping them
+// any read) sends them first. Writes the disk refused stay gathered, and reads still see them. Gathered writes that never reach Sync were never committed, so dropping them
 // when the file closes loses nothing.
 #pragma once
 
@@ -43,6 +43,10 @@ class PstFile {
 
  private:
   void HandOver(bool startDisk);
+  // Reads the bytes on disk; with shortIsGathered, a range past the end on disk reads as zeros.
+  void ReadFromDisk(uint64_t offset, uint8_t* data, size_t size, bool shortIsGathered);
+  // Lays the gathered writes over the bytes read.
+  void ReadGathered(uint64_t offset, uint8_t* data, size_t size) const;
   // Waits for the writes handed to the background; throws if one failed.
   void Drain();
 

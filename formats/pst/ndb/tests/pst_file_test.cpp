@@ -6,6 +6,7 @@
 
 #include "formats/pst/ndb/pst_file.h"
 #include "formats/pst/ndb/types.h"
+#include "formats/pst/testing/full_disk.h"
 #include "formats/pst/testing/temp_dir.h"
 
 namespace pst::ndb {
@@ -55,6 +56,35 @@ TEST(PstFileTest, AFailedBackgroundWriteFailsTheSync) {
       EXPECT_NE(std::string(e.what()).find("Cannot write"), std::string::npos) << e.what();
     }
   }
+}
+
+// A full disk fails the flush, not the reads: they see the writes it refused, over what is on disk
+// and past its end, and once there is room the next sync writes them.
+TEST(PstFileTest, ReadsSeeWritesTheFullDiskRefused) {
+  testing::TempDir dir;
+  const std::string path = dir.File("f.bin");
+  PstFile file(path, PstFile::Mode::Create);
+  const auto earlier = Filled(8192, 1);
+  file.WriteAt(0, earlier.data(), earlier.size());
+  file.Sync();
+  const auto over = Filled(1000, 2);
+  const auto past = Filled(3000, 3);
+  {
+    const pst::testing::FileSizeLimit full(8192);
+    file.WriteAt(4000, over.data(), over.size());
+    file.WriteAt(9000, past.data(), past.size());
+    EXPECT_THROW(file.Flush(), NdbError);
+    std::vector<uint8_t> expected(12000, 1);
+    std::fill(expected.begin() + 4000, expected.begin() + 5000, 2);
+    std::fill(expected.begin() + 8192, expected.begin() + 9000, 0);
+    std::fill(expected.begin() + 9000, expected.end(), 3);
+    EXPECT_EQ(file.ReadAt(0, 12000), expected);
+    EXPECT_THROW(file.Sync(), NdbError);
+  }
+  file.Sync();
+  PstFile back(path, PstFile::Mode::ReadOnly);
+  EXPECT_EQ(back.ReadAt(4000, 1000), over);
+  EXPECT_EQ(back.ReadAt(9000, 3000), past);
 }
 
 }  // namespace
