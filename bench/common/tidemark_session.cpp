@@ -1,5 +1,7 @@
 #include "bench/common/tidemark_session.h"
 
+#include <cstdio>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -69,7 +71,10 @@ std::unique_ptr<CTidemarkApp> StartLoggedIn(const QString& mailwright, const QSt
   auto idle = [&] { return frame.bridge() && !frame.bridge()->IsRequestInFlight(); };
   // A message shown (Wellhead missing its start bound, say) ends the wait at once.
   WaitUntil([&] { return idle() && (mailbox() || !dialogs.messages().isEmpty()); }, timeoutMs);
-  if (!mailbox() || !idle()) return nullptr;
+  if (!mailbox() || !idle()) {
+    std::fprintf(stderr, "Wellhead did not log in: %s\n", qPrintable(dialogs.messageTexts().join(" / ")));
+    return nullptr;
+  }
   return app;
 }
 

@@ -29,8 +29,9 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs, int intervalMs 
 
 // Tidemark with the Mailwright library given and the Wellhead that logs in by itself (onto the
 // default mailbox of the client configuration KELVARA_GW_CONFIG names), once the mailbox shows in
-// its folder tree and no request is in flight; none when that did not happen in time or a message
-// (Wellhead missing its start bound, say) was shown instead. Wellhead gets the tests' start bound.
+// its folder tree and no request is in flight; none, said on stderr with the messages shown, when
+// that did not happen in time or a message (Wellhead missing its start bound, say) came instead.
+// Wellhead gets the tests' start bound.
 std::unique_ptr<CTidemarkApp> StartLoggedIn(const QString& mailwright, const QString& work,
                                             const ui::ScriptedDialogService& dialogs, int timeoutMs);
 

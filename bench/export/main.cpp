@@ -204,10 +204,7 @@ int main(int argc, char** argv) {
   RegisterExportOperations();
   std::unique_ptr<CTidemarkApp> app =
       bench::StartLoggedIn(QStringLiteral(MAILWRIGHT_LIBRARY), dir.path(), dialogs, 120000);
-  if (!app) {
-    std::fprintf(stderr, "Wellhead did not log in: %s\n", qPrintable(dialogs.messageTexts().join(" / ")));
-    return 1;
-  }
+  if (!app) return 1;
   CMainFrame& frame = *app->mainFrame();
   QTreeWidgetItem* mailbox = frame.folderView().tree().topLevelItem(0)->child(0);
   auto idle = [&] { return frame.bridge() && !frame.bridge()->IsRequestInFlight(); };

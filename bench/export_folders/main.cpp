@@ -79,10 +79,7 @@ int RunOne(int folders) {
   ui::ScopedDialogService scoped(dialogs);
   RegisterExportOperations();
   std::unique_ptr<CTidemarkApp> app = bench::StartLoggedIn(QStringLiteral(MAILWRIGHT_LIBRARY), dir.path(), dialogs, 600000);
-  if (!app) {
-    std::fprintf(stderr, "Wellhead did not log in: %s\n", qPrintable(dialogs.messageTexts().join(" / ")));
-    return 1;
-  }
+  if (!app) return 1;
   CMainFrame& frame = *app->mainFrame();
   auto idle = [&] { return frame.bridge() && !frame.bridge()->IsRequestInFlight(); };
   frame.folderView().tree().setCurrentItem(frame.folderView().tree().topLevelItem(0)->child(0));

@@ -273,10 +273,7 @@ int main(int argc, char** argv) {
   ui::ScopedDialogService scoped(dialogs);
   std::unique_ptr<CTidemarkApp> app =
       bench::StartLoggedIn(QStringLiteral(MAILWRIGHT_LIBRARY), dir.path(), dialogs, 120000);
-  if (!app) {
-    std::fprintf(stderr, "Wellhead did not log in: %s\n", qPrintable(dialogs.messageTexts().join(" / ")));
-    return 1;
-  }
+  if (!app) return 1;
   CMainFrame& frame = *app->mainFrame();
   ok = RunListings(frame, listSizes) && ok;
   std::printf("peak memory: %.0f MB before Tidemark started, %.0f MB after its listings\n", peakBefore,
