@@ -37,12 +37,24 @@ std::string Text(std::optional<int64_t> ms) {
   return text;
 }
 
+// A local date and time in a zone, and the UTC it stands for.
+struct ZoneCase {
+  const char* zone;
+  int64_t local;
+  const char* utc;
+};
+
+template <size_t N>
+void ExpectEachInUtc(const ZoneCase (&cases)[N]) {
+  for (const ZoneCase& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + Text(c.local));
+    ScopedTimeZone zone(c.zone);
+    EXPECT_EQ(Text(LocalMsToUtcMs(c.local)), c.utc);
+  }
+}
+
 TEST(LocalTime, EachDateTakesTheOffsetOfItsOwnDay) {
-  struct Case {
-    const char* zone;
-    int64_t local;
-    const char* utc;
-  } cases[] = {
+  const ZoneCase cases[] = {
       {"Europe/Berlin", Ms(2025, 3, 10, 9, 16), "2025-03-10 08:16:00Z"},
       {"Europe/Berlin", Ms(2025, 7, 1, 12, 0), "2025-07-01 10:00:00Z"},
       {"Europe/Berlin", Ms(2100, 7, 1, 12, 0), "2100-07-01 10:00:00Z"},
@@ -56,21 +68,13 @@ TEST(LocalTime, EachDateTakesTheOffsetOfItsOwnDay) {
       {"XST-2", Ms(1899, 12, 29, 6, 0), "1899-12-29 04:00:00Z"},
       {"UTC", Ms(2025, 3, 10, 9, 16, 30), "2025-03-10 09:16:30Z"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.zone) + " " + Text(c.local));
-    ScopedTimeZone zone(c.zone);
-    EXPECT_EQ(Text(LocalMsToUtcMs(c.local)), c.utc);
-  }
+  ExpectEachInUtc(cases);
 }
 
 // The hour a change of offset skips is read with the offset before the change; the hour it
 // shows twice is its first pass.
 TEST(LocalTime, SkippedAndDoubledHoursHaveOneAnswer) {
-  struct Case {
-    const char* zone;
-    int64_t local;
-    const char* utc;
-  } cases[] = {
+  const ZoneCase cases[] = {
       {"Europe/Berlin", Ms(2024, 3, 31, 1, 59), "2024-03-31 00:59:00Z"},
       {"Europe/Berlin", Ms(2024, 3, 31, 2, 30), "2024-03-31 01:30:00Z"},  // skipped: as 03:30
       {"Europe/Berlin", Ms(2024, 3, 31, 3, 30), "2024-03-31 01:30:00Z"},
@@ -83,11 +87,7 @@ TEST(LocalTime, SkippedAndDoubledHoursHaveOneAnswer) {
       {"Australia/Adelaide", Ms(2025, 4, 6, 2, 30), "2025-04-05 16:00:00Z"},
       {"Australia/Adelaide", Ms(2025, 10, 5, 2, 30), "2025-10-04 17:00:00Z"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.zone) + " " + Text(c.local));
-    ScopedTimeZone zone(c.zone);
-    EXPECT_EQ(Text(LocalMsToUtcMs(c.local)), c.utc);
-  }
+  ExpectEachInUtc(cases);
 }
 
 // Every moment of a year, read on the local clock and converted back, gives that moment, or in

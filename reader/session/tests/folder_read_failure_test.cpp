@@ -105,20 +105,43 @@ TEST_F(FolderReadFailureTest, AFailedStepFailsTheFolderWithItsText) {
   }
 }
 
+// A caching mailbox of Ann's that each test builds and damages, and a session that logs in to it.
+class DamagedPostOfficeFolders : public ::testing::Test {
+ protected:
+  DamagedPostOfficeFolders() {
+    groupwise::Register();
+    QDir().mkpath(mailbox_);
+    session.setGuiWindowTitle(QStringLiteral("bridge-title"));
+    session.setNotificationSink(&sink);
+  }
+
+  Id AddAnn(PostOfficeBuilder& builder) {
+    return builder.AddUser({QStringLiteral("ann"), QStringLiteral("Ann"), QStringLiteral("ann@x"),
+                            QString::fromLatin1(kPassword)});
+  }
+
+  void LogIn() {
+    QString error;
+    ASSERT_TRUE(session.OfflineLogin(QStringLiteral("ann"), QString::fromLatin1(kPassword), mailbox_, error, 10))
+        << error.toStdString();
+  }
+
+  QTemporaryDir dir_;
+  const QString mailbox_ = dir_.filePath(QStringLiteral("caching"));
+  const QString store_ = PostOfficeBuilder::MailboxStorePath(mailbox_);
+  QTemporaryDir logFolder_;
+  CQvGWSession session{logFolder_.path()};
+  CapturingSink sink;
+};
+
 // A post office file damaged where the large values of some messages lie: the folder announces
 // all of its messages, the readable ones are listed and transferred, and the folder fails with
 // how many could not be read and SQLite's word on why.
-TEST(DamagedPostOfficeFolders, ReadableItemsGoOnAndTheRestAreCounted) {
-  groupwise::Register();
-  QTemporaryDir dir;
-  const QString mailbox = dir.filePath(QStringLiteral("caching"));
-  QDir().mkpath(mailbox);
-  const QString store = PostOfficeBuilder::MailboxStorePath(mailbox);
+TEST_F(DamagedPostOfficeFolders, ReadableItemsGoOnAndTheRestAreCounted) {
   QStringList readable;
   {
-    PostOfficeBuilder builder(store, QStringLiteral("DAMAGED"));
-    const Id user = builder.AddUser({QStringLiteral("ann"), QStringLiteral("Ann"), QStringLiteral("ann@x"),
-                                     QString::fromLatin1(kPassword)});
+    PostOfficeBuilder builder(store_, QStringLiteral("DAMAGED"));
+    const Id user = AddAnn(builder);
     const Id inbox = builder.AddFolder(builder.RootFolder(user), QStringLiteral("Inbox"), 0);
     for (int i = 0; i < 60; ++i) {
       postoffice::MessageSpec message;
@@ -130,27 +153,21 @@ TEST(DamagedPostOfficeFolders, ReadableItemsGoOnAndTheRestAreCounted) {
     }
     builder.Commit();
   }
-  postoffice::testing::DamagePages(store, "messages", postoffice::testing::DamagedPages::Overflow);
+  postoffice::testing::DamagePages(store_, "messages", postoffice::testing::DamagedPages::Overflow);
 
-  QTemporaryDir logFolder;
-  CQvGWSession session(logFolder.path());
-  CapturingSink sink;
-  session.setGuiWindowTitle(QStringLiteral("bridge-title"));
-  session.setNotificationSink(&sink);
+  ASSERT_NO_FATAL_FAILURE(LogIn());
   QString error;
-  ASSERT_TRUE(session.OfflineLogin(QStringLiteral("ann"), QString::fromLatin1(kPassword), mailbox, error, 10))
-      << error.toStdString();
   // Accounts of one post office share its damage: a second walk adds no second note.
   EXPECT_TRUE(session.FillAllAccountFolder(session.account, 10, error));
   const QStringList damage = session.TakePostOfficeDamage();
   ASSERT_EQ(damage.size(), 1);
-  EXPECT_TRUE(damage[0].startsWith(QStringLiteral("The post office file %1 is damaged (").arg(store)))
+  EXPECT_TRUE(damage[0].startsWith(QStringLiteral("The post office file %1 is damaged (").arg(store_)))
       << damage[0].toStdString();
 
   const QString failure =
       QStringLiteral("6 of the 60 items of this folder cannot be read. The post office file %1 cannot be read: it is "
                      "damaged or not a post office (database disk image is malformed).")
-          .arg(store);
+          .arg(store_);
   for (const auto& [route, walk] : kRoutes) {
     SCOPED_TRACE(route);
     const Walked walked = walk(session, sink, Path({"Ann", "Inbox"}));
@@ -163,32 +180,19 @@ TEST(DamagedPostOfficeFolders, ReadableItemsGoOnAndTheRestAreCounted) {
 
 // A folder whose parent is missing is walked under the top folder, its items listed, and the
 // login notes it.
-TEST(DamagedPostOfficeFolders, AFolderWithoutAPlaceIsWalkedUnderTheTopFolderAndNoted) {
-  groupwise::Register();
-  QTemporaryDir dir;
-  const QString mailbox = dir.filePath(QStringLiteral("caching"));
-  QDir().mkpath(mailbox);
-  const QString store = PostOfficeBuilder::MailboxStorePath(mailbox);
+TEST_F(DamagedPostOfficeFolders, AFolderWithoutAPlaceIsWalkedUnderTheTopFolderAndNoted) {
   {
-    PostOfficeBuilder builder(store, QStringLiteral("LOST"));
-    const Id user = builder.AddUser({QStringLiteral("ann"), QStringLiteral("Ann"), QStringLiteral("ann@x"),
-                                     QString::fromLatin1(kPassword)});
+    PostOfficeBuilder builder(store_, QStringLiteral("LOST"));
+    const Id user = AddAnn(builder);
     const Id inbox = builder.AddFolder(builder.RootFolder(user), QStringLiteral("Inbox"), 0);
     postoffice::MessageSpec message;
     message.subject = QStringLiteral("still here");
     builder.AddMessage(builder.AddFolder(inbox, QStringLiteral("Lost"), 0), message);
     builder.Commit();
   }
-  postoffice::testing::EditStore(store, QStringLiteral("UPDATE folders SET parent = 999999 WHERE name = 'Lost'"));
+  postoffice::testing::EditStore(store_, QStringLiteral("UPDATE folders SET parent = 999999 WHERE name = 'Lost'"));
 
-  QTemporaryDir logFolder;
-  CQvGWSession session(logFolder.path());
-  CapturingSink sink;
-  session.setGuiWindowTitle(QStringLiteral("bridge-title"));
-  session.setNotificationSink(&sink);
-  QString error;
-  ASSERT_TRUE(session.OfflineLogin(QStringLiteral("ann"), QString::fromLatin1(kPassword), mailbox, error, 10))
-      << error.toStdString();
+  ASSERT_NO_FATAL_FAILURE(LogIn());
   QStringList tree;
   for (const ST_GW_FOLDER_MSG& folder : sink.Folders())
     tree << QStringLiteral("%1 %2/%3").arg(SlotText(folder.name)).arg(folder.parentId).arg(folder.ownId);
