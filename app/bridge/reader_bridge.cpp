@@ -148,8 +148,9 @@ bool CDlgGroupWiseData::StartFolderTransfer(const QString& path, QString& errorT
 }
 
 void CDlgGroupWiseData::OnShutdownReader() {
-  client_.Quit();
+  // Before the quit's wait, in which the ending request's done-notice may come.
   shutDown_ = true;
+  client_.Quit();
   client_.EndRequests();
 }
 

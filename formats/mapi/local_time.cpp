@@ -11,8 +11,6 @@ constexpr int64_t kMsPerSecond = 1000;
 // Zones change their offset months apart: a day either side of a time brackets at most one change.
 constexpr int64_t kDayMs = 86400 * kMsPerSecond;
 
-int64_t FloorDiv(int64_t value, int64_t unit) { return value / unit - (value % unit < 0 ? 1 : 0); }
-
 std::optional<int64_t> OffsetMsAt(int64_t utcMs) {
   const std::optional<int32_t> seconds = UtcOffsetAt(FloorDiv(utcMs, kMsPerSecond));
   if (!seconds) return std::nullopt;

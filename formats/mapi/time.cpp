@@ -18,7 +18,6 @@ constexpr int64_t kEndUnixMs = kOleEpochUnixMs + static_cast<int64_t>(kEndOleDat
 constexpr int64_t kUnixEpochSeconds = kUnixEpochFiletime / kTicksPerSecond;
 constexpr int64_t kOleDayOfFiletimeEpoch = kOleDayOfUnixEpoch - kUnixEpochFiletime / kTicksPerDay;  // 1601-01-01
 
-int64_t FloorDiv(int64_t value, int64_t unit) { return value / unit - (value % unit < 0 ? 1 : 0); }
 int64_t FloorMod(int64_t value, int64_t unit) { return value % unit + (value % unit < 0 ? unit : 0); }
 
 // The OLE date of a count of units since the start of the OLE day `dayOffset` names. Whole days

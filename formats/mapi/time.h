@@ -10,6 +10,9 @@
 
 namespace mapi {
 
+// Division rounding towards minus infinity, so that moments before an epoch fall in their own unit.
+constexpr int64_t FloorDiv(int64_t value, int64_t unit) { return value / unit - (value % unit < 0 ? 1 : 0); }
+
 // FILETIME of 1970-01-01 00:00 UTC.
 constexpr int64_t kUnixEpochFiletime = 116444736000000000LL;
 

@@ -247,8 +247,7 @@ std::optional<std::string> WriteCalendar(const mapi::Message& message) {
   // libical writes the commas and semicolons of a category as they are, which readers take for
   // separators: each category goes on a line of its own, escaped, first in the event or task.
   std::string categories;
-  for (const std::string& category : CategoriesOf(props))
-    if (!category.empty()) categories += FoldedLine("CATEGORIES:" + EscapedText(category));
+  for (const std::string& category : CategoriesOf(props)) categories += FoldedLine("CATEGORIES:" + EscapedText(category));
   const std::string_view begin = appointment ? "BEGIN:VEVENT\r\n" : "BEGIN:VTODO\r\n";
   text.insert(text.find(begin) + begin.size(), categories);
   return text;

@@ -77,7 +77,11 @@ std::string_view EncodedWordAt(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> CategoriesOf(const mapi::PropertyBag& props) { return Utf8TextsOf(props.Get(Categories())); }
+std::vector<std::string> CategoriesOf(const mapi::PropertyBag& props) {
+  std::vector<std::string> names = Utf8TextsOf(props.Get(Categories()));
+  std::erase(names, std::string());
+  return names;
+}
 
 void SetCategories(mapi::PropertyBag& props, const std::vector<std::string>& names) {
   std::vector<std::u16string> texts;
@@ -89,7 +93,6 @@ std::string KeywordsField(const std::vector<std::string>& names) {
   std::string field;
   size_t line = std::strlen("Keywords:");
   for (const std::string& name : names) {
-    if (name.empty()) continue;
     if (!field.empty()) {
       field += ',';
       ++line;

@@ -11,13 +11,14 @@
 
 namespace mime {
 
-// UTF-8, in the message's order; none when it has no categories.
+// UTF-8, in the message's order, empty names left out; none when it has no categories.
 std::vector<std::string> CategoriesOf(const mapi::PropertyBag& props);
 void SetCategories(mapi::PropertyBag& props, const std::vector<std::string>& names);
 
 // The field's value as it stands in the header, from its leading blank to its line feed, folded:
 // each name a phrase of its own (RFC 2047 section 5), as it is, as a quoted string, or as encoded
-// words of its own, so that no comma of a name is taken for a separator. Empty for no names.
+// words of its own, so that no comma of a name is taken for a separator. Empty for no names; the
+// names are not empty, as CategoriesOf gives them.
 std::string KeywordsField(const std::vector<std::string>& names);
 // The names of a field's value as it stands (folded, encoded words and all); empty names are
 // dropped.

@@ -152,7 +152,6 @@ std::string WriteVCard(const mapi::Message& contact) {
   card.AddIfAny("NOTE", Utf8Of(props.Get(id::kBody)));
   std::string categories;
   for (const std::string& name : CategoriesOf(props)) {
-    if (name.empty()) continue;
     if (!categories.empty()) categories += ',';
     categories += EscapedText(name);
   }

@@ -6,12 +6,13 @@ com::DispatchDriver FolderPositions::FindChild(const QString& collectionPath, co
                                                const QString& name, bool missingIsKnown,
                                                const std::function<QString(com::DispatchDriver&)>& comparableName,
                                                const std::function<bool()>& beforeRead) {
-  if (Knows(collectionPath, walk.count())) {
-    const std::optional<int> known = Find(collectionPath, walk.count(), name);
-    if (!known && missingIsKnown) return {};
-    if (known) {
+  const auto known = collections_.constFind(collectionPath);
+  if (known != collections_.cend() && known->count == walk.count()) {
+    const int position = known->positions.value(name, 0);
+    if (!position && missingIsKnown) return {};
+    if (position) {
       if (!beforeRead()) return {};
-      com::DispatchDriver child = walk.ItemAt(*known);
+      com::DispatchDriver child = walk.ItemAt(position);
       if (!child.IsEmpty() && comparableName(child) == name) return child;
       com::SafeReleaseDispatch(child);
     }
@@ -31,19 +32,6 @@ com::DispatchDriver FolderPositions::FindChild(const QString& collectionPath, co
   }
   collections_.insert(collectionPath, {walk.count(), std::move(positions)});
   return match;
-}
-
-bool FolderPositions::Knows(const QString& collectionPath, int count) const {
-  const auto children = collections_.constFind(collectionPath);
-  return children != collections_.cend() && children->count == count;
-}
-
-std::optional<int> FolderPositions::Find(const QString& collectionPath, int count, const QString& name) const {
-  if (!Knows(collectionPath, count)) return std::nullopt;
-  const QHash<QString, int>& positions = collections_.constFind(collectionPath)->positions;
-  const auto position = positions.constFind(name);
-  if (position == positions.cend()) return std::nullopt;
-  return *position;
 }
 
 void FolderPositions::NoteAdded(const QString& collectionPath, const QString& name) {

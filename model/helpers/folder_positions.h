@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QString>
 #include <functional>
-#include <optional>
 
 #include "platform/com/collection_walk.h"
 
@@ -31,11 +30,8 @@ class FolderPositions {
   void Clear() { collections_.clear(); }
 
  private:
-  // Whether the collection reached by the path was walked whole while it had `count` children.
-  bool Knows(const QString& collectionPath, int count) const;
-  // The position (1-based) of the first child with that comparable name, when it is known.
-  std::optional<int> Find(const QString& collectionPath, int count, const QString& name) const;
-
+  // A collection walked whole while it had `count` children: the position (1-based) of the first
+  // child with each comparable name.
   struct Children {
     int count = 0;
     QHash<QString, int> positions;

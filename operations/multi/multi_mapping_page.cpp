@@ -39,7 +39,7 @@ QString NothingMappedText(const QString& unknownName) {
   if (!unknownName.isEmpty())
     return QStringLiteral("The target server has no mailbox named \"%1\". Select its row and pick a target mailbox "
                           "with Map Mailbox, or type the name of one of the server's mailboxes.")
-        .arg(unknownName);
+        .arg(ShownValue(unknownName));
   return QStringLiteral("No source mailbox has a target mailbox yet. Select a row and pick its target mailbox with "
                         "Map Mailbox, or type the target's name in the row's \"Target Mailbox Name\".");
 }

@@ -151,8 +151,10 @@ void FolderRun::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
   QString errorText;
   const TransferResult result = reader_->StartFolderTransfer(node.folderPath, errorText);
   kind_.FinishFolderItems();
-  if (result != TransferResult::Transferred) RunOnUiThread([this, &errorText] { rowFailure_ = errorText; });
-  if (result != TransferResult::Transferred) state_.NoteFolderFailed();
+  if (result != TransferResult::Transferred) {
+    RunOnUiThread([this, &errorText] { rowFailure_ = errorText; });
+    state_.NoteFolderFailed();
+  }
   if (result == TransferResult::ReaderGone) {
     // Every folder after this one would fail the same way: the run ends here, failed.
     state_.FailRun();
@@ -226,7 +228,7 @@ qintptr FolderRun::OnMessage(quint32 message, quintptr wParam, qintptr lParam) {
       if (!state_.IsClosing()) OnProcessComplete();
       return 0;
   }
-  return kind_.OnRunMessage(message, wParam, lParam);
+  return 0;
 }
 
 void FolderRun::OnItemReceived(quintptr code, const ST_GW_ITEM_INFO* item) {

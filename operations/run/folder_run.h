@@ -82,8 +82,6 @@ class FolderRunKind {
   virtual void FinishFolderItems() = 0;
   // One counter code; FolderRun::ApplyCounterRule counts it as the rules say.
   virtual void OnUpdateCounter(quintptr code, qintptr lParam) = 0;
-  // A message for the run's window that the run does not handle.
-  virtual qintptr OnRunMessage(quint32 message, quintptr wParam, qintptr lParam) = 0;
   // Dispatches what waits for the user-interface thread.
   virtual void Pump() = 0;
 };

@@ -110,12 +110,6 @@ class CRunStatusPage : public ui::WizardPage, private FolderRunKind, private Fol
   void FinishFolderItems() override {}
   // The default applies CounterRules.
   void OnUpdateCounter(quintptr code, qintptr lParam) override;
-  qintptr OnRunMessage(quint32 message, quintptr wParam, qintptr lParam) override {
-    Q_UNUSED(message);
-    Q_UNUSED(wParam);
-    Q_UNUSED(lParam);
-    return 0;
-  }
   void Pump() override;
 
   // --- What the hooks use ---

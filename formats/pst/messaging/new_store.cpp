@@ -129,6 +129,7 @@ class StoreBuilder {
     row[ltp::kRowVersionProp] = PropValue::Int32(0);
     Store::AddEdit(state.hierarchy, Store::TableEdit::Kind::Add, child, std::move(row));
     state.subFolderIds.reset();
+    state.subFolderNames.reset();
   }
 
   // The spam search folder lives beside the search root; the format lists it among the nodes

@@ -36,7 +36,7 @@ void PstFile::ReadAt(uint64_t offset, uint8_t* data, size_t size) {
     throw NdbError("The file ends before offset " + Hex(offset + size) + " (it is " + Hex(size_) +
                    " bytes long): it is truncated or damaged.");
   }
-  if (!background_ && gathered_ > 0) {
+  if (!background_) {
     // A full disk fails the writes, not the reads: what it refused stays gathered for the next
     // flush and is read from there, so that a read never leaves a change half made.
     try {
@@ -46,9 +46,10 @@ void PstFile::ReadAt(uint64_t offset, uint8_t* data, size_t size) {
       ReadGathered(offset, data, size);
       return;
     }
+  } else {
+    Flush();
+    Drain();
   }
-  Flush();
-  Drain();
   ReadFromDisk(offset, data, size, false);
 }
 

@@ -1,7 +1,9 @@
 // The file itself: positioned reads and writes that either do all they were asked or throw.
 // Writes are gathered in one buffer, in order, and go out together when it is full; Sync (and
-// any read) sends them first. Writes the disk refused stay gathered, and reads still see them. Gathered writes that never reach Sync were never committed, so dropping them
-// when the file closes loses nothing.
+// any read) sends them first. Writes the disk refused stay gathered, and reads still see them,
+// until the background writer takes over: a write that fails there fails every later read and
+// sync. Gathered writes that never reach Sync were never committed, so dropping them when the
+// file closes loses nothing.
 #pragma once
 
 #include <cstdint>

@@ -58,7 +58,6 @@ class RecordingKind : public FolderRunKind {
   }
   void FinishFolderItems() override { Note("finish"); }
   void OnUpdateCounter(quintptr code, qintptr) override { run->ApplyCounterRule(code); }
-  qintptr OnRunMessage(quint32, quintptr, qintptr) override { return 0; }
   void Pump() override {}
 
  private:

@@ -219,11 +219,21 @@ QStringList Database::QuickCheck(int maxFindings) {
   sqlite3_stmt* statement = nullptr;
   int code = sqlite3_prepare_v2(db_, sql.constData(), -1, &statement, nullptr);
   if (code != SQLITE_OK) Fail(QStringLiteral("read"), code);
+  // The check reads the whole file, past the limit on runaway statements.
   sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+  struct Restore {
+    Database& db;
+    sqlite3_stmt* s;
+    ~Restore() {
+      sqlite3_finalize(s);
+      sqlite3_progress_handler(db.db_, kProgressInterval, StopsRunawayStatement, &db.progressCalls_);
+    }
+  };
   QStringList findings;
-  while ((code = sqlite3_step(statement)) == SQLITE_ROW) findings.append(Row(statement).Text(0));
-  sqlite3_finalize(statement);
-  sqlite3_progress_handler(db_, kProgressInterval, StopsRunawayStatement, &progressCalls_);
+  {
+    const Restore restore{*this, statement};
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW) findings.append(Row(statement).Text(0));
+  }
   if (code != SQLITE_DONE) Fail(QStringLiteral("read"), code);
   if (findings == QStringList{QStringLiteral("ok")}) return {};
   return findings;

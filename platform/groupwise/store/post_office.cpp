@@ -124,19 +124,13 @@ bool PostOffice::MayProxy(RowId owner, RowId grantee) {
 QStringList PostOffice::DamageNotes(RowId user) const {
   QStringList notes;
   if (!damage_.isEmpty()) notes.append(damage_);
-  if (placement_) notes.append(placement_->Notes(user));
+  notes.append(placement_->Notes(user));
   return notes;
 }
 
 std::optional<FolderRecord> PostOffice::RootFolder(RowId user) {
-  std::optional<FolderRecord> folder;
-  db_.Run("SELECT id, user, name, type, address_book FROM folders WHERE user = ?1 AND parent IS NULL "
-          "ORDER BY position, id LIMIT 1",
-          {user}, [&](const Row& row) { folder = ReadFolder(row); });
-  if (!folder && placement_) {
-    if (std::optional<RowId> top = placement_->TopOf(user)) folder = Folder(*top);
-  }
-  return folder;
+  const std::optional<RowId> top = placement_->TopOf(user);
+  return top ? Folder(*top) : std::nullopt;
 }
 
 std::optional<FolderRecord> PostOffice::Folder(RowId id) {
@@ -152,7 +146,6 @@ std::vector<RowId> PostOffice::ChildFolders(RowId folder) {
       Ids("SELECT c.id FROM folders p JOIN folders c ON c.user = p.user AND c.parent = p.id WHERE p.id = ?1 "
           "ORDER BY c.position, c.id",
           {folder});
-  if (!placement_) return ids;
   std::erase_if(ids, [&](RowId id) { return placement_->IsPlaced(id); });
   const std::vector<RowId>& placed = placement_->PlacedUnder(folder);
   ids.insert(ids.end(), placed.begin(), placed.end());
