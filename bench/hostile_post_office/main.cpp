@@ -15,7 +15,7 @@
 
 #include "bench/common/own_figures.h"
 #include "formats/mime/eml_file.h"
-#include "formats/mime/part_count.h"
+#include "formats/mime/mime_cost.h"
 #include "platform/groupwise/mime_renderer.h"
 #include "platform/groupwise/store/password_hash.h"
 #include "platform/groupwise/store/post_office.h"

@@ -9,7 +9,7 @@
 
 #include "bench/common/own_figures.h"
 #include "formats/mime/eml_file.h"
-#include "formats/mime/part_count.h"
+#include "formats/mime/mime_cost.h"
 
 namespace {
 

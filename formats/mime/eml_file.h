@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/mapi/message.h"
+#include "formats/mime/mime_cost.h"
 
 namespace mime {
 
@@ -21,14 +22,9 @@ class MimeError : public std::runtime_error {
 // whole sub-tree is kept as one attachment of its own type.
 constexpr int kMaxMimeDepth = 32;
 
-// A message of more parts than this is refused before it is parsed: each part becomes an object
-// of the parser and an attachment of the model, and a hostile message of a few megabytes can
-// hold hundreds of thousands.
-constexpr int64_t kMaxMimeParts = 10000;
-
 // Headers, bodies (plain, HTML, RTF), recipients, attachments with their content IDs, and
 // message/rfc822 parts as embedded messages. Throws MimeError when the data holds no message or
-// more than kMaxMimeParts parts.
+// costs the parser more than the bounds of mime_cost.h allow.
 mapi::Message ReadEml(const uint8_t* data, size_t size);
 mapi::Message ReadEmlFile(const std::string& path);
 

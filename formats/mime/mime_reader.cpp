@@ -13,8 +13,8 @@
 #include "formats/mime/charset.h"
 #include "formats/mime/eml_file.h"
 #include "formats/mime/keywords.h"
+#include "formats/mime/mime_cost.h"
 #include "formats/mime/mime_parts.h"
-#include "formats/mime/part_count.h"
 #include "formats/rtf/compressed_rtf.h"
 
 namespace mime {
@@ -348,8 +348,9 @@ mapi::Message ConvertMessage(GMimeMessage* source, int depth) {
 namespace {
 
 mapi::Message ParseEml(GMimeStream* stream, std::string_view data) {
-  if (CountMimeParts(data, kMaxMimeParts) > kMaxMimeParts)
-    throw MimeError("the message holds more than " + std::to_string(kMaxMimeParts) + " MIME parts");
+  const MimeBounds bounds = MimeBounds::ForSize(data.size());
+  if (const std::string excess = CostBeyondBounds(MeasureMime(data, bounds), bounds); !excess.empty())
+    throw MimeError("the message " + excess);
   GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream));
   GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
   if (!message) throw MimeError("the data holds no RFC 822 message");

@@ -14,11 +14,12 @@
 #include "formats/mapi/local_time.h"
 #include "formats/mapi/time.h"
 #include "formats/mime/local_date.h"
+#include "formats/mime/mime_cost.h"
 #include "formats/mime/mime_parts.h"
-#include "formats/mime/part_count.h"
 #include "platform/com/exceptions.h"
 #include "platform/groupwise/block_file_stream.h"
 #include "platform/groupwise/file_writer.h"
+#include "platform/groupwise/oversized_text.h"
 
 namespace groupwise {
 namespace {
@@ -35,22 +36,33 @@ class RenderBudget {
     parts_ += parts;
     bytes_ += bytes;
     if (parts_ > limits_.parts || bytes_ > limits_.bytes)
-      throw com::DispatchException(
-          QStringLiteral("The message \"%1\" cannot be written as a MIME file: with its recipients, attachments and "
-                         "attached messages it comes to more than %2 parts or %3.")
-              .arg(ShownValue(subject_.trimmed()))
-              .arg(limits_.parts)
-              .arg(QLocale::c().formattedDataSize(limits_.bytes, 0)),
-          com::status::kOutOfMemory);
+      Refuse(QStringLiteral("with its recipients, attachments and attached messages it comes to more than %1 parts or %2")
+                 .arg(limits_.parts)
+                 .arg(QLocale::c().formattedDataSize(limits_.bytes, 0)));
   }
 
-  // The parts a message kept in its own MIME form holds, counted up to the first beyond the limit.
+  // The parts a message kept in its own MIME form holds, counted up to the first beyond the limit;
+  // whoever reads the form makes objects of its header fields and addresses too, and compares
+  // its lines with its boundaries, which are bounded on their own.
   int64_t PartsOf(const QByteArray& raw) const {
-    return mime::CountMimeParts(std::string_view(raw.constData(), static_cast<size_t>(raw.size())),
-                                limits_.parts - parts_);
+    mime::MimeBounds bounds = mime::MimeBounds::ForSize(static_cast<size_t>(raw.size()));
+    bounds.parts = limits_.parts - parts_;
+    const mime::MimeCost cost =
+        mime::MeasureMime(std::string_view(raw.constData(), static_cast<size_t>(raw.size())), bounds);
+    if (cost.parts <= bounds.parts) {
+      if (const std::string excess = mime::CostBeyondBounds(cost, bounds); !excess.empty())
+        Refuse(QStringLiteral("its own MIME copy ") + QString::fromStdString(excess));
+    }
+    return cost.parts;
   }
 
  private:
+  [[noreturn]] void Refuse(const QString& why) const {
+    throw com::DispatchException(QStringLiteral("The message \"%1\" cannot be written as a MIME file: %2.")
+                                     .arg(ShownValue(subject_.trimmed()), why),
+                                 com::status::kOutOfMemory);
+  }
+
   QString subject_;
   RenderLimits limits_;
   int64_t parts_ = 0;
@@ -160,6 +172,7 @@ struct Source {
 
 std::unique_ptr<Source> Gather(store::PostOffice& office, const store::MessageRecord& record, int depth,
                                RenderBudget& budget) {
+  if (record.oversized) RaiseOversizedText(record);
   auto source = std::make_unique<Source>();
   source->record = record;
   if (record.hasRawMime) source->raw = office.RawMime(record.id);

@@ -19,7 +19,8 @@ struct RenderLimits {
 };
 
 // Raises a dispatch exception with code E_OUTOFMEMORY and a text naming the message when the
-// message is beyond the limits.
+// message is beyond the limits, or a MIME copy it is kept in is beyond the bounds our own import
+// reads (mime::MimeBounds).
 QByteArray RenderMime(store::PostOffice& office, const store::MessageRecord& message, const RenderLimits& limits = {});
 // The same written straight to the file at path (created or replaced, a link not followed); also
 // raises, naming the path, when the file cannot be written.

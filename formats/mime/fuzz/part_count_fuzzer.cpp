@@ -2,7 +2,7 @@
 // a message could pass the part limit that guards the parser.
 #include <cstdlib>
 
-#include "formats/mime/part_count.h"
+#include "formats/mime/mime_cost.h"
 #include "formats/mime/tests/parts_gmime_makes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/mime/eml_file.h"
-#include "formats/mime/part_count.h"
+#include "formats/mime/mime_cost.h"
 #include "parts_gmime_makes.h"
 
 namespace mime {

@@ -8,6 +8,7 @@
 #include "platform/groupwise/objects/message_class.h"
 #include "platform/groupwise/objects/message_parts.h"
 #include "platform/groupwise/objects/objects.h"
+#include "platform/groupwise/oversized_text.h"
 #include "platform/members/groupwise.h"
 
 namespace groupwise {
@@ -29,6 +30,7 @@ class MessageObject : public GwObject {
  protected:
   Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
     RequireRead(call);
+    if (record_.oversized && id != message::kItemId) RaiseOversizedText(record_);
     if (id == message::kSaveMime) {
       args.Expect(1);
       SaveMimeFile(*office_, record_, args.Text(0));

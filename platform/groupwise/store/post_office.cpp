@@ -28,6 +28,11 @@ EntryRecord ReadEntry(const Row& row) {
   return {row.Int(0), row.Text(1), row.Text(2), row.Int(3) != 0, row.OptionalInt(4)};
 }
 
+// A text column of at most kMaxTextLength characters (parameter 2), else NULL.
+std::string Bounded(const char* column) {
+  return std::string("CASE WHEN length(") + column + ") <= ?2 THEN " + column + " END";
+}
+
 // Far deeper than any mailbox is kept: every reader of the tree holds each level's folder while
 // it walks the levels below, and each folder's path grows with the depth.
 constexpr int64_t kMaxFolderDepth = 10000;
@@ -135,7 +140,7 @@ std::optional<FolderRecord> PostOffice::RootFolder(RowId user) {
 
 std::optional<FolderRecord> PostOffice::Folder(RowId id) {
   std::optional<FolderRecord> folder;
-  db_.Run("SELECT id, user, name, type, address_book FROM folders WHERE id = ?1", {id},
+  db_.Run("SELECT id, user, substr(name, 1, ?2), type, address_book FROM folders WHERE id = ?1", {id, kMaxTextLength},
           [&](const Row& row) { folder = ReadFolder(row); });
   return folder;
 }
@@ -175,11 +180,15 @@ std::optional<RowId> PostOffice::FindMessage(RowId user, const QString& itemId) 
 
 MessageRecord PostOffice::Message(RowId id) {
   std::optional<MessageRecord> found;
-  db_.Run("SELECT id, user, item_id, class_name, box_type, subject, sender_display, sender_name, sender_address, "
-          "sender_type, created, exclude, mail_flag, priority, body_plain, body_rtf, raw_mime IS NOT NULL, "
-          "delivered, modified, deferred, start_date, end_date, due_date, alarm, completed, percent, busy_type, "
-          "place, document FROM messages WHERE id = ?1",
-          {id}, [&](const Row& row) {
+  // Each short text is read only when it is within the bound (a NULL otherwise).
+  static const std::string sql =
+      "SELECT id, user, " + Bounded("item_id") + ", " + Bounded("class_name") + ", box_type, " + Bounded("subject") +
+      ", " + Bounded("sender_display") + ", " + Bounded("sender_name") + ", " + Bounded("sender_address") + ", " +
+      Bounded("sender_type") +
+      ", created, exclude, mail_flag, priority, body_plain, body_rtf, raw_mime IS NOT NULL, delivered, modified, "
+      "deferred, start_date, end_date, due_date, alarm, completed, percent, busy_type, " +
+      Bounded("place") + ", document FROM messages WHERE id = ?1";
+  db_.Run(sql.c_str(), {id, kMaxTextLength}, [&](const Row& row) {
             MessageRecord m;
             m.id = row.Int(0);
             m.user = row.Int(1);
@@ -213,7 +222,34 @@ MessageRecord PostOffice::Message(RowId id) {
             found = std::move(m);
           });
   if (!found) Missing("message", id);
+  found->oversized = OversizedTextOf(id);
   return *found;
+}
+
+std::optional<OversizedText> PostOffice::OversizedTextOf(RowId message) {
+  std::optional<OversizedText> oversized;
+  // The start and the end of the value are all that a text showing it needs.
+  db_.Run("SELECT field, length(value), substr(value, 1, ?3), substr(value, -?3) FROM ("
+          "SELECT 'subject' AS field, subject AS value FROM messages WHERE id = ?1 "
+          "UNION ALL SELECT 'item ID', item_id FROM messages WHERE id = ?1 "
+          "UNION ALL SELECT 'class name', class_name FROM messages WHERE id = ?1 "
+          "UNION ALL SELECT 'sender', sender_display FROM messages WHERE id = ?1 "
+          "UNION ALL SELECT 'sender name', sender_name FROM messages WHERE id = ?1 "
+          "UNION ALL SELECT 'sender address', sender_address FROM messages WHERE id = ?1 "
+          "UNION ALL SELECT 'sender address type', sender_type FROM messages WHERE id = ?1 "
+          "UNION ALL SELECT 'place', place FROM messages WHERE id = ?1 "
+          "UNION ALL SELECT 'recipient name', name FROM recipients WHERE message = ?1 "
+          "UNION ALL SELECT 'recipient address type', address_type FROM recipients WHERE message = ?1 "
+          "UNION ALL SELECT 'recipient address', address FROM recipients WHERE message = ?1 "
+          "UNION ALL SELECT 'attachment name', name FROM attachments WHERE message = ?1 "
+          "UNION ALL SELECT 'attachment MIME type', mime_type FROM attachments WHERE message = ?1 "
+          "UNION ALL SELECT 'attachment content ID', content_id FROM attachments WHERE message = ?1 "
+          "UNION ALL SELECT 'category', name FROM message_categories WHERE message = ?1"
+          ") WHERE length(value) > ?2 LIMIT 1",
+          {message, kMaxTextLength, kShownValueLength}, [&](const Row& row) {
+            oversized = OversizedText{row.Text(0), row.Int(1), ShownValue(row.Text(2) + row.Text(3))};
+          });
+  return oversized;
 }
 
 QByteArray PostOffice::RawMime(RowId message) {

@@ -12,6 +12,11 @@
 
 namespace groupwise::store {
 
+// The most characters a store reads of a name, subject, address or other short text: far more
+// than any real item has, so that a hostile file cannot make a reader hold hundreds of megabytes
+// of one field. Bodies and attachments are content and are bounded where they are written.
+constexpr int64_t kMaxTextLength = 65536;
+
 class PostOffice {
  public:
   // Opens the file and checks that it is a post office of our layout, its tables and their
@@ -32,6 +37,7 @@ class PostOffice {
   // mailbox, one note each; empty for a sound file.
   QStringList DamageNotes(RowId user) const;
 
+  // A folder name longer than kMaxTextLength is read as its start.
   std::optional<FolderRecord> RootFolder(RowId user);
   std::optional<FolderRecord> Folder(RowId id);
   // The sub-folders, with the folders placed under a top folder after its own.
@@ -44,6 +50,8 @@ class PostOffice {
   std::vector<RowId> TrashMessages(RowId user);
   // A message of the user's folders or trash with that item ID.
   std::optional<RowId> FindMessage(RowId user, const QString& itemId);
+  // A message with a text field beyond kMaxTextLength is read without its text fields, and notes
+  // the first such field (its own, or its recipients', attachments' or categories').
   MessageRecord Message(RowId id);
   QByteArray RawMime(RowId message);
   std::vector<RecipientRecord> Recipients(RowId message);
@@ -66,6 +74,7 @@ class PostOffice {
   std::vector<RowId> Ids(const char* sql, const std::vector<SqlValue>& params);
   QStringList Names(const char* sql, RowId owner);
   [[noreturn]] void Missing(const char* what, RowId id);
+  std::optional<OversizedText> OversizedTextOf(RowId message);
 
   Database db_;
   QString damage_;  // what SQLite's check of the file found

@@ -26,6 +26,14 @@ struct FolderRecord {
   std::optional<RowId> addressBook;
 };
 
+// A text field longer than a store reads (kMaxTextLength): which one, how many characters it
+// holds and its value as a text shows it.
+struct OversizedText {
+  QString field;
+  int64_t length = 0;
+  QString shown;
+};
+
 struct MessageRecord {
   RowId id = 0;
   RowId user = 0;
@@ -56,6 +64,9 @@ struct MessageRecord {
   std::optional<int32_t> busyType;
   std::optional<QString> place;
   std::optional<RowId> document;
+  // The first text field of the message, its recipients, attachments or categories that is too
+  // long to read; the message's own such fields are read empty.
+  std::optional<OversizedText> oversized;
 };
 
 struct RecipientRecord {

@@ -7,9 +7,13 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "common/shown_value.h"
+#include "platform/com/dispatch_driver.h"
 #include "platform/com/exceptions.h"
 #include "platform/groupwise/login.h"
 #include "platform/groupwise/mime_renderer.h"
+#include "platform/groupwise/objects/objects.h"
+#include "platform/members/groupwise.h"
 #include "tools/postoffice/post_office_builder.h"
 #include "tools/postoffice/testing/store_damage.h"
 
@@ -34,6 +38,28 @@ MessageSpec RawMultipart(int parts) {
   message.rawMime = "Subject: Many parts\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
   for (int i = 0; i < parts; ++i) message.rawMime += "--b\r\nContent-Type: text/plain\r\n\r\nx\r\n";
   message.rawMime += "--b--\r\n";
+  return message;
+}
+
+// A message kept in its own MIME form: the header and body given.
+MessageSpec Raw(const QString& subject, const QByteArray& header, const QByteArray& body = "body\r\n") {
+  MessageSpec message;
+  message.subject = subject;
+  message.rawMime = "Subject: " + subject.toUtf8() + "\r\nMIME-Version: 1.0\r\n" + header + "\r\n" + body;
+  return message;
+}
+
+// Multiparts nested levels deep under one boundary around lines that delimit none of them.
+MessageSpec NestedAround(int levels, int dashLines) {
+  return Raw(QStringLiteral("Deep"),
+             "Content-Type: multipart/mixed; boundary=b\r\n",
+             QByteArray("--b\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n").repeated(levels - 1) +
+                 "--b\r\nContent-Type: text/plain\r\n\r\n" + QByteArray("--x\r\n").repeated(dashLines));
+}
+
+MessageSpec WithSubject(qsizetype length) {
+  MessageSpec message;
+  message.subject = QString(length, u'S');
   return message;
 }
 
@@ -84,6 +110,25 @@ TEST(HostilePostOffice, EndsWithATextInsteadOfWorkWithoutBound) {
       {"raw MIME of 100 parts", [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, RawMultipart(100)); }, nullptr, ""},
       {"40,000 recipients", [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, Addressed(40000)); }, nullptr,
        "The message \"Many recipients\" cannot be written as a MIME file"},
+      {"raw MIME of 3,000,000 header fields",
+       [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, Raw(QStringLiteral("Fields"), QByteArray("X-A: b\r\n").repeated(3000000))); },
+       nullptr, "The message \"Fields\" cannot be written as a MIME file: its own MIME copy holds more than 100000 header fields."},
+      {"raw MIME of one field of 200,000 addresses",
+       [](PostOfficeBuilder& b, Id root) {
+         b.AddMessage(root, Raw(QStringLiteral("Addresses"), "To: " + QByteArray("a@x.org, ").repeated(200000) + "b@x.org\r\n"));
+       },
+       nullptr,
+       "The message \"Addresses\" cannot be written as a MIME file: its own MIME copy has address fields that may name "
+       "more than 100000 addresses."},
+      {"raw MIME nested 1,000 deep around 2,000,000 lines",
+       [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, NestedAround(1000, 2000000)); }, nullptr,
+       "The message \"Deep\" cannot be written as a MIME file: its own MIME copy nests its multiparts 1000 levels deep"},
+      {"raw MIME nested 1,000 deep around 10 lines",
+       [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, NestedAround(1000, 10)); }, nullptr, ""},
+      {"a subject of 20,000,000 characters", [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, WithSubject(20000000)); },
+       nullptr, "cannot be read: its subject is 20000000 characters long, more than the 65536 that can be read."},
+      {"a subject of 65,536 characters", [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, WithSubject(65536)); },
+       nullptr, ""},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -106,6 +151,57 @@ TEST(HostilePostOffice, EndsWithATextInsteadOfWorkWithoutBound) {
     }
     EXPECT_TRUE(text.contains(QLatin1String(c.refusal))) << text.toStdString();
     EXPECT_FALSE(QFile::exists(out)) << "nothing is written for a message refused";
+  }
+}
+
+// A message with one text field beyond what the store reads is found by its item ID, but every
+// other member raises, naming the field and its length, so no part of it passes for the whole;
+// a folder's name that long is read as its start.
+TEST(HostilePostOffice, ATextTooLongToReadLeavesTheMessageNothingButItsItemId) {
+  const QString tooLong(store::kMaxTextLength + 1, u'T');
+  const struct {
+    const char* field;
+    std::function<void(MessageSpec&)> set;
+  } cases[] = {
+      {"subject", [&](MessageSpec& m) { m.subject = tooLong; }},
+      {"sender name", [&](MessageSpec& m) { m.senderName = tooLong; }},
+      {"place", [&](MessageSpec& m) { m.place = tooLong; }},
+      {"recipient address", [&](MessageSpec& m) { m.recipients.push_back({QStringLiteral("R"), tooLong}); }},
+      {"attachment name", [&](MessageSpec& m) { m.attachments.push_back({tooLong, "x", {}, {}, nullptr}); }},
+      {"category", [&](MessageSpec& m) { m.categories << tooLong; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("po.db"));
+    QString itemId;
+    Id folder = 0;
+    {
+      PostOfficeBuilder builder(path, QStringLiteral("LONG"));
+      const Id user = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QLatin1String(kPassword)});
+      MessageSpec message;
+      message.subject = QStringLiteral("Long");
+      c.set(message);
+      itemId = builder.AddMessage(builder.RootFolder(user), message);
+      folder = builder.AddFolder(builder.RootFolder(user), QString(store::kMaxTextLength * 2, u'F'), 0);
+      builder.Commit();
+    }
+    auto office = store::PostOffice::Open(path);
+    com::DispatchDriver message(MakeMessage(office, *office->FindMessage(office->FindUser(QStringLiteral("u"))->id, itemId)));
+    EXPECT_EQ(message.GetProperty(member::message::kItemId, com::VarType::BStr).ToString(), itemId);
+    for (const com::DispId id : {member::message::kSubject, member::message::kClassName, member::message::kRecipients}) {
+      try {
+        message.GetProperty(id);
+        ADD_FAILURE() << "member " << id << " answered";
+      } catch (const com::DispatchException& e) {
+        EXPECT_EQ(e.code(), com::status::kOutOfMemory);
+        EXPECT_TRUE(e.ErrorMessage().contains(QStringLiteral("cannot be read: its %1").arg(QLatin1String(c.field))) &&
+                    e.ErrorMessage().contains(QStringLiteral(" is 65537 characters long")))
+            << e.ErrorMessage().toStdString();
+        EXPECT_LT(e.ErrorMessage().size(), 2 * kShownValueLength) << "the value is shown cut";
+      }
+    }
+    EXPECT_EQ(office->Folder(folder)->name, QString(store::kMaxTextLength, u'F'));
   }
 }
 

@@ -1,6 +1,7 @@
-#include "formats/mime/part_count.h"
+#include "formats/mime/mime_cost.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -63,6 +64,7 @@ struct TextHash {
 class Delimiters {
  public:
   bool empty() const { return boundaries_.empty(); }
+  size_t size() const { return boundaries_.size(); }
 
   void Push(std::string boundary) {
     levels_[std::string(WithoutTrailingSpace(boundary))].push_back(boundaries_.size());
@@ -190,26 +192,53 @@ class ContentTypes {
   bool invalid_ = false;  // the type last read is none the parser knows
 };
 
+// The fields whose addresses the parser reads into lists of objects, in a message's header.
+bool IsAddressField(std::string_view name) {
+  static constexpr std::string_view kFields[] = {"From",        "Sender",        "Reply-To",        "To",
+                                                 "Cc",          "Bcc",           "Resent-From",     "Resent-Sender",
+                                                 "Resent-Reply-To", "Resent-To", "Resent-Cc",       "Resent-Bcc"};
+  return std::any_of(std::begin(kFields), std::end(kFields), [&](std::string_view field) { return SameLetters(name, field); });
+}
+
+// One for the field, and one for each character that an address but the field's last holds or
+// ends at. Quotes and comments are not skipped: the parser reads on inside one left open.
+int64_t AddressesAtMost(std::string_view value) {
+  return 1 + std::count_if(value.begin(), value.end(), [](char c) {
+           return c == ',' || c == ';' || c == ':' || c == '<' || c == '>' || c == '@';
+         });
+}
+
 // An mbox "From " line, which may open a message in place of a field.
 bool IsFromLine(std::string_view scanned) {
   if (scanned.starts_with('>')) scanned.remove_prefix(1);
   return scanned.starts_with("From ");
 }
 
-// Walks the data as GMime's parser does, making no object, and counts the objects it would make.
-class PartCounter {
+// Walks the data as GMime's parser does, making no object, and counts the objects it would make
+// and the comparisons of lines with boundaries.
+class CostCounter {
  public:
-  PartCounter(std::string_view data, int64_t limit) : data_(data), limit_(limit) {}
+  CostCounter(std::string_view data, const MimeBounds& bounds) : data_(data), bounds_(bounds) {}
 
-  int64_t CountMessage() {
+  MimeCost CountMessage() {
     Headers headers;
-    if (!ReadHeaders(true, headers)) return 0;
-    CountPart(headers, false, 0);
-    return parts_;
+    if (ReadHeaders(HeaderBlock::kTopMessage, headers)) CountPart(headers, false, 0);
+    return cost_;
   }
 
  private:
-  bool Beyond() const { return parts_ > limit_; }
+  enum class HeaderBlock { kTopMessage, kMessage, kPart };
+
+  bool Beyond() const {
+    return cost_.parts > bounds_.parts || cost_.headerFields > bounds_.headerFields ||
+           cost_.addresses > bounds_.addresses || cost_.delimiterChecks > bounds_.delimiterChecks;
+  }
+
+  // A line the parser compares with the boundary of each multipart it is in.
+  void NoteDelimiterCheck() {
+    cost_.delimiterChecks += static_cast<int64_t>(delimiters_.size());
+    cost_.deepestDelimiterCheck = std::max(cost_.deepestDelimiterCheck, static_cast<int64_t>(delimiters_.size()));
+  }
 
   std::string_view CurrentLine() const {
     const size_t end = data_.find('\n', pos_);
@@ -224,8 +253,8 @@ class PartCounter {
 
   // Reads a header block up to and past its empty line. False where the parser gives up: no data
   // is left, the data ends inside a field name, or a message begins with neither a field nor a
-  // "From " line.
-  bool ReadHeaders(bool topOfMessage, Headers& headers) {
+  // "From " line; and once a count is beyond its bound.
+  bool ReadHeaders(HeaderBlock block, Headers& headers) {
     if (pos_ == data_.size()) return false;
     struct Field {
       std::string_view name;
@@ -237,7 +266,9 @@ class PartCounter {
     auto finish = [&] {
       if (field && field->valid) {
         ++validFields;
+        ++cost_.headerFields;
         const std::string_view value = data_.substr(field->valueStart, field->end - field->valueStart);
+        if (block != HeaderBlock::kPart && IsAddressField(field->name)) cost_.addresses += AddressesAtMost(value);
         if (SameLetters(field->name, "Content-Type"))
           headers.contentType = value;
         else if (SameLetters(field->name, "Content-Transfer-Encoding") && !headers.transferEncoding)
@@ -255,6 +286,7 @@ class PartCounter {
         continue;
       }
       finish();
+      if (Beyond()) return false;
       if (line == "\n" || line == "\r\n" || line == "\r") {
         pos_ = end;
         headers.anyField = validFields > 0;
@@ -273,6 +305,7 @@ class PartCounter {
       }
       if (stop == line.size()) return false;
       // A delimiter line of a multipart the scan is in ends the block; the content starts there.
+      if (line.starts_with("--")) NoteDelimiterCheck();
       if (newline != std::string_view::npos && delimiters_.Match(line.substr(0, line.size() - 1)) != Stop::kNone) {
         headers.endsAtDelimiter = true;
         headers.anyField = validFields > 0;
@@ -280,7 +313,7 @@ class PartCounter {
       }
       if (!valid && validFields == 0) {
         // Lines before the first field are skipped.
-        if (topOfMessage && !IsFromLine(line.substr(0, stop))) return false;
+        if (block == HeaderBlock::kTopMessage && !IsFromLine(line.substr(0, stop))) return false;
         pos_ = end;
         continue;
       }
@@ -298,7 +331,7 @@ class PartCounter {
   Stop CountPart(const Headers& headers, bool inDigest, int depth) {
     const PartType type = types_.Of(headers.contentType, inDigest);
     if (type.kind == PartType::kMultipart) return CountMultipart(type, depth);
-    if (++parts_ > limit_) return Stop::kEnd;
+    if (++cost_.parts, Beyond()) return Stop::kEnd;
     if (type.kind == PartType::kMessage && depth < kParserMaxDepth && !EncodedAsText(headers))
       return CountEmbeddedMessage(depth + 1);
     return ScanContent();
@@ -314,7 +347,7 @@ class PartCounter {
   }
 
   Stop CountMultipart(const PartType& type, int depth) {
-    if (++parts_ > limit_) return Stop::kEnd;
+    if (++cost_.parts, Beyond()) return Stop::kEnd;
     // Without a boundary, everything up to a delimiter around it is its prologue.
     if (!type.boundary || depth >= kParserMaxDepth) return ScanContent();
     delimiters_.Push(*type.boundary);
@@ -337,7 +370,7 @@ class PartCounter {
     do {
       if (!SkipLine()) return Stop::kEnd;  // the delimiter line
       Headers headers;
-      if (!ReadHeaders(false, headers)) return Stop::kEnd;
+      if (!ReadHeaders(HeaderBlock::kPart, headers)) return Stop::kEnd;
       // Delimiter lines with nothing but lines that are no fields between them make no part.
       stop = headers.endsAtDelimiter && !headers.anyField ? delimiters_.Match(CurrentLine())
                                                           : CountPart(headers, digest, depth + 1);
@@ -352,7 +385,7 @@ class PartCounter {
       if (const Stop stop = delimiters_.Match(CurrentLine()); stop != Stop::kNone) return stop;
     }
     Headers headers;
-    if (!ReadHeaders(false, headers)) return Stop::kEnd;
+    if (!ReadHeaders(HeaderBlock::kMessage, headers)) return Stop::kEnd;
     return CountPart(headers, false, depth + 1);
   }
 
@@ -365,6 +398,8 @@ class PartCounter {
     }
     for (size_t line = pos_; line < data_.size();) {
       if (data_.substr(line, 2) == "--") {
+        NoteDelimiterCheck();
+        if (Beyond()) break;
         const size_t end = data_.find('\n', line);
         const Stop stop = delimiters_.Match(data_.substr(line, end == std::string_view::npos ? end : end - line));
         if (stop != Stop::kNone) {
@@ -382,17 +417,40 @@ class PartCounter {
 
   std::string_view data_;
   size_t pos_ = 0;
-  int64_t limit_;
-  int64_t parts_ = 0;
+  MimeBounds bounds_;
+  MimeCost cost_;
   Delimiters delimiters_;
   ContentTypes types_;
 };
 
 }  // namespace
 
-int64_t CountMimeParts(std::string_view data, int64_t limit) {
+MimeBounds MimeBounds::ForSize(size_t bytes) {
+  MimeBounds bounds;
+  bounds.delimiterChecks = kFreeDelimiterChecks + kMaxDelimiterChecksPerByte * static_cast<int64_t>(bytes);
+  return bounds;
+}
+
+MimeCost MeasureMime(std::string_view data, const MimeBounds& bounds) {
   EnsureGMimeReady();
-  return PartCounter(data, limit).CountMessage();
+  return CostCounter(data, bounds).CountMessage();
+}
+
+std::string CostBeyondBounds(const MimeCost& cost, const MimeBounds& bounds) {
+  if (cost.parts > bounds.parts) return "holds more than " + std::to_string(bounds.parts) + " MIME parts";
+  if (cost.headerFields > bounds.headerFields)
+    return "holds more than " + std::to_string(bounds.headerFields) + " header fields";
+  if (cost.addresses > bounds.addresses)
+    return "has address fields that may name more than " + std::to_string(bounds.addresses) + " addresses";
+  if (cost.delimiterChecks > bounds.delimiterChecks)
+    return "nests its multiparts " + std::to_string(cost.deepestDelimiterCheck) +
+           " levels deep around more lines that begin with \"--\" than a message of its size may hold";
+  return {};
+}
+
+int64_t CountMimeParts(std::string_view data, int64_t limit) {
+  constexpr int64_t kUnbounded = std::numeric_limits<int64_t>::max();
+  return MeasureMime(data, {limit, kUnbounded, kUnbounded, kUnbounded}).parts;
 }
 
 }  // namespace mime

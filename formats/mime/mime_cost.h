@@ -1,0 +1,72 @@
+// What raw MIME data costs GMime's parser, told without building anything: the parser makes an
+// object of each part, of each header field and of each address in a message's address fields,
+// and compares each line that begins with "--" with the boundary of every multipart it is in. A
+// hostile message of a few megabytes can ask for millions of objects or billions of comparisons.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mime {
+
+// A message of more parts than this is refused before it is parsed: each part becomes an object
+// of the parser and an attachment of the model, and a hostile message of a few megabytes can
+// hold hundreds of thousands.
+constexpr int64_t kMaxMimeParts = 10000;
+
+// Far more than the fields of the most parts a message may have, each with its own few.
+constexpr int64_t kMaxMimeHeaderFields = 100000;
+
+// Addresses of all the address fields of a message and of the messages attached to it, counted
+// generously (see MimeCost): a recipient written "Name" <address> with a comma after it counts
+// four, so that a message of 20,000 recipients stays within.
+constexpr int64_t kMaxMimeAddresses = 100000;
+
+// Comparisons of lines with boundaries per byte of the data, besides the few that a message
+// nested as deep as the parser goes always needs: lines of a few bytes in multiparts nested a
+// few levels deep stay within; deep nesting around many such lines does not.
+constexpr int64_t kMaxDelimiterChecksPerByte = 8;
+constexpr int64_t kFreeDelimiterChecks = 1000000;
+
+struct MimeCost {
+  // The parts the parser makes of the data as a message: its body part, every part of a
+  // multipart and the multipart itself, and for a message/rfc822 part the part and the body of
+  // the message inside. 0 when the parser finds no message in the data.
+  int64_t parts = 0;
+  // The fields of every header block.
+  int64_t headerFields = 0;
+  // At least the addresses the parser makes of the address fields of the messages: each field
+  // counts one, and one more for each comma, semicolon, colon, angle bracket and at sign, as
+  // each address but a field's last holds one of them or ends at one.
+  int64_t addresses = 0;
+  // For each line beginning with "--", the multiparts it may be a delimiter of.
+  int64_t delimiterChecks = 0;
+  // The most multiparts such a line was in.
+  int64_t deepestDelimiterCheck = 0;
+};
+
+// What a reading may cost at most; the comparisons grow with the data's size.
+struct MimeBounds {
+  int64_t parts = kMaxMimeParts;
+  int64_t headerFields = kMaxMimeHeaderFields;
+  int64_t addresses = kMaxMimeAddresses;
+  int64_t delimiterChecks = 0;
+
+  static MimeBounds ForSize(size_t bytes);
+};
+
+// The data is read as the parser reads it (header blocks, the boundaries their Content-Type
+// fields name, the delimiter lines of the multiparts the scan is in), but only header blocks and
+// lines that begin with "--" are looked at. The scan stops once a count is beyond its bound: the
+// counts are then those so far (the parts their bound + 1).
+MimeCost MeasureMime(std::string_view data, const MimeBounds& bounds);
+
+// Why data of that cost cannot be read, as the end of a sentence about the message ("holds more
+// than 10000 MIME parts"); empty when the cost is within the bounds.
+std::string CostBeyondBounds(const MimeCost& cost, const MimeBounds& bounds);
+
+// The parts alone, counted up to the first beyond limit.
+int64_t CountMimeParts(std::string_view data, int64_t limit);
+
+}  // namespace mime
