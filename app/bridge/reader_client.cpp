@@ -30,6 +30,9 @@ QString NotFoundAfterStartText() {
   return QStringLiteral("Can not find \"%1\". Please reinstall the software").arg(QLatin1String(kReaderExeName));
 }
 
+// A path the slot would cut could name another folder than the one asked for: it is not sent.
+bool FitsSlot(const QString& path) { return path.size() < kSlotUnits; }
+
 // A new transfer file path in the preview folder; empty when there is no private temporary
 // folder, so that Wellhead writes nothing.
 QString MakeItemFilePath() {
@@ -84,6 +87,13 @@ QString ReaderClient::FolderNotReadText(const QString& path) {
 
 QString ReaderClient::FolderNotFoundText(const QString& path) {
   return QStringLiteral("The GroupWise folder \"%1\" was not found.").arg(ShownValue(ShownFolderPath(path)));
+}
+
+QString ReaderClient::FolderPathTooLongText(const QString& path) {
+  return QStringLiteral("The GroupWise folder \"%1\" cannot be read: its path is %2 characters long, more than the "
+                        "%3 a request to \"%4\" can hold.")
+      .arg(ShownValue(ShownFolderPath(path)), QString::number(path.size()), QString::number(kSlotUnits - 1),
+           QLatin1String(kReaderExeName));
 }
 
 template <typename Payload>
@@ -174,6 +184,11 @@ ReaderClient::Outcome ReaderClient::ListFolder(const QString& path) {
   CopyToSlot(request.folderPath, path);
   folderNotFound_ = false;
   TakeListingFailure();
+  if (!FitsSlot(path)) {
+    std::lock_guard lock(mutex_);
+    listingFailure_ = FolderPathTooLongText(path);
+    return Outcome::Failed;
+  }
   const win::WindowHandle reader = FindReaderWindow(nullptr);
   if (!reader) return Outcome::NotRunning;
   const Outcome outcome = Send(reader, RDM_LISTFOLDER, request);
@@ -225,6 +240,11 @@ bool ReaderClient::FetchCurrent(int request, CQvGWItem* item, QString& errorText
 }
 
 bool ReaderClient::TransferFolder(const QString& path, QString& errorText, bool* readerGone) {
+  if (readerGone) *readerGone = false;
+  if (!FitsSlot(path)) {
+    errorText = FolderPathTooLongText(path);
+    return false;
+  }
   auto payload = ZeroedPayload<ST_GW_PATH_MSG>();
   CopyToSlot(payload.path, path);
   Outcome outcome = Outcome::NotRunning;

@@ -73,7 +73,8 @@ class ReaderClient {
   // there is none) and the own title, shows its login dialog and sends the tree.
   Outcome Login(const QString& caption);
   // Wellhead lists the folder into rows; a path that names no folder is told by
-  // TakeFolderNotFound, a listing that could not read all items by TakeListingFailure.
+  // TakeFolderNotFound, a listing that could not read all items (or a path too long to send,
+  // which is not listed) by TakeListingFailure.
   Outcome ListFolder(const QString& path);
   // One item (preview or list-save request) into a transfer file and back into item.
   // *readerGone: the fetch failed for want of Wellhead, not for the item.
@@ -82,7 +83,7 @@ class ReaderClient {
   bool FetchCurrent(int request, CQvGWItem* item, QString& errorText);
   // Returns once Wellhead has announced the folder's last item; false with the reason in the
   // error text when Wellhead is not running, leaves the request unanswered, is busy, finds no
-  // folder or cannot read all of its items.
+  // folder or cannot read all of its items, or when the path is too long for the request.
   bool TransferFolder(const QString& path, QString& errorText, bool* readerGone);
   void SendRunState(int runState);
   void Quit();
@@ -101,6 +102,7 @@ class ReaderClient {
   static QString ReaderGoneText();
   static QString ReaderBusyText();
   static QString FolderNotFoundText(const QString& path);
+  static QString FolderPathTooLongText(const QString& path);
   static QString FolderNotReadText(const QString& path);
 
  private:

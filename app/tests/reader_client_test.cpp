@@ -12,6 +12,8 @@
 
 #include "app/bridge/bridge_messages.h"
 #include "app/bridge/reader_client.h"
+#include "common/shown_value.h"
+#include "model/helpers/folder_paths.h"
 #include "model/item/item.h"
 #include "model/transfer/item_file_writer.h"
 
@@ -307,14 +309,44 @@ TEST_F(ClientConversation, ListedRowsAndLongTextsTravelAsTheSlotsAllow) {
     row.type = 3;
     w.Notify(client_.ownTitle(), RDN_LISTROW, row);
   });
-  const QString longPath = QString(1500, u'p');
-  EXPECT_EQ(client_.ListFolder(longPath), ReaderClient::Outcome::Answered);
+  const QString path = QStringLiteral("Acme<<GWTAG>>Inbox");
+  EXPECT_EQ(client_.ListFolder(path), ReaderClient::Outcome::Answered);
   EXPECT_EQ(shown, QStringList({"row Hello|||X1|7|1|3"}));
+  const QString longKey = QString(1500, u'k');
+  CQvGWItem item;
+  item.ResetContent();
+  QString error;
+  client_.FetchItem(RDM_GETITEM, longKey, &item, error, nullptr);
   const auto requests = wellhead.requests();
-  ASSERT_EQ(requests.size(), 1);
+  ASSERT_EQ(requests.size(), 2);
   EXPECT_EQ(requests[0].first, RDM_LISTFOLDER);
   ASSERT_EQ(requests[0].second.size(), 2052);
-  EXPECT_EQ(SlotText(ReadPayload<ST_GW_LISTFOLDER_MSG>(requests[0].second)->folderPath), longPath.left(1023));
+  EXPECT_EQ(SlotText(ReadPayload<ST_GW_LISTFOLDER_MSG>(requests[0].second)->folderPath), path);
+  EXPECT_EQ(requests[1].first, RDM_GETITEM);
+  EXPECT_EQ(SlotText(ReadPayload<ST_GW_ITEM_REQUEST_MSG>(requests[1].second)->key), longKey.left(1023));
+}
+
+// A folder path the slot would cut could name another folder, or a parent whose items would go
+// out under the child's name: such a path is not sent, and its transfer or listing fails with
+// why; one that fills the slot goes whole.
+TEST_F(ClientConversation, AFolderPathLongerThanItsSlotIsNotSentAndItsFolderFails) {
+  ScriptedWellhead wellhead([](ScriptedWellhead&, int, const QByteArray&) {});
+  const QString fits = QStringLiteral("Acme<<GWTAG>>") + QString(1023 - 13, u'f');
+  const QString tooLong = fits + u'g';
+  QString error;
+  bool gone = true;
+  EXPECT_TRUE(client_.TransferFolder(fits, error, &gone));
+  EXPECT_FALSE(client_.TransferFolder(tooLong, error, &gone));
+  EXPECT_FALSE(gone);
+  const QString failure = QStringLiteral("The GroupWise folder \"") + ShownValue(ShownFolderPath(tooLong)) +
+                          "\" cannot be read: its path is 1024 characters long, more than the 1023 a request to "
+                          "\"Wellhead.exe\" can hold.";
+  EXPECT_EQ(error, failure);
+  EXPECT_EQ(client_.ListFolder(tooLong), ReaderClient::Outcome::Failed);
+  EXPECT_EQ(client_.TakeListingFailure(), failure);
+  const auto requests = wellhead.requests();
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_EQ(SlotText(ReadPayload<ST_GW_PATH_MSG>(requests[0].second)->path), fits);
 }
 
 // Tidemark closing: once the requests are ended none reaches Wellhead any more, and each fails

@@ -2,6 +2,7 @@
 // proxy mode), each further segment one folder level below its root.
 #include "model/helpers/file_names.h"
 #include "model/helpers/folder_paths.h"
+#include "reader/session/folder_names.h"
 #include "reader/session/gw_calls.h"
 #include "reader/session/gw_session.h"
 
@@ -61,7 +62,7 @@ bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QStrin
 // The comparable name of a folder of a collection; empty when it cannot be read or has none.
 QString ChildName(com::DispatchDriver& folder) {
   QString name;
-  if (!folder.IsEmpty()) gw::Guarded([&] { name = gw::GetText(folder, member::folder::kName); });
+  if (!folder.IsEmpty()) gw::Guarded([&] { name = FolderNameAsSent(gw::GetText(folder, member::folder::kName)); });
   return name.isEmpty() ? QString() : ComparableFolderName(name);
 }
 
@@ -148,7 +149,7 @@ bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorT
     if (!proxyAccount.IsEmpty()) GetRootFolders(proxyAccount, rootFolder, errorText);
     QString rootName;
     if (!rootFolder.IsEmpty())
-      gw::Guarded([&] { rootName = gw::GetText(rootFolder, member::folder::kName); }, &errorText);
+      gw::Guarded([&] { rootName = FolderNameAsSent(gw::GetText(rootFolder, member::folder::kName)); }, &errorText);
     else
       WriteLog2("Start Get Address Book Info Folders NULL");
     com::SafeReleaseDispatch(entry);

@@ -7,6 +7,7 @@
 #include "common/shown_value.h"
 #include "platform/members/groupwise_values.h"
 #include "reader/protocol/folder_kind.h"
+#include "reader/session/folder_names.h"
 #include "reader/session/gw_calls.h"
 #include "reader/session/gw_session.h"
 
@@ -122,6 +123,7 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
 
   const bool nulName = HoldsNul(rootName);
   if (nulName) rootName.clear();
+  rootName = FolderNameAsSent(rootName);
   const bool rootSent = !rootName.isEmpty();
   if (rootSent) {
     folderIdCounter = folder_numbering::kRootFolderId;
@@ -147,7 +149,7 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
     return result;
   }
   QString trashName;
-  gw::Guarded([&] { trashName = gw::GetText(trash, member::trash::kName); }, &errorText);
+  gw::Guarded([&] { trashName = FolderNameAsSent(gw::GetText(trash, member::trash::kName)); }, &errorText);
   WriteLog("Start Fill All Account Folder-4");
   if (!trashName.isEmpty()) {
     ++folderIdCounter;
@@ -221,6 +223,7 @@ bool CQvGWSession::FillAllChildFolders(com::DispatchDriver& folder, int parentId
       ignoredText = kNulNameText;
       name.clear();
     }
+    name = FolderNameAsSent(name);
     if (name.isEmpty()) {
       // Skipped with everything below it: the user is told which one.
       NoteUnreadFolder(ShownPath(levels), QStringLiteral("sub-folder %1").arg(index), ignoredText);

@@ -158,6 +158,27 @@ TEST_F(FolderPathTest, ThePathsOfSiblingFoldersWalkThemOnce) {
   EXPECT_EQ(sink.Pings(), ChildFolderReads() + names.size());
 }
 
+// A name longer than a file name goes out in the tree cut to 255 bytes of UTF-8, never inside a
+// character, and the path made of the cut name finds the folder; so does one far longer than
+// the store reads.
+TEST_F(FolderPathTest, ANameTooLongForAFileNameGoesOutCutAndItsPathFindsTheFolder) {
+  const QString accented = QString(300, QChar(0x00E9));
+  const QString huge = QString(5000000, u'F');
+  SiblingFolders mailbox({QStringLiteral("Short"), accented, huge});
+  QString error;
+  ASSERT_TRUE(session.OfflineLogin(QStringLiteral("sib"), QString::fromLatin1(kPassword), mailbox.Folder(), error, 10))
+      << error.toStdString();
+  QStringList sent;
+  for (const ST_GW_FOLDER_MSG& record : sink.Folders()) sent << SlotText(record.name);
+  EXPECT_EQ(sent, (QStringList{QStringLiteral("Sib"), QStringLiteral("Short"), QString(127, QChar(0x00E9)),
+                               QString(255, u'F'), QStringLiteral("Trash")}));
+  for (const QString& name : sent.mid(1, 3)) {
+    com::SafeReleaseDispatch(session.currentFolder);
+    ASSERT_TRUE(session.GetFolderHandle(QStringLiteral("Sib") + kFolderPathSeparator + name, error));
+    EXPECT_TRUE(CurrentFolderName().startsWith(name));
+  }
+}
+
 // A folder is found by its name whatever happened to its siblings since the last path through
 // their parent; a name that is gone is not found.
 TEST_F(FolderPathTest, SiblingsThatChangedBetweenTwoPathsStillResolveByName) {
