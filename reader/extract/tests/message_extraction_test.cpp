@@ -8,6 +8,7 @@
 #include "model/transfer/item_file_reader.h"
 #include "platform/com/error_text.h"
 #include "model/transfer/item_file_writer.h"
+#include "platform/groupwise/store/post_office.h"
 #include "platform/members/groupwise.h"
 #include "reader/extract/attachments.h"
 #include "reader/extract/message_dispatch.h"
@@ -675,6 +676,39 @@ TEST(Requests, AMessageTooLargeToWriteFailsTheItemWithGroupWisesText) {
   Filled failing = Fill(session, failingId);
   EXPECT_TRUE(failing.result);
   EXPECT_EQ(Text(*failing.item, 0x1000), QStringLiteral("plain body"));
+  EXPECT_TRUE(Fill(session, afterId).result);
+}
+
+// A message with a text too long to read fails at once, whatever its class, with the field and
+// its length; nothing of it is left behind and the next message is read.
+TEST(Requests, AMessageWithATextTooLongToReadFailsTheItemWithTheFieldAndItsLength) {
+  Mailbox mailbox;
+  const QString tooLong(groupwise::store::kMaxTextLength + 1, u'S');
+  const QString mailId = mailbox.Add(Mail(tooLong));
+  MessageSpec document = Mail(QStringLiteral("document"));
+  document.className = QStringLiteral("GW.MESSAGE.DOCUMENTREFERENCE");
+  document.document = postoffice::DocumentSpec{QStringLiteral("doc"), QByteArrayLiteral("content")};
+  document.senderName = tooLong;
+  const QString documentId = mailbox.Add(document);
+  const QString afterId = mailbox.Add(Mail(QStringLiteral("after")));
+  CQvGWSession session;
+  mailbox.Open(session);
+  const QStringList filesBefore = QDir(AttachmentFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+
+  Filled mail = Fill(session, mailId);
+  EXPECT_FALSE(mail.result);
+  EXPECT_EQ(mail.errorText, QStringLiteral("The message \"%1\" cannot be read: its subject is 65537 characters long, "
+                                           "more than the 65536 that can be read.")
+                                .arg(ShownValue(tooLong)));
+  Filled documentItem = Fill(session, documentId);
+  EXPECT_FALSE(documentItem.result);
+  EXPECT_EQ(documentItem.errorText,
+            QStringLiteral("The message \"document\" cannot be read: its sender name \"%1\" is 65537 characters long, "
+                           "more than the 65536 that can be read.")
+                .arg(ShownValue(tooLong)));
+  mail.item.reset();
+  documentItem.item.reset();
+  EXPECT_EQ(QDir(AttachmentFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), filesBefore);
   EXPECT_TRUE(Fill(session, afterId).result);
 }
 
