@@ -54,18 +54,24 @@ QStringList FixturePostOffice::WellheadMessages() const {
   return DecodeMessageLines(file.readAll());
 }
 
-void FixturePostOffice::EndWellheadsLeftRunning() const {
+QList<qint64> FixturePostOffice::WellheadsRunning() const {
+  QList<qint64> running;
   QFile file(dir_.filePath(QLatin1String(kProcessesFile)));
-  if (!file.open(QIODevice::ReadOnly)) return;
+  if (!file.open(QIODevice::ReadOnly)) return running;
   for (const QByteArray& line : file.readAll().split('\n')) {
     bool isNumber = false;
     const pid_t pid = line.toInt(&isNumber);
     // An ID whose process ended may belong to another program by now: only a process that is
-    // still the auto-login Wellhead is ended.
+    // still the auto-login Wellhead counts.
     if (!isNumber || pid <= 0) continue;
     QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (command.open(QIODevice::ReadOnly) && command.readAll().contains("wellhead_autologin")) ::kill(pid, SIGKILL);
+    if (command.open(QIODevice::ReadOnly) && command.readAll().contains("wellhead_autologin")) running << pid;
   }
+  return running;
+}
+
+void FixturePostOffice::EndWellheadsLeftRunning() const {
+  for (const qint64 pid : WellheadsRunning()) ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
 FixturePostOffice::SavedVariable FixturePostOffice::Replace(const char* name, const QString& value) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -39,6 +40,8 @@ class FixturePostOffice {
 
   // The texts of the message boxes Wellhead showed so far, oldest first.
   QStringList WellheadMessages() const;
+  // The auto-login Wellheads started meanwhile that still run.
+  QList<qint64> WellheadsRunning() const;
   // Ends (kills) every auto-login Wellhead started meanwhile that still runs.
   void EndWellheadsLeftRunning() const;
 

@@ -1,0 +1,216 @@
+// A post office whose content is made to cost a reader far more than its size, exported through
+// the wizard by the real Wellhead, Mailwright and the PST target: each hostile item fails at once
+// with its reason while the run goes on with the next, a folder whose name is too long is
+// exported under its cut name, and a folder whose path no request can hold fails with why.
+// Neither process swells: their peaks while the export runs stay within generous bounds.
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <mutex>
+
+#include "app/frame/command_ids.h"
+#include "formats/mapi/prop_ids.h"
+#include "formats/pst/messaging/store.h"
+#include "operations/export/export_sheet.h"
+#include "operations/export/export_status_page.h"
+#include "operations/frame/export_operation.h"
+#include "operations/frame/tests/frame_end_to_end.h"
+#include "operations/source/source_folder_page.h"
+#include "tools/postoffice/testing/store_damage.h"
+
+namespace {
+
+using frame_testing::FindWithPffexport;
+
+// Far above what the export needs with the test build's sanitizers (a few hundred MB), far below
+// what the hostile items took before they were refused (Tidemark alone passed 1.5 GB).
+constexpr double kPeakBoundMb = 1200;
+
+// A mail of the demo user's in the folder, its subject and raw MIME copy given as SQL.
+QString Mail(int folder, int position, const QString& subjectSql, const QString& rawMimeSql = QStringLiteral("NULL")) {
+  return QStringLiteral(
+             "INSERT INTO messages(user, folder, in_trash, position, item_id, class_name, box_type, subject, "
+             "sender_display, sender_name, sender_address, sender_type, exclude, mail_flag, priority, body_plain, "
+             "body_rtf, raw_mime) VALUES (1, %1, 0, %2, 'HOSTILE.%1.%2', 'GW.MESSAGE.MAIL', 1, %3, 'Bob', 'Bob', "
+             "'bob@x', 'NGW', 0, 1, 2, 'body', '', CAST(%4 AS BLOB));")
+      .arg(folder)
+      .arg(position)
+      .arg(subjectSql, rawMimeSql);
+}
+
+QString Folder(int id, int parent, const QString& nameSql) {
+  return QStringLiteral("INSERT INTO folders(id, user, parent, position, name, type) VALUES (%1, 1, %2, %1, %3, 4);")
+      .arg(id)
+      .arg(parent)
+      .arg(nameSql);
+}
+
+// times copies of a text, as SQL.
+QString Repeated(const QString& textSql, int64_t times) {
+  return QStringLiteral("replace(hex(zeroblob(%1)), '00', %2)").arg(times).arg(textSql);
+}
+
+constexpr int kMailbox = 4;
+constexpr int kHostile = 1000;
+constexpr int kLongName = 1001;
+constexpr int kDeepPath = 1002;  // and the levels below it
+constexpr int kDeepLevels = 5;
+constexpr int kLongNameItems = 100;
+
+const QString kCrLf = QStringLiteral("char(13, 10)");
+
+// The hostile items, each followed by one that is read as any other.
+QString HostileContent() {
+  QString sql = Folder(kHostile, kMailbox, QStringLiteral("'Hostile'"));
+  const QString header = "'MIME-Version: 1.0' || " + kCrLf;
+  const QString items[] = {
+      // 24 MB of 3,000,000 header fields.
+      "'Subject: Fields' || " + kCrLf + " || " + Repeated("'X-A: b' || " + kCrLf, 3000000) + " || " + kCrLf + " || 'body'",
+      // One field of 200,000 addresses.
+      "'Subject: Addresses' || " + kCrLf + " || 'To: ' || " + Repeated(QStringLiteral("'a@x.org, '"), 200000) +
+          " || 'b@x.org' || " + kCrLf + " || " + kCrLf + " || 'body'",
+      // 10 MB: 1,000 nested multiparts, then 2,000,000 lines that begin with "--".
+      "'Subject: Deep' || " + kCrLf + " || " + header + " || 'Content-Type: multipart/mixed; boundary=b' || " + kCrLf +
+          " || " + kCrLf + " || " +
+          Repeated("'--b' || " + kCrLf + " || 'Content-Type: multipart/mixed; boundary=b' || " + kCrLf + " || " + kCrLf,
+                   999) +
+          " || '--b' || " + kCrLf + " || 'Content-Type: text/plain' || " + kCrLf + " || " + kCrLf + " || " +
+          Repeated("'--x' || " + kCrLf, 2000000),
+  };
+  const QString subjects[] = {QStringLiteral("'Fields'"), QStringLiteral("'Addresses'"), QStringLiteral("'Deep'")};
+  int position = 0;
+  for (int i = 0; i < 3; ++i) {
+    sql += Mail(kHostile, ++position, subjects[i], items[i]);
+    sql += Mail(kHostile, ++position, QStringLiteral("'After %1'").arg(i + 1));
+  }
+  // A subject of 20,000,000 characters: as far beyond what a store reads as the 200,000,000 that
+  // froze the run, at a tenth of the cost of setting it up.
+  sql += Mail(kHostile, ++position, Repeated(QStringLiteral("'SS'"), 10000000));
+  sql += Mail(kHostile, ++position, QStringLiteral("'After 4'"));
+
+  // A folder name of 50,000,000 characters, with readable items.
+  sql += Folder(kLongName, kMailbox, Repeated(QStringLiteral("'LL'"), 25000000));
+  for (int i = 1; i <= kLongNameItems; ++i) sql += Mail(kLongName, i, QStringLiteral("'Item %1'").arg(i));
+
+  // Names that fit a file name, nested until the path no request can hold; an item at the bottom.
+  for (int level = 0; level < kDeepLevels; ++level)
+    sql += Folder(kDeepPath + level, level == 0 ? kMailbox : kDeepPath + level - 1,
+                  QStringLiteral("'%1'").arg(QString(250, QChar(u'A' + level))));
+  sql += Mail(kDeepPath + kDeepLevels - 1, 1, QStringLiteral("'Too deep to ask for'"));
+  return sql;
+}
+
+// Peak resident memory of a process, from when it was last reset.
+double PeakMb(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(status.readAll());
+  return match.hasMatch() ? match.captured(1).toDouble() / 1024 : -1;
+}
+
+void ResetPeak(qint64 pid) {
+  QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// The warnings the run gives, where the reasons of failed items go.
+QStringList gWarnings;
+std::mutex gWarningsMutex;
+QtMessageHandler gPreviousHandler = nullptr;
+
+void NoteWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg) {
+    std::lock_guard lock(gWarningsMutex);
+    gWarnings << text;
+  }
+  if (gPreviousHandler) gPreviousHandler(type, context, text);
+}
+
+// Every item of a PST file's folder below the top of its folders, by folder name.
+QMap<QString, QStringList> ItemsByFolder(const QString& path) {
+  auto store = pst::messaging::Store::Open(path.toStdString(), false);
+  QMap<QString, QStringList> items;
+  std::function<void(pst::ndb::Nid)> walk = [&](pst::ndb::Nid folder) {
+    for (const pst::messaging::FolderInfo& sub : store->SubFolders(folder)) {
+      QStringList& subjects = items[QString::fromStdU16String(sub.name)];
+      for (pst::ndb::Nid id : store->Messages(sub.id))
+        subjects << QString::fromStdU16String(store->ReadMessage(id).props.GetString(mapi::id::kSubject));
+      walk(sub.id);
+    }
+  };
+  walk(store->IpmSubtree());
+  return items;
+}
+
+class HostileExport : public frame_testing::FrameEndToEnd {
+ protected:
+  void SetUp() override {
+    RegisterExportOperations();
+    postoffice::testing::EditStore(postOffice_.folder() + "/postoffice.db", HostileContent());
+    FrameEndToEnd::SetUp();
+  }
+};
+
+TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsExported) {
+  const QList<qint64> wellheads = postOffice_.WellheadsRunning();
+  ASSERT_EQ(wellheads.size(), 1);
+  ResetPeak(wellheads.front());
+  ResetPeak(QCoreApplication::applicationPid());
+  QStringList failedTips;
+  atResult_ = [&] {
+    const QTreeWidget& grid = *ShownSheet<CExportSheet>()->StatusPage()->Grid();
+    const int status = grid.columnCount() - 1;
+    for (int row = 0; row < grid.topLevelItemCount(); ++row)
+      if (grid.topLevelItem(row)->text(status) == "Failed") failedTips << grid.topLevelItem(row)->toolTip(status);
+  };
+  gPreviousHandler = qInstallMessageHandler(NoteWarning);
+  RunWizard<CExportSheet>(cmd::kExportToPst, [&](CExportSheet& sheet) {
+    CSourceFolderTree& tree = sheet.FolderPage()->Tree();
+    QTreeWidgetItem* mailbox = tree.GetRootItem()->child(0);
+    mailbox->setCheckState(0, Qt::Checked);
+    tree.PropagateCheck(mailbox);
+    sheet.SetActivePage(2);
+    sheet.findChild<QLineEdit*>("ctl1125")->setText(dir_.filePath("out"));
+  });
+  qInstallMessageHandler(gPreviousHandler);
+  EXPECT_LT(PeakMb(QCoreApplication::applicationPid()), kPeakBoundMb);
+  EXPECT_LT(PeakMb(wellheads.front()), kPeakBoundMb);
+
+  EXPECT_TRUE(grid_.contains("Mailbox\\Hostile|Mailbox\\Hostile|8|4|0|4|Completed")) << grid_.join('\n').toStdString();
+  const QString reasons = gWarnings.join('\n');
+  for (const char* reason : {"The message \"Fields\" cannot be written as a MIME file: its own MIME copy holds more than "
+                             "100000 header fields.",
+                             "The message \"Addresses\" cannot be written as a MIME file: its own MIME copy has address "
+                             "fields that may name more than 100000 addresses.",
+                             "The message \"Deep\" cannot be written as a MIME file: its own MIME copy nests its "
+                             "multiparts 1000 levels deep",
+                             "cannot be read: its subject is 20000000 characters long, more than the 65536 that can be read."})
+    EXPECT_TRUE(reasons.contains(QString::fromUtf8(reason))) << reason << "\n" << reasons.left(4000).toStdString();
+
+  // The long name is cut to a file name's 255 bytes; the levels whose paths fit are exported.
+  const QString cutName(255, u'L');
+  const QString shownPath = "Mailbox\\" + cutName;
+  EXPECT_TRUE(grid_.contains(QStringLiteral("%1|%1|%2|%2|0|0|Completed").arg(shownPath).arg(kLongNameItems)))
+      << grid_.join('\n').toStdString();
+  ASSERT_EQ(failedTips.size(), 2) << grid_.join('\n').toStdString();
+  for (const QString& tip : failedTips)
+    EXPECT_TRUE(tip.contains(QStringLiteral("characters long, more than the 1023 a request to \"Wellhead.exe\" can hold.")))
+        << tip.toStdString();
+  EXPECT_NE(dialogs_.messageTexts().last(), "Process completed successfully.");
+
+  const QString file = dir_.filePath("out/Alice Archer.pst");
+  const QMap<QString, QStringList> items = ItemsByFolder(file);
+  EXPECT_EQ(items.value("Hostile"), (QStringList{"After 1", "After 2", "After 3", "After 4"}));
+  EXPECT_EQ(items.value(cutName).size(), kLongNameItems);
+  EXPECT_TRUE(items.contains(QString(250, u'C')));
+  EXPECT_EQ(items.value(QString(250, u'E')), QStringList());
+  // pffexport finds them too.
+  QStringList expected{"Hostile: After 1", "Hostile: After 4"};
+  for (int i = 1; i <= kLongNameItems; i += 33) expected << cutName + QStringLiteral(": Item %1").arg(i);
+  const frame_testing::PffexportFinding pff = FindWithPffexport(file, dir_.filePath("pff"), expected);
+  EXPECT_EQ(pff.lacking, QStringList()) << pff.skipped;
+}
+
+}  // namespace
