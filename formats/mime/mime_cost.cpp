@@ -194,9 +194,7 @@ class ContentTypes {
 
 // The fields whose addresses the parser reads into lists of objects, in a message's header.
 bool IsAddressField(std::string_view name) {
-  static constexpr std::string_view kFields[] = {"From",        "Sender",        "Reply-To",        "To",
-                                                 "Cc",          "Bcc",           "Resent-From",     "Resent-Sender",
-                                                 "Resent-Reply-To", "Resent-To", "Resent-Cc",       "Resent-Bcc"};
+  static constexpr std::string_view kFields[] = {"From", "Sender", "Reply-To", "To", "Cc", "Bcc"};
   return std::any_of(std::begin(kFields), std::end(kFields), [&](std::string_view field) { return SameLetters(name, field); });
 }
 
@@ -304,8 +302,8 @@ class CostCounter {
         }
       }
       if (stop == line.size()) return false;
-      // A delimiter line of a multipart the scan is in ends the block; the content starts there.
       if (line.starts_with("--")) NoteDelimiterCheck();
+      // A delimiter line of a multipart the scan is in ends the block; the content starts there.
       if (newline != std::string_view::npos && delimiters_.Match(line.substr(0, line.size() - 1)) != Stop::kNone) {
         headers.endsAtDelimiter = true;
         headers.anyField = validFields > 0;
@@ -331,7 +329,8 @@ class CostCounter {
   Stop CountPart(const Headers& headers, bool inDigest, int depth) {
     const PartType type = types_.Of(headers.contentType, inDigest);
     if (type.kind == PartType::kMultipart) return CountMultipart(type, depth);
-    if (++cost_.parts, Beyond()) return Stop::kEnd;
+    ++cost_.parts;
+    if (Beyond()) return Stop::kEnd;
     if (type.kind == PartType::kMessage && depth < kParserMaxDepth && !EncodedAsText(headers))
       return CountEmbeddedMessage(depth + 1);
     return ScanContent();
@@ -347,7 +346,8 @@ class CostCounter {
   }
 
   Stop CountMultipart(const PartType& type, int depth) {
-    if (++cost_.parts, Beyond()) return Stop::kEnd;
+    ++cost_.parts;
+    if (Beyond()) return Stop::kEnd;
     // Without a boundary, everything up to a delimiter around it is its prologue.
     if (!type.boundary || depth >= kParserMaxDepth) return ScanContent();
     delimiters_.Push(*type.boundary);
