@@ -5,10 +5,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <ctime>
 #include <optional>
 
 #include "builder/pst_mail_creator.h"
+#include "common/testing/calendar_seconds.h"
 #include "common/testing/scoped_time_zone.h"
 #include "formats/mapi/guid.h"
 #include "formats/mapi/prop_ids.h"
@@ -204,16 +204,9 @@ TEST_P(LiveExportTest, BuiltItemsLandInTheirFoldersOfTheTargetStore) {
   EXPECT_EQ(PffExport(storePath, File("pff"), rootName), expected);
 }
 
-// The moment a local wall-clock time of the zone in force names, as Iso writes it.
-std::string LocalMoment(int year, int month, int day, int hour = 0, int minute = 0) {
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_isdst = -1;
-  return QDateTime::fromSecsSinceEpoch(std::mktime(&fields), Qt::UTC).toString(Qt::ISODate).toStdString();
+// The moment the local midnight of a day in the zone in force falls on, as Iso writes it.
+std::string LocalMidnight(int year, int month, int day) {
+  return QDateTime::fromSecsSinceEpoch(common::testing::LocalSeconds(year, month, day), Qt::UTC).toString(Qt::ISODate).toStdString();
 }
 
 std::string Iso(const mapi::PropValue* value) {
@@ -269,8 +262,8 @@ TEST_F(LiveTargetTest, ATaskInAMailboxStartsAndIsDueOnItsOwnDays) {
     const auto named = [&](const mapi::Guid& set, uint32_t lid) { return Iso(task->props.Get(mapi::PropName{set, lid})); };
     EXPECT_EQ(named(mapi::guids::kPsetidTask, mapi::lid::kTaskStartDate), "2025-03-26T00:00:00Z");
     EXPECT_EQ(named(mapi::guids::kPsetidTask, mapi::lid::kTaskDueDate), "2025-03-31T00:00:00Z");
-    EXPECT_EQ(named(mapi::guids::kPsetidCommon, mapi::lid::kCommonStart), LocalMoment(2025, 3, 26));
-    EXPECT_EQ(named(mapi::guids::kPsetidCommon, mapi::lid::kCommonEnd), LocalMoment(2025, 3, 31));
+    EXPECT_EQ(named(mapi::guids::kPsetidCommon, mapi::lid::kCommonStart), LocalMidnight(2025, 3, 26));
+    EXPECT_EQ(named(mapi::guids::kPsetidCommon, mapi::lid::kCommonEnd), LocalMidnight(2025, 3, 31));
   }
 
   ASSERT_TRUE(RunReader(QStringLiteral("pffexport"), {"-q", "-f", "all", "-m", "all", "-t", File("pff-tasks"),

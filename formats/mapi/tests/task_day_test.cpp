@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "common/testing/calendar_seconds.h"
 #include "common/testing/scoped_time_zone.h"
 
 namespace mapi {
@@ -14,13 +15,7 @@ using common::testing::ScopedTimeZone;
 
 // Milliseconds since 1970 of a calendar date and time, read without a zone.
 int64_t Ms(int year, int month, int day, int hour = 0, int minute = 0) {
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  return int64_t{timegm(&fields)} * 1000;
+  return common::testing::UtcSeconds(year, month, day, hour, minute) * 1000;
 }
 
 std::string Text(int64_t ms) {

@@ -295,20 +295,27 @@ for p in icalendar.Calendar.from_ical(text).walk('VEVENT')[0]['categories']:
   EXPECT_TRUE(*read == PropValue::MultiUnicode(names)) << std::string(file.begin(), file.end());
 }
 
-// Mail programs also give times in a zone the calendar defines.
-TEST(CalendarEml, ImportTakesTimesInTheCalendarsZone) {
+// A mail as other programs write one: a text and a published calendar that defines the zone
+// (a fixed offset, "+0100") and holds the item (its lines from BEGIN to END, CRLF ends).
+mapi::Message ReadCalendarMail(const std::string& zone, const std::string& offset, const std::string& item) {
   const std::string eml =
-      "From: <ann@example.com>\r\nSubject: Design review\r\nMIME-Version: 1.0\r\n"
+      "From: <ann@example.com>\r\nSubject: From elsewhere\r\nMIME-Version: 1.0\r\n"
       "Content-Type: multipart/alternative; boundary=b\r\n\r\n"
-      "--b\r\nContent-Type: text/plain\r\n\r\nAgenda\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nText\r\n"
       "--b\r\nContent-Type: text/calendar; method=PUBLISH; charset=utf-8\r\n\r\n"
       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//EN\r\nMETHOD:PUBLISH\r\n"
-      "BEGIN:VTIMEZONE\r\nTZID:Berlin Winter\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
-      "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+      "BEGIN:VTIMEZONE\r\nTZID:" + zone + "\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+      "TZOFFSETFROM:" + offset + "\r\nTZOFFSETTO:" + offset + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n" + item +
+      "END:VCALENDAR\r\n\r\n--b--\r\n";
+  return ReadEml(reinterpret_cast<const uint8_t*>(eml.data()), eml.size());
+}
+
+// Mail programs also give times in a zone the calendar defines.
+TEST(CalendarEml, ImportTakesTimesInTheCalendarsZone) {
+  const mapi::Message read = ReadCalendarMail(
+      "Berlin Winter", "+0100",
       "BEGIN:VEVENT\r\nUID:1\r\nDTSTAMP:20250301T000000Z\r\n"
-      "DTSTART;TZID=Berlin Winter:20250324T100000\r\nDTEND;TZID=Berlin Winter:20250324T113000\r\n"
-      "END:VEVENT\r\nEND:VCALENDAR\r\n\r\n--b--\r\n";
-  const mapi::Message read = ReadEml(reinterpret_cast<const uint8_t*>(eml.data()), eml.size());
+      "DTSTART;TZID=Berlin Winter:20250324T100000\r\nDTEND;TZID=Berlin Winter:20250324T113000\r\nEND:VEVENT\r\n");
   EXPECT_EQ(Str(read.props, id::kMessageClass), "IPM.Appointment");
   const PropValue* start = read.props.Get(Appointment(lid::kAppointmentStartWhole));
   const PropValue* end = read.props.Get(Appointment(lid::kAppointmentEndWhole));
@@ -320,18 +327,10 @@ TEST(CalendarEml, ImportTakesTimesInTheCalendarsZone) {
 // Mail programs also give a task's days as times, in UTC or in a zone the calendar defines: the
 // task starts and is due on the local days those times fall on.
 TEST(CalendarEml, ImportTakesATasksTimesAsTheLocalDaysTheyFallOn) {
-  const std::string eml =
-      "From: <ann@example.com>\r\nSubject: Report\r\nMIME-Version: 1.0\r\n"
-      "Content-Type: multipart/alternative; boundary=b\r\n\r\n"
-      "--b\r\nContent-Type: text/plain\r\n\r\nDue soon\r\n"
-      "--b\r\nContent-Type: text/calendar; method=PUBLISH; charset=utf-8\r\n\r\n"
-      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//EN\r\nMETHOD:PUBLISH\r\n"
-      "BEGIN:VTIMEZONE\r\nTZID:Berlin Summer\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
-      "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+  const mapi::Message read = ReadCalendarMail(
+      "Berlin Summer", "+0200",
       "BEGIN:VTODO\r\nUID:1\r\nDTSTAMP:20250301T000000Z\r\n"
-      "DTSTART:20250330T233000Z\r\nDUE;TZID=Berlin Summer:20250401T003000\r\n"
-      "END:VTODO\r\nEND:VCALENDAR\r\n\r\n--b--\r\n";
-  const mapi::Message read = ReadEml(reinterpret_cast<const uint8_t*>(eml.data()), eml.size());
+      "DTSTART:20250330T233000Z\r\nDUE;TZID=Berlin Summer:20250401T003000\r\nEND:VTODO\r\n");
   ASSERT_EQ(Str(read.props, id::kMessageClass), "IPM.Task");
   // Both times as the local clock of the zone the test runs in shows them.
   const struct {
