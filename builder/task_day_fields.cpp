@@ -1,6 +1,7 @@
 #include "builder/task_day_fields.h"
 
 #include "builder/mailwright_guard.h"
+#include "formats/mapi/guid.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/task_day.h"
 #include "formats/mapi/time.h"
@@ -13,11 +14,11 @@ namespace lid = mapi::lid;
 using com::Variant;
 using com::VarType;
 
-const QString kTaskSet = QStringLiteral("{00062003-0000-0000-C000-000000000046}");
-const QString kCommonSet = QStringLiteral("{00062008-0000-0000-C000-000000000046}");
+// A property set as the records and the item's named-property calls name it.
+QString SetText(const mapi::Guid& set) { return QString::fromStdString(set.ToString()); }
 
 bool IsTaskSetDate(const CQvGWNamedPropertyData& entry, int32_t wanted) {
-  return entry.lid == wanted && entry.guidText.compare(kTaskSet, Qt::CaseInsensitive) == 0 &&
+  return entry.lid == wanted && entry.guidText.compare(SetText(mapi::guids::kPsetidTask), Qt::CaseInsensitive) == 0 &&
          entry.value->GetPropType() == mapi::PropType::SysTime;
 }
 
@@ -31,11 +32,11 @@ std::optional<double> LocalDate(const CQvGWPropertySet& set, int32_t wanted) {
   return std::nullopt;
 }
 
-void WriteDate(com::DispatchDriver& item, const QString& setGuid, uint32_t lidValue, int64_t unixMs) {
+void WriteDate(com::DispatchDriver& item, const mapi::Guid& set, uint32_t lidValue, int64_t unixMs) {
   Guarded([&] {
-    const int32_t named =
-        item.Method(member::item::kNamedPropertyTag, VarType::I4, {Variant::BStr(setGuid), Variant::I4(static_cast<int32_t>(lidValue))})
-            .ToI4();
+    const int32_t named = item.Method(member::item::kNamedPropertyTag, VarType::I4,
+                                      {Variant::BStr(SetText(set)), Variant::I4(static_cast<int32_t>(lidValue))})
+                              .ToI4();
     if (named == 0) return;
     const int32_t tag = static_cast<int32_t>(static_cast<uint32_t>(named) | static_cast<uint32_t>(mapi::PropType::SysTime));
     item.InvokeHelper(member::item::kProperty, com::CallKind::PropertyPut, VarType::Empty,
@@ -47,8 +48,8 @@ void WriteTaskDay(com::DispatchDriver& item, double localDate, uint32_t dayLid, 
   const std::optional<int64_t> wallClockMs = mapi::OleDateToUnixMs(localDate);
   const std::optional<mapi::TaskDay> day = wallClockMs ? mapi::TaskDayOfWallClock(*wallClockMs) : std::nullopt;
   if (!day) return;
-  WriteDate(item, kTaskSet, dayLid, day->dayMs);
-  WriteDate(item, kCommonSet, momentLid, day->momentMs);
+  WriteDate(item, mapi::guids::kPsetidTask, dayLid, day->dayMs);
+  WriteDate(item, mapi::guids::kPsetidCommon, momentLid, day->momentMs);
 }
 
 }  // namespace
