@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   const groupwise::store::FolderRecord addressedRoot =
       *addressed->RootFolder(addressed->FindUser(QStringLiteral("u"))->id);
   Report("message of 9,000 recipients written as MIME", [&] {
-    groupwise::RenderMime(*addressed, addressed->Message(addressed->FolderMessages(addressedRoot.id).front()));
+    groupwise::RenderMime(*addressed, addressed->Message(addressed->FolderMessages(addressedRoot).ids.front()));
   });
 
   auto wide = Built(dir.filePath(QStringLiteral("wide.db")), [](PostOfficeBuilder& b, Id root) {
