@@ -28,6 +28,7 @@
 #include "app/bridge/reader_bridge.h"
 #include "app/frame/main_frame.h"
 #include "bench/common/tidemark_session.h"
+#include "common/testing/bytes_read.h"
 #include "platform/com/exceptions.h"
 #include "platform/groupwise/login.h"
 #include "platform/groupwise/register.h"
@@ -83,25 +84,17 @@ void DropFromPageCache(const QString& file) {
   ::close(fd);
 }
 
-qint64 BytesRead() {
-  QFile io(QStringLiteral("/proc/self/io"));
-  if (!io.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : io.readAll().split('\n'))
-    if (line.startsWith("rchar: ")) return line.mid(7).toLongLong();
-  return -1;
-}
-
 struct Figure {
   double seconds = -1;
   qint64 bytesRead = -1;
 };
 
 Figure Measure(const std::function<void()>& work) {
-  const qint64 before = BytesRead();
+  const qint64 before = common::testing::BytesReadSoFar();
   QElapsedTimer timer;
   timer.start();
   work();
-  return {timer.nsecsElapsed() / 1e9, BytesRead() - before};
+  return {timer.nsecsElapsed() / 1e9, common::testing::BytesReadSoFar() - before};
 }
 
 void WalkTree(groupwise::store::PostOffice& office, groupwise::store::RowId folder) {

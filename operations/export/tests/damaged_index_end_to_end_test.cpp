@@ -30,10 +30,7 @@ using frame_testing::WaitUntil;
 // sub-folders a look-up through the index then misses.
 struct IndexDamage {
   const char* label;
-  const char* index;
-  const char* row;
-  int column;
-  const char* value;
+  postoffice::testing::IndexKeyChange change;
   const char* lookUp;  // a count through the index, "%1" where NOT INDEXED goes to count without it
   QStringList folder;
   QStringList items;  // what the folder shows
@@ -42,14 +39,14 @@ struct IndexDamage {
 void PrintTo(const IndexDamage& damage, std::ostream* os) { *os << damage.label; }
 
 const IndexDamage kDamages[] = {
-    {"an item's folder", "messages_by_folder", "subject = 'Newsletter with pictures'", 0, "100",
+    {"an item's folder", {"messages_by_folder", "subject = 'Newsletter with pictures'", 0, "100"},
      "SELECT count(*) FROM messages %1 WHERE in_trash = 0 AND folder = "
      "(SELECT f.id FROM folders f NOT INDEXED JOIN users u ON u.id = f.user WHERE u.user_id = 'alice' AND "
      "f.name = 'Mailbox')",
      {"Mailbox"},
      {"Welcome to the demo mailbox", "Quarterly figures", "Newsletter with pictures", "Fwd: Original travel plan",
       "Conference invitation", "Signed contract", "Phone message: call Dave back"}},
-    {"a folder's parent", "folders_by_parent", "name = 'Vendors'", 1, "(SELECT id FROM folders WHERE name = 'Calendar')",
+    {"a folder's parent", {"folders_by_parent", "name = 'Vendors'", 1, "(SELECT id FROM folders WHERE name = 'Calendar')"},
      "SELECT count(*) FROM folders %1 WHERE user = (SELECT id FROM users WHERE user_id = 'alice') AND parent = "
      "(SELECT id FROM folders NOT INDEXED WHERE name = 'Project Kelp')",
      {"Mailbox", "Project Kelp", "Vendors"},
@@ -110,7 +107,7 @@ class DamagedIndexEndToEnd : public frame_testing::FrameEndToEnd,
     RegisterExportOperations();
     const IndexDamage& damage = GetParam();
     store_ = postOffice_.folder() + "/postoffice.db";
-    postoffice::testing::ChangeIndexKey(store_, damage.index, damage.row, damage.column, damage.value);
+    postoffice::testing::ChangeIndexKey(store_, damage.change);
     const QString lookUp = QString::fromUtf8(damage.lookUp);
     ASSERT_NE(Count(store_, lookUp.arg(QString())), Count(store_, lookUp.arg("NOT INDEXED")))
         << "the damage misleads no look-up";
@@ -164,7 +161,7 @@ TEST_P(DamagedIndexEndToEnd, EveryFolderAndItemIsShownAndExported) {
 
 INSTANTIATE_TEST_SUITE_P(Indexes, DamagedIndexEndToEnd, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<IndexDamage>& info) {
-                           return std::string(info.param.index);
+                           return std::string(info.param.change.index);
                          });
 
 }  // namespace

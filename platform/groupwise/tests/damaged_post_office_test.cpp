@@ -200,25 +200,25 @@ TEST(DamagedPostOffice, ADamagedIndexHidesNoFolderAndNoItem) {
   const Case cases[] = {
       {"a folder's key of an item changed",
        [](const QString& p) {
-         postoffice::testing::ChangeIndexKey(p, "messages_by_folder", "subject = 'i60'", 0, "100");
+         postoffice::testing::ChangeIndexKey(p, {"messages_by_folder", "subject = 'i60'", 0, "100"});
        },
        inInbox, "count(*)", false, {noted.arg("%1", "Inbox")}},
       {"an item's key led to another row",
        [](const QString& p) {
-         postoffice::testing::ChangeIndexKey(p, "messages_by_folder", "subject = 'k5'", 2,
-                                             "(SELECT id FROM messages WHERE subject = 'i5')");
+         postoffice::testing::ChangeIndexKey(
+             p, {"messages_by_folder", "subject = 'k5'", 2, "(SELECT id FROM messages WHERE subject = 'i5')"});
        },
        inKept, "sum(id)", false, {noted.arg("%1", "Kept")}},
       {"a trash item's key led to a row outside the trash",
        [](const QString& p) {
-         postoffice::testing::ChangeIndexKey(p, "messages_in_trash", "subject = 't14'", 3,
-                                             "(SELECT id FROM messages WHERE subject = 'i5')");
+         postoffice::testing::ChangeIndexKey(
+             p, {"messages_in_trash", "subject = 't14'", 3, "(SELECT id FROM messages WHERE subject = 'i5')"});
        },
        inTrash, "sum(id)", false, {noted.arg("%1", "Trash")}},
       {"a folder's key of its parent changed",
        [](const QString& p) {
-         postoffice::testing::ChangeIndexKey(p, "folders_by_parent", "name = 'Below'", 1,
-                                             "(SELECT id FROM folders WHERE name = 'Kept')");
+         postoffice::testing::ChangeIndexKey(
+             p, {"folders_by_parent", "name = 'Below'", 1, "(SELECT id FROM folders WHERE name = 'Kept')"});
        },
        underInbox, "count(*)", false, {}},
       {"an index page that lost entries",

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "common/testing/bytes_read.h"
 #include "platform/com/prog_id_registry.h"
 #include "platform/groupwise/client_config.h"
 #include "platform/groupwise/login.h"
@@ -300,15 +301,6 @@ TEST(Login, DefaultLoginWithoutConfiguredMailboxSaysWhere) {
   EXPECT_TRUE(result.startsWith(QStringLiteral("raised: No default mailbox is configured in "))) << result.toStdString();
 }
 
-// What this process has read from files so far, in bytes.
-int64_t BytesRead() {
-  QFile io(QStringLiteral("/proc/self/io"));
-  if (!io.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : io.readAll().split('\n'))
-    if (line.startsWith("rchar: ")) return line.mid(7).toLongLong();
-  return -1;
-}
-
 // A caching mailbox folder of the user "u" (password "p") whose mailbox holds that many
 // messages of 8 KB each.
 QString MailboxOfMessages(const QTemporaryDir& dir, const QString& name, int messages) {
@@ -328,14 +320,14 @@ QString MailboxOfMessages(const QTemporaryDir& dir, const QString& name, int mes
 
 // The bytes read to log in to the mailbox folder with the password, and whether it went through.
 std::pair<int64_t, bool> LoginReads(const QString& folder, const QString& password) {
-  const int64_t before = BytesRead();
+  const int64_t before = common::testing::BytesReadSoFar();
   bool loggedIn = true;
   try {
     OpenMailbox(QStringLiteral("u"), QStringLiteral("/pc-\"%1\"").arg(folder), password);
   } catch (const com::DispatchException&) {
     loggedIn = false;
   }
-  return {BytesRead() - before, loggedIn};
+  return {common::testing::BytesReadSoFar() - before, loggedIn};
 }
 
 // A login reads the user and the folder tree, never the whole file: what it reads of a post office

@@ -225,20 +225,18 @@ QStringList TreeOf(const CapturingSink& sink) {
 TEST_F(DamagedPostOfficeFolders, ADamagedIndexHidesNoFolderAndNoItem) {
   struct Case {
     const char* label;
-    const char* index;
-    const char* row;
-    int column;
-    const char* value;
+    postoffice::testing::IndexKeyChange change;
     QStringList notes;
   };
   const Case cases[] = {
       // The key out of its order also misleads the look-up of the folder after.
-      {"an item's folder", "messages_by_folder", "subject = 'i60'", 0, "100",
+      {"an item's folder", {"messages_by_folder", "subject = 'i60'", 0, "100"},
        {"The post office file %1 is damaged: its index of the items of \"Inbox\" does not agree with them; they were "
         "read without it.",
         "The post office file %1 is damaged: its index of the items of \"Kept\" does not agree with them; they were "
         "read without it."}},
-      {"a folder's parent", "folders_by_parent", "name = 'Below'", 1, "(SELECT id FROM folders WHERE name = 'Kept')", {}},
+      {"a folder's parent", {"folders_by_parent", "name = 'Below'", 1, "(SELECT id FROM folders WHERE name = 'Kept')"},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -259,7 +257,7 @@ TEST_F(DamagedPostOfficeFolders, ADamagedIndexHidesNoFolderAndNoItem) {
       builder.AddMessage(kept, message);
       builder.Commit();
     }
-    postoffice::testing::ChangeIndexKey(store_, c.index, QString::fromUtf8(c.row), c.column, QString::fromUtf8(c.value));
+    postoffice::testing::ChangeIndexKey(store_, c.change);
 
     sink.Clear();
     ASSERT_NO_FATAL_FAILURE(LogIn());

@@ -209,8 +209,9 @@ void DamagePages(const QString& path, const char* tableOrIndex, DamagedPages whi
   MoveChangeCounter(file);
 }
 
-void ChangeIndexKey(const QString& path, const char* index, const QString& row, int column, const QString& valueSql) {
-  const auto [rowid, value] = RowAndValue(path, index, row, valueSql);
+void ChangeIndexKey(const QString& path, const IndexKeyChange& change) {
+  const char* index = change.index;
+  const auto [rowid, value] = RowAndValue(path, index, QString::fromUtf8(change.row), QString::fromUtf8(change.value));
   int64_t pageSize = 0;
   // An index keeps entries on its inner pages as well as on its leaves.
   std::vector<Page> pages = PagesOf(path, index, nullptr, pageSize);
@@ -220,7 +221,7 @@ void ChangeIndexKey(const QString& path, const char* index, const QString& row, 
     if (!file.seek((page.number - 1) * pageSize)) Fail(QStringLiteral("cannot read ") + path);
     const QByteArray bytes = file.read(pageSize);
     const std::optional<KeyValue> found =
-        FindKeyValue(bytes, HeaderOffset(page, pageSize) - (page.number - 1) * pageSize, rowid, column);
+        FindKeyValue(bytes, HeaderOffset(page, pageSize) - (page.number - 1) * pageSize, rowid, change.column);
     if (!found) continue;
     const QByteArray written = WrittenValue(*found, value);
     Write(file, (page.number - 1) * pageSize + found->offset, written);

@@ -25,12 +25,18 @@ void DamagePages(const QString& path, const char* tableOrIndex, DamagedPages whi
 // without an error, and SQLite's quick check finds the damage.
 void DropIndexEntries(const QString& path, const char* index);
 
-// One value of the key that the index holds for a row becomes another, in the bytes the old one
-// took, as one damaged byte would make it: look-ups through the index miss the row, or rows beside
-// it, or find it where it does not belong, without an error, and SQLite's quick check finds
-// nothing wrong. row is an SQL condition that selects the row in the index's table, column counts
-// the index's columns from 0 with the rowid last, and value is an SQL expression of the new
-// integer. Raises std::runtime_error when no row or entry is found or the value does not fit.
-void ChangeIndexKey(const QString& path, const char* index, const QString& row, int column, const QString& value);
+// One value of the key that an index holds for a row.
+struct IndexKeyChange {
+  const char* index;
+  const char* row;    // an SQL condition that selects the row in the index's table
+  int column;         // of the index, from 0, the rowid last
+  const char* value;  // an SQL expression of the new integer
+};
+
+// The value becomes the new one, in the bytes the old one took, as one damaged byte would make it:
+// look-ups through the index miss the row, or rows beside it, or find it where it does not belong,
+// without an error, and SQLite's quick check finds nothing wrong. Raises std::runtime_error when
+// no row or entry is found or the value does not fit.
+void ChangeIndexKey(const QString& path, const IndexKeyChange& change);
 
 }  // namespace postoffice::testing
