@@ -176,12 +176,18 @@ TEST_F(ExportEndToEnd, FoldersWhoseItemsCannotBeReadFailAndTheEndDoesNotClaimSuc
       if (grid.topLevelItem(row)->text(status) == "Failed") failedStatusTips << grid.topLevelItem(row)->toolTip(status);
   };
   Export([&](CExportSheet& sheet) { ExportAllNew(sheet); });
-  // "The items of this folder cannot be read." or "N of the M items ...", and GroupWise's reason.
+  // "The items of this folder cannot be read." or "N of the M items ...", or for a folder whose
+  // index finds its items without the table (an empty one, say) that they could not be checked;
+  // and GroupWise's reason.
   const QString reason = " The post office file " + file +
                          " cannot be read: it is damaged or not a post office (database disk image is malformed).";
   EXPECT_FALSE(failedStatusTips.isEmpty());
   for (const QString& tip : failedStatusTips)
-    EXPECT_TRUE(tip.contains("items of this folder cannot be read.") && tip.endsWith(reason)) << tip.toStdString();
+    EXPECT_TRUE((tip.contains("items of this folder cannot be read.") ||
+                 tip.startsWith("The items of this folder could not be checked against the post office file, so some "
+                                "may be missing.")) &&
+                tip.endsWith(reason))
+        << tip.toStdString();
   const QStringList texts = dialogs_.messageTexts();
   ASSERT_FALSE(texts.isEmpty());
   EXPECT_NE(texts.last(), "Process completed successfully.");
