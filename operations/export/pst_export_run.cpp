@@ -233,7 +233,8 @@ void PstExportRun::SavePlacedItems() {
 
 void PstExportRun::CountOutcome(const ItemInFlight& job) {
   if (!job.built) {
-    observer_.CountItemFailed(job.item, Reason("built for", job.buildError), kItemFailedBeforeCreation);
+    observer_.CountItemFailed(job.item, Reason("built for", CMailDllLoader::BuildFailureDetail(job.buildError)),
+                              kItemFailedBeforeCreation);
     return;
   }
   observer_.CountItem(RUN_ITEM_PROCESSED, 0);

@@ -65,6 +65,8 @@ class CRunStatusPage : public ui::WizardPage, private FolderRunKind, private Fol
   int ItemsProcessedOrFiltered() const { return run_.ItemsProcessedOrFiltered(); }
   // What failed so far (FolderRun::Failures).
   RunFailures Failures() const { return run_.Failures(); }
+  // The run's log file; empty without one.
+  QString LogPath() const { return run_.LogPath(); }
 
   // The stop the user confirmed: no further folder starts, the current one ends.
   void ConfirmedStop();

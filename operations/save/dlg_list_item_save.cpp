@@ -44,7 +44,7 @@ bool CDlgListItemSave::SaveItem(const RunInputs& inputs, const ListRow& row, CQv
   QString errorText;
   inputs.builder->CreateMailInPST(built, &item, errorText, row.kind == item_kind::kDocumentReference);
   if (built.IsEmpty()) {
-    reason = ItemFileFailure("built for", eml, errorText);
+    reason = ItemFileFailure("built for", eml, CMailDllLoader::BuildFailureDetail(errorText));
     return false;
   }
   const QString folder = ItemDateFolder(inputs, item);

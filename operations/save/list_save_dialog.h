@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "operations/run/run_log.h"
+#include "operations/run/run_messages.h"
 #include "operations/save/save_target_group.h"
 
 class CDlgGroupWiseData;

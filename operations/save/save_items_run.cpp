@@ -69,7 +69,7 @@ void SaveItemsRun::HandleItem(const ST_GW_ITEM_INFO& item) {
   errorText.clear();
   if (builder_) builder_->CreateMailInPST(item_, &record, errorText, item.kind == item_kind::kDocumentReference);
   Pump();
-  if (item_.IsEmpty()) return FailItem(item, "built for", errorText);
+  if (item_.IsEmpty()) return FailItem(item, "built for", CMailDllLoader::BuildFailureDetail(errorText));
 
   const QString folder = ItemDateFolder(CurrentTargetFolder(), inputs_.byMessageDate, inputs_.dateFormat, item);
   filePath_ = ItemFilePath(folder, item.subject, extension_, inputs_.targetFolder);

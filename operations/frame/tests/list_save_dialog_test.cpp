@@ -330,7 +330,7 @@ TEST_P(ListSaveWithEndingWellhead, TheRunStopsAtTheRowAndSaysWhy) {
     dialog = std::make_unique<CDlgListItemSave>(frame());
   dialog->show();
   ChooseTarget(*dialog);
-  EXPECT_EQ(Run(*dialog), CDlgGroupWiseData::ReaderGoneText() + "\nProcess could not be completed.");
+  EXPECT_EQ(Run(*dialog), CDlgGroupWiseData::ReaderGoneText() + "\nProcess could not be completed. 1 item failed.");
   EXPECT_EQ(Fetches(), QStringList({"609 M1", "609 M3"}));
   EXPECT_EQ(Control<QLabel>(*dialog, 1142)->text(), "Process 2 of 3 Item");
 }
