@@ -36,6 +36,8 @@ class CListSaveDialog : public QDialog {
   ~CListSaveDialog() override;
 
   bool IsIdle() const { return idle_; }
+  // The log of the last run; empty before the first or without one.
+  QString LogPath() const { return log_.Path(); }
   int RunState() const { return runState_.load(); }
   const QList<int>& SelectedRows() const { return selectedRows_; }
 
