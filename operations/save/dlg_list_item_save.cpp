@@ -52,13 +52,17 @@ bool CDlgListItemSave::SaveItem(const RunInputs& inputs, const ListRow& row, CQv
                                     inputs.targetFolder);
   errorText.clear();
   bool saved = false;
-  if (path.isEmpty())
+  if (path.isEmpty()) {
     reason = NoItemFilePathReason(folder);
-  else if (!SaveItemAsFile(built, path, eml ? outlook::file_format::kRfc822 : outlook::file_format::kMsgUnicode, errorText))
+  } else if (!SaveItemAsFile(built, path, eml ? outlook::file_format::kRfc822 : outlook::file_format::kMsgUnicode,
+                             errorText)) {
     reason = ItemFileFailure("saved as", eml, errorText);
-  // A save-as that returned without writing has saved nothing either.
-  else if (!(saved = PathExists(path)))
+  } else if (!PathExists(path)) {
+    // A save-as that returned without writing has saved nothing either.
     reason = ItemFileFailure("saved as", eml, QStringLiteral("no file was written"));
+  } else {
+    saved = true;
+  }
   com::SafeReleaseDispatch(built);
   return saved;
 }

@@ -220,14 +220,10 @@ TEST(SaveAttachStatusPage, AFetchAStopCutsShortFailsNothing) {
     SaveAttachWizard w;
     w.reader.folders = {{"Acme<<GWTAG>>Inbox", {"m1", "m2", "m3"}}, {"Acme<<GWTAG>>Inbox<<GWTAG>>Sub", {"m4"}}};
     for (const char* id : {"m1", "m2", "m3", "m4"}) w.items[id] = {"Report", 0, flagged, {{"a.pdf", "1"}}};
-    const auto fetch = w.reader.fetch;
-    w.reader.fetch = [&](const QString& id, bool contact, CQvGWItem* record, QString& errorText) {
-      if (id != "m2") return fetch(id, contact, record, errorText);
+    w.reader.CutShortByStop("m2", [&] {
       w.dialogs.AnswerMessage(ui::IDYES);
       w.sheet->reject();
-      errorText = "The item was not read completely because the run was stopped.";
-      return false;
-    };
+    });
     w.Run({{}, 1, 0, {}, 0});
     EXPECT_EQ(w.Rows(), QStringList({"Acme\\Inbox|" + w.target + "/Acme/Inbox|1|0|1|1|Stopped"}));
     EXPECT_EQ(w.dialogs.messages().last().text, "Process stop by user. 1 folder stopped with 2 items not exported.");

@@ -204,15 +204,10 @@ TEST(ExportStatusPage, FailedItemsAreNamedWithWhatTheRunWasDoing) {
 TEST(ExportStatusPage, AFetchAStopCutsShortFailsNothing) {
   ExportWizard wizard;
   wizard.Uncheck("1/Inbox");
-  const auto fetch = wizard.reader.fetch;
-  wizard.reader.fetch = [&](const QString& id, bool contact, CQvGWItem* item, QString& errorText) {
-    if (id != "a2") return fetch(id, contact, item, errorText);
-    // The user stops while the reader reads a2; the reader ends it cut short.
+  wizard.reader.CutShortByStop("a2", [&] {
     wizard.dialogs.AnswerMessage(ui::IDYES);
     wizard.sheet->reject();
-    errorText = "The item was not read completely because the run was stopped.";
-    return false;
-  };
+  });
   wizard.Run();
   EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Stopped"}));
   EXPECT_EQ(wizard.Messages().last(), "Process stop by user. 1 folder stopped with 2 items not exported.");

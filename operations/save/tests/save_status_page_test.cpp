@@ -266,14 +266,10 @@ TEST(SaveStatusPage, ItemsThatCannotBeReadBuiltOrSavedCountAsFailed) {
 // the folder says the stop left it with the rest.
 TEST(SaveStatusPage, AFetchAStopCutsShortFailsNothing) {
   SaveWizard w;
-  const auto fetch = w.reader.fetch;
-  w.reader.fetch = [&](const QString& id, bool contact, CQvGWItem* item, QString& errorText) {
-    if (id != "i2") return fetch(id, contact, item, errorText);
+  w.reader.CutShortByStop("i2", [&] {
     w.dialogs.AnswerMessage(ui::IDYES);
     w.sheet->reject();
-    errorText = "The item was not read completely because the run was stopped.";
-    return false;
-  };
+  });
   w.Run(true, false, true);
   EXPECT_EQ(w.Rows().filter("Inbox"), QStringList({"Alice\\Inbox|" + w.target + "/Alice/Inbox|1|0|1|0|Stopped"}));
   EXPECT_EQ(w.Messages().last(), "Process stop by user. 1 folder stopped with 3 items not exported.");
