@@ -1,5 +1,5 @@
 // The environment of every test program, whether CTest starts it or a developer runs it alone;
-// what the caller has set stays. The programs a test starts inherit it.
+// what the caller has set stays, the state folder aside. The programs a test starts inherit it.
 #include <cstdlib>
 
 namespace {
@@ -17,6 +17,8 @@ struct TestEnvironment {
     setenv("TIDEMARK_BIN_DIR", TIDEMARK_TEST_BIN_DIR, 0);
     // Every PST file a test writes has its heaps checked when closed.
     setenv("TIDEMARK_PST_CHECK_HEAPS", "1", 0);
+    // The logs of the runs tests make stay in the build tree, whatever the caller's state folder.
+    setenv("XDG_STATE_HOME", TIDEMARK_TEST_STATE_DIR, 1);
 #ifdef TIDEMARK_TEST_LSAN_SUPPRESSIONS
     setenv("LSAN_OPTIONS", kLeakOptions, 0);
     setenv("UBSAN_OPTIONS", kUndefinedBehaviourOptions, 0);

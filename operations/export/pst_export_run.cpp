@@ -1,18 +1,16 @@
 #include "operations/export/pst_export_run.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
 
 #include "app/binding/mail_dll_loader.h"
 #include "model/helpers/unique_path.h"
 #include "model/item/item.h"
+#include "operations/run/item_failure_reason.h"
 #include "operations/run/run_messages.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/ui/dialog_service.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcExport, "tidemark.export")
 
 // Items handed to the placement thread and not yet counted, when no split can come between them:
 // enough that the announcements go on while a large item is placed.
@@ -163,9 +161,13 @@ void PstExportRun::Place(const ST_GW_ITEM_INFO& item, std::unique_ptr<CQvGWItem>
   placement_.Start([this, placing] { BuildAndPlace(*placing); });
 }
 
-void PstExportRun::FailItem(const ST_GW_ITEM_INFO& item, const QString& step, const QString& reason) {
-  qCWarning(lcExport).noquote() << step << item.itemId << ":" << reason;
-  observer_.CountItem(RUN_ITEM_FAILED, kItemFailedBeforeCreation);
+QString PstExportRun::Reason(const char* whatFailed, const QString& detail) const {
+  return ItemFailureReason(QStringLiteral("The item could not be %1 %2").arg(QLatin1String(whatFailed), targetText_),
+                           detail);
+}
+
+void PstExportRun::FailUnreadItem(const ST_GW_ITEM_INFO& item, const QString& errorText) {
+  observer_.CountItemFailed(item, Reason("read for", errorText), kItemFailedBeforeCreation);
 }
 
 void PstExportRun::BuildAndPlace(ItemInFlight& job) {
@@ -175,8 +177,7 @@ void PstExportRun::BuildAndPlace(ItemInFlight& job) {
   if (job.built) {
     {
       std::lock_guard lock(fileMutex_);
-      QString errorText;
-      job.placed = target_ && target_->IsOpen() && target_->PlaceItem(built, errorText);
+      job.placed = target_ && target_->IsOpen() && target_->PlaceItem(built, job.placeError);
     }
     // The built item is never kept in the scratch file.
     built.ReleaseDispatch();
@@ -211,8 +212,12 @@ void PstExportRun::FinishFolder() {
 }
 
 void PstExportRun::SavePlacedItems() {
-  const int held = placedSinceSave_.exchange(0);
-  if (held == 0) return;
+  std::vector<ST_GW_ITEM_INFO> held;
+  {
+    std::lock_guard lock(placedMutex_);
+    held.swap(placedSinceSave_);
+  }
+  if (held.empty()) return;
   QString errorText;
   bool saved = false;
   {
@@ -220,22 +225,25 @@ void PstExportRun::SavePlacedItems() {
     saved = target_ && target_->SavePlacedItems(errorText);
   }
   if (saved) return;
-  qCWarning(lcExport).noquote() << held << "placed items could not be saved:" << errorText;
-  observer_.RunOnUiThread([this, held] {
-    for (int item = 0; item < held; ++item) observer_.CountItem(RUN_ITEM_FAILED, 0);
+  const QString reason = Reason("saved in", errorText);
+  observer_.RunOnUiThread([&] {
+    for (const ST_GW_ITEM_INFO& item : held) observer_.CountItemFailed(item, reason, 0);
   });
 }
 
 void PstExportRun::CountOutcome(const ItemInFlight& job) {
   if (!job.built) {
-    FailItem(job.item, QStringLiteral("The item could not be built:"), job.buildError);
+    observer_.CountItemFailed(job.item, Reason("built for", CMailDllLoader::BuildFailureDetail(job.buildError)),
+                              kItemFailedBeforeCreation);
     return;
   }
   observer_.CountItem(RUN_ITEM_PROCESSED, 0);
-  if (job.placed)
-    ++placedSinceSave_;
-  else
-    observer_.CountItem(RUN_ITEM_FAILED, 0);
+  if (job.placed) {
+    std::lock_guard lock(placedMutex_);
+    placedSinceSave_.push_back(job.item);
+  } else {
+    observer_.CountItemFailed(job.item, Reason("written into", job.placeError), 0);
+  }
   if (!CheckSplit()) observer_.EndMailboxForFullFile();
 }
 

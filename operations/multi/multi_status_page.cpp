@@ -11,6 +11,7 @@
 CExportMultipleMailboxInLiveStatusPage::CExportMultipleMailboxInLiveStatusPage(QWidget* parent)
     : CExportStatusPage(parent), target_(new LiveSessionTarget) {
   SetPstTarget(std::unique_ptr<ExportPstTarget>(target_));
+  ExportRun().SetTargetText(QString::fromUtf16(LiveSessionTarget::kTargetText));
 }
 
 // The worker ends before the run it drives goes.
@@ -86,6 +87,11 @@ TopLevelOpening CExportMultipleMailboxInLiveStatusPage::OpenTopLevelItem(const R
 void CExportMultipleMailboxInLiveStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) {
   Q_UNUSED(mailbox);
   ExportRun().FinishItemsInFlight();
+}
+
+void CExportMultipleMailboxInLiveStatusPage::LeaveTopLevelItem(const RunFolderNode& mailbox) {
+  const QString targetMailbox = work_.LeaveMailbox(mailbox.text);
+  RunOnUiThread([&] { OpenGroup(mailbox.text, targetMailbox); });
 }
 
 RunFolderRow CExportMultipleMailboxInLiveStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {

@@ -609,4 +609,27 @@ TEST_F(MultiRunTest, ALockedOrUnknownTargetGetsItsOwnRowAndTheOthersStillRun) {
   EXPECT_EQ(placed, QStringList({"Inbox: locked-or-unknown u2", "Inbox: locked-or-unknown u3"}));
 }
 
+// Once Wellhead is gone, the mailboxes not yet reached are not opened: each gets its group, with
+// its checked folders reported not exported, and the end counts them.
+TEST_F(MultiRunTest, AReaderGoneLeavesEveryLaterMailboxReportedNotExported) {
+  // Subjects of their own: the stores are shared with the other runs of this program.
+  reader_.fetch = [](const QString& id, bool, CQvGWItem* item, QString&) {
+    item->propertySet->AddProperty(0x001A, mapi::PropType::Unicode, QStringLiteral("IPM.Note"), {});
+    item->propertySet->AddProperty(0x0037, mapi::PropType::Unicode, QStringLiteral("reader-gone ") + id, {});
+    return true;
+  };
+  reader_.goneIn = "Bob Baker<<GWTAG>>Inbox";
+  Run([this] { MapNobodyToGhost(); });
+  ASSERT_EQ(grid_.size(), 6) << grid_.join('\n').toStdString();
+  EXPECT_TRUE(grid_[0].startsWith("From Source \"Bob Baker\" To Target\"")) << grid_[0].toStdString();
+  EXPECT_EQ(grid_[1], "  Inbox|Inbox|1|1|0|0|Failed");
+  EXPECT_TRUE(grid_[2].startsWith("From Source \"Mailbox - Alice Archer\" To Target\"")) << grid_[2].toStdString();
+  EXPECT_EQ(grid_[3], "  Inbox|Inbox|0|0|0|0|Not exported");
+  EXPECT_EQ(grid_[4], "From Source \"Nobody\" To Target\"Ghost\" ");
+  EXPECT_EQ(grid_[5], "  Inbox|Inbox|0|0|0|0|Not exported");
+  EXPECT_EQ(reader_.transfers(), QStringList({"Bob Baker<<GWTAG>>Inbox"}));
+  EXPECT_EQ(Messages().value(Messages().size() - 1),
+            "Process could not be completed. 1 folder failed; 2 folders not exported.");
+}
+
 }  // namespace
