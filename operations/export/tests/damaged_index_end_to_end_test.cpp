@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QLineEdit>
 #include <QTreeWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -17,9 +16,9 @@
 #include "formats/pst/messaging/store.h"
 #include "operations/export/export_sheet.h"
 #include "operations/export/export_status_page.h"
+#include "operations/export/tests/export_wizard_steps.h"
 #include "operations/frame/export_operation.h"
 #include "operations/frame/tests/frame_end_to_end.h"
-#include "operations/source/source_folder_page.h"
 #include "tools/postoffice/testing/store_damage.h"
 
 namespace {
@@ -140,12 +139,7 @@ TEST_P(DamagedIndexEndToEnd, EveryFolderAndItemIsShownAndExported) {
   EXPECT_TRUE(dialogs_.messageTexts().isEmpty()) << MessageTexts().toStdString();
 
   RunWizard<CExportSheet>(cmd::kExportToPst, [&](CExportSheet& sheet) {
-    CSourceFolderTree& folders = sheet.FolderPage()->Tree();
-    QTreeWidgetItem* mailbox = folders.GetRootItem()->child(0);
-    mailbox->setCheckState(0, Qt::Checked);
-    folders.PropagateCheck(mailbox);
-    sheet.SetActivePage(2);
-    sheet.findChild<QLineEdit*>("ctl1125")->setText(dir_.filePath("out"));
+    export_testing::ExportMailboxIntoNewFiles(sheet, dir_.filePath("out"));
   });
   ASSERT_FALSE(dialogs_.messages().isEmpty());
   EXPECT_EQ(dialogs_.messages().last().text, "Process completed successfully.");

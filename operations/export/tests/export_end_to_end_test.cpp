@@ -13,6 +13,7 @@
 #include "operations/frame/export_operation.h"
 #include "operations/export/export_sheet.h"
 #include "operations/export/export_status_page.h"
+#include "operations/export/tests/export_wizard_steps.h"
 #include "operations/source/source_folder_page.h"
 #include "formats/pst/testing/full_disk.h"
 #include "operations/frame/tests/frame_end_to_end.h"
@@ -74,14 +75,7 @@ class ExportEndToEnd : public frame_testing::FrameEndToEnd {
   }
 
   // The whole mailbox into new files in the out folder.
-  void ExportAllNew(CExportSheet& sheet) {
-    CSourceFolderTree& tree = sheet.FolderPage()->Tree();
-    QTreeWidgetItem* mailbox = tree.GetRootItem()->child(0);
-    mailbox->setCheckState(0, Qt::Checked);
-    tree.PropagateCheck(mailbox);
-    sheet.SetActivePage(2);
-    sheet.findChild<QLineEdit*>("ctl1125")->setText(dir_.filePath("out"));
-  }
+  void ExportAllNew(CExportSheet& sheet) { export_testing::ExportMailboxIntoNewFiles(sheet, dir_.filePath("out")); }
 
   // The Calendar alone into the existing file.
   void ExportCalendarInto(CExportSheet& sheet, const QString& file) {
@@ -174,12 +168,7 @@ TEST_F(ExportEndToEnd, FoldersWhoseItemsCannotBeReadFailAndTheEndDoesNotClaimSuc
   const QString file = postOffice_.folder() + "/postoffice.db";
   postoffice::testing::DamagePages(file, "messages", postoffice::testing::DamagedPages::All);
   QStringList failedStatusTips;
-  atResult_ = [&] {
-    const QTreeWidget& grid = *ShownSheet<CExportSheet>()->StatusPage()->Grid();
-    const int status = grid.columnCount() - 1;
-    for (int row = 0; row < grid.topLevelItemCount(); ++row)
-      if (grid.topLevelItem(row)->text(status) == "Failed") failedStatusTips << grid.topLevelItem(row)->toolTip(status);
-  };
+  atResult_ = [&] { failedStatusTips = export_testing::FailedStatusTips(*ShownSheet<CExportSheet>()->StatusPage()); };
   Export([&](CExportSheet& sheet) { ExportAllNew(sheet); });
   // "The items of this folder cannot be read." or "N of the M items ...", or for a folder whose
   // index finds its items without the table (an empty one, say) that they could not be checked;

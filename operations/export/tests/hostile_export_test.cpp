@@ -4,20 +4,17 @@
 // exported under its cut name, and a folder whose path no request can hold fails with why.
 // Neither process swells: their peaks while the export runs stay within generous bounds.
 #include <QFile>
-#include <QLineEdit>
 #include <QRegularExpression>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <mutex>
 
 #include "app/frame/command_ids.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/pst/messaging/store.h"
 #include "operations/export/export_sheet.h"
 #include "operations/export/export_status_page.h"
+#include "operations/export/tests/export_wizard_steps.h"
 #include "operations/frame/export_operation.h"
 #include "operations/frame/tests/frame_end_to_end.h"
-#include "operations/source/source_folder_page.h"
 #include "tools/postoffice/testing/store_damage.h"
 
 namespace {
@@ -115,19 +112,6 @@ void ResetPeak(qint64 pid) {
   if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
-// The warnings the run gives, where the reasons of failed items go.
-QStringList gWarnings;
-std::mutex gWarningsMutex;
-QtMessageHandler gPreviousHandler = nullptr;
-
-void NoteWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type == QtWarningMsg) {
-    std::lock_guard lock(gWarningsMutex);
-    gWarnings << text;
-  }
-  if (gPreviousHandler) gPreviousHandler(type, context, text);
-}
-
 // Every item of a PST file's folder below the top of its folders, by folder name.
 QMap<QString, QStringList> ItemsByFolder(const QString& path) {
   auto store = pst::messaging::Store::Open(path.toStdString(), false);
@@ -159,27 +143,21 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
   ResetPeak(wellheads.front());
   ResetPeak(QCoreApplication::applicationPid());
   QStringList failedTips;
+  QString log;
   atResult_ = [&] {
-    const QTreeWidget& grid = *ShownSheet<CExportSheet>()->StatusPage()->Grid();
-    const int status = grid.columnCount() - 1;
-    for (int row = 0; row < grid.topLevelItemCount(); ++row)
-      if (grid.topLevelItem(row)->text(status) == "Failed") failedTips << grid.topLevelItem(row)->toolTip(status);
+    const CExportStatusPage& page = *ShownSheet<CExportSheet>()->StatusPage();
+    failedTips = export_testing::FailedStatusTips(page);
+    QFile file(page.LogPath());
+    if (file.open(QIODevice::ReadOnly)) log = QString::fromUtf8(file.readAll());
   };
-  gPreviousHandler = qInstallMessageHandler(NoteWarning);
   RunWizard<CExportSheet>(cmd::kExportToPst, [&](CExportSheet& sheet) {
-    CSourceFolderTree& tree = sheet.FolderPage()->Tree();
-    QTreeWidgetItem* mailbox = tree.GetRootItem()->child(0);
-    mailbox->setCheckState(0, Qt::Checked);
-    tree.PropagateCheck(mailbox);
-    sheet.SetActivePage(2);
-    sheet.findChild<QLineEdit*>("ctl1125")->setText(dir_.filePath("out"));
+    export_testing::ExportMailboxIntoNewFiles(sheet, dir_.filePath("out"));
   });
-  qInstallMessageHandler(gPreviousHandler);
   EXPECT_LT(PeakMb(QCoreApplication::applicationPid()), kPeakBoundMb);
   EXPECT_LT(PeakMb(wellheads.front()), kPeakBoundMb);
 
   EXPECT_TRUE(grid_.contains("Mailbox\\Hostile|Mailbox\\Hostile|8|4|0|4|Completed")) << grid_.join('\n').toStdString();
-  const QString reasons = gWarnings.join('\n');
+  // The run's log names each failed item with its reason.
   for (const char* reason : {"The message \"Fields\" cannot be written as a MIME file: its own MIME copy holds more than "
                              "100000 header fields.",
                              "The message \"Addresses\" cannot be written as a MIME file: its own MIME copy has address "
@@ -187,7 +165,7 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
                              "The message \"Deep\" cannot be written as a MIME file: its own MIME copy nests its "
                              "multiparts 1000 levels deep",
                              "cannot be read: its subject is 20000000 characters long, more than the 65536 that can be read."})
-    EXPECT_TRUE(reasons.contains(QString::fromUtf8(reason))) << reason << "\n" << reasons.left(4000).toStdString();
+    EXPECT_TRUE(log.contains(QString::fromUtf8(reason))) << reason << "\n" << log.left(4000).toStdString();
 
   // The long name is cut to a file name's 255 bytes; the levels whose paths fit are exported.
   const QString cutName(255, u'L');
