@@ -13,8 +13,8 @@ void RaiseOversizedText(const store::MessageRecord& message) {
   const QString name = subject ? field.shown : ShownValue(message.subject.trimmed());
   const QString what = subject ? field.field : QStringLiteral("%1 \"%2\"").arg(field.field, field.shown);
   throw com::DispatchException(
-      QStringLiteral("The message \"%1\" cannot be read: its %2 is %3 characters long, more than the %4 that can be read.")
-          .arg(name, what, QString::number(field.length), QString::number(store::kMaxTextLength)),
+      QStringLiteral("The message \"%1\" cannot be read: its %2 is %3 bytes long, more than the %4 that can be read.")
+          .arg(name, what, QString::number(field.length), QString::number(store::kMaxTextBytes)),
       com::status::kOutOfMemory);
 }
 

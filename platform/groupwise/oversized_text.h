@@ -1,4 +1,4 @@
-// A message with a text field longer than the store reads (store::kMaxTextLength) is not read at
+// A message with a text field longer than the store reads (store::kMaxTextBytes) is not read at
 // all: whatever a reader asks of it but its item ID, by which it is still found, raises.
 #pragma once
 

@@ -164,7 +164,7 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
                              "fields that may name more than 100000 addresses.",
                              "The message \"Deep\" cannot be written as a MIME file: its own MIME copy nests its "
                              "multiparts 1000 levels deep",
-                             "cannot be read: its subject is 20000000 characters long, more than the 65536 that can be read."})
+                             "cannot be read: its subject is 20000000 bytes long, more than the 65536 that can be read."})
     EXPECT_TRUE(log.contains(QString::fromUtf8(reason))) << reason << "\n" << log.left(4000).toStdString();
 
   // The long name is cut to a file name's 255 bytes; the levels whose paths fit are exported.

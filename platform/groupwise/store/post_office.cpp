@@ -28,9 +28,9 @@ EntryRecord ReadEntry(const Row& row) {
   return {row.Int(0), row.Text(1), row.Text(2), row.Int(3) != 0, row.OptionalInt(4)};
 }
 
-// A text column of at most kMaxTextLength characters (parameter 2), else NULL.
+// A text column of at most kMaxTextBytes bytes (parameter 2), else NULL.
 std::string Bounded(const char* column) {
-  return std::string("CASE WHEN length(") + column + ") <= ?2 THEN " + column + " END";
+  return std::string("CASE WHEN length(CAST(") + column + " AS BLOB)) <= ?2 THEN " + column + " END";
 }
 
 // Far deeper than any mailbox is kept: every reader of the tree holds each level's folder while
@@ -199,8 +199,9 @@ std::optional<FolderRecord> PostOffice::RootFolder(RowId user) {
 
 std::optional<FolderRecord> PostOffice::Folder(RowId id) {
   std::optional<FolderRecord> folder;
-  db_.Run("SELECT id, user, substr(name, 1, ?2), type, address_book FROM folders WHERE id = ?1", {id, kMaxTextLength},
-          [&](const Row& row) { folder = ReadFolder(row); });
+  db_.Run("SELECT id, user, CASE WHEN length(CAST(name AS BLOB)) <= ?2 THEN name ELSE substr(name, 1, ?2) END, type, "
+          "address_book FROM folders WHERE id = ?1",
+          {id, kMaxTextBytes}, [&](const Row& row) { folder = ReadFolder(row); });
   return folder;
 }
 
@@ -257,7 +258,7 @@ MessageRecord PostOffice::Message(RowId id) {
       ", created, exclude, mail_flag, priority, body_plain, body_rtf, raw_mime IS NOT NULL, delivered, modified, "
       "deferred, start_date, end_date, due_date, alarm, completed, percent, busy_type, " +
       Bounded("place") + ", document FROM messages WHERE id = ?1";
-  db_.Run(sql.c_str(), {id, kMaxTextLength}, [&](const Row& row) {
+  db_.Run(sql.c_str(), {id, kMaxTextBytes}, [&](const Row& row) {
             MessageRecord m;
             m.id = row.Int(0);
             m.user = row.Int(1);
@@ -298,7 +299,7 @@ MessageRecord PostOffice::Message(RowId id) {
 std::optional<OversizedText> PostOffice::OversizedTextOf(RowId message) {
   std::optional<OversizedText> oversized;
   // The start and the end of the value are all that a text showing it needs.
-  db_.Run("SELECT field, length(value), substr(value, 1, ?3), substr(value, -?3) FROM ("
+  db_.Run("SELECT field, length(CAST(value AS BLOB)), substr(value, 1, ?3), substr(value, -?3) FROM ("
           "SELECT 'subject' AS field, subject AS value FROM messages WHERE id = ?1 "
           "UNION ALL SELECT 'item ID', item_id FROM messages WHERE id = ?1 "
           "UNION ALL SELECT 'class name', class_name FROM messages WHERE id = ?1 "
@@ -314,8 +315,8 @@ std::optional<OversizedText> PostOffice::OversizedTextOf(RowId message) {
           "UNION ALL SELECT 'attachment MIME type', mime_type FROM attachments WHERE message = ?1 "
           "UNION ALL SELECT 'attachment content ID', content_id FROM attachments WHERE message = ?1 "
           "UNION ALL SELECT 'category', name FROM message_categories WHERE message = ?1"
-          ") WHERE length(value) > ?2 LIMIT 1",
-          {message, kMaxTextLength, kShownValueLength}, [&](const Row& row) {
+          ") WHERE length(CAST(value AS BLOB)) > ?2 LIMIT 1",
+          {message, kMaxTextBytes, kShownValueLength}, [&](const Row& row) {
             oversized = OversizedText{row.Text(0), row.Int(1), ShownValue(row.Text(2) + row.Text(3))};
           });
   return oversized;

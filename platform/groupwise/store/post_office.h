@@ -17,10 +17,11 @@
 
 namespace groupwise::store {
 
-// The most characters a store reads of a name, subject, address or other short text: far more
-// than any real item has, so that a hostile file cannot make a reader hold hundreds of megabytes
-// of one field. Bodies and attachments are content and are bounded where they are written.
-constexpr int64_t kMaxTextLength = 65536;
+// The most bytes a store reads of a name, subject, address or other short text: far more than any
+// real item has, so that a hostile file cannot make a reader hold hundreds of megabytes of one
+// field. Bodies and attachments are content and are bounded where they are written. Bytes, as
+// SQLite counts a text's characters only up to a NUL character it may hold.
+constexpr int64_t kMaxTextBytes = 65536;
 
 // The ids of a folder's items; when they could not all be checked against the post office file,
 // a text that says so and why (empty when the ids are every item the folder holds).
@@ -52,7 +53,7 @@ class PostOffice {
   // The folder tree comes from the folders' table, read whole when first needed and again once
   // another program has changed the file. Folders without a place in their tree are placed under
   // the top folder, and noted; a tree nested deeper than readers go raises StoreError. A folder
-  // name longer than kMaxTextLength is read as its start.
+  // name longer than kMaxTextBytes is read as its start.
   std::optional<FolderRecord> RootFolder(RowId user);
   std::optional<FolderRecord> Folder(RowId id);
   // The sub-folders, with the folders placed under a top folder after its own.
@@ -69,7 +70,7 @@ class PostOffice {
   ItemIds TrashMessages(const UserRecord& user);
   // A message of the user's folders or trash with that item ID.
   std::optional<RowId> FindMessage(RowId user, const QString& itemId);
-  // A message with a text field beyond kMaxTextLength is read without its text fields, and notes
+  // A message with a text field beyond kMaxTextBytes is read without its text fields, and notes
   // the first such field (its own, or its recipients', attachments' or categories').
   MessageRecord Message(RowId id);
   QByteArray RawMime(RowId message);

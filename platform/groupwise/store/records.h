@@ -26,8 +26,8 @@ struct FolderRecord {
   std::optional<RowId> addressBook;
 };
 
-// A text field longer than a store reads (kMaxTextLength): which one, how many characters it
-// holds and its value as a text shows it.
+// A text field longer than a store reads (kMaxTextBytes): which one, how many bytes it holds
+// and its value as a text shows it.
 struct OversizedText {
   QString field;
   int64_t length = 0;

@@ -126,7 +126,7 @@ TEST(HostilePostOffice, EndsWithATextInsteadOfWorkWithoutBound) {
       {"raw MIME nested 1,000 deep around 10 lines",
        [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, NestedAround(1000, 10)); }, nullptr, ""},
       {"a subject of 20,000,000 characters", [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, WithSubject(20000000)); },
-       nullptr, "cannot be read: its subject is 20000000 characters long, more than the 65536 that can be read."},
+       nullptr, "cannot be read: its subject is 20000000 bytes long, more than the 65536 that can be read."},
       {"a subject of 65,536 characters", [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, WithSubject(65536)); },
        nullptr, ""},
   };
@@ -158,17 +158,19 @@ TEST(HostilePostOffice, EndsWithATextInsteadOfWorkWithoutBound) {
 // other member raises, naming the field and its length, so no part of it passes for the whole;
 // a folder's name that long is read as its start.
 TEST(HostilePostOffice, ATextTooLongToReadLeavesTheMessageNothingButItsItemId) {
-  const QString tooLong(store::kMaxTextLength + 1, u'T');
+  const QString tooLong(store::kMaxTextBytes + 1, u'T');
+  // SQLite counts the characters of a text only up to a NUL character.
+  const QString behindNul = QChar(u'\0') + QString(store::kMaxTextBytes, u'T');
   const struct {
     const char* field;
     std::function<void(MessageSpec&)> set;
   } cases[] = {
       {"subject", [&](MessageSpec& m) { m.subject = tooLong; }},
-      {"sender name", [&](MessageSpec& m) { m.senderName = tooLong; }},
+      {"sender name", [&](MessageSpec& m) { m.senderName = behindNul; }},
       {"place", [&](MessageSpec& m) { m.place = tooLong; }},
       {"recipient address", [&](MessageSpec& m) { m.recipients.push_back({QStringLiteral("R"), tooLong}); }},
       {"attachment name", [&](MessageSpec& m) { m.attachments.push_back({tooLong, "x", {}, {}, nullptr}); }},
-      {"category", [&](MessageSpec& m) { m.categories << tooLong; }},
+      {"category", [&](MessageSpec& m) { m.categories << behindNul; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
@@ -183,7 +185,7 @@ TEST(HostilePostOffice, ATextTooLongToReadLeavesTheMessageNothingButItsItemId) {
       message.subject = QStringLiteral("Long");
       c.set(message);
       itemId = builder.AddMessage(builder.RootFolder(user), message);
-      folder = builder.AddFolder(builder.RootFolder(user), QString(store::kMaxTextLength * 2, u'F'), 0);
+      folder = builder.AddFolder(builder.RootFolder(user), QString(store::kMaxTextBytes * 2, u'F'), 0);
       builder.Commit();
     }
     auto office = store::PostOffice::Open(path);
@@ -196,12 +198,12 @@ TEST(HostilePostOffice, ATextTooLongToReadLeavesTheMessageNothingButItsItemId) {
       } catch (const com::DispatchException& e) {
         EXPECT_EQ(e.code(), com::status::kOutOfMemory);
         EXPECT_TRUE(e.ErrorMessage().contains(QStringLiteral("cannot be read: its %1").arg(QLatin1String(c.field))) &&
-                    e.ErrorMessage().contains(QStringLiteral(" is 65537 characters long")))
+                    e.ErrorMessage().contains(QStringLiteral(" is 65537 bytes long")))
             << e.ErrorMessage().toStdString();
         EXPECT_LT(e.ErrorMessage().size(), 2 * kShownValueLength) << "the value is shown cut";
       }
     }
-    EXPECT_EQ(office->Folder(folder)->name, QString(store::kMaxTextLength, u'F'));
+    EXPECT_EQ(office->Folder(folder)->name, QString(store::kMaxTextBytes, u'F'));
   }
 }
 

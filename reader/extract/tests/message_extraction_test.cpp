@@ -684,7 +684,7 @@ TEST(Requests, AMessageTooLargeToWriteFailsTheItemWithGroupWisesText) {
 // its length; nothing of it is left behind and the next message is read.
 TEST(Requests, AMessageWithATextTooLongToReadFailsTheItemWithTheFieldAndItsLength) {
   Mailbox mailbox;
-  const QString tooLong(groupwise::store::kMaxTextLength + 1, u'S');
+  const QString tooLong(groupwise::store::kMaxTextBytes + 1, u'S');
   const QString mailId = mailbox.Add(Mail(tooLong));
   MessageSpec document = Mail(QStringLiteral("document"));
   document.className = QStringLiteral("GW.MESSAGE.DOCUMENTREFERENCE");
@@ -698,13 +698,13 @@ TEST(Requests, AMessageWithATextTooLongToReadFailsTheItemWithTheFieldAndItsLengt
 
   Filled mail = Fill(session, mailId);
   EXPECT_FALSE(mail.result);
-  EXPECT_EQ(mail.errorText, QStringLiteral("The message \"%1\" cannot be read: its subject is 65537 characters long, "
+  EXPECT_EQ(mail.errorText, QStringLiteral("The message \"%1\" cannot be read: its subject is 65537 bytes long, "
                                            "more than the 65536 that can be read.")
                                 .arg(ShownValue(tooLong)));
   Filled documentItem = Fill(session, documentId);
   EXPECT_FALSE(documentItem.result);
   EXPECT_EQ(documentItem.errorText,
-            QStringLiteral("The message \"document\" cannot be read: its sender name \"%1\" is 65537 characters long, "
+            QStringLiteral("The message \"document\" cannot be read: its sender name \"%1\" is 65537 bytes long, "
                            "more than the 65536 that can be read.")
                 .arg(ShownValue(tooLong)));
   mail.item.reset();
@@ -837,15 +837,17 @@ TEST(LogLines, EachClassFillerWritesItsStepLinesInOrder) {
   }
 }
 
-// A message GroupWise refuses to write fails the item; the log says why, not only that, and quotes
-// a subject of millions of characters cut short.
+// A message GroupWise refuses to write, or to read, fails the item; the log says why, not only
+// that, and quotes a subject of millions of characters cut short.
 TEST(LogLines, AnItemGroupWiseRefusesLeavesGroupWisesTextInTheLog) {
   struct Case {
     QString subject;
-    QString quoted;
+    QString refusal;  // how the text begins
   };
   const QString huge = QStringLiteral("Quarterly ") + QString(3'000'000, u'x') + QStringLiteral(" figures");
-  const Case cases[] = {{QStringLiteral("many parts"), QStringLiteral("many parts")}, {huge, ShownValue(huge)}};
+  const Case cases[] = {
+      {QStringLiteral("many parts"), QStringLiteral("The message \"many parts\" cannot be written as a MIME file")},
+      {huge, QStringLiteral("The message \"%1\" cannot be read: its subject is 3000018 bytes long").arg(ShownValue(huge))}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.subject.size());
     QTemporaryDir logFolder;
@@ -862,8 +864,7 @@ TEST(LogLines, AnItemGroupWiseRefusesLeavesGroupWisesTextInTheLog) {
     ASSERT_FALSE(refused.result);
     EXPECT_EQ(TraceLines(logFolder.path(), [](const QString& line) { return line.startsWith(QStringLiteral("Item not read")); }),
               QStringList{QStringLiteral("Item not read: ") + refused.errorText});
-    EXPECT_TRUE(refused.errorText.startsWith(QStringLiteral("The message \"%1\" cannot be written as a MIME file").arg(c.quoted)))
-        << refused.errorText.left(500).toStdString();
+    EXPECT_TRUE(refused.errorText.startsWith(c.refusal)) << refused.errorText.left(500).toStdString();
     EXPECT_LT(refused.errorText.size(), 1000);
   }
 }
