@@ -3,6 +3,7 @@
 #include "common/shown_value.h"
 #include "platform/groupwise/store/layout_check.h"
 #include "platform/groupwise/store/schema.h"
+#include "platform/groupwise/store/short_texts.h"
 #include "platform/members/groupwise_values.h"
 
 namespace groupwise::store {
@@ -26,11 +27,6 @@ std::optional<int32_t> OptionalInt32(const Row& row, int column) {
 
 EntryRecord ReadEntry(const Row& row) {
   return {row.Int(0), row.Text(1), row.Text(2), row.Int(3) != 0, row.OptionalInt(4)};
-}
-
-// A text column of at most kMaxTextBytes bytes (parameter 2), else NULL.
-std::string Bounded(const char* column) {
-  return std::string("CASE WHEN length(CAST(") + column + " AS BLOB)) <= ?2 THEN " + column + " END";
 }
 
 // Far deeper than any mailbox is kept: every reader of the tree holds each level's folder while
@@ -250,14 +246,15 @@ std::optional<RowId> PostOffice::FindMessage(RowId user, const QString& itemId) 
 
 MessageRecord PostOffice::Message(RowId id) {
   std::optional<MessageRecord> found;
+  bool textBeyondBound = false;
   // Each short text is read only when it is within the bound (a NULL otherwise).
   static const std::string sql =
-      "SELECT id, user, " + Bounded("item_id") + ", " + Bounded("class_name") + ", box_type, " + Bounded("subject") +
-      ", " + Bounded("sender_display") + ", " + Bounded("sender_name") + ", " + Bounded("sender_address") + ", " +
-      Bounded("sender_type") +
+      "SELECT id, user, " + BoundedText("item_id") + ", " + BoundedText("class_name") + ", box_type, " +
+      BoundedText("subject") + ", " + BoundedText("sender_display") + ", " + BoundedText("sender_name") + ", " +
+      BoundedText("sender_address") + ", " + BoundedText("sender_type") +
       ", created, exclude, mail_flag, priority, body_plain, body_rtf, raw_mime IS NOT NULL, delivered, modified, "
       "deferred, start_date, end_date, due_date, alarm, completed, percent, busy_type, " +
-      Bounded("place") + ", document FROM messages WHERE id = ?1";
+      BoundedText("place") + ", document, " + AnyTextBeyondBound() + " FROM messages WHERE id = ?1";
   db_.Run(sql.c_str(), {id, kMaxTextBytes}, [&](const Row& row) {
             MessageRecord m;
             m.id = row.Int(0);
@@ -289,36 +286,21 @@ MessageRecord PostOffice::Message(RowId id) {
             m.busyType = OptionalInt32(row, 26);
             if (!row.IsNull(27)) m.place = row.Text(27);
             m.document = row.OptionalInt(28);
+            textBeyondBound = row.Int(29) != 0;
             found = std::move(m);
           });
   if (!found) Missing("message", id);
-  found->oversized = OversizedTextOf(id);
+  if (textBeyondBound) found->oversized = OversizedTextOf(id);
   return *found;
 }
 
 std::optional<OversizedText> PostOffice::OversizedTextOf(RowId message) {
   std::optional<OversizedText> oversized;
+  static const std::string sql = FirstTextBeyondBound();
   // The start and the end of the value are all that a text showing it needs.
-  db_.Run("SELECT field, length(CAST(value AS BLOB)), substr(value, 1, ?3), substr(value, -?3) FROM ("
-          "SELECT 'subject' AS field, subject AS value FROM messages WHERE id = ?1 "
-          "UNION ALL SELECT 'item ID', item_id FROM messages WHERE id = ?1 "
-          "UNION ALL SELECT 'class name', class_name FROM messages WHERE id = ?1 "
-          "UNION ALL SELECT 'sender', sender_display FROM messages WHERE id = ?1 "
-          "UNION ALL SELECT 'sender name', sender_name FROM messages WHERE id = ?1 "
-          "UNION ALL SELECT 'sender address', sender_address FROM messages WHERE id = ?1 "
-          "UNION ALL SELECT 'sender address type', sender_type FROM messages WHERE id = ?1 "
-          "UNION ALL SELECT 'place', place FROM messages WHERE id = ?1 "
-          "UNION ALL SELECT 'recipient name', name FROM recipients WHERE message = ?1 "
-          "UNION ALL SELECT 'recipient address type', address_type FROM recipients WHERE message = ?1 "
-          "UNION ALL SELECT 'recipient address', address FROM recipients WHERE message = ?1 "
-          "UNION ALL SELECT 'attachment name', name FROM attachments WHERE message = ?1 "
-          "UNION ALL SELECT 'attachment MIME type', mime_type FROM attachments WHERE message = ?1 "
-          "UNION ALL SELECT 'attachment content ID', content_id FROM attachments WHERE message = ?1 "
-          "UNION ALL SELECT 'category', name FROM message_categories WHERE message = ?1"
-          ") WHERE length(CAST(value AS BLOB)) > ?2 LIMIT 1",
-          {message, kMaxTextBytes, kShownValueLength}, [&](const Row& row) {
-            oversized = OversizedText{row.Text(0), row.Int(1), ShownValue(row.Text(2) + row.Text(3))};
-          });
+  db_.Run(sql.c_str(), {message, kMaxTextBytes, kShownValueLength}, [&](const Row& row) {
+    oversized = OversizedText{row.Text(0), row.Int(1), ShownValue(row.Text(2) + row.Text(3))};
+  });
   return oversized;
 }
 
