@@ -4,10 +4,10 @@
 // exported under its cut name, and a folder whose path no request can hold fails with why.
 // Neither process swells: their peaks while the export runs stay within generous bounds.
 #include <QFile>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "app/frame/command_ids.h"
+#include "bench/common/process_figures.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/pst/messaging/store.h"
 #include "operations/export/export_sheet.h"
@@ -99,19 +99,6 @@ QString HostileContent() {
   return sql;
 }
 
-// Peak resident memory of a process, from when it was last reset.
-double PeakMb(qint64 pid) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(status.readAll());
-  return match.hasMatch() ? match.captured(1).toDouble() / 1024 : -1;
-}
-
-void ResetPeak(qint64 pid) {
-  QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
 // Every item of a PST file's folder below the top of its folders, by folder name.
 QMap<QString, QStringList> ItemsByFolder(const QString& path) {
   auto store = pst::messaging::Store::Open(path.toStdString(), false);
@@ -140,8 +127,8 @@ class HostileExport : public frame_testing::FrameEndToEnd {
 TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsExported) {
   const QList<qint64> wellheads = postOffice_.WellheadsRunning();
   ASSERT_EQ(wellheads.size(), 1);
-  ResetPeak(wellheads.front());
-  ResetPeak(QCoreApplication::applicationPid());
+  bench::ResetPeak(wellheads.front());
+  bench::ResetPeak(QCoreApplication::applicationPid());
   QStringList failedTips;
   QString log;
   atResult_ = [&] {
@@ -153,8 +140,11 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
   RunWizard<CExportSheet>(cmd::kExportToPst, [&](CExportSheet& sheet) {
     export_testing::ExportMailboxIntoNewFiles(sheet, dir_.filePath("out"));
   });
-  EXPECT_LT(PeakMb(QCoreApplication::applicationPid()), kPeakBoundMb);
-  EXPECT_LT(PeakMb(wellheads.front()), kPeakBoundMb);
+  for (const qint64 process : {QCoreApplication::applicationPid(), wellheads.front()}) {
+    const double peak = bench::PeakMegabytes(process);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, kPeakBoundMb);
+  }
 
   EXPECT_TRUE(grid_.contains("Mailbox\\Hostile|Mailbox\\Hostile|8|4|0|4|Completed")) << grid_.join('\n').toStdString();
   // The run's log names each failed item with its reason.

@@ -70,8 +70,8 @@ class PostOffice {
   ItemIds TrashMessages(const UserRecord& user);
   // A message of the user's folders or trash with that item ID.
   std::optional<RowId> FindMessage(RowId user, const QString& itemId);
-  // A message with a text field beyond kMaxTextBytes is read without its text fields, and notes
-  // the first such field (its own, or its recipients', attachments' or categories').
+  // A message with a text field beyond kMaxTextBytes is read without that field, and notes the
+  // first such field (its own, or its recipients', attachments' or categories').
   MessageRecord Message(RowId id);
   QByteArray RawMime(RowId message);
   std::vector<RecipientRecord> Recipients(RowId message);
