@@ -3,7 +3,9 @@
 // folders walked, a tree 10,000 levels deep read, a MIME copy of 200,000 parts refused, and a
 // login checked against the strongest hash allowed; and the opening of a large post office with
 // the first look-up of a folder's items (which counts the messages' table once), and the tree of
-// one with 20,000 folders without a place in it. Prints seconds each and the peak memory.
+// one with 20,000 folders without a place in it; and a message whose subject is 200,000,000
+// characters long read, its MIME copy refused. Prints seconds each, the peak memory while that
+// message was read, and the peak memory of the whole run.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -14,6 +16,8 @@
 #include <functional>
 
 #include "bench/common/own_figures.h"
+#include "bench/common/process_figures.h"
+#include "platform/com/exceptions.h"
 #include "formats/mime/eml_file.h"
 #include "formats/mime/mime_cost.h"
 #include "platform/groupwise/mime_renderer.h"
@@ -37,6 +41,14 @@ std::shared_ptr<groupwise::store::PostOffice> Built(const QString& path,
     builder.Commit();
   }
   return groupwise::store::PostOffice::Open(path);
+}
+
+// A change behind the builder's back, as a hostile file holds it.
+void Edit(const QString& path, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.toUtf8().constData(), &db);
+  sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  sqlite3_close(db);
 }
 
 // Opens the post office and reads its folder tree, as a login does.
@@ -117,11 +129,22 @@ int main(int argc, char** argv) {
   Built(lost, [](PostOfficeBuilder& b, Id root) {
     for (int i = 0; i < 20000; ++i) b.AddFolder(root, QStringLiteral("F%1").arg(i), 0);
   });
-  sqlite3* db = nullptr;
-  sqlite3_open(lost.toUtf8().constData(), &db);
-  sqlite3_exec(db, "UPDATE folders SET parent = id WHERE parent IS NOT NULL", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
+  Edit(lost, "UPDATE folders SET parent = id WHERE parent IS NOT NULL");
   Report("post office of 20,000 folders without a place, its tree read", [&] { TopFolder(lost); });
+
+  const QString longSubject = dir.filePath(QStringLiteral("subject.db"));
+  Built(longSubject, [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, {}); });
+  Edit(longSubject, "UPDATE messages SET subject = replace(hex(zeroblob(100000000)), '00', 'SS')");
+  bench::ResetPeak(QCoreApplication::applicationPid());
+  Report("message of a 200,000,000-character subject refused", [&] {
+    auto office = groupwise::store::PostOffice::Open(longSubject);
+    const groupwise::store::FolderRecord top = *office->RootFolder(office->FindUser(QStringLiteral("u"))->id);
+    try {
+      groupwise::RenderMime(*office, office->Message(office->FolderMessages(top).ids.front()));
+    } catch (const com::DispatchException&) {
+    }
+  });
+  std::printf("peak memory while it was read %.1f MB\n", bench::PeakMegabytes(QCoreApplication::applicationPid()));
 
   std::printf("peak memory %.1f MB\n", bench::PeakRssMb());
   return 0;
