@@ -247,14 +247,15 @@ std::optional<RowId> PostOffice::FindMessage(RowId user, const QString& itemId) 
 MessageRecord PostOffice::Message(RowId id) {
   std::optional<MessageRecord> found;
   bool textBeyondBound = false;
-  // Each short text is read only when it is within the bound (a NULL otherwise).
+  // Each short text is read only when it is within the bound (a NULL otherwise), each read once:
+  // a statement holds every copy of a value it reads.
   static const std::string sql =
       "SELECT id, user, " + BoundedText("item_id") + ", " + BoundedText("class_name") + ", box_type, " +
       BoundedText("subject") + ", " + BoundedText("sender_display") + ", " + BoundedText("sender_name") + ", " +
       BoundedText("sender_address") + ", " + BoundedText("sender_type") +
       ", created, exclude, mail_flag, priority, body_plain, body_rtf, raw_mime IS NOT NULL, delivered, modified, "
       "deferred, start_date, end_date, due_date, alarm, completed, percent, busy_type, " +
-      BoundedText("place") + ", document, " + AnyTextBeyondBound() + " FROM messages WHERE id = ?1";
+      BoundedText("place") + ", document, " + AnyPartTextBeyondBound() + ", place IS NOT NULL FROM messages WHERE id = ?1";
   db_.Run(sql.c_str(), {id, kMaxTextBytes}, [&](const Row& row) {
             MessageRecord m;
             m.id = row.Int(0);
@@ -286,7 +287,10 @@ MessageRecord PostOffice::Message(RowId id) {
             m.busyType = OptionalInt32(row, 26);
             if (!row.IsNull(27)) m.place = row.Text(27);
             m.document = row.OptionalInt(28);
-            textBeyondBound = row.Int(29) != 0;
+            // The columns of a text are NULL only beyond the bound (a damaged row may say the same,
+            // which the look for the text then does not confirm).
+            textBeyondBound = row.Int(29) != 0 || (row.Int(30) != 0 && row.IsNull(27));
+            for (const int text : {2, 3, 5, 6, 7, 8, 9}) textBeyondBound = textBeyondBound || row.IsNull(text);
             found = std::move(m);
           });
   if (!found) Missing("message", id);
@@ -295,13 +299,20 @@ MessageRecord PostOffice::Message(RowId id) {
 }
 
 std::optional<OversizedText> PostOffice::OversizedTextOf(RowId message) {
-  std::optional<OversizedText> oversized;
-  static const std::string sql = FirstTextBeyondBound();
-  // The start and the end of the value are all that a text showing it needs.
-  db_.Run(sql.c_str(), {message, kMaxTextBytes, kShownValueLength}, [&](const Row& row) {
-    oversized = OversizedText{row.Text(0), row.Int(1), ShownValue(row.Text(2) + row.Text(3))};
+  std::optional<int> text;
+  int64_t row = 0, bytes = 0;
+  db_.Run(FirstTextBeyondBound().c_str(), {message, kMaxTextBytes}, [&](const Row& found) {
+    text = static_cast<int>(found.Int(0));
+    row = found.Int(1);
+    bytes = found.Int(2);
   });
-  return oversized;
+  if (!text) return std::nullopt;
+  // The start and the end of the value are all that a text showing it needs, each read on its own.
+  QString start, end;
+  const char* part = ShortTextPart(*text).c_str();
+  db_.Run(part, {message, row, kShownValueLength}, [&](const Row& found) { start = found.Text(0); });
+  db_.Run(part, {message, row, -kShownValueLength}, [&](const Row& found) { end = found.Text(0); });
+  return OversizedText{QString::fromLatin1(ShortTextField(*text)), bytes, ShownValue(start + end)};
 }
 
 QByteArray PostOffice::RawMime(RowId message) {

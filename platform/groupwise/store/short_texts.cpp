@@ -6,7 +6,7 @@ namespace groupwise::store {
 namespace {
 
 struct ShortText {
-  const char* field;  // as a text names it
+  const char* field;  // as a refusal names it
   const char* column;
 };
 
@@ -14,11 +14,13 @@ struct ShortText {
 struct TextsOfRows {
   const char* table;
   const char* key;  // the column that holds the message
+  const char* row;  // the column that tells the message's rows apart
   std::vector<ShortText> texts;
 };
 
 const TextsOfRows& OwnTexts() {
   static const TextsOfRows own = {"messages",
+                                  "id",
                                   "id",
                                   {{"subject", "subject"},
                                    {"item ID", "item_id"},
@@ -33,13 +35,30 @@ const TextsOfRows& OwnTexts() {
 
 const std::vector<TextsOfRows>& PartTexts() {
   static const std::vector<TextsOfRows> parts = {
-      {"recipients", "message",
+      {"recipients", "message", "position",
        {{"recipient name", "name"}, {"recipient address type", "address_type"}, {"recipient address", "address"}}},
-      {"attachments", "message",
+      {"attachments", "message", "id",
        {{"attachment name", "name"}, {"attachment MIME type", "mime_type"}, {"attachment content ID", "content_id"}}},
-      {"message_categories", "message", {{"category", "name"}}},
+      {"message_categories", "message", "position", {{"category", "name"}}},
   };
   return parts;
+}
+
+// Every text, the message's own first, with the rows it is in.
+struct IndexedText {
+  const TextsOfRows* rows;
+  const ShortText* text;
+};
+
+const std::vector<IndexedText>& AllTexts() {
+  static const std::vector<IndexedText> all = [] {
+    std::vector<IndexedText> texts;
+    for (const ShortText& text : OwnTexts().texts) texts.push_back({&OwnTexts(), &text});
+    for (const TextsOfRows& rows : PartTexts())
+      for (const ShortText& text : rows.texts) texts.push_back({&rows, &text});
+    return texts;
+  }();
+  return all;
 }
 
 // In bytes: SQLite counts a text's characters only up to a NUL character it may hold.
@@ -57,27 +76,40 @@ std::string BoundedText(const char* column) {
   return "CASE WHEN " + Bytes(column) + " <= ?2 THEN " + column + " END";
 }
 
-std::string AnyTextBeyondBound() {
-  std::string any = "(" + Beyond(OwnTexts().texts);
+std::string AnyPartTextBeyondBound() {
+  std::string any = "(0";
   for (const TextsOfRows& rows : PartTexts())
     any += std::string(" OR EXISTS (SELECT 1 FROM ") + rows.table + " WHERE " + rows.key + " = ?1 AND " +
            Beyond(rows.texts) + ")";
   return any + ")";
 }
 
-std::string FirstTextBeyondBound() {
-  std::vector<TextsOfRows> all = PartTexts();
-  all.insert(all.begin(), OwnTexts());
-  std::string values;
-  for (const TextsOfRows& rows : all) {
-    for (const ShortText& text : rows.texts) {
-      if (!values.empty()) values += " UNION ALL ";
-      values += std::string("SELECT '") + text.field + "' AS field, " + text.column + " AS value FROM " + rows.table +
-                " WHERE " + rows.key + " = ?1";
+const std::string& FirstTextBeyondBound() {
+  static const std::string sql = [] {
+    std::string lengths;
+    for (size_t index = 0; index < AllTexts().size(); ++index) {
+      const IndexedText& text = AllTexts()[index];
+      if (!lengths.empty()) lengths += " UNION ALL ";
+      lengths += "SELECT " + std::to_string(index) + " AS text, " + text.rows->row + " AS row, " +
+                 Bytes(text.text->column) + " AS bytes FROM " + text.rows->table + " WHERE " + text.rows->key + " = ?1";
     }
-  }
-  return "SELECT field, " + Bytes("value") + ", substr(value, 1, ?3), substr(value, -?3) FROM (" + values + ") WHERE " +
-         Bytes("value") + " > ?2 LIMIT 1";
+    // Materialized, so that each length is taken once, not again for the result.
+    return "WITH lengths AS MATERIALIZED (" + lengths + ") SELECT text, row, bytes FROM lengths WHERE bytes > ?2 LIMIT 1";
+  }();
+  return sql;
+}
+
+const char* ShortTextField(int index) { return AllTexts().at(static_cast<size_t>(index)).text->field; }
+
+const std::string& ShortTextPart(int index) {
+  static const std::vector<std::string> parts = [] {
+    std::vector<std::string> statements;
+    for (const IndexedText& text : AllTexts())
+      statements.push_back(std::string("SELECT substr(") + text.text->column + ", CASE WHEN ?3 < 0 THEN ?3 ELSE 1 END, abs(?3)) FROM " +
+                           text.rows->table + " WHERE " + text.rows->key + " = ?1 AND " + text.rows->row + " = ?2");
+    return statements;
+  }();
+  return parts.at(static_cast<size_t>(index));
 }
 
 }  // namespace groupwise::store
