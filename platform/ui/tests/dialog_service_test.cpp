@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -126,6 +128,44 @@ TEST(QtDialogService, MessageBoxIsWideEnoughForItsCaption) {
   service.MessageBox({nullptr, "Done.", "Kelvara Tidemark - Export Multiple Mailbox in Live Exchange", MessageButtons::Ok});
   ASSERT_GT(captionWidth, 0);
   EXPECT_GE(shownWidth, captionWidth + 4 * titleBar);
+}
+
+// A message box that names no owner (the application's own messages) belongs to the window the
+// user works in and opens over it, not in the screen's middle; a disabled window (the main
+// window while a wizard runs, say) would disable the box with it, so the box keeps no owner then.
+TEST(QtDialogService, MessageBoxWithoutAnOwnerOpensOverTheWindowInUse) {
+  for (const bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled ? "enabled window" : "disabled window");
+    QWidget window;
+    const QRect room = window.screen()->availableGeometry();
+    window.setGeometry(room.left() + 10, room.top() + 10, room.width() * 2 / 3, room.height() * 2 / 3);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.setEnabled(enabled);
+    QWidget* owner = nullptr;
+    bool boxEnabled = false;
+    QPoint offCentre;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      owner = box->parentWidget();
+      boxEnabled = box->isEnabled();
+      offCentre = box->frameGeometry().center() - window.frameGeometry().center();
+      box->button(QMessageBox::Ok)->click();
+    });
+    closer.start(10);
+    QtDialogService().MessageBox({nullptr, "Done.", "Kelvara Tidemark", MessageButtons::Ok});
+    EXPECT_TRUE(boxEnabled);
+    if (enabled) {
+      EXPECT_EQ(owner, &window);
+      // Centred as dialogs are, which leaves room for a title bar above.
+      EXPECT_LE(offCentre.manhattanLength(), 60) << offCentre.x() << ", " << offCentre.y();
+    } else {
+      EXPECT_EQ(owner, nullptr);
+    }
+  }
 }
 
 TEST(QtDialogService, PasswordQuestionIsMaskedAndBelongsToTheNamedWindow) {
