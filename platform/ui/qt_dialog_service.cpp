@@ -1,6 +1,7 @@
 #include "platform/ui/qt_dialog_service.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -63,6 +64,14 @@ QWidget* OwnerOrWindowInUse(QWidget* owner) {
   return inUse && inUse->isEnabled() ? inUse : nullptr;
 }
 
+// The picker's path field completes what is typed in place, without a list: an open list takes
+// the first press of the accept button (or a click anywhere) only to close itself, so the typed
+// path would not be taken until a second press.
+void CompletePathsInline(QFileDialog& picker) {
+  for (QLineEdit* field : picker.findChildren<QLineEdit*>())
+    if (QCompleter* completer = field->completer()) completer->setCompletionMode(QCompleter::InlineCompletion);
+}
+
 // A program without widgets has nobody to ask.
 bool CanAsk() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
@@ -94,8 +103,11 @@ int QtDialogService::MessageBox(const MessageRequest& request) {
 std::optional<QString> QtDialogService::BrowseForFolder(const FolderRequest& request) {
   return OnGuiThread<std::optional<QString>>([&]() -> std::optional<QString> {
     QFileDialog dialog(OwnerOrWindowInUse(request.owner.data()), request.title);
+    // The same picker on every desktop: the one whose steps the README gives.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(request.includeFiles ? QFileDialog::AnyFile : QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, !request.includeFiles);
+    CompletePathsInline(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
   });

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -14,6 +15,11 @@ namespace {
 void SetFrame(QWidget& window, const QRect& frame, const QRect& placed) {
   if (placed.size() != frame.size()) window.resize(window.size() - (frame.size() - placed.size()));
   if (placed.topLeft() != frame.topLeft()) window.move(placed.topLeft());
+}
+
+QPointer<QWidget>& MainWindow() {
+  static QPointer<QWidget> window;
+  return window;
 }
 
 class OnScreenKeeper : public QObject {
@@ -52,9 +58,13 @@ QRect FrameCentredOver(const QRect& owner, const QSize& size, const QRect& room)
   return FrameWithin(frame, room);
 }
 
+void SetMainWindow(QWidget* window) { MainWindow() = window; }
+
 QWidget* WindowInUse() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  return QApplication::activeWindow();
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  QWidget* main = MainWindow();
+  return main && main->isVisible() ? main : nullptr;
 }
 
 void CentreOver(QWidget& window, const QWidget* owner) {

@@ -16,8 +16,12 @@ QRect FrameWithin(QRect frame, const QRect& room);
 // A frame of that size centred over the owner's frame, then moved within the room.
 QRect FrameCentredOver(const QRect& owner, const QSize& size, const QRect& room);
 
-// The window the user works in: the active modal dialog, else the active window; none when no
-// window of the program is active.
+// Names the program's main window: where what belongs to no other window opens when no window
+// of the program is active (as where no window manager hands out the focus).
+void SetMainWindow(QWidget* window);
+
+// The window the user works in: the active modal dialog, else the active window, else the
+// program's main window while it is shown; none otherwise.
 QWidget* WindowInUse();
 
 // Moves the top-level window so that its frame is centred over the owner's window, within the
