@@ -309,11 +309,15 @@ QTreeWidgetItem* CMainFrame::ResetFolderTree() {
   return tree.InsertSorted(nullptr, QStringLiteral("GroupWise Mailbox"), 0, 19);
 }
 
-void CMainFrame::UpdateItemCountCaption() {
+void CMainFrame::UpdateItemCountCaption(bool stopped, int folderItems) {
   if (listedFolderPath_.isEmpty()) return;
   const QString path = ShownFolderPath(listedFolderPath_);
-  const int rows = itemView_->grid().topLevelItemCount();
-  itemView_->DrawCaption(path + ": <Item Count = " + QString::number(rows) + ">");
+  QString count = QString::number(itemView_->grid().topLevelItemCount());
+  if (stopped) {
+    if (folderItems >= 0) count += " of " + QString::number(folderItems);
+    count += ", listing stopped";
+  }
+  itemView_->DrawCaption(path + ": <Item Count = " + count + ">");
   listedFolderPath_.clear();
 }
 
