@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <algorithm>
 
 #include "app/binding/mail_dll_loader.h"
 #include "model/helpers/unique_path.h"
@@ -214,15 +215,17 @@ void PstExportRun::SavePlacedItems() {
   const int held = placedSinceSave_.exchange(0);
   if (held == 0) return;
   QString errorText;
-  bool saved = false;
+  int lost = held;
   {
     std::lock_guard lock(fileMutex_);
-    saved = target_ && target_->SavePlacedItems(errorText);
+    if (target_) lost = std::min(held, target_->SavePlacedItems(errorText));
   }
-  if (saved) return;
-  qCWarning(lcExport).noquote() << held << "placed items could not be saved:" << errorText;
-  observer_.RunOnUiThread([this, held] {
-    for (int item = 0; item < held; ++item) observer_.CountItem(RUN_ITEM_FAILED, 0);
+  // Only the items the file does not hold fail: a commit of the store's own may have written
+  // the first of them.
+  if (lost == 0) return;
+  qCWarning(lcExport).noquote() << lost << "placed items could not be saved:" << errorText;
+  observer_.RunOnUiThread([this, lost] {
+    for (int item = 0; item < lost; ++item) observer_.CountItem(RUN_ITEM_FAILED, 0);
   });
 }
 

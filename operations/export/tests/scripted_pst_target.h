@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #include "operations/export/export_pst_target.h"
 
@@ -76,14 +77,14 @@ class ScriptedPstTarget : public ExportPstTarget {
     ++unsaved_;
     return true;
   }
-  bool SavePlacedItems(QString& errorText) override {
+  int SavePlacedItems(QString& errorText) override {
     std::lock_guard lock(shared_.mutex);
     shared_.saves << QFileInfo(path_).fileName() + ' ' + QString::number(unsaved_);
-    unsaved_ = 0;
-    if (shared_.failingSaves == 0) return true;
+    const int unsaved = std::exchange(unsaved_, 0);
+    if (shared_.failingSaves == 0) return 0;
     --shared_.failingSaves;
     errorText = "No space left on device";
-    return false;
+    return unsaved;
   }
 
  private:

@@ -173,14 +173,22 @@ TEST_P(CommitFailureTest, WhatFailedToCommitIsCommittedWholeOnceThereIsRoom) {
   }
 }
 
+struct InPlaceCase {
+  const char* name;
+  bool discardWhatFailed;  // else the next commit writes it
+  uint64_t step;           // between the limits tried
+};
+
+class CommitFailureInPlaceTest : public ::testing::TestWithParam<InPlaceCase> {};
+
 // A folder whose contents table keeps its rows in blocks of their own gets its new rows added in
 // place; the disk fills at every point of that in turn. The rows of the items a failed commit
-// held go in once, and no failed read or write leaves the file counting blocks wrong.
-TEST(CommitFailureInPlaceTest, NewRowsGoInOnceWhereverTheDiskFills) {
+// held go in once with the next commit, or never once discarded; the folder counts what it holds,
+// and no failed read or write leaves the file counting blocks wrong.
+TEST_P(CommitFailureInPlaceTest, NewRowsGoInOnceWhereverTheDiskFills) {
   constexpr int kEarlier = 80;
   constexpr int kAdded = 12;
   constexpr int kEvery = 4;
-  constexpr uint64_t kStep = 512;
   constexpr uint64_t kLastRoom = 40960;
   testing::TempDir dir;
   const std::string earlier = dir.File("earlier.pst");
@@ -192,11 +200,12 @@ TEST(CommitFailureInPlaceTest, NewRowsGoInOnceWhereverTheDiskFills) {
     store->Commit();
   }
   const uint64_t usedEnd = pst::testing::UsedEnd(earlier);
-  for (uint64_t room = 0; room <= kLastRoom; room += kStep) {
+  int failedCommits = 0;
+  for (uint64_t room = 0; room <= kLastRoom; room += GetParam().step) {
     SCOPED_TRACE("room " + std::to_string(room));
     const std::string path = dir.File("full.pst");
     fs::copy_file(earlier, path, fs::copy_options::overwrite_existing);
-    std::set<std::u16string> placed;
+    std::set<std::u16string> placed, discarded;
     {
       auto store = Store::Open(path, true);
       store->Folder(folder);
@@ -217,9 +226,18 @@ TEST(CommitFailureInPlaceTest, NewRowsGoInOnceWhereverTheDiskFills) {
             placed.insert(held.begin(), held.end());
             held.clear();
           } catch (const std::exception&) {
+            ++failedCommits;
+            if (GetParam().discardWhatFailed) {
+              store->DiscardUncommittedMessages(folder);
+              discarded.insert(held.begin(), held.end());
+              held.clear();
+            }
           }
+          EXPECT_EQ(store->Folder(folder).contentCount, static_cast<int32_t>(kEarlier + placed.size() + held.size()));
         }
       }
+      store->AddMessage(folder, MakeItem(u"IPM.Note", u"After the room"));
+      held.push_back(u"After the room");
       ASSERT_NO_THROW(store->Commit());
       placed.insert(held.begin(), held.end());
     }
@@ -231,9 +249,19 @@ TEST(CommitFailureInPlaceTest, NewRowsGoInOnceWhereverTheDiskFills) {
     std::set<std::u16string> found;
     for (ndb::Nid id : ids) found.insert(store->ReadMessage(id).props.GetString(mapi::id::kSubject));
     for (const std::u16string& subject : placed) EXPECT_TRUE(found.count(subject)) << mapi::Utf16ToUtf8(subject);
+    for (const std::u16string& subject : discarded) EXPECT_FALSE(found.count(subject)) << mapi::Utf16ToUtf8(subject);
+    if (GetParam().discardWhatFailed) {
+      EXPECT_EQ(found.size(), kEarlier + placed.size());
+    }
     if (HasFailure()) return;
   }
+  EXPECT_GT(failedCommits, 0) << "the disk never filled";
 }
+
+INSTANTIATE_TEST_SUITE_P(FailedCommits, CommitFailureInPlaceTest,
+                         ::testing::Values(InPlaceCase{"KeptForTheNextCommit", false, 512},
+                                           InPlaceCase{"Discarded", true, 1024}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, CommitFailureTest,
