@@ -3,6 +3,7 @@
 #include "builder/mailwright_guard.h"
 #include "builder/property_value_files.h"
 #include "builder/pst_mail_creator.h"
+#include "builder/task_day_fields.h"
 #include "formats/mapi/prop_ids.h"
 #include "model/item/ole_date.h"
 #include "platform/members/outlook.h"
@@ -168,7 +169,7 @@ void CPstMailCreator::ApplyItemProperties(const CQvGWPropertySet* set, DispatchD
   }
   if (set->namedList) {
     for (const auto& entry : *set->namedList) {
-      if (entry->guidText.isEmpty()) continue;
+      if (entry->guidText.isEmpty() || IsTaskDay(*entry)) continue;
       Guarded([&] {
         const Variant name = entry->stringName.isEmpty() ? Variant::I4(entry->lid) : Variant::BStr(entry->stringName);
         const int32_t propertyTag =
@@ -178,6 +179,7 @@ void CPstMailCreator::ApplyItemProperties(const CQvGWPropertySet* set, DispatchD
         if (tag != 0) SetItemProperty(tag, entry->value->GetPropType(), entry->value.get(), item);
       });
     }
+    WriteTaskDays(*set, item);
   }
   if (set->plainList) {
     const CQvGWPropertyData* submit = FirstPlain(*set, id::kClientSubmitTime);

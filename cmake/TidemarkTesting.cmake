@@ -30,7 +30,8 @@ if(NOT TIDEMARK_FUZZ_ONLY)
   foreach(variant tidemark_test_environment tidemark_web_engine_test_environment)
     add_library(${variant} OBJECT ${CMAKE_SOURCE_DIR}/common/testing/test_environment.cpp)
     target_compile_definitions(${variant} PRIVATE
-      TIDEMARK_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TIDEMARK_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+      TIDEMARK_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TIDEMARK_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+      TIDEMARK_TEST_STATE_DIR="${CMAKE_BINARY_DIR}/test-state")
     if(TIDEMARK_SANITIZE)
       target_compile_definitions(${variant} PRIVATE
         TIDEMARK_TEST_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/cmake/lsan.supp")

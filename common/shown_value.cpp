@@ -18,3 +18,10 @@ QString ShownValue(const QString& value) {
   if (value.at(end).isLowSurrogate()) ++end;
   return value.left(start) + QLatin1String(kEllipsis) + value.mid(end);
 }
+
+QString OnOneLine(QString text) {
+  text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  for (QChar& c : text)
+    if (c == u'\n' || c == u'\r') c = u' ';
+  return text;
+}

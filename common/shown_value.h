@@ -11,3 +11,7 @@ inline constexpr qsizetype kShownValueLength = 256;
 // The value, or for a longer one its start and its end joined by "...": the end keeps a path's
 // file name. Never splits a character of two UTF-16 units.
 QString ShownValue(const QString& value);
+
+// The text with each line break turned into a space, for a line that quotes outside values (a log
+// line, a tooltip line) and must stay one line.
+QString OnOneLine(QString text);

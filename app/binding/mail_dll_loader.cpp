@@ -88,6 +88,10 @@ bool CMailDllLoader::CreateMailInPST(com::DispatchDriver& item, CQvGWItem* recor
   return false;
 }
 
+QString CMailDllLoader::BuildFailureDetail(const QString& errorText) {
+  return errorText == QLatin1String(kNoLibraryText) ? QString() : errorText;
+}
+
 void CMailDllLoader::CloseGWSession() {
   if (auto close = Resolve(mailwright::kCloseGWSession)) close();
 }

@@ -36,6 +36,9 @@ class CMailDllLoader {
   bool SaveRDOMailInMHTFormate(com::DispatchDriver& item, const QString& path);
   bool CreateMailInPST(com::DispatchDriver& item, CQvGWItem* record, QString& errorText,
                        bool document);
+  // The error text of a failed build as a reason quotes it: empty when the library kept no text
+  // of its own ("Success"), which must not read as a reason.
+  static QString BuildFailureDetail(const QString& errorText);
   // Ends the scratch session when the library is loaded and exports the call.
   void CloseGWSession();
   // Releases the built item through the library; a missing export is skipped.

@@ -25,6 +25,7 @@
 #include "app/views/preview_view.h"
 #include "app/application/app_message_box.h"
 #include "platform/ui/dialog_service.h"
+#include "platform/ui/window_placement.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ CMainFrame::CMainFrame(CTidemarkApp& app) : app_(app), captionWindow_(app.GetTit
   resize(1100, 750);
   layoutRestored_ = RestoreLayout();
   UpdateCommandStates();
+  ui::SetMainWindow(this);
 }
 
 CMainFrame::~CMainFrame() {

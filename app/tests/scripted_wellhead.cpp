@@ -11,6 +11,8 @@
 //          "items": {"<id or entry index>": {"subject": text, "html": HTML body, "text": plain body,
 //                    "mime": the message as MIME, "date": OLE date,
 //                    "delayMs": pause before answering,
+//                    "untilStop": true: the answer waits, serving the sends meanwhile, until the
+//                                 run state reads stop (10 s at most), as an item a stop cuts short,
 //                    "attachments": [{"name", "mime", "cid", "content", "savedName"}, ...]}
 //                   or {"error": text}},
 //          "exitDuring": "login" | "list" | "transfer" | "fetch <id>",
@@ -112,9 +114,23 @@ QString AttachmentFile(const QString& transferPath, int index, const QString& na
   return path;
 }
 
+// The run state Tidemark sent last.
+int runState = 0;
+constexpr int kRunStateStop = 1;
+
+void WaitForStop() {
+  QElapsedTimer waited;
+  waited.start();
+  while (runState != kRunStateStop && waited.elapsed() < 10000) {
+    win::ServeWaitingMessages();
+    QThread::msleep(5);
+  }
+}
+
 void WriteItem(const QString& key, const QString& path) {
   const QJsonObject entry = script["items"].toObject()[key].toObject();
   QThread::msleep(static_cast<unsigned long>(entry["delayMs"].toInt()));
+  if (entry["untilStop"].toBool()) WaitForStop();
   CQvGWItem item;
   item.ResetContent();
   item.propertySet->AddProperty(0x0037, mapi::PropType::Unicode, entry["subject"].toString(), QStringLiteral("Subject"));
@@ -217,7 +233,10 @@ int main(int argc, char** argv) {
         }
         break;
       case RDM_SETRUNSTATE:
-        if (auto state = ReadPayload<ST_GW_INT_MSG>(bytes)) Note(QStringLiteral("runstate %1").arg(state->value));
+        if (auto state = ReadPayload<ST_GW_INT_MSG>(bytes)) {
+          Note(QStringLiteral("runstate %1").arg(state->value));
+          runState = state->value;
+        }
         break;
       case RDM_QUIT:
         Note(QStringLiteral("quit"));

@@ -1,9 +1,9 @@
 // bench_hostile_post_office: the work of the costliest content a post office may hold within its
 // bounds, each on its own: a message of 9,000 recipients written as MIME, a flat tree of 20,000
-// folders walked, a tree 10,000 levels deep opened, a MIME copy of 200,000 parts refused, and a
-// login checked against the strongest hash allowed; and the opening of a large post office, whose
-// quick check reads the whole file, and of one with 20,000 folders without a place in their tree.
-// Prints seconds each and the peak memory.
+// folders walked, a tree 10,000 levels deep read, a MIME copy of 200,000 parts refused, and a
+// login checked against the strongest hash allowed; and the opening of a large post office with
+// the first look-up of a folder's items (which counts the messages' table once), and the tree of
+// one with 20,000 folders without a place in it. Prints seconds each and the peak memory.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -39,6 +39,12 @@ std::shared_ptr<groupwise::store::PostOffice> Built(const QString& path,
   return groupwise::store::PostOffice::Open(path);
 }
 
+// Opens the post office and reads its folder tree, as a login does.
+void TopFolder(const QString& path) {
+  auto office = groupwise::store::PostOffice::Open(path);
+  office->RootFolder(office->FindUser(QStringLiteral("u"))->id);
+}
+
 void Report(const char* what, const std::function<void()>& work) {
   QElapsedTimer timer;
   timer.start();
@@ -62,7 +68,7 @@ int main(int argc, char** argv) {
   const groupwise::store::FolderRecord addressedRoot =
       *addressed->RootFolder(addressed->FindUser(QStringLiteral("u"))->id);
   Report("message of 9,000 recipients written as MIME", [&] {
-    groupwise::RenderMime(*addressed, addressed->Message(addressed->FolderMessages(addressedRoot.id).front()));
+    groupwise::RenderMime(*addressed, addressed->Message(addressed->FolderMessages(addressedRoot).ids.front()));
   });
 
   auto wide = Built(dir.filePath(QStringLiteral("wide.db")), [](PostOfficeBuilder& b, Id root) {
@@ -77,7 +83,7 @@ int main(int argc, char** argv) {
   Built(deepPath, [](PostOfficeBuilder& b, Id root) {
     for (int level = 1; level < 10000; ++level) root = b.AddFolder(root, QStringLiteral("L%1").arg(level), 0);
   });
-  Report("post office 10,000 levels deep opened", [&] { groupwise::store::PostOffice::Open(deepPath); });
+  Report("post office 10,000 levels deep opened, its tree read", [&] { TopFolder(deepPath); });
 
   std::string raw = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
   for (int i = 0; i < 200000; ++i) raw += "--b\r\n\r\nx\r\n";
@@ -100,8 +106,12 @@ int main(int argc, char** argv) {
     }
   });
   const double largeMb = QFileInfo(large).size() / 1e6;
-  Report(qPrintable(QStringLiteral("post office of 100,000 messages (%1 MB) opened").arg(largeMb, 0, 'f', 0)),
-         [&] { groupwise::store::PostOffice::Open(large); });
+  Report(qPrintable(QStringLiteral("post office of 100,000 messages (%1 MB), a folder looked up").arg(largeMb, 0, 'f', 0)),
+         [&] {
+           auto office = groupwise::store::PostOffice::Open(large);
+           const groupwise::store::FolderRecord top = *office->RootFolder(office->FindUser(QStringLiteral("u"))->id);
+           office->FolderMessages(*office->Folder(office->ChildFolders(top.id).front()));
+         });
 
   const QString lost = dir.filePath(QStringLiteral("lost.db"));
   Built(lost, [](PostOfficeBuilder& b, Id root) {
@@ -111,7 +121,7 @@ int main(int argc, char** argv) {
   sqlite3_open(lost.toUtf8().constData(), &db);
   sqlite3_exec(db, "UPDATE folders SET parent = id WHERE parent IS NOT NULL", nullptr, nullptr, nullptr);
   sqlite3_close(db);
-  Report("post office of 20,000 folders without a place opened", [&] { groupwise::store::PostOffice::Open(lost); });
+  Report("post office of 20,000 folders without a place, its tree read", [&] { TopFolder(lost); });
 
   std::printf("peak memory %.1f MB\n", bench::PeakRssMb());
   return 0;

@@ -249,6 +249,10 @@ TEST_F(DemoItems, ContactsHaveTheirNamesInPstFilesAndTheirCardsInMimeFiles) {
     ASSERT_NE(fileAs, nullptr);
     EXPECT_EQ(*fileAs, mapi::PropValue::Unicode(n.fileAs));
   }
+  // Each child by the name alone, without the blank after the comma between them.
+  const mapi::PropValue* children = items.at(u"Erin Evans").props.Get(id::kChildrensNames);
+  ASSERT_NE(children, nullptr);
+  EXPECT_EQ(*children, mapi::PropValue::MultiUnicode({u"Fay", u"Gus"}));
   const std::string readpst = ReadpstText(pst);
   // readpst names a contact by its File As name.
   for (const char* line : {"FN:Evans\\, Erin", "FN:Frank Fischer", "FN:Kelp Team", "FN:Bob Baker"})
@@ -280,7 +284,7 @@ TEST_F(DemoItems, ContactsHaveTheirNamesInPstFilesAndTheirCardsInMimeFiles) {
         "TEL;TYPE=WORK,VOICE:+44 20 7946 0000", "TEL;TYPE=CELL,VOICE:+44 7700 900000",
         "ADR;TYPE=WORK:;;1 Quay Road;Portsmouth;;PO1 1AA;United Kingdom", "BDAY:19700512T223015",
         "ANNIVERSARY:19980601T000000", "RELATED;TYPE=spouse;VALUE=text:Hugo Evans",
-        "RELATED;TYPE=child;VALUE=text:Fay", "RELATED;TYPE=child;VALUE=text: Gus",
+        "RELATED;TYPE=child;VALUE=text:Fay", "RELATED;TYPE=child;VALUE=text:Gus",
         "NOTE:Met at the 2024 trade fair.", "CATEGORIES:Customers,Project Kelp"}},
       {QStringLiteral("Frank Fischer"),
        {"FN:Frank Fischer", "EMAIL:frank@example.net", "TEL;TYPE=HOME,VOICE:+49 30 1234567",

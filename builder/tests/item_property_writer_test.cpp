@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -205,6 +206,61 @@ TEST_F(PropertyWriterTest, AttachmentsTakeOnlyDatesBooleansTextsAndBytes) {
   EXPECT_EQ(fields.at(PropertyTag(id::kAttachMimeTag, PropType::Unicode)), Variant::BStr(QStringLiteral("image/png")));
   EXPECT_EQ(fields.count(PropertyTag(id::kAttachMethod, PropType::Int32)), 0u);
   EXPECT_EQ(fields.at(PropertyTag(id::kAttachContentId, PropType::Binary)), Variant::Bytes({}));
+}
+
+// A task's start and due dates are written as the local days they name, with the UTC moment
+// of each day's midnight beside them; the local dates as GroupWise gives them are not written.
+TEST_F(PropertyWriterTest, TaskDatesAreLocalDaysWithTheirMidnightsInUtc) {
+  const QString taskSet = QStringLiteral("{00062003-0000-0000-C000-000000000046}");
+  const QString commonSet = QStringLiteral("{00062008-0000-0000-C000-000000000046}");
+  // OLE dates: a date and time read as UTC (how GroupWise's local times and the days are held),
+  // and the moment of a day's local midnight.
+  auto fields = [](QDate date, QTime time = {0, 0}) {
+    return 25569.0 + QDateTime(date, time, Qt::UTC).toSecsSinceEpoch() / 86400.0;
+  };
+  auto midnight = [](QDate date) { return 25569.0 + QDateTime(date, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch() / 86400.0; };
+  const QDate march17(2025, 3, 17), march31(2025, 3, 31);
+  struct Case {
+    const char* name;
+    std::optional<double> start, due;
+    std::map<int32_t, double> written;  // by task-set or common-set LID
+  };
+  const Case cases[] = {
+      {"start and due",
+       fields(march17),
+       fields(march31, {17, 45}),
+       {{0x8104, fields(march17)}, {0x8516, midnight(march17)}, {0x8105, fields(march31)}, {0x8517, midnight(march31)}}},
+      {"start alone is due that day",
+       fields(march17, {9, 0}),
+       std::nullopt,
+       {{0x8104, fields(march17)}, {0x8516, midnight(march17)}, {0x8105, fields(march17)}, {0x8517, midnight(march17)}}},
+      {"due alone", std::nullopt, fields(march31), {{0x8105, fields(march31)}, {0x8517, midnight(march31)}}},
+      {"a date before 1901 stands for none", std::nullopt, 10.0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    itemObject->calls.clear();
+    // Each LID is known in its own set only, so a date written to the other set is lost.
+    itemObject->AnswerWith(member::item::kNamedPropertyTag, [&](const std::vector<Variant>& args) {
+      const int32_t lid = args.at(1).ToI4();
+      const QString& expectedSet = lid == 0x8516 || lid == 0x8517 ? commonSet : taskSet;
+      return Variant::I4(args.at(0).ToString().compare(expectedSet, Qt::CaseInsensitive) == 0 ? PropertyTag(lid, PropType::Unspecified) : 0);
+    });
+    CQvGWPropertySet set;
+    if (c.start) set.AddDateProperty(0x8104, QStringLiteral("Sheduled Date"), 0x8104, taskSet, {}, *c.start);
+    if (c.due) set.AddDateProperty(0x8105, QStringLiteral("Due Date"), 0x8105, taskSet.toLower(), {}, *c.due);
+    creator.ApplyItemProperties(&set, item);
+    std::map<int32_t, double> written;
+    for (const auto& [tag, value] : itemObject->Fields()) {
+      EXPECT_EQ(tag & 0xFFFF, static_cast<int32_t>(PropType::SysTime));
+      written.emplace(static_cast<int32_t>(static_cast<uint32_t>(tag) >> 16), value.ToDate());
+    }
+    ASSERT_EQ(written.size(), c.written.size());
+    for (const auto& [lid, date] : c.written) {
+      ASSERT_TRUE(written.count(lid)) << std::hex << lid;
+      EXPECT_NEAR(written.at(lid), date, 1e-8) << std::hex << lid;  // to the millisecond
+    }
+  }
 }
 
 TEST(SplitTaggedValues, CutsAtEverySeparatorAndKeepsNonEmptyValues) {

@@ -247,6 +247,8 @@ constexpr uint32_t kAppointmentEndWhole = 0x820E;
 constexpr uint32_t kReminderDelta = 0x8501;
 constexpr uint32_t kReminderTime = 0x8502;
 constexpr uint32_t kReminderSet = 0x8503;
+constexpr uint32_t kCommonStart = 0x8516;
+constexpr uint32_t kCommonEnd = 0x8517;
 constexpr uint32_t kReminderSignalTime = 0x8560;
 
 }  // namespace mapi::lid

@@ -11,6 +11,7 @@
 #include "formats/mapi/guid.h"
 #include "formats/mapi/local_time.h"
 #include "formats/mapi/prop_ids.h"
+#include "formats/mapi/task_day.h"
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
 #include "formats/mime/charset.h"
@@ -72,6 +73,13 @@ void AddTime(icalcomponent* component, icalproperty* (*make)(icaltimetype), cons
   if (auto filetime = ValueOf<int64_t>(value)) icalcomponent_add_property(component, make(UtcTime(*filetime)));
 }
 
+// A task's start or due date is a day: the date its value holds in UTC (formats/mapi/task_day.h).
+void AddDay(icalcomponent* component, icalproperty* (*make)(icaltimetype), const PropValue* value) {
+  if (auto filetime = ValueOf<int64_t>(value))
+    icalcomponent_add_property(component, make(icaltime_from_timet_with_zone(static_cast<time_t>(mapi::FiletimeToUnixSeconds(*filetime)), 1,
+                                                                             icaltimezone_get_utc_timezone())));
+}
+
 void AddText(icalcomponent* component, icalproperty* (*make)(const char*), const std::string& text) {
   if (!text.empty()) icalcomponent_add_property(component, make(text.c_str()));
 }
@@ -97,8 +105,8 @@ void AddEventFields(icalcomponent* event, const mapi::PropertyBag& props) {
 }
 
 void AddTaskFields(icalcomponent* todo, const mapi::PropertyBag& props) {
-  AddTime(todo, icalproperty_new_dtstart, props.Get(Task(lid::kTaskStartDate)));
-  AddTime(todo, icalproperty_new_due, props.Get(Task(lid::kTaskDueDate)));
+  AddDay(todo, icalproperty_new_dtstart, props.Get(Task(lid::kTaskStartDate)));
+  AddDay(todo, icalproperty_new_due, props.Get(Task(lid::kTaskDueDate)));
   AddTime(todo, icalproperty_new_completed, props.Get(Task(lid::kTaskDateCompleted)));
   if (auto fraction = ValueOf<double>(props.Get(Task(lid::kPercentComplete))); fraction && std::isfinite(*fraction)) {
     const double percent = std::clamp(*fraction * 100.0, 0.0, 100.0);
@@ -134,6 +142,21 @@ std::string Serialized(icalcomponent* calendar) {
 
 void SetTime(mapi::PropertyBag& props, const mapi::PropName& name, icaltimetype time) {
   if (auto filetime = Filetime(time)) props.Set(name, PropValue::SysTime(*filetime));
+}
+
+// A whole day is that day of the local calendar; a time, the local day it falls on.
+void SetTaskDay(mapi::PropertyBag& props, uint32_t dayLid, uint32_t momentLid, icaltimetype time) {
+  std::optional<mapi::TaskDay> day;
+  if (time.is_date && icaltime_is_valid_time(time)) {
+    day = mapi::TaskDayOfWallClock(int64_t{icaltime_as_timet_with_zone(time, nullptr)} * 1000);
+  } else if (auto filetime = Filetime(time)) {
+    day = mapi::TaskDayOfMoment(mapi::FiletimeToUnixSeconds(*filetime) * 1000);
+  }
+  const std::optional<int64_t> dayFiletime = day ? mapi::UnixSecondsToFiletime(day->dayMs / 1000) : std::nullopt;
+  const std::optional<int64_t> momentFiletime = day ? mapi::UnixSecondsToFiletime(day->momentMs / 1000) : std::nullopt;
+  if (!dayFiletime || !momentFiletime) return;
+  props.Set(Task(dayLid), PropValue::SysTime(*dayFiletime));
+  props.Set(Common(momentLid), PropValue::SysTime(*momentFiletime));
 }
 
 std::optional<int32_t> BusyStatus(icalcomponent* event) {
@@ -185,8 +208,9 @@ void ReadEvent(icalcomponent* event, mapi::PropertyBag& props) {
 
 void ReadTask(icalcomponent* todo, mapi::PropertyBag& props) {
   props.Set(id::kMessageClass, PropValue::Unicode(u"IPM.Task"));
-  SetTime(props, Task(lid::kTaskStartDate), icalcomponent_get_dtstart(todo));
-  if (icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY)) SetTime(props, Task(lid::kTaskDueDate), icalcomponent_get_due(todo));
+  SetTaskDay(props, lid::kTaskStartDate, lid::kCommonStart, icalcomponent_get_dtstart(todo));
+  if (icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY))
+    SetTaskDay(props, lid::kTaskDueDate, lid::kCommonEnd, icalcomponent_get_due(todo));
   if (icalproperty* completed = icalcomponent_get_first_property(todo, ICAL_COMPLETED_PROPERTY))
     SetTime(props, Task(lid::kTaskDateCompleted), icalproperty_get_completed(completed));
   std::optional<int> percent;

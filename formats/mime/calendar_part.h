@@ -2,7 +2,7 @@
 // the readable body, so that mail and calendar programs show the event or the task, and an
 // import gets the item back: a VEVENT with start, end, location, busy state and reminder, or a
 // VTODO with start, due and completion dates, percent complete and status. Times are written in
-// UTC; floating times read are local.
+// UTC, a task's start and due dates as the days they name; floating times and days read are local.
 #pragma once
 
 #include <optional>

@@ -23,9 +23,13 @@ GDateTime* NewLocalDateTime(int64_t utcSeconds) {
   return NewDateTimeAtOffset(utcSeconds, mapi::UtcOffsetAt(utcSeconds).value_or(0));
 }
 
-void SetLocalDate(GMimeMessage* message, int64_t utcSeconds) {
+GDateTime* NewHeaderDateTime(int64_t utcSeconds) {
   const int32_t offset = mapi::UtcOffsetAt(utcSeconds).value_or(0);
-  GDateTime* date = NewDateTimeAtOffset(utcSeconds, offset % 60 == 0 ? offset : 0);
+  return NewDateTimeAtOffset(utcSeconds, offset % 60 == 0 ? offset : 0);
+}
+
+void SetLocalDate(GMimeMessage* message, int64_t utcSeconds) {
+  GDateTime* date = NewHeaderDateTime(utcSeconds);
   if (!date) return;
   g_mime_message_set_date(message, date);
   g_date_time_unref(date);

@@ -12,8 +12,12 @@ namespace mime {
 // None when GLib cannot hold the date.
 GDateTime* NewLocalDateTime(int64_t utcSeconds);
 
-// The message's Date header: the moment at its local offset, or at UTC where that offset is no
-// whole number of minutes (a town's mean time of old), which the header cannot write.
+// A moment as a header writes it: at its local offset, or at UTC where that offset is no whole
+// number of minutes (a town's mean time of old), which a header cannot write. The caller unrefs
+// it; none when GLib cannot hold the date.
+GDateTime* NewHeaderDateTime(int64_t utcSeconds);
+
+// The message's Date header, the moment as NewHeaderDateTime gives it.
 void SetLocalDate(GMimeMessage* message, int64_t utcSeconds);
 
 }  // namespace mime

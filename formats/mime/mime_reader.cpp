@@ -12,6 +12,7 @@
 #include "formats/mime/calendar_part.h"
 #include "formats/mime/charset.h"
 #include "formats/mime/eml_file.h"
+#include "formats/mime/file_dates.h"
 #include "formats/mime/keywords.h"
 #include "formats/mime/mime_parts.h"
 #include "formats/mime/part_count.h"
@@ -222,6 +223,7 @@ class PartWalker {
     if (!inner || depth > kMaxMimeDepth) return AddRaw(GMIME_OBJECT(part));
     mapi::Attachment attachment;
     attachment.embedded = std::make_shared<mapi::Message>(ConvertMessage(inner, depth));
+    ReadFileDates(GMIME_OBJECT(part), attachment.embedded->props);
     attachment.props.Set(id::kAttachMethod, PropValue::Int32(id::kAttachEmbeddedMsg));
     attachment.props.Set(id::kAttachMimeTag, PropValue::Unicode(u"message/rfc822"));
     std::string name = Text(g_mime_object_get_content_disposition_parameter(GMIME_OBJECT(part), "filename"));

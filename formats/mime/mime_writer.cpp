@@ -7,6 +7,7 @@
 #include "formats/mime/calendar_part.h"
 #include "formats/mime/charset.h"
 #include "formats/mime/eml_file.h"
+#include "formats/mime/file_dates.h"
 #include "formats/mime/keywords.h"
 #include "formats/mime/local_date.h"
 #include "formats/mime/mime_parts.h"
@@ -90,6 +91,7 @@ class PartBuilder {
         g_mime_object_set_content_disposition_parameter(GMIME_OBJECT(part), "filename", name.c_str());
         g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "name", name.c_str());
       }
+      WriteFileDates(attachment.embedded->props, GMIME_OBJECT(part));
       return GMIME_OBJECT(part);
     }
     const auto& props = attachment.props;

@@ -2,8 +2,10 @@
 
 #include <QFile>
 
+#include "common/shown_value.h"
 #include "model/helpers/unique_path.h"
 #include "model/item/item.h"
+#include "operations/run/item_failure_reason.h"
 
 void GetAttachmentTargetName(const CQvGWAttachment& attachment, QString& name, QString& extension) {
   name = attachment.GetFileName();
@@ -61,4 +63,15 @@ AttachmentCopyResult CopyItemAttachments(const CQvGWItem& item, const QString& f
     if (onCopied) onCopied();
   }
   return result;
+}
+
+QString AttachmentCopyFailure(const AttachmentCopyResult& result, const QString& folder) {
+  return QStringLiteral("%1 of its %2 attachment files could not be saved in \"%3\".")
+      .arg(result.failed)
+      .arg(result.failed + result.copied)
+      .arg(ShownValue(folder));
+}
+
+QString UnreadItemForAttachmentsReason(const QString& errorText) {
+  return ItemFailureReason(QStringLiteral("The item could not be read for its attachment files"), errorText);
 }

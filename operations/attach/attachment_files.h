@@ -29,3 +29,8 @@ struct AttachmentCopyResult {
 // runs after each copy that succeeded. Attachments without a saved file are passed over.
 AttachmentCopyResult CopyItemAttachments(const CQvGWItem& item, const QString& folder,
                                          const std::function<void()>& onCopied = {});
+
+// The reasons of an item that failed: its attachment files were not all copied into folder, or
+// the item could not be read, with the reader's text.
+QString AttachmentCopyFailure(const AttachmentCopyResult& result, const QString& folder);
+QString UnreadItemForAttachmentsReason(const QString& errorText);

@@ -19,7 +19,8 @@ SaveTargetGroupOptions AttachmentGroupOptions() {
 }  // namespace
 
 CDlgListAttachmentSave::CDlgListAttachmentSave(CMainFrame& frame, QWidget* parent)
-    : CListSaveDialog(frame, 201, QStringLiteral("Dialog"), AttachmentGroupOptions(), parent),
+    : CListSaveDialog(frame, 201, QStringLiteral("Dialog"), QStringLiteral("List Attachment Save"),
+                      AttachmentGroupOptions(), parent),
       savedText_(new QLabel(this)) {
   savedText_->setObjectName(QStringLiteral("ctl1143"));
   AddStatusText(savedText_);
@@ -61,16 +62,27 @@ void CDlgListAttachmentSave::SaveAttachmentsThread(const RunInputs& inputs) {
     if (n >= total || WaitWhilePaused() != RUN_STATE_RUN) break;
     CQvGWItem item;
     item.ResetContent();
-    if (row.exists && FetchRow(inputs, row, item, &readerGoneText)) {
+    QString errorText;
+    if (!row.exists) {
+      ++failedItems;
+      LogFailedRow(inputs, row, MissingRowReason());
+    } else if (FetchRow(inputs, row, item, errorText, &readerGoneText)) {
       QString folder = ItemDateFolder(inputs, item);
       if (inputs.option) folder = AddItemFolderLevel(folder, SubjectFolderName(row.subject));
       const AttachmentCopyResult copies = CopyItemAttachments(item, folder, [this, &saved] {
         const int count = ++saved;
         Post([this, count] { OnUpdateProgress(RUN_ATTACHMENT_SAVED, count); });
       });
-      if (copies.failed > 0) ++failedItems;
+      if (copies.failed > 0) {
+        ++failedItems;
+        LogFailedRow(inputs, row, AttachmentCopyFailure(copies, folder));
+      }
+    } else if (IsStopped()) {
+      // A stop that cut the fetch short fails nothing.
+      break;
     } else {
       ++failedItems;
+      LogFailedRow(inputs, row, UnreadItemForAttachmentsReason(errorText));
     }
     ++n;
     Post([this, n] { OnUpdateProgress(RUN_ITEM_PROCESSED, n); });

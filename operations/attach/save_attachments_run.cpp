@@ -27,11 +27,14 @@ QString SaveAttachmentsRun::ItemFolder(const ST_GW_ITEM_INFO& item) const {
   return folder;
 }
 
-bool SaveAttachmentsRun::FetchItem(const ST_GW_ITEM_INFO& item, CQvGWItem& record) {
+bool SaveAttachmentsRun::FetchItem(const ST_GW_ITEM_INFO& item, CQvGWItem& record, QString& errorText) {
   record.ResetContent();
-  QString errorText;
   RunReader* reader = run_.Reader();
   return reader->FetchAnnouncedItem(item.type, &record, errorText);
+}
+
+void SaveAttachmentsRun::FailUnreadItem(const ST_GW_ITEM_INFO& item, const QString& errorText) {
+  run_.FailItem(item, UnreadItemForAttachmentsReason(errorText));
 }
 
 void SaveAttachmentsRun::CopyAttachments(const ST_GW_ITEM_INFO& item, const CQvGWItem& record) {
@@ -40,7 +43,7 @@ void SaveAttachmentsRun::CopyAttachments(const ST_GW_ITEM_INFO& item, const CQvG
   const AttachmentCopyResult result =
       CopyItemAttachments(record, folder, [this] { run_.SendRunCounter(RUN_ATTACHMENT_SAVED); });
   // The page has no column for it, but the run's end says it.
-  if (result.failed > 0) run_.SendRunCounter(RUN_ITEM_FAILED);
+  if (result.failed > 0) run_.FailItem(item, AttachmentCopyFailure(result, folder));
   PumpMessages();
 }
 
@@ -54,10 +57,13 @@ void SaveAttachmentsRun::HandleItem(const ST_GW_ITEM_INFO& item) {
       run_.ShowProgress();
       return;
     }
-    if (!FetchItem(item, record)) {
+    QString errorText;
+    if (!FetchItem(item, record, errorText)) {
+      // A stop or skip that cut the fetch short fails nothing.
+      if (run_.FolderEnding()) return run_.LeaveAnnouncedItem();
       // Its attachments are unknown: it counts as an item tried, and failed, as a flagged one.
       run_.SendRunCounter(RUN_ITEM_SEEN);
-      run_.SendRunCounter(RUN_ITEM_FAILED);
+      FailUnreadItem(item, errorText);
       run_.ShowProgress();
       return;
     }
@@ -74,11 +80,15 @@ void SaveAttachmentsRun::HandleItem(const ST_GW_ITEM_INFO& item) {
     run_.SendRunCounter(RUN_ITEM_FILTERED);
     return;
   }
-  run_.SendRunCounter(RUN_ITEM_SEEN);
   PumpMessages();
+  QString errorText;
+  const bool fetched = FetchItem(item, record, errorText);
+  // A stop or skip that cut the fetch short fails nothing: the item goes uncounted.
+  if (!fetched && run_.FolderEnding()) return run_.LeaveAnnouncedItem();
+  run_.SendRunCounter(RUN_ITEM_SEEN);
   // An item that could not be read is not counted as processed: S stays below T.
-  if (FetchItem(item, record))
+  if (fetched)
     CopyAttachments(item, record);
   else
-    run_.SendRunCounter(RUN_ITEM_FAILED);
+    FailUnreadItem(item, errorText);
 }

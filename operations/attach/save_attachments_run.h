@@ -45,8 +45,11 @@ class SaveAttachmentsRun {
  private:
   // The folder of one item: the folder's own, then its date's and its subject's levels.
   QString ItemFolder(const ST_GW_ITEM_INFO& item) const;
-  // The announced item, whole, with every attachment saved into a file of its own.
-  bool FetchItem(const ST_GW_ITEM_INFO& item, CQvGWItem& record);
+  // The announced item, whole, with every attachment saved into a file of its own; why not in
+  // errorText.
+  bool FetchItem(const ST_GW_ITEM_INFO& item, CQvGWItem& record, QString& errorText);
+  // Counts an item that could not be read as failed, with the reader's text.
+  void FailUnreadItem(const ST_GW_ITEM_INFO& item, const QString& errorText);
   // Counts the item as processed and copies its attachment files into its folder.
   void CopyAttachments(const ST_GW_ITEM_INFO& item, const CQvGWItem& record);
 

@@ -94,10 +94,14 @@ void CExportStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
     record->ResetContent();
     fetched = Reader()->FetchAnnouncedItem(item.type, record.get(), errorText);
   }
-  // Had an item before ended the folder, or a stop or skip come while it was placed, the reader
-  // would not have announced this one: it goes uncounted, its transfer files with its record.
+  // A stop or skip that cut the fetch short fails nothing. Had an item before ended the folder, or
+  // a stop or skip come while it was placed, the reader would not have announced this one. Either
+  // way it goes uncounted, its transfer files with its record.
   const qint64 transferBytes = fetched ? QFileInfo(record->mimeFilePath).size() : 0;
-  if (!run_.MakeRoomFor(transferBytes)) return;
+  if ((!filtered && !fetched && Run().FolderEnding()) || !run_.MakeRoomFor(transferBytes)) {
+    Run().LeaveAnnouncedItem();
+    return;
+  }
   SendRunCounter(RUN_ITEM_SEEN);
   if (filtered) {
     SendRunCounter(RUN_ITEM_FILTERED);
@@ -105,7 +109,7 @@ void CExportStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
   }
   Pump();
   if (!fetched) {
-    run_.FailItem(item, QStringLiteral("The item could not be read:"), errorText);
+    run_.FailUnreadItem(item, errorText);
     return;
   }
   run_.Place(item, std::move(record), transferBytes);

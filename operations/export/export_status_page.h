@@ -50,10 +50,13 @@ class CExportStatusPage : public CRunStatusPage {
     explicit RunView(CExportStatusPage& page) : page_(page) {}
     void RunOnUiThread(const std::function<void()>& function) override { page_.RunOnUiThread(function); }
     void CountItem(quintptr code, qintptr lParam) override { page_.SendRunCounter(code, lParam); }
+    void CountItemFailed(const ST_GW_ITEM_INFO& item, const QString& reason, qintptr lParam) override {
+      page_.FailItem(item, reason, lParam);
+    }
     void ShowRunMessage(const QString& text) override { page_.ShowRunMessage(text); }
     void ContinueFolderInNewFile() override { page_.ContinueFolderInNewRow(); }
     void EndMailboxForFullFile() override { page_.FailCurrentTopLevelItem(); }
-    bool FolderEnding() const override { return page_.GetRunState() == RUN_STATE_STOP; }
+    bool FolderEnding() const override { return page_.Run().FolderEnding(); }
 
    private:
     CExportStatusPage& page_;

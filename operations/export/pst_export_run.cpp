@@ -1,19 +1,17 @@
 #include "operations/export/pst_export_run.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <algorithm>
 
 #include "app/binding/mail_dll_loader.h"
 #include "model/helpers/unique_path.h"
 #include "model/item/item.h"
+#include "operations/run/item_failure_reason.h"
 #include "operations/run/run_messages.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/ui/dialog_service.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcExport, "tidemark.export")
 
 // Items handed to the placement thread and not yet counted, when no split can come between them:
 // enough that the announcements go on while a large item is placed.
@@ -164,9 +162,13 @@ void PstExportRun::Place(const ST_GW_ITEM_INFO& item, std::unique_ptr<CQvGWItem>
   placement_.Start([this, placing] { BuildAndPlace(*placing); });
 }
 
-void PstExportRun::FailItem(const ST_GW_ITEM_INFO& item, const QString& step, const QString& reason) {
-  qCWarning(lcExport).noquote() << step << item.itemId << ":" << reason;
-  observer_.CountItem(RUN_ITEM_FAILED, kItemFailedBeforeCreation);
+QString PstExportRun::Reason(const char* whatFailed, const QString& detail) const {
+  return ItemFailureReason(QStringLiteral("The item could not be %1 %2").arg(QLatin1String(whatFailed), targetText_),
+                           detail);
+}
+
+void PstExportRun::FailUnreadItem(const ST_GW_ITEM_INFO& item, const QString& errorText) {
+  observer_.CountItemFailed(item, Reason("read for", errorText), kItemFailedBeforeCreation);
 }
 
 void PstExportRun::BuildAndPlace(ItemInFlight& job) {
@@ -176,8 +178,7 @@ void PstExportRun::BuildAndPlace(ItemInFlight& job) {
   if (job.built) {
     {
       std::lock_guard lock(fileMutex_);
-      QString errorText;
-      job.placed = target_ && target_->IsOpen() && target_->PlaceItem(built, errorText);
+      job.placed = target_ && target_->IsOpen() && target_->PlaceItem(built, job.placeError);
     }
     // The built item is never kept in the scratch file.
     built.ReleaseDispatch();
@@ -212,33 +213,41 @@ void PstExportRun::FinishFolder() {
 }
 
 void PstExportRun::SavePlacedItems() {
-  const int held = placedSinceSave_.exchange(0);
-  if (held == 0) return;
+  std::vector<ST_GW_ITEM_INFO> held;
+  {
+    std::lock_guard lock(placedMutex_);
+    held.swap(placedSinceSave_);
+  }
+  if (held.empty()) return;
   QString errorText;
-  int lost = held;
+  std::size_t lost = held.size();
   {
     std::lock_guard lock(fileMutex_);
-    if (target_) lost = std::min(held, target_->SavePlacedItems(errorText));
+    if (target_) lost = std::min<std::size_t>(held.size(), target_->SavePlacedItems(errorText));
   }
-  // Only the items the file does not hold fail: a commit of the store's own may have written
-  // the first of them.
+  // Only the items the file does not hold fail, the last ones placed: a commit of the store's own
+  // may have written the first of them.
   if (lost == 0) return;
-  qCWarning(lcExport).noquote() << lost << "placed items could not be saved:" << errorText;
-  observer_.RunOnUiThread([this, lost] {
-    for (int item = 0; item < lost; ++item) observer_.CountItem(RUN_ITEM_FAILED, 0);
+  const QString reason = Reason("saved in", errorText);
+  observer_.RunOnUiThread([&] {
+    for (auto item = held.end() - static_cast<std::ptrdiff_t>(lost); item != held.end(); ++item)
+      observer_.CountItemFailed(*item, reason, 0);
   });
 }
 
 void PstExportRun::CountOutcome(const ItemInFlight& job) {
   if (!job.built) {
-    FailItem(job.item, QStringLiteral("The item could not be built:"), job.buildError);
+    observer_.CountItemFailed(job.item, Reason("built for", CMailDllLoader::BuildFailureDetail(job.buildError)),
+                              kItemFailedBeforeCreation);
     return;
   }
   observer_.CountItem(RUN_ITEM_PROCESSED, 0);
-  if (job.placed)
-    ++placedSinceSave_;
-  else
-    observer_.CountItem(RUN_ITEM_FAILED, 0);
+  if (job.placed) {
+    std::lock_guard lock(placedMutex_);
+    placedSinceSave_.push_back(job.item);
+  } else {
+    observer_.CountItemFailed(job.item, Reason("written into", job.placeError), 0);
+  }
   if (!CheckSplit()) observer_.EndMailboxForFullFile();
 }
 

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "model/item/item_info.h"
 #include "operations/export/export_pst_target.h"
@@ -50,9 +51,11 @@ class PstExportRunObserver {
   virtual ~PstExportRunObserver() = default;
   // Either thread: runs the function on the user-interface thread and returns when it has run.
   virtual void RunOnUiThread(const std::function<void()>& function) = 0;
-  // One item's outcome as a counter code (RUN_ITEM_PROCESSED, RUN_ITEM_FAILED with
-  // kItemFailedBeforeCreation for an item that was never created).
+  // One item's outcome as a counter code (RUN_ITEM_PROCESSED).
   virtual void CountItem(quintptr code, qintptr lParam) = 0;
+  // An item that failed, with the reason: RUN_ITEM_FAILED, with kItemFailedBeforeCreation for an
+  // item that was never created.
+  virtual void CountItemFailed(const ST_GW_ITEM_INFO& item, const QString& reason, qintptr lParam) = 0;
   // Either thread: a message for the user.
   virtual void ShowRunMessage(const QString& text) = 0;
   // The file was split: the current folder goes on, in a new row, in the same chain of the new
@@ -80,6 +83,8 @@ class PstExportRun {
   void SetBuilder(CMailDllLoader* builder) { builder_ = builder; }
   void SetTarget(std::unique_ptr<ExportPstTarget> target) { target_ = std::move(target); }
   void SetInputs(PstExportInputs inputs);
+  // How the reasons of failed items name what the run writes into; "the PST file" unless set.
+  void SetTargetText(const QString& text) { targetText_ = text; }
 
   // --- Worker ---
   // False when the existing file cannot be opened: the run ends.
@@ -105,8 +110,8 @@ class PstExportRun {
   bool MakeRoomFor(qint64 transferBytes);
   // Hands a fetched item to the placement thread; its outcome is counted later, in order.
   void Place(const ST_GW_ITEM_INFO& item, std::unique_ptr<CQvGWItem> record, qint64 transferBytes);
-  // Counts an item that could not be fetched or built as failed, with its reason logged.
-  void FailItem(const ST_GW_ITEM_INFO& item, const QString& step, const QString& reason);
+  // Counts an item that could not be fetched as failed, with the reader's text.
+  void FailUnreadItem(const ST_GW_ITEM_INFO& item, const QString& errorText);
   // --- Worker ---
   // Once the reader's transfer of a folder returned: its items are counted and committed.
   void FinishFolder();
@@ -132,6 +137,7 @@ class PstExportRun {
     bool built = false;
     bool placed = false;
     QString buildError;
+    QString placeError;
     qint64 transferBytes = 0;  // its MIME transfer file's size
     std::atomic<bool> finished{false};
   };
@@ -151,15 +157,19 @@ class PstExportRun {
   // User-interface thread: whether at most `left` items are in flight and their transfer files
   // hold at most bytesLeft.
   bool HasRoom(std::size_t left, qint64 bytesLeft) const;
+  // The reason of a failed item: what failed ("read for") with the target, then the detail.
+  QString Reason(const char* whatFailed, const QString& detail) const;
 
   PstExportRunObserver& observer_;
   CMailDllLoader* builder_ = nullptr;
   std::unique_ptr<ExportPstTarget> target_;
   PstExportInputs inputs_;
+  QString targetText_ = QStringLiteral("the PST file");
 
   // Items counted placed since the target last committed: counted on the user-interface thread,
   // taken by the commit on either.
-  std::atomic<int> placedSinceSave_{0};
+  std::mutex placedMutex_;
+  std::vector<ST_GW_ITEM_INFO> placedSinceSave_;
   // Handed over and not yet counted, oldest first. User-interface thread; the placement thread
   // has each until it is finished.
   std::deque<std::unique_ptr<ItemInFlight>> inFlight_;

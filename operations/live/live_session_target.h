@@ -10,6 +10,9 @@ class CLiveExchangeSession;
 
 class LiveSessionTarget : public ExportPstTarget {
  public:
+  // How the reasons of failed items name what a live run writes into.
+  static constexpr char16_t kTargetText[] = u"the Exchange mailbox";
+
   // None until the run's inputs are taken.
   void SetSession(CLiveExchangeSession* session) { session_ = session; }
 

@@ -1,22 +1,25 @@
 #include "operations/live/live_status_page.h"
 
-#include <QLoggingCategory>
 #include <QTreeWidget>
 
+#include "common/shown_value.h"
+#include "model/helpers/folder_paths.h"
 #include "operations/live/live_export_sheet.h"
 #include "operations/live/live_session_target.h"
 #include "operations/live/live_target_page.h"
+#include "operations/run/item_failure_reason.h"
 #include "operations/source/source_folder_tree.h"
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcLiveExport, "tidemark.export.live")
+const QString kTargetText = QString::fromUtf16(LiveSessionTarget::kTargetText);
 
 }  // namespace
 
 CExportInLiveExchangeStatusPage::CExportInLiveExchangeStatusPage(QWidget* parent)
     : CExportStatusPage(parent), target_(new LiveSessionTarget) {
   SetPstTarget(std::unique_ptr<ExportPstTarget>(target_));
+  ExportRun().SetTargetText(kTargetText);
 }
 
 void CExportInLiveExchangeStatusPage::OnInitDialog() {
@@ -62,9 +65,11 @@ void CExportInLiveExchangeStatusPage::HandleItem(const ST_GW_ITEM_INFO& item) {
   // Without its target folder none of the folder's items has a place: the folder ends here,
   // failed, rather than its items going anywhere else.
   const RunFolderNode* folder = CurrentSourceItem();
-  qCWarning(lcLiveExport).noquote() << "The target folder" << (folder ? folder->paths.targetPath : QString())
-                                    << "could not be opened:" << reason;
+  const QString failure = ItemFailureReason(
+      QStringLiteral("The target folder \"%1\" could not be opened in %2")
+          .arg(ShownValue(ShownFolderPath(folder ? folder->paths.targetPath : QString())), kTargetText),
+      reason);
   SendRunCounter(RUN_ITEM_SEEN);
-  SendRunCounter(RUN_ITEM_FAILED, kFailedBeforeCreation);
-  FailCurrentFolder();
+  FailItem(item, failure, kFailedBeforeCreation);
+  FailCurrentFolder(failure);
 }

@@ -36,6 +36,9 @@ class MultiMailboxRun {
 
   // Worker: opens the target of the next mapping of the source mailbox's name.
   TargetMailboxOpening OpenTargetMailbox(const QString& sourceMailbox);
+  // Worker: takes that mapping without opening its target (the run cannot go on); the target's
+  // name as its row reads.
+  QString LeaveMailbox(const QString& sourceMailbox) { return TakeMapping(sourceMailbox).targetName; }
 
  private:
   // The next mapping in row order for a source mailbox of that name; one without a target when

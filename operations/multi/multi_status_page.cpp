@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 
 #include "operations/live/live_session_target.h"
+#include "operations/multi/mailbox_lookups.h"
 #include "operations/multi/multi_mapping_page.h"
 #include "operations/multi/multi_sheet.h"
 #include "operations/multi/multi_target_page.h"
@@ -11,6 +12,7 @@
 CExportMultipleMailboxInLiveStatusPage::CExportMultipleMailboxInLiveStatusPage(QWidget* parent)
     : CExportStatusPage(parent), target_(new LiveSessionTarget) {
   SetPstTarget(std::unique_ptr<ExportPstTarget>(target_));
+  ExportRun().SetTargetText(QString::fromUtf16(LiveSessionTarget::kTargetText));
 }
 
 // The worker ends before the run it drives goes.
@@ -40,8 +42,8 @@ void CExportMultipleMailboxInLiveStatusPage::TakeInputs() {
       const QTreeWidgetItem* row = grid->topLevelItem(index);
       MailboxMapping mapping{row->text(CExportMultipleMailboxInLiveMappingPage::kSourceMailboxColumn),
                              CExportMultipleMailboxInLiveMappingPage::TargetMailboxName(row).trimmed(), nullptr};
-      if (!mapping.targetName.isEmpty() && CExportMultipleMailboxInLiveMappingPage::SourceTreeItem(row))
-        mapping.target = CExportMultipleMailboxInLiveMappingPage::TargetMailbox(row);
+      if (CExportMultipleMailboxInLiveMappingPage::SourceTreeItem(row))
+        mapping.target = FindMailboxNamed(mappingPage->TargetServer(), mapping.targetName);
       mappings.push_back(mapping);
     }
   }
@@ -86,6 +88,11 @@ TopLevelOpening CExportMultipleMailboxInLiveStatusPage::OpenTopLevelItem(const R
 void CExportMultipleMailboxInLiveStatusPage::CloseTopLevelItem(const RunFolderNode& mailbox) {
   Q_UNUSED(mailbox);
   ExportRun().FinishItemsInFlight();
+}
+
+void CExportMultipleMailboxInLiveStatusPage::LeaveTopLevelItem(const RunFolderNode& mailbox) {
+  const QString targetMailbox = work_.LeaveMailbox(mailbox.text);
+  RunOnUiThread([&] { OpenGroup(mailbox.text, targetMailbox); });
 }
 
 RunFolderRow CExportMultipleMailboxInLiveStatusPage::PrepareFolderTarget(const RunFolderNode& folder) {

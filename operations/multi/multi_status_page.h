@@ -2,7 +2,8 @@
 // target is opened through the wizard's live session and the mailbox's checked folders are
 // exported into it, the grid's rows grouped by source and target mailbox. A source whose target
 // is missing or cannot be opened gets a row with the reason, counts as failed and its checked
-// folders are reported not exported; the other sources still run.
+// folders are reported not exported; the other sources still run. Once the reader is gone, each
+// source left gets its group with its folders reported not exported.
 #pragma once
 
 #include <QString>
@@ -31,6 +32,8 @@ class CExportMultipleMailboxInLiveStatusPage : public CExportStatusPage {
   void TakeInputs() override;
   TopLevelOpening OpenTopLevelItem(const RunFolderNode& mailbox) override;
   void CloseTopLevelItem(const RunFolderNode& mailbox) override;
+  // The rows of the mailbox's folders, not exported, follow in a group of its own.
+  void LeaveTopLevelItem(const RunFolderNode& mailbox) override;
   RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override;
   QTreeWidgetItem* RowGroup() override { return currentGroup_; }
 

@@ -14,6 +14,28 @@ constexpr quint32 kRunOnUiThreadMessage = 0x7F01;
 
 const QString kNotExportedText = QStringLiteral("Not exported");
 
+// What a stop left of a folder: how many of its items, where the reader said how many it holds.
+QString StoppedFolderText(qintptr itemCount, int itemsLeft, int itemsTaken) {
+  if (itemCount >= 0)
+    return QStringLiteral("%1 of its %2 items %3 not exported.")
+        .arg(itemsLeft)
+        .arg(itemCount)
+        .arg(QLatin1String(itemsLeft == 1 ? "was" : "were"));
+  if (itemsTaken <= 0) return QStringLiteral("None of its items were exported.");
+  return QStringLiteral("Its items after the first %1 were not exported.").arg(itemsTaken);
+}
+
+// How the log words a row that did not complete.
+const char* LoggedEnd(RunState::FolderEnd end) {
+  switch (end) {
+    case RunState::FolderEnd::Skipped: return "skipped";
+    case RunState::FolderEnd::Failed: return "failed";
+    case RunState::FolderEnd::Stopped: return "stopped";
+    case RunState::FolderEnd::Completed: break;
+  }
+  return "completed";
+}
+
 }  // namespace
 
 FolderRun::FolderRun(FolderRunKind& kind, FolderRunView& view)
@@ -26,7 +48,8 @@ FolderRun::FolderRun(FolderRunKind& kind, FolderRunView& view)
 
 FolderRun::~FolderRun() { StopWorker(); }
 
-void FolderRun::Start(RunFolderNode sourceRoot) {
+void FolderRun::Start(RunFolderNode sourceRoot, const QString& runName) {
+  log_.Begin(runName);
   sourceRoot_ = std::move(sourceRoot);
   state_.BeginWalk();
   worker_ = std::thread([this] { RunWorker(); });
@@ -54,6 +77,21 @@ void FolderRun::RunOnUiThread(const std::function<void()>& function) {
 
 void FolderRun::SendRunCounter(quintptr code, qintptr lParam) {
   win::SendMessage(window_.handle(), UM_RUNCOUNTER, code, lParam);
+}
+
+void FolderRun::FailItem(const ST_GW_ITEM_INFO& item, const QString& reason, qintptr lParam) {
+  RunOnUiThread([&] { NoteFailedItem(item.subject, reason); });
+  SendRunCounter(RUN_ITEM_FAILED, lParam);
+}
+
+void FolderRun::NoteFailedItem(const QString& subject, const QString& reason) {
+  if (currentRow_) rowFailedItems_.Add(subject, reason);
+  log_.ItemFailed(rowFolder_, subject, reason);
+}
+
+void FolderRun::FailCurrentFolder(bool wholeTopLevelItem, const QString& reason) {
+  if (!reason.isEmpty()) rowFailure_ = reason;
+  state_.FailFolder(wholeTopLevelItem);
 }
 
 void FolderRun::ShowRunMessage(const QString& text) {
@@ -87,7 +125,8 @@ void FolderRun::IncrementCell(int column) {
 }
 
 RunFailures FolderRun::Failures() const {
-  return {mailboxesFailed_.load(), foldersFailed_.load(), itemsFailed_.load(), foldersNotExported_.load()};
+  return {mailboxesFailed_.load(), foldersFailed_.load(),     itemsFailed_.load(),
+          foldersNotExported_.load(), foldersStopped_.load(), itemsLeftByStop_.load()};
 }
 
 // --- The worker's walk ---
@@ -113,6 +152,12 @@ void FolderRun::RunWorker() {
 }
 
 void FolderRun::ProcessTopLevelItem(const RunFolderNode& mailbox) {
+  if (state_.HasLostReader()) {
+    // Nothing more can be read: the mailbox is not opened, its folders are only accounted for.
+    kind_.LeaveTopLevelItem(mailbox);
+    ProcessTreeItem(mailbox);
+    return;
+  }
   const TopLevelOpening opening = kind_.OpenTopLevelItem(mailbox);
   if (opening == TopLevelOpening::LeftOut) return;
   if (opening == TopLevelOpening::Failed) state_.FailTopLevelItem();
@@ -123,8 +168,9 @@ void FolderRun::ProcessTopLevelItem(const RunFolderNode& mailbox) {
 
 void FolderRun::ProcessTreeItem(const RunFolderNode& node) {
   if (node.checked) {
-    // Once the top-level item failed, the walk only accounts for the folders it leaves.
-    if (state_.HasTopLevelItemFailed())
+    // Once the top-level item failed, or the reader is gone, the walk only accounts for the
+    // folders it leaves.
+    if (state_.HasTopLevelItemFailed() || state_.HasLostReader())
       ReportFolderNotExported(node);
     else
       ProcessFolder(node, false);
@@ -141,7 +187,7 @@ void FolderRun::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
   folderRefusal_.clear();
   const RunFolderRow row = kind_.PrepareFolderTarget(node);
   if (!reader_) return;
-  AddFolderRow(row, folderRefusal_);
+  AddFolderRow(row, folderRefusal_, noTransfer);
   if (noTransfer || !folderRefusal_.isEmpty()) return;
   state_.WaitWhilePaused();
   if (state_.IsStopping()) return;
@@ -150,14 +196,16 @@ void FolderRun::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
   reader_->SetNotifyWindow(window_.handle());
   QString errorText;
   const TransferResult result = reader_->StartFolderTransfer(node.folderPath, errorText);
+  state_.EndFolderTransfer();
   kind_.FinishFolderItems();
   if (result != TransferResult::Transferred) {
     RunOnUiThread([this, &errorText] { rowFailure_ = errorText; });
     state_.NoteFolderFailed();
   }
   if (result == TransferResult::ReaderGone) {
-    // Every folder after this one would fail the same way: the run ends here, failed.
-    state_.FailRun();
+    // Every folder after this one would fail the same way: the run ends here, failed, and only
+    // accounts for the folders it leaves.
+    state_.LoseReader();
     if (!state_.IsClosing()) ShowRunMessage(errorText);
   }
   RunOnUiThread([this] { view_.SkipAllowed(!state_.IsStopping() && !state_.HasFailed()); });
@@ -171,35 +219,64 @@ void FolderRun::ReportFolderNotExported(const RunFolderNode& node) {
     view_.RowAdded(row, kNotExportedText);
     currentRow_ = 0;
     ++foldersNotExported_;
+    log_.FolderNotCompleted(row.sourceFolder, QStringLiteral("not exported"), {});
   });
 }
 
-void FolderRun::AddFolderRow(const RunFolderRow& row, const QString& refusal) {
-  RunOnUiThread([this, &row, &refusal] {
+void FolderRun::AddFolderRow(const RunFolderRow& row, const QString& refusal, bool continued) {
+  RunOnUiThread([this, &row, &refusal, continued] {
     CloseCurrentRow();
     view_.RowAdded(row, refusal);
+    rowFolder_ = row.sourceFolder;
     if (!refusal.isEmpty()) {
       ++foldersFailed_;
       currentRow_ = 0;
+      log_.FolderNotCompleted(row.sourceFolder, QLatin1String(LoggedEnd(RunState::FolderEnd::Failed)), refusal);
       return;
     }
     currentRow_ = ++lastRow_;
     rowItems_ = {};
+    rowFailedItems_.Clear();
     rowFailure_.clear();
-    state_.OpenFolderRow();
+    if (!continued) {
+      folderItemCount_ = -1;
+      folderItemsTaken_ = 0;
+    }
+    state_.OpenFolderRow(continued);
   });
+}
+
+RunState::FolderEnd FolderRun::CurrentRowEnd(QString& detail) const {
+  RunState::FolderEnd end = state_.CurrentFolderEnd();
+  const int itemsLeft = folderItemCount_ >= 0 ? static_cast<int>(folderItemCount_ - folderItemsTaken_) : 0;
+  // A stop that came once every item was announced cut nothing short.
+  if (end == RunState::FolderEnd::Stopped && folderItemCount_ >= 0 && itemsLeft <= 0) end = RunState::FolderEnd::Completed;
+  // A folder whose every item failed (a full disk) did not complete; an empty one did.
+  if (end == RunState::FolderEnd::Completed && rowItems_.EveryItemFailed()) end = RunState::FolderEnd::Failed;
+  if (end == RunState::FolderEnd::Failed) detail = rowFailure_;
+  if (end == RunState::FolderEnd::Stopped) detail = StoppedFolderText(folderItemCount_, itemsLeft, folderItemsTaken_);
+  return end;
+}
+
+void FolderRun::AccountForRowEnd(RunState::FolderEnd end, const QString& detail) {
+  if (accountedRow_ == currentRow_ && accountedEnd_ == end) return;
+  accountedRow_ = currentRow_;
+  accountedEnd_ = end;
+  if (end == RunState::FolderEnd::Completed) return;
+  if (end == RunState::FolderEnd::Failed) ++foldersFailed_;
+  if (end == RunState::FolderEnd::Stopped) {
+    ++foldersStopped_;
+    if (folderItemCount_ > folderItemsTaken_) itemsLeftByStop_ += static_cast<int>(folderItemCount_ - folderItemsTaken_);
+  }
+  log_.FolderNotCompleted(rowFolder_, QLatin1String(LoggedEnd(end)), detail);
 }
 
 void FolderRun::CloseCurrentRow() {
   if (!currentRow_) return;
-  RunState::FolderEnd end = state_.CurrentFolderEnd();
-  // A folder whose every item failed (a full disk) did not complete; an empty one did.
-  if (end == RunState::FolderEnd::Completed && rowItems_.EveryItemFailed()) end = RunState::FolderEnd::Failed;
-  if (end == RunState::FolderEnd::Failed) {
-    if (rowCountedFailed_ != currentRow_) ++foldersFailed_;
-    rowCountedFailed_ = currentRow_;
-  }
-  view_.RowClosed(end, end == RunState::FolderEnd::Failed ? rowFailure_ : QString());
+  QString detail;
+  const RunState::FolderEnd end = CurrentRowEnd(detail);
+  AccountForRowEnd(end, detail);
+  view_.RowClosed(end, detail, rowFailedItems_.Text());
 }
 
 void FolderRun::ContinueFolderInNewRow() {
@@ -218,7 +295,10 @@ qintptr FolderRun::OnMessage(quint32 message, quintptr wParam, qintptr lParam) {
       return 0;
     case UM_RUNCOUNTER:
       if (wParam == RUN_ITEM_COUNT) {
-        if (lParam == kRunFolderNotFound) state_.NoteFolderFailed();
+        if (lParam == kRunFolderNotFound)
+          state_.NoteFolderFailed();
+        else if (lParam >= 0)
+          folderItemCount_ = lParam;
       } else {
         kind_.OnUpdateCounter(wParam, lParam);
       }
@@ -235,6 +315,7 @@ void FolderRun::OnItemReceived(quintptr code, const ST_GW_ITEM_INFO* item) {
   if (state_.IsClosing()) return;
   kind_.Pump();
   if (IsPumpOnlyNotice(code) || !item) return;
+  ++folderItemsTaken_;
   kind_.HandleItem(*item);
 }
 
@@ -244,6 +325,7 @@ void FolderRun::OnProcessComplete() {
                      : state_.IsStopping() ? RunEnd::Stopped
                                            : RunEnd::Completed;
   const QString text = RunEndText(end, Failures());
+  log_.End(text);
   SetRunState(RUN_STATE_RUN);
   view_.RunCompleted(text);
 }

@@ -6,9 +6,11 @@
 // UM_RUNCOMPLETE once the walk is over. A folder the reader cannot serve whole fails, its row
 // closing with the reader's text; a reader that is gone also ends the run, failed. A top-level
 // item (mailbox) that cannot be opened, or that fails partway, counts failed and each of its
-// checked folders not transferred gets a row that says so: a run that leaves a mailbox early
-// still accounts for every folder in it. The view learns of rows, counters and the end through
-// FolderRunView.
+// checked folders not transferred gets a row that says so: a run that leaves a mailbox early, or
+// whose reader is gone, still accounts for every folder it leaves. A folder a stop cuts short
+// says so, with how many of its items the stop left. Each failed item is named with its reason on
+// its folder's row and in the run's log (RunLog), which also holds the folders that did not
+// complete and the end. The view learns of rows, counters and the end through FolderRunView.
 //
 // Threads, in one place: the run is made on the user-interface thread, which owns its window.
 // The worker runs BeginRun, OpenTopLevelItem, CloseTopLevelItem, EndRun, FinishFolderItems and
@@ -26,7 +28,9 @@
 
 #include "model/item/item_info.h"
 #include "operations/run/run_end_text.h"
+#include "operations/run/row_failed_items.h"
 #include "operations/run/run_folder_tree.h"
+#include "operations/run/run_log.h"
 #include "operations/run/run_messages.h"
 #include "operations/run/run_state.h"
 #include "platform/win/window.h"
@@ -66,15 +70,19 @@ class FolderRunKind {
   virtual TopLevelOpening OpenTopLevelItem(const RunFolderNode& mailbox) = 0;
   // Worker, after the walk below a top-level item that was opened.
   virtual void CloseTopLevelItem(const RunFolderNode& mailbox) = 0;
+  // Worker, for each top-level item the walk reaches once the reader is gone: it is not opened,
+  // and the rows of its folders, not exported, follow.
+  virtual void LeaveTopLevelItem(const RunFolderNode& mailbox) = 0;
   // Worker, after the whole walk.
   virtual void EndRun() = 0;
   // Prepares the folder's target and gives its row's texts; FolderRun::RefuseFolder keeps the
   // folder from being transferred.
   virtual RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) = 0;
-  // Worker: the row's texts of a folder not exported because its top-level item failed; nothing
-  // of its target is prepared.
+  // Worker: the row's texts of a folder not exported because its top-level item failed or the
+  // reader is gone; nothing of its target is prepared.
   virtual RunFolderRow NotExportedFolderRow(const RunFolderNode& folder) = 0;
-  // Inside the reader's announcement: one announced item.
+  // Inside the reader's announcement: one announced item. One that fails is counted through
+  // FolderRun::FailItem; one the folder's end leaves behind through FolderRun::LeaveAnnouncedItem.
   virtual void HandleItem(const ST_GW_ITEM_INFO& item) = 0;
   // Worker, once the reader's transfer of the folder returned and before its row closes: the
   // kind finishes what it still holds of the folder's items. The user-interface thread is free
@@ -92,9 +100,10 @@ class FolderRunView {
   virtual ~FolderRunView() = default;
   // A row for a folder: running, or refused with the reason.
   virtual void RowAdded(const RunFolderRow& row, const QString& refusal) = 0;
-  // The current row's status; a row may close more than once. failure: why a failed row failed,
-  // in the reader's words; empty when nobody said.
-  virtual void RowClosed(RunState::FolderEnd end, const QString& failure) = 0;
+  // The current row's status; a row may close more than once. detail: why a failed row failed,
+  // in the reader's words, or what a stop left of a stopped one; empty when there is nothing to
+  // add. failedItems: the lines that name the row's failed items (RowFailedItems), if any.
+  virtual void RowClosed(RunState::FolderEnd end, const QString& detail, const QString& failedItems) = 0;
   // Adds 1 to a cell of the current row.
   virtual void CellCounted(int column) = 0;
   // S or T changed.
@@ -119,8 +128,9 @@ class FolderRun {
   void SetReader(RunReader* reader) { reader_ = reader; }
   RunReader* Reader() const { return reader_; }
   void SetCounterRules(QList<RunCounterRule> rules) { counterRules_ = std::move(rules); }
-  // Starts the worker's walk over the tree's top-level items.
-  void Start(RunFolderNode sourceRoot);
+  // Starts the run's log under the run's name and the worker's walk over the tree's top-level
+  // items.
+  void Start(RunFolderNode sourceRoot, const QString& runName);
   bool HasStarted() const { return state_.phase() != RunState::Phase::Ready; }
   // Stops the run as a confirmed stop does, answers nothing more to the reader and joins the
   // worker, serving the user-interface thread's events until the worker's end wakes it. Safe to
@@ -139,9 +149,13 @@ class FolderRun {
   void IncrementCell(int column);
   // The progress text again, for counts that changed without it.
   void ShowProgress() { view_.ProgressChanged(); }
-  // The current folder ends; its row reads failed. With wholeTopLevelItem the top-level item it
-  // is in fails: the rest of its folders are reported not exported.
-  void FailCurrentFolder(bool wholeTopLevelItem) { state_.FailFolder(wholeTopLevelItem); }
+  // The current folder ends; its row reads failed, with the reason when one is given. With
+  // wholeTopLevelItem the top-level item it is in fails: the rest of its folders are reported not
+  // exported.
+  void FailCurrentFolder(bool wholeTopLevelItem, const QString& reason = {});
+  // Inside HandleItem: the folder ended (a stop or a skip) before the announced item was taken; it
+  // is neither counted nor failed, and counts among the items the stop left.
+  void LeaveAnnouncedItem() { --folderItemsTaken_; }
   // Closes the current folder's row and goes on with the same folder in a new row, after
   // preparing its target again.
   void ContinueFolderInNewRow();
@@ -156,6 +170,12 @@ class FolderRun {
   void RunOnUiThread(const std::function<void()>& function);
   // Counts one code as the reader's counts do.
   void SendRunCounter(quintptr code, qintptr lParam = 0);
+  // Counts the item failed (RUN_ITEM_FAILED with lParam) and names it, with the reason, on the
+  // current row and in the run's log.
+  void FailItem(const ST_GW_ITEM_INFO& item, const QString& reason, qintptr lParam = 0);
+  // The reader was told to end the current folder (a stop, a skip, or a failure that ended it):
+  // what it cuts short then is no failure of the item.
+  bool FolderEnding() const { return state_.Get() == RUN_STATE_STOP; }
   // A plain message box, on the user-interface thread.
   void ShowRunMessage(const QString& text);
   // Sets the run state and mirrors it to the reader.
@@ -168,8 +188,10 @@ class FolderRun {
   int ItemsSeen() const { return itemsSeen_.load(); }
   int ItemsProcessedOrFiltered() const { return itemsProcessed_.load(); }
   // What failed so far: items counted RUN_ITEM_FAILED, rows that closed failed or were refused,
-  // top-level items that failed, and folders reported not exported.
+  // top-level items that failed, folders reported not exported, and the folder a stop cut short.
   RunFailures Failures() const;
+  // The run's log file; empty without one.
+  QString LogPath() const { return log_.Path(); }
   // The folder being walked; none outside a folder.
   const RunFolderNode* CurrentSourceItem() const { return currentSourceItem_.load(); }
   win::WindowHandle WindowHandle() const { return window_.handle(); }
@@ -189,8 +211,13 @@ class FolderRun {
   void ProcessTreeItem(const RunFolderNode& node);
   void ProcessFolder(const RunFolderNode& node, bool noTransfer);
   void ReportFolderNotExported(const RunFolderNode& node);
-  void AddFolderRow(const RunFolderRow& row, const QString& refusal);
+  void AddFolderRow(const RunFolderRow& row, const QString& refusal, bool continued);
   void CloseCurrentRow();
+  // How the current row ends, and why or what it left.
+  RunState::FolderEnd CurrentRowEnd(QString& detail) const;
+  // Counts and logs how a row ended, once per row and end.
+  void AccountForRowEnd(RunState::FolderEnd end, const QString& detail);
+  void NoteFailedItem(const QString& subject, const QString& reason);
   qintptr OnMessage(quint32 message, quintptr wParam, qintptr lParam);
   void OnItemReceived(quintptr code, const ST_GW_ITEM_INFO* item);
   void OnProcessComplete();
@@ -203,14 +230,23 @@ class FolderRun {
   QList<RunCounterRule> counterRules_;
   RunFolderNode sourceRoot_;
 
-  // User-interface thread: the current row, by number (0 for none), and the last row counted in
-  // foldersFailed_, as a row may be closed more than once.
+  // User-interface thread: the current row, by number (0 for none), and the last row closed with
+  // how it ended then, as a row may be closed more than once.
   int currentRow_ = 0;
   int lastRow_ = 0;
-  int rowCountedFailed_ = 0;
+  int accountedRow_ = 0;
+  RunState::FolderEnd accountedEnd_ = RunState::FolderEnd::Completed;
   RowItemCounts rowItems_;
+  RowFailedItems rowFailedItems_;
+  // The source folder of the row opened last, as the log names it.
+  QString rowFolder_;
   // Why the reader could not serve the current row's folder; empty when it could.
   QString rowFailure_;
+  // The current folder, over all its rows: the items the reader said it holds (-1 before it said)
+  // and those the run took of its announcements.
+  qintptr folderItemCount_ = -1;
+  int folderItemsTaken_ = 0;
+  RunLog log_;
   // Worker: why the folder being prepared is not transferred; empty when it is.
   QString folderRefusal_;
 
@@ -223,5 +259,7 @@ class FolderRun {
   std::atomic<int> foldersFailed_{0};
   std::atomic<int> mailboxesFailed_{0};
   std::atomic<int> foldersNotExported_{0};
+  std::atomic<int> foldersStopped_{0};
+  std::atomic<int> itemsLeftByStop_{0};
   std::thread worker_;
 };

@@ -25,6 +25,15 @@ QString FailureSummary(const RunFailures& failures) {
   return summary.join(QStringLiteral("; "));
 }
 
+// "1 folder stopped with 13 items not exported."; empty when no folder was cut short.
+QString StopSummary(const RunFailures& failures) {
+  if (failures.foldersStopped <= 0) return {};
+  QString summary = Counted(failures.foldersStopped, "folder", "folders") + QStringLiteral(" stopped");
+  if (failures.itemsLeftByStop > 0)
+    summary += QStringLiteral(" with ") + Counted(failures.itemsLeftByStop, "item", "items") + QStringLiteral(" not exported");
+  return summary + u'.';
+}
+
 }  // namespace
 
 QString RunEndText(RunEnd end, const RunFailures& failures) {
@@ -34,10 +43,13 @@ QString RunEndText(RunEnd end, const RunFailures& failures) {
       if (summary.isEmpty()) return QStringLiteral("Process completed successfully.");
       return QStringLiteral("Process completed with %1.").arg(summary);
     case RunEnd::Stopped: {
-      const QString stopped = QStringLiteral("Process stop by user.");
-      return summary.isEmpty() ? stopped : stopped + QStringLiteral(" Before the stop %1.").arg(summary);
+      QStringList texts = {QStringLiteral("Process stop by user.")};
+      if (const QString stop = StopSummary(failures); !stop.isEmpty()) texts << stop;
+      if (!summary.isEmpty()) texts << QStringLiteral("Before the stop %1.").arg(summary);
+      return texts.join(u' ');
     }
     case RunEnd::Failed: break;
   }
-  return QStringLiteral("Process could not be completed.");
+  const QString notCompleted = QStringLiteral("Process could not be completed.");
+  return summary.isEmpty() ? notCompleted : notCompleted + QStringLiteral(" %1.").arg(summary);
 }

@@ -1,5 +1,6 @@
 // The text a run shows when it is over: success only when nothing failed, else how many
-// mailboxes, folders and items did, and how many folders were left without being exported.
+// mailboxes, folders and items did, and how many folders were left without being exported; a
+// stopped run also says what the stop left of the folder it cut short.
 #pragma once
 
 #include <QString>
@@ -8,8 +9,12 @@ struct RunFailures {
   int mailboxes = 0;
   int folders = 0;
   int items = 0;
-  // Checked folders the run left because their mailbox failed.
+  // Checked folders the run left because their mailbox failed or the reader was gone.
   int foldersNotExported = 0;
+  // Folders a stop cut short, and how many of their items that left, where the reader said how
+  // many they hold.
+  int foldersStopped = 0;
+  int itemsLeftByStop = 0;
 };
 
 // How a run ended.
@@ -21,5 +26,7 @@ enum class RunEnd {
 
 // "Process completed successfully." for a run without failures, else for example "Process
 // completed with 1 mailbox and 3 items failed; 2 folders not exported."; a stopped run says
-// "Process stop by user.", followed by what failed before the stop, if anything did.
+// "Process stop by user.", followed by the folder it cut short ("1 folder stopped with 13 items
+// not exported.") and what failed before the stop, if anything did; a run that could not go on
+// says "Process could not be completed.", followed by what failed and what it left.
 QString RunEndText(RunEnd end, const RunFailures& failures);

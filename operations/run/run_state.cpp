@@ -52,6 +52,7 @@ void RunState::Advance(Course course) {
     course_ = std::max(course_, course);
     // A stop wins over a skip confirmed before it: the walk ends with this folder.
     folderEndsEarly_ = false;
+    if (folderRunning_) folderStopped_ = true;
   }
   Set(RUN_STATE_STOP);
 }
@@ -80,6 +81,12 @@ void RunState::FailRun() {
   runFailed_ = true;
 }
 
+void RunState::LoseReader() {
+  std::lock_guard lock(mutex_);
+  runFailed_ = true;
+  readerLost_ = true;
+}
+
 void RunState::Complete() {
   std::lock_guard lock(mutex_);
   phase_ = Phase::Completed;
@@ -93,6 +100,7 @@ void RunState::BeginWalk() {
 bool RunState::WalkGoesOn() const {
   WaitWhilePaused();
   std::lock_guard lock(mutex_);
+  if (readerLost_) return course_ == Course::Walking;
   if (runFailed_) return false;
   return course_ == Course::Walking && (runState_ == RUN_STATE_RUN || folderEndsEarly_);
 }
@@ -102,9 +110,13 @@ void RunState::FailTopLevelItem() {
   topLevelItemFailed_ = true;
 }
 
-void RunState::OpenFolderRow() {
+void RunState::OpenFolderRow(bool continued) {
   std::lock_guard lock(mutex_);
   folderFailed_ = false;
+  if (continued) return;
+  folderRunning_ = true;
+  // A stop that came while the folder was prepared leaves all of it.
+  folderStopped_ = course_ != Course::Walking;
 }
 
 bool RunState::BeginFolder() {
@@ -118,6 +130,11 @@ bool RunState::BeginFolder() {
   if (!IsStopping()) return true;
   Set(RUN_STATE_STOP);
   return false;
+}
+
+void RunState::EndFolderTransfer() {
+  std::lock_guard lock(mutex_);
+  folderRunning_ = false;
 }
 
 bool RunState::EndTopLevelItem() {
@@ -150,8 +167,14 @@ bool RunState::HasTopLevelItemFailed() const {
   return topLevelItemFailed_;
 }
 
+bool RunState::HasLostReader() const {
+  std::lock_guard lock(mutex_);
+  return readerLost_;
+}
+
 RunState::FolderEnd RunState::CurrentFolderEnd() const {
   std::lock_guard lock(mutex_);
   if (folderFailed_) return FolderEnd::Failed;
+  if (folderStopped_) return FolderEnd::Stopped;
   return folderEndsEarly_ ? FolderEnd::Skipped : FolderEnd::Completed;
 }

@@ -19,7 +19,12 @@ class RunState {
     Closing,   // the page goes away: a stop, and nothing more is shown or handled
   };
   // How the current folder's row ends.
-  enum class FolderEnd { Completed, Skipped, Failed };
+  enum class FolderEnd {
+    Completed,
+    Skipped,
+    Failed,
+    Stopped,  // a stop came before the reader had announced the folder's last item
+  };
   enum class Phase {
     Ready,      // the worker has not started
     Walking,    // the worker walks the tree
@@ -49,8 +54,11 @@ class RunState {
   void FailFolder(bool wholeTopLevelItem);
   // The current folder was not served whole: its row reads failed.
   void NoteFolderFailed();
-  // The reader is gone or the run could not begin: no further folder starts.
+  // The run could not begin: no folder starts.
   void FailRun();
+  // The reader is gone: the run fails, and the walk goes on only to account for the folders it
+  // leaves.
+  void LoseReader();
   // The completion was handled: the run state goes back to RUN_STATE_RUN.
   void Complete();
 
@@ -60,11 +68,14 @@ class RunState {
   bool WalkGoesOn() const;
   // The top-level item could not be opened: none of its folders is transferred.
   void FailTopLevelItem();
-  // A new row for the current folder: it has not failed so far.
-  void OpenFolderRow();
+  // A new row for the current folder: it has not failed so far. A folder that goes on in a new row
+  // (continued) keeps whether a stop cut it short; a new one runs until its transfer ends.
+  void OpenFolderRow(bool continued);
   // Before a folder transfer: the folder runs, the run state is RUN_STATE_RUN. False, with the
   // run state left at RUN_STATE_STOP, when a stop came.
   bool BeginFolder();
+  // The reader's transfer of the current folder returned: a stop from now on cuts nothing short.
+  void EndFolderTransfer();
   // True when the top-level item failed.
   bool EndTopLevelItem();
   void EndWalk();
@@ -77,6 +88,7 @@ class RunState {
   bool HasFailed() const;
   // The walk left the top-level item it is in: its folders are no longer transferred.
   bool HasTopLevelItemFailed() const;
+  bool HasLostReader() const;
   FolderEnd CurrentFolderEnd() const;
 
  private:
@@ -89,8 +101,12 @@ class RunState {
   Course course_ = Course::Walking;
   Phase phase_ = Phase::Ready;
   bool runFailed_ = false;
+  bool readerLost_ = false;
   // The reader is to end the current folder while the walk goes on (a skip, or a failure).
   bool folderEndsEarly_ = false;
   bool folderFailed_ = false;
   bool topLevelItemFailed_ = false;
+  // The current folder's transfer has not returned yet, and a stop came while it had not.
+  bool folderRunning_ = false;
+  bool folderStopped_ = false;
 };

@@ -21,6 +21,7 @@ const QString kRunningText = QStringLiteral("Running");
 const QString kCompletedText = QStringLiteral("Completed");
 const QString kSkippedText = QStringLiteral("Process Skiped");
 const QString kFailedText = QStringLiteral("Failed");
+const QString kStoppedText = QStringLiteral("Stopped");
 
 }  // namespace
 
@@ -79,7 +80,7 @@ void CRunStatusPage::OnSetActive() {
     useFolderMapping_ = filterPage->UseFolderMapping();
   }
   TakeInputs();
-  run_.Start(sourceTree_ ? CopyRunFolderTree(*sourceTree_) : RunFolderNode());
+  run_.Start(sourceTree_ ? CopyRunFolderTree(*sourceTree_) : RunFolderNode(), sheet->windowTitle());
 }
 
 void CRunStatusPage::ConfirmedStop() {
@@ -139,17 +140,23 @@ void CRunStatusPage::RowAdded(const RunFolderRow& row, const QString& refusal) {
   currentRow_ = item;
 }
 
-void CRunStatusPage::RowClosed(RunState::FolderEnd end, const QString& failure) {
+void CRunStatusPage::RowClosed(RunState::FolderEnd end, const QString& detail, const QString& failedItems) {
   if (!currentRow_) return;
+  QString status = kCompletedText;
   switch (end) {
-    case RunState::FolderEnd::Completed: ui::ShowWholeCellText(*currentRow_, statusColumn_, kCompletedText); break;
-    case RunState::FolderEnd::Skipped: ui::ShowWholeCellText(*currentRow_, statusColumn_, kSkippedText); break;
-    case RunState::FolderEnd::Failed:
-      ui::ShowWholeCellText(*currentRow_, statusColumn_, kFailedText);
-      // The reason, too long for the cell, waits under the pointer.
-      if (!failure.isEmpty()) currentRow_->setToolTip(statusColumn_, failure);
-      break;
+    case RunState::FolderEnd::Completed: break;
+    case RunState::FolderEnd::Skipped: status = kSkippedText; break;
+    case RunState::FolderEnd::Failed: status = kFailedText; break;
+    case RunState::FolderEnd::Stopped: status = kStoppedText; break;
   }
+  ui::ShowWholeCellText(*currentRow_, statusColumn_, status);
+  if (detail.isEmpty() && failedItems.isEmpty()) return;
+  // Why, or what the stop left, and which items failed: too long for the cells, it waits under
+  // the pointer on the row's counters and status.
+  QStringList lines = {detail.isEmpty() ? status : detail};
+  if (!failedItems.isEmpty()) lines << failedItems;
+  const QString tip = lines.join(u'\n');
+  for (int column = kTargetColumn + 1; column <= statusColumn_; ++column) currentRow_->setToolTip(column, tip);
 }
 
 void CRunStatusPage::CellCounted(int column) {

@@ -65,6 +65,8 @@ class CRunStatusPage : public ui::WizardPage, private FolderRunKind, private Fol
   int ItemsProcessedOrFiltered() const { return run_.ItemsProcessedOrFiltered(); }
   // What failed so far (FolderRun::Failures).
   RunFailures Failures() const { return run_.Failures(); }
+  // The run's log file; empty without one.
+  QString LogPath() const { return run_.LogPath(); }
 
   // The stop the user confirmed: no further folder starts, the current one ends.
   void ConfirmedStop();
@@ -104,6 +106,7 @@ class CRunStatusPage : public ui::WizardPage, private FolderRunKind, private Fol
     return TopLevelOpening::Opened;
   }
   void CloseTopLevelItem(const RunFolderNode& mailbox) override { Q_UNUSED(mailbox); }
+  void LeaveTopLevelItem(const RunFolderNode& mailbox) override { Q_UNUSED(mailbox); }
   void EndRun() override {}
   // The default shows the folder's source and target paths.
   RunFolderRow NotExportedFolderRow(const RunFolderNode& folder) override;
@@ -131,6 +134,10 @@ class CRunStatusPage : public ui::WizardPage, private FolderRunKind, private Fol
   void ShowRunMessage(const QString& text) { run_.ShowRunMessage(text); }
   // Counts one code as the reader's and the page's own counters do.
   void SendRunCounter(quintptr code, qintptr lParam = 0) { run_.SendRunCounter(code, lParam); }
+  // Counts the item failed and names it with its reason (FolderRun::FailItem).
+  void FailItem(const ST_GW_ITEM_INFO& item, const QString& reason, qintptr lParam = 0) {
+    run_.FailItem(item, reason, lParam);
+  }
   // Adds 1 to a cell of the current row; nothing without one. User-interface thread.
   void IncrementCell(int column) { run_.IncrementCell(column); }
   void SetProgressText();
@@ -141,8 +148,8 @@ class CRunStatusPage : public ui::WizardPage, private FolderRunKind, private Fol
   // the reason and the folder is not transferred.
   void RefuseFolder(const QString& reason) { run_.RefuseFolder(reason); }
 
-  // User-interface thread: the current folder ends; its row reads failed.
-  void FailCurrentFolder() { run_.FailCurrentFolder(false); }
+  // User-interface thread: the current folder ends; its row reads failed, with the reason.
+  void FailCurrentFolder(const QString& reason) { run_.FailCurrentFolder(false, reason); }
   // User-interface thread: the current folder ends, failed, and so does its top-level item: the
   // rest of its folders are reported not exported.
   void FailCurrentTopLevelItem() { run_.FailCurrentFolder(true); }
@@ -153,7 +160,7 @@ class CRunStatusPage : public ui::WizardPage, private FolderRunKind, private Fol
  private:
   // FolderRunView
   void RowAdded(const RunFolderRow& row, const QString& refusal) override;
-  void RowClosed(RunState::FolderEnd end, const QString& failure) override;
+  void RowClosed(RunState::FolderEnd end, const QString& detail, const QString& failedItems) override;
   void CellCounted(int column) override;
   void ProgressChanged() override { SetProgressText(); }
   void SkipAllowed(bool allowed) override;

@@ -24,7 +24,8 @@ SaveTargetGroupOptions ItemGroupOptions() {
 }  // namespace
 
 CDlgListItemSave::CDlgListItemSave(CMainFrame& frame, QWidget* parent)
-    : CListSaveDialog(frame, 200, QStringLiteral("List Item Save"), ItemGroupOptions(), parent) {}
+    : CListSaveDialog(frame, 200, QStringLiteral("List Item Save"), QStringLiteral("List Item Save"), ItemGroupOptions(),
+                      parent) {}
 
 CDlgListItemSave::~CDlgListItemSave() { StopWorker(); }
 
@@ -37,19 +38,33 @@ void CDlgListItemSave::OnUpdateProgress(int n) {
 
 void CDlgListItemSave::RunThread(const RunInputs& inputs) { SaveItemsThread(inputs); }
 
-bool CDlgListItemSave::SaveItem(const RunInputs& inputs, const ListRow& row, CQvGWItem& item) {
+bool CDlgListItemSave::SaveItem(const RunInputs& inputs, const ListRow& row, CQvGWItem& item, QString& reason) {
+  const bool eml = inputs.option == kSaveTypeEml;
   com::DispatchDriver built;
   QString errorText;
   inputs.builder->CreateMailInPST(built, &item, errorText, row.kind == item_kind::kDocumentReference);
-  if (built.IsEmpty()) return false;
-  const bool eml = inputs.option == kSaveTypeEml;
-  const QString path = ItemFilePath(ItemDateFolder(inputs, item), row.subject,
-                                    eml ? QStringLiteral(".eml") : QStringLiteral(".msg"), inputs.targetFolder);
-  const bool saved =
-      !path.isEmpty() && SaveItemAsFile(built, path, eml ? outlook::file_format::kRfc822 : outlook::file_format::kMsgUnicode, errorText);
+  if (built.IsEmpty()) {
+    reason = ItemFileFailure("built for", eml, CMailDllLoader::BuildFailureDetail(errorText));
+    return false;
+  }
+  const QString folder = ItemDateFolder(inputs, item);
+  const QString path = ItemFilePath(folder, row.subject, eml ? QStringLiteral(".eml") : QStringLiteral(".msg"),
+                                    inputs.targetFolder);
+  errorText.clear();
+  bool saved = false;
+  if (path.isEmpty()) {
+    reason = NoItemFilePathReason(folder);
+  } else if (!SaveItemAsFile(built, path, eml ? outlook::file_format::kRfc822 : outlook::file_format::kMsgUnicode,
+                             errorText)) {
+    reason = ItemFileFailure("saved as", eml, errorText);
+  } else if (!PathExists(path)) {
+    // A save-as that returned without writing has saved nothing either.
+    reason = ItemFileFailure("saved as", eml, QStringLiteral("no file was written"));
+  } else {
+    saved = true;
+  }
   com::SafeReleaseDispatch(built);
-  // A save-as that returned without writing has saved nothing either.
-  return saved && PathExists(path);
+  return saved;
 }
 
 void CDlgListItemSave::SaveItemsThread(const RunInputs& inputs) {
@@ -64,12 +79,22 @@ void CDlgListItemSave::SaveItemsThread(const RunInputs& inputs) {
   for (const ListRow& row : inputs.rows) {
     if (n >= total || WaitWhilePaused() != RUN_STATE_RUN) break;
     bool saved = false;
+    QString reason = MissingRowReason();
     if (row.exists) {
       CQvGWItem item;
       item.ResetContent();
-      saved = FetchRow(inputs, row, item, &readerGoneText) && SaveItem(inputs, row, item);
+      QString errorText;
+      if (FetchRow(inputs, row, item, errorText, &readerGoneText))
+        saved = SaveItem(inputs, row, item, reason);
+      else if (IsStopped())
+        break;
+      else
+        reason = ItemFileFailure("read for", inputs.option == kSaveTypeEml, errorText);
     }
-    if (!saved) ++failed;
+    if (!saved) {
+      ++failed;
+      LogFailedRow(inputs, row, reason);
+    }
     ++n;
     Post([this, n] { OnUpdateProgress(n); });
     if (!readerGoneText.isEmpty()) break;

@@ -20,6 +20,7 @@ class CDlgListItemSave : public CListSaveDialog {
 
  private:
   void SaveItemsThread(const RunInputs& inputs);
-  // Builds the fetched item and saves it into its file; false when nothing was written.
-  static bool SaveItem(const RunInputs& inputs, const ListRow& row, CQvGWItem& item);
+  // Builds the fetched item and saves it into its file; false, with the reason, when nothing was
+  // written.
+  static bool SaveItem(const RunInputs& inputs, const ListRow& row, CQvGWItem& item, QString& reason);
 };

@@ -2,11 +2,13 @@
 
 #include <QFileInfo>
 
+#include "common/shown_value.h"
 #include "model/helpers/file_names.h"
 #include "model/helpers/folders.h"
 #include "model/helpers/unique_path.h"
 #include "model/item/item_info.h"
 #include "operations/save/folder_chain.h"
+#include "operations/run/item_failure_reason.h"
 #include "operations/save/item_date_folder_name.h"
 
 namespace {
@@ -46,4 +48,8 @@ QString ItemFilePath(const QString& folder, const QString& subject, const QStrin
   const QString path = BuildUniqueFilePath(folder, name, fileExtension);
   if (!IsInsideFolder(QFileInfo(path).path(), targetFolder)) return {};
   return path;
+}
+
+QString NoItemFilePathReason(const QString& folder) {
+  return ItemFailureReason(QStringLiteral("The item has no place inside the target folder"), ShownValue(folder));
 }

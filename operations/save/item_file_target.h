@@ -24,3 +24,5 @@ QString ItemDateFolder(const QString& folder, bool byMessageDate, const QString&
 // targetFolder.
 QString ItemFilePath(const QString& folder, const QString& subject, const QString& extension,
                      const QString& targetFolder);
+// The reason of an item for which ItemFilePath found no path in folder.
+QString NoItemFilePathReason(const QString& folder);

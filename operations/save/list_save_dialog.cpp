@@ -37,7 +37,7 @@ constexpr int kOptionControls[] = {1126, 1128, 1129, 1137, 1163, 1164};
 
 }  // namespace
 
-CListSaveDialog::CListSaveDialog(CMainFrame& frame, int dialogId, const QString& caption,
+CListSaveDialog::CListSaveDialog(CMainFrame& frame, int dialogId, const QString& caption, const QString& runName,
                                  const SaveTargetGroupOptions& options, QWidget* parent)
     : QDialog(parent),
       frame_(frame),
@@ -46,7 +46,8 @@ CListSaveDialog::CListSaveDialog(CMainFrame& frame, int dialogId, const QString&
       progressBar_(Named(new QProgressBar(this), 1141)),
       progressText_(Named(new QLabel(this), 1142)),
       startButton_(Named(new QPushButton(QStringLiteral("Start"), this), 1)),
-      cancelButton_(Named(new QPushButton(QStringLiteral("Cancel"), this), 2)) {
+      cancelButton_(Named(new QPushButton(QStringLiteral("Cancel"), this), 2)),
+      runName_(runName) {
   setObjectName(QStringLiteral("dlg%1").arg(dialogId));
   setWindowTitle(caption);
   progressBar_->setRange(0, 100);
@@ -144,6 +145,7 @@ void CListSaveDialog::OnOK() {
   progressText_->setText(GetProgressText(0));
   SetProgressPosition(0);
   OnStartRun();
+  log_.Begin(runName_);
 
   // By folder name: one level per level of the folder selected in the main window, each name
   // cleaned on its own.
@@ -156,6 +158,7 @@ void CListSaveDialog::OnOK() {
   inputs.rows = ReadSelectedRows();
   inputs.targetFolder = targetFolder;
   inputs.baseFolder = baseFolder_;
+  inputs.sourceFolder = selectedPath;
   inputs.byMessageDate = group_->ByMessageDate() != 0;
   inputs.dateFormat = group_->DateFormat();
   inputs.option = Option();
@@ -205,6 +208,7 @@ void CListSaveDialog::OnProcessComplete(int failedItems, const QString& readerGo
   QString text = RunEndText(end, failures);
   if (readerGone) text.prepend(readerGoneText + u'\n');
   JoinWorker();
+  log_.End(text);
   ShowMessage(this, text);
   SetRunState(RUN_STATE_RUN);
   idle_ = true;
@@ -240,15 +244,18 @@ void CListSaveDialog::PostRunComplete(int failedItems, const QString& readerGone
   Post([this, failedItems, readerGoneText] { OnProcessComplete(failedItems, readerGoneText); });
 }
 
-bool CListSaveDialog::FetchRow(const RunInputs& inputs, const ListRow& row, CQvGWItem& item,
+bool CListSaveDialog::FetchRow(const RunInputs& inputs, const ListRow& row, CQvGWItem& item, QString& errorText,
                                QString* readerGoneText) {
-  QString errorText;
   bool readerGone = false;
   const bool fetched = groupwise::IsAddressBookFolderType(row.type)
                            ? inputs.bridge->FetchListContact(row.itemId, &item, errorText, &readerGone)
                            : inputs.bridge->FetchListItem(row.itemId, &item, errorText, &readerGone);
   if (readerGone) *readerGoneText = errorText;
   return fetched;
+}
+
+void CListSaveDialog::LogFailedRow(const RunInputs& inputs, const ListRow& row, const QString& reason) {
+  log_.ItemFailed(inputs.sourceFolder, row.subject, reason);
 }
 
 QString CListSaveDialog::ItemDateFolder(const RunInputs& inputs, const CQvGWItem& item) {

@@ -4,7 +4,8 @@
 //
 // The worker reads only what Start fixed for it (the rows' identifiers and subjects, the folders
 // and options) and the run state; every widget is changed on the user-interface thread, where
-// the worker's reports arrive as queued calls.
+// the worker's reports arrive as queued calls. Each run keeps a log (RunLog) of the items that
+// failed, with their reasons, and of its end.
 #pragma once
 
 #include <QDialog>
@@ -15,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "operations/run/run_log.h"
+#include "operations/run/run_messages.h"
 #include "operations/save/save_target_group.h"
 
 class CDlgGroupWiseData;
@@ -33,6 +36,8 @@ class CListSaveDialog : public QDialog {
   ~CListSaveDialog() override;
 
   bool IsIdle() const { return idle_; }
+  // The log of the last run; empty before the first or without one.
+  QString LogPath() const { return log_.Path(); }
   int RunState() const { return runState_.load(); }
   const QList<int>& SelectedRows() const { return selectedRows_; }
 
@@ -65,6 +70,7 @@ class CListSaveDialog : public QDialog {
     std::vector<ListRow> rows;
     QString targetFolder;
     QString baseFolder;
+    QString sourceFolder;  // the main window's selected folder, as the log names it
     bool byMessageDate = false;
     QString dateFormat;
     int option = 0;  // the save type, or the by-subject-name flag
@@ -72,8 +78,9 @@ class CListSaveDialog : public QDialog {
     CMailDllLoader* builder = nullptr;
   };
 
-  CListSaveDialog(CMainFrame& frame, int dialogId, const QString& caption, const SaveTargetGroupOptions& options,
-                  QWidget* parent);
+  // runName: the run as its log names it.
+  CListSaveDialog(CMainFrame& frame, int dialogId, const QString& caption, const QString& runName,
+                  const SaveTargetGroupOptions& options, QWidget* parent);
 
   // The dialog's own steps of Start before the worker runs (user-interface thread).
   virtual void OnStartRun() {}
@@ -86,10 +93,17 @@ class CListSaveDialog : public QDialog {
 
   // Worker side.
   int WaitWhilePaused();
-  // Fetches the row's item from Wellhead into item; false when that failed. When Wellhead is
-  // gone (not running, or it left the request unanswered) the run cannot go on: readerGoneText
-  // then tells why.
-  static bool FetchRow(const RunInputs& inputs, const ListRow& row, CQvGWItem& item, QString* readerGoneText);
+  // Fetches the row's item from Wellhead into item; false, with Wellhead's text, when that failed.
+  // When Wellhead is gone (not running, or it left the request unanswered) the run cannot go on:
+  // readerGoneText then tells why.
+  static bool FetchRow(const RunInputs& inputs, const ListRow& row, CQvGWItem& item, QString& errorText,
+                       QString* readerGoneText);
+  // After a fetch that failed: the run was stopped, which cut it short; the row is no failure.
+  bool IsStopped() const { return runState_.load() == RUN_STATE_STOP; }
+  // The reason of a row whose item the list no longer held when the run started.
+  static QString MissingRowReason() { return QStringLiteral("The item is no longer in the item list."); }
+  // The row's item failed: the log names it with the reason.
+  void LogFailedRow(const RunInputs& inputs, const ListRow& row, const QString& reason);
   // The folder of one item: the base folder, then its date's level when asked for.
   static QString ItemDateFolder(const RunInputs& inputs, const CQvGWItem& item);
   // Runs call on the user-interface thread once it gets there.
@@ -132,5 +146,7 @@ class CListSaveDialog : public QDialog {
   std::vector<ListRow> ReadSelectedRows() const;
 
   bool initialised_ = false;
+  const QString runName_;
+  RunLog log_;
   std::thread worker_;
 };

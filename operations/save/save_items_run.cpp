@@ -1,7 +1,5 @@
 #include "operations/save/save_items_run.h"
 
-#include <QLoggingCategory>
-
 #include "app/binding/mail_dll_loader.h"
 #include "model/helpers/folder_paths.h"
 #include "model/helpers/message_pump.h"
@@ -11,12 +9,6 @@
 #include "operations/save/item_save_as.h"
 #include "platform/com/error_text.h"
 #include "platform/members/outlook.h"
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcSaveItems, "tidemark.saveitems")
-
-}  // namespace
 
 SaveItemsRun::~SaveItemsRun() { com::SafeReleaseDispatch(item_); }
 
@@ -51,14 +43,13 @@ void SaveItemsRun::Pump() {
   pumping_ = false;
 }
 
-void SaveItemsRun::FailItem(const ST_GW_ITEM_INFO& item, const QString& step, const QString& reason) {
-  qCWarning(lcSaveItems).noquote() << step << item.itemId << ":" << reason;
-  run_.SendRunCounter(RUN_ITEM_FAILED);
+void SaveItemsRun::FailItem(const ST_GW_ITEM_INFO& item, const char* whatFailed, const QString& detail) {
+  run_.FailItem(item, ItemFileFailure(whatFailed, inputs_.eml, detail));
 }
 
 void SaveItemsRun::HandleItem(const ST_GW_ITEM_INFO& item) {
-  run_.SendRunCounter(RUN_ITEM_SEEN);
   if (IsItemFiltered(filter_, item.kind, item.sender, item.date)) {
+    run_.SendRunCounter(RUN_ITEM_SEEN);
     run_.SendRunCounter(RUN_ITEM_FILTERED);
     return;
   }
@@ -68,22 +59,25 @@ void SaveItemsRun::HandleItem(const ST_GW_ITEM_INFO& item) {
   QString errorText;
   RunReader* reader = run_.Reader();
   const bool fetched = reader && reader->FetchAnnouncedItem(item.type, &record, errorText);
+  // A stop or skip that cut the fetch short fails nothing: the item goes uncounted.
+  if (!fetched && run_.FolderEnding()) return run_.LeaveAnnouncedItem();
+  run_.SendRunCounter(RUN_ITEM_SEEN);
   Pump();
-  if (!fetched) return FailItem(item, QStringLiteral("The item could not be read:"), errorText);
+  if (!fetched) return FailItem(item, "read for", errorText);
 
   com::SafeReleaseDispatch(item_);
   errorText.clear();
   if (builder_) builder_->CreateMailInPST(item_, &record, errorText, item.kind == item_kind::kDocumentReference);
   Pump();
-  if (item_.IsEmpty()) return FailItem(item, QStringLiteral("The item could not be built:"), errorText);
+  if (item_.IsEmpty()) return FailItem(item, "built for", CMailDllLoader::BuildFailureDetail(errorText));
 
   const QString folder = ItemDateFolder(CurrentTargetFolder(), inputs_.byMessageDate, inputs_.dateFormat, item);
   filePath_ = ItemFilePath(folder, item.subject, extension_, inputs_.targetFolder);
   if (filePath_.isEmpty())
-    return FailItem(item, QStringLiteral("The item has no place inside the target folder:"), folder);
+    return run_.FailItem(item, NoItemFilePathReason(folder));
   Pump();
   errorText.clear();
   if (!SaveItemAsFile(item_, filePath_, saveType_, errorText))
-    return FailItem(item, QStringLiteral("The item could not be saved:"), errorText);
+    return FailItem(item, "saved as", errorText);
   run_.SendRunCounter(RUN_ITEM_PROCESSED);
 }

@@ -52,8 +52,9 @@ class SaveItemsRun {
   QString LastFilePath() const { return filePath_; }
 
  private:
-  // Counts an item that ends without a file, with its reason logged.
-  void FailItem(const ST_GW_ITEM_INFO& item, const QString& step, const QString& reason);
+  // Counts an item that ends without a file, with the reason: what failed ("read for") and the
+  // detail.
+  void FailItem(const ST_GW_ITEM_INFO& item, const char* whatFailed, const QString& detail);
   QString CurrentTargetFolder() const;
 
   FolderRun& run_;

@@ -56,9 +56,21 @@ void ApplyOptions(LDAP* ld, const ConnectionOptions& options) {
 constexpr int kKeptTlsTexts[] = {LDAP_OPT_X_TLS_CACERTFILE, LDAP_OPT_X_TLS_CACERTDIR, LDAP_OPT_X_TLS_CERTFILE,
                                  LDAP_OPT_X_TLS_KEYFILE,    LDAP_OPT_X_TLS_CIPHER_SUITE, LDAP_OPT_X_TLS_CRLFILE};
 
-// Gives the connection a TLS context of its own with that certificate check. False when none can
-// be made: the library would then fall back on its shared context, which checks as the user's
-// settings say.
+// The certificate must name the host the connection was made to, whatever the user's settings
+// say: with LDAPTLS_REQSAN=never the library compares no name at all, and a certificate this
+// computer trusts, made for another host, would get the bind and the password. A stricter
+// setting (a subject alternative name demanded) stays.
+bool DemandHostName(LDAP* ld) {
+  int requireSan = LDAP_OPT_X_TLS_TRY;
+  if (ldap_get_option(ld, LDAP_OPT_X_TLS_REQUIRE_SAN, &requireSan) != LDAP_OPT_SUCCESS ||
+      (requireSan != LDAP_OPT_X_TLS_DEMAND && requireSan != LDAP_OPT_X_TLS_HARD))
+    requireSan = LDAP_OPT_X_TLS_TRY;
+  return ldap_set_option(ld, LDAP_OPT_X_TLS_REQUIRE_SAN, &requireSan) == LDAP_OPT_SUCCESS;
+}
+
+// Gives the connection a TLS context of its own with that certificate check, and the host name
+// demanded. False when none can be made: the library would then fall back on its shared context,
+// which checks as the user's settings say.
 bool UseOwnTlsContext(LDAP* ld, int requireCertificate) {
   for (int option : kKeptTlsTexts) {
     char* value = nullptr;
@@ -71,7 +83,7 @@ bool UseOwnTlsContext(LDAP* ld, int requireCertificate) {
     ldap_set_option(ld, LDAP_OPT_X_TLS_PROTOCOL_MIN, &minimumProtocol);
   int client = 0;
   return ldap_set_option(ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &requireCertificate) == LDAP_OPT_SUCCESS &&
-         ldap_set_option(ld, LDAP_OPT_X_TLS_NEWCTX, &client) == LDAP_OPT_SUCCESS;
+         DemandHostName(ld) && ldap_set_option(ld, LDAP_OPT_X_TLS_NEWCTX, &client) == LDAP_OPT_SUCCESS;
 }
 
 // Whether the directory sets up an encrypted connection when its certificate goes unchecked, which

@@ -97,18 +97,30 @@ Mailbox FolderMailbox(const QString& userId, const QString& folder, const QStrin
   return mailbox;
 }
 
+Mailbox MailboxOf(const LoginSwitch& parsed, const QString& userId, const QString& password) {
+  switch (parsed.kind) {
+    case LoginSwitch::Kind::Default: return DefaultMailbox();
+    case LoginSwitch::Kind::Online: return OnlineMailbox(userId, parsed.address, parsed.port, password);
+    case LoginSwitch::Kind::Caching:
+    case LoginSwitch::Kind::Remote: return FolderMailbox(userId, parsed.folder, password);
+  }
+  Refuse(QStringLiteral("The login switch is not valid."));
+}
+
 }  // namespace
 
 Mailbox OpenMailbox(const QString& userId, const QString& switchText, const QString& password) {
   std::optional<LoginSwitch> parsed = ParseLoginSwitch(switchText);
   if (!parsed) Refuse(QStringLiteral("The login switch is not valid."));
-  switch (parsed->kind) {
-    case LoginSwitch::Kind::Default: return DefaultMailbox();
-    case LoginSwitch::Kind::Online: return OnlineMailbox(userId, parsed->address, parsed->port, password);
-    case LoginSwitch::Kind::Caching:
-    case LoginSwitch::Kind::Remote: return FolderMailbox(userId, parsed->folder, password);
+  Mailbox mailbox = MailboxOf(*parsed, userId, password);
+  // Read once the password is right, so that a wrong one costs no reading of the file; a tree
+  // deeper than the readers go still refuses the login.
+  try {
+    mailbox.office->RootFolder(mailbox.user.id);
+  } catch (const store::StoreError& e) {
+    Refuse(e.text());
   }
-  Refuse(QStringLiteral("The login switch is not valid."));
+  return mailbox;
 }
 
 }  // namespace groupwise

@@ -13,6 +13,7 @@
 #include "common/unique_fd.h"
 #include "formats/mapi/local_time.h"
 #include "formats/mapi/time.h"
+#include "formats/mime/file_dates.h"
 #include "formats/mime/local_date.h"
 #include "formats/mime/mime_parts.h"
 #include "formats/mime/part_count.h"
@@ -75,10 +76,9 @@ void EnsureInitialised() {
 QByteArray Utf8(const QString& text) { return text.toUtf8(); }
 
 // The store's dates are the post office's local wall-clock times.
-void SetDate(GMimeMessage* message, double oleDate) {
-  const std::optional<double> utc = mapi::LocalOleDateToUtc(oleDate);
-  const std::optional<int64_t> seconds = utc ? mapi::OleDateToUnixSeconds(*utc) : std::nullopt;
-  if (seconds) mime::SetLocalDate(message, *seconds);
+std::optional<int64_t> UtcSeconds(std::optional<double> oleDate) {
+  const std::optional<double> utc = oleDate ? mapi::LocalOleDateToUtc(*oleDate) : std::nullopt;
+  return utc ? mapi::OleDateToUnixSeconds(*utc) : std::nullopt;
 }
 
 GMimeObject* TextPart(const char* subtype, const QByteArray& utf8) {
@@ -197,6 +197,11 @@ GMimeObject* EmbeddedPart(const Source& inner, BorrowedStreams& borrowed) {
   if (!message) message = Compose(inner, borrowed);
   GMimeMessagePart* part = g_mime_message_part_new_with_message("rfc822", message);
   g_object_unref(message);
+  // Its Date header is when it was sent; when it was made and last changed go with the part.
+  if (const std::optional<int64_t> created = UtcSeconds(inner.record.created))
+    mime::SetFileDate(GMIME_OBJECT(part), mime::kCreationDate, *created);
+  if (const std::optional<int64_t> modified = UtcSeconds(inner.record.modified))
+    mime::SetFileDate(GMIME_OBJECT(part), mime::kModificationDate, *modified);
   return GMIME_OBJECT(part);
 }
 
@@ -227,8 +232,8 @@ GMimeMessage* Compose(const Source& source, BorrowedStreams& borrowed) {
                                Utf8(record.senderAddress).constData());
   AddRecipients(message, source.recipients);
   g_mime_message_set_subject(message, Utf8(record.subject).constData(), "utf-8");
-  std::optional<double> date = record.delivered ? record.delivered : record.created;
-  if (date) SetDate(message, *date);
+  if (const std::optional<int64_t> date = UtcSeconds(record.delivered ? record.delivered : record.created))
+    mime::SetLocalDate(message, *date);
   if (!record.itemId.isEmpty()) g_mime_message_set_message_id(message, Utf8(record.itemId).constData());
 
   GMimeObject* html = nullptr;

@@ -25,8 +25,8 @@ constexpr com::DispId kOpenProxy = 0x60020001;
 // The message with an item ID, trash messages included.
 constexpr com::DispId kMessageById = 0x60010020;
 // Not a member of GroupWise: the stand-in's notes on damage it found in the post office file
-// and read around (folders it placed in the tree, a file SQLite finds damaged), one per line;
-// empty for a sound file.
+// and read around (folders it placed in the tree, indexes that did not agree with their table),
+// one per line; empty for a sound file.
 constexpr com::DispId kDamageNotes = 0x6001F001;
 }  // namespace account
 
@@ -42,6 +42,10 @@ constexpr com::DispId kAddressBook = 0x60030000;
 // Every collection is 1-based: Item is this member on all of them, and each kind has a count
 // member of its own.
 constexpr com::DispId kCollectionItem = 0;
+// Not a member of GroupWise: on the stand-in's collections of a folder's items, why some items
+// of the folder may be missing from the collection (they could not be checked against the post
+// office file); empty when it holds them all.
+constexpr com::DispId kCollectionUnchecked = 0x6001F002;
 
 namespace folders {
 constexpr com::DispId kItem = kCollectionItem;

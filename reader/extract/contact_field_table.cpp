@@ -1,5 +1,6 @@
 #include "reader/extract/contact_field_table.h"
 
+#include <QStringList>
 #include <iterator>
 
 #include "formats/mapi/prop_ids.h"
@@ -19,7 +20,7 @@ enum class Store {
   FirstName,     // the given name, which Outlook also keeps as the display's first part
   EmailAddress,  // the address, also as the first e-mail entry's address and type
   Date,          // a date field parsed from its text
-  Children,      // a comma list as one multi-valued text
+  Children,      // a comma list as one multi-valued text, each name without the blanks around it
   Nothing,       // known fields with no place in a contact
 };
 
@@ -144,9 +145,10 @@ bool StoreContactField(CQvGWPropertySet* set, const QString& fieldName, const QS
       return true;
     }
     case Store::Children: {
-      QString joined = value;
-      joined.replace(u',', QString::fromUtf16(kTagSeparator));
-      set->AddProperty(row->id, PropType::MultiString8, joined, displayName);
+      // "Fay, Gus" names Gus, not " Gus".
+      QStringList names = value.split(u',');
+      for (QString& name : names) name = name.trimmed();
+      set->AddProperty(row->id, PropType::MultiString8, names.join(QString::fromUtf16(kTagSeparator)), displayName);
       return true;
     }
     case Store::Nothing:

@@ -78,6 +78,8 @@ const FillerTable& TaskTable() {
           {FromStep(), 12},
           {CategoriesStep(member::task::kCategories), 13},
           {DateStep(member::task::kDeferredDelivery, mapi::id::kDeferredDeliveryTime, QStringLiteral("Delay Delivery Date"))},
+          // Outlook shows when a task was made from this; the steps above have their log lines already.
+          {DateStep(member::message::kCreated, mapi::id::kCreationTime, QStringLiteral("Creation Date"))},
       }};
   return table;
 }

@@ -36,7 +36,7 @@ bool CQvGWSession::FillAllItems(const QString& folderPath, QString& errorText) {
   }
   if (currentFolder.IsEmpty()) {
     com::SafeReleaseDispatch(listedFolder);
-    return FolderNotFound(errorText);
+    return FolderNotReached(errorText);
   }
   listedFolder = currentFolder;
   FillAllItemsFolder(currentFolder, errorText);
@@ -48,6 +48,13 @@ bool CQvGWSession::FolderNotFound(QString& errorText) {
   SendFolderNotFound();
   errorText.clear();
   return false;
+}
+
+bool CQvGWSession::FolderNotReached(QString& errorText) {
+  if (lookUpFailure_.isEmpty()) return FolderNotFound(errorText);
+  WriteLog(lookUpFailure_);
+  folderReadFailure_ = lookUpFailure_;
+  return FolderRead(errorText);
 }
 
 bool CQvGWSession::FolderRead(QString& errorText) const {

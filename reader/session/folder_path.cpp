@@ -26,6 +26,7 @@ bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QStrin
   QString remainder = path.mid(path.indexOf(kFolderPathSeparator) + kFolderPathSeparator.size());
   com::DispatchDriver folders;
   gw::Guarded([&] { folders = gw::GetObject(root, member::folder::kChildFolders); }, &errorText);
+  if (folders.IsEmpty()) session.NoteLookUpFailure(errorText);
   session.WriteLog(QString::fromLatin1(line));
   for (int step = 0; step < separators; ++step) {
     if (session.StopRequested()) break;
@@ -58,17 +59,11 @@ bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QStrin
   return result;
 }
 
-// The comparable name of a folder of a collection; empty when it cannot be read or has none.
-QString ChildName(com::DispatchDriver& folder) {
-  QString name;
-  if (!folder.IsEmpty()) gw::Guarded([&] { name = gw::GetText(folder, member::folder::kName); });
-  return name.isEmpty() ? QString() : ComparableFolderName(name);
-}
-
 }  // namespace
 
 bool CQvGWSession::GetFolderHandle(const QString& folderPath, QString& errorText) {
   WriteLog("Start Get Folder Hendel");
+  lookUpFailure_.clear();
   if (folderPath.isEmpty()) return false;
   if (IsSingleAccountLogin(loginMode)) {
     WriteLog("Start Get Folder Hendel-1");
@@ -98,7 +93,10 @@ bool CQvGWSession::GetSingleLoginFolderHandle(const QString& folderPath, QString
   if (!account.IsEmpty() && rootFolder.IsEmpty())
     gw::Guarded([&] { rootFolder = gw::GetObject(account, member::account::kRootFolder); }, &errorText);
   WriteLog("Start Get Single Login Folder Hendel-1");
-  if (rootFolder.IsEmpty()) return false;
+  if (rootFolder.IsEmpty()) {
+    NoteLookUpFailure(errorText);
+    return false;
+  }
   const int separators = CountSubstring(folderPath, kFolderPathSeparator);
   if (separators == 0) return true;
   bool result = WalkSegments(*this, rootFolder, folderPath, separators, false,
@@ -176,24 +174,39 @@ bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& fol
   WriteLog("Start Get Folders Handle");
   folderName = ComparableFolderName(folderName);
   if (folders.IsEmpty()) return false;
-  const com::CollectionWalk walk = gw::Items(folders, member::folders::kCount, gw::Guarded);
+  // What failed among the sub-folders is why the folder was not found, if it was not.
+  QString failure;
+  const com::CollectionWalk walk = gw::Items(folders, member::folders::kCount, gw::Guarded, &failure);
   WriteLog("Start Get Folders Handle-1");
   com::SafeReleaseDispatch(currentFolder);
+  // The comparable name of a sub-folder; empty when it cannot be read or has none.
+  auto childName = [&failure](com::DispatchDriver& folder) {
+    QString name;
+    if (!folder.IsEmpty()) gw::Guarded([&] { name = gw::GetText(folder, member::folder::kName); }, &failure);
+    return name.isEmpty() ? QString() : ComparableFolderName(name);
+  };
   // A name the positions do not know is looked for again: another GroupWise client may have
   // renamed a folder to it.
-  currentFolder = folderPositions_.FindChild(collectionPath, walk, folderName, false, ChildName, [this] {
+  currentFolder = folderPositions_.FindChild(collectionPath, walk, folderName, false, childName, [this] {
     if (StopRequested()) return false;
     PingGui();
     return true;
   });
   if (!currentFolder.IsEmpty()) return true;
+  NoteLookUpFailure(failure);
   WriteLog("Start GetFoldHandel");
   return false;
 }
 
 void CQvGWSession::GetChildFolders(com::DispatchDriver& folders) {
   if (currentFolder.IsEmpty()) return;
-  gw::Guarded([&] { folders = gw::GetObject(currentFolder, member::folder::kChildFolders); });
+  QString failure;
+  gw::Guarded([&] { folders = gw::GetObject(currentFolder, member::folder::kChildFolders); }, &failure);
+  if (folders.IsEmpty()) NoteLookUpFailure(failure);
+}
+
+void CQvGWSession::NoteLookUpFailure(const QString& failure) {
+  if (lookUpFailure_.isEmpty()) lookUpFailure_ = failure;
 }
 
 bool CQvGWSession::GetRootFolders(com::DispatchDriver& fromAccount, com::DispatchDriver& root, QString& errorText) {

@@ -27,7 +27,7 @@ bool CQvGWSession::GetAllItemFromFolder(const QString& folderPath, QString& erro
   com::SafeReleaseDispatch(currentFolder);
   if (!GetFolderHandle(folderPath, errorText) && FillTrashItems(folderPath, errorText, kTrashRouteSummaries))
     return FolderRead(errorText);
-  if (currentFolder.IsEmpty()) return FolderNotFound(errorText);
+  if (currentFolder.IsEmpty()) return FolderNotReached(errorText);
   SendAllItemsOfFolder2(currentFolder, errorText);
   WriteLog("Start Get All Item From Folder");
   return FolderRead(errorText);

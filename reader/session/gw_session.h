@@ -149,6 +149,9 @@ class CQvGWSession {
   // becomes the current folder; false, with none, when there is no such child.
   bool GetFoldersHandle(QString folderName, com::DispatchDriver& folders, const QString& collectionPath);
   void GetChildFolders(com::DispatchDriver& folders);
+  // A read on the way down a folder path failed: the first such failure is why the path's folder
+  // was not reached, if it was not.
+  void NoteLookUpFailure(const QString& failure);
   bool GetRootFolders(com::DispatchDriver& account, com::DispatchDriver& root, QString& errorText);
 
   // The listing of one folder as rows, and the folder transfer as item summaries. True when the
@@ -213,6 +216,8 @@ class CQvGWSession {
   void ForgetGuiWindow();
   // The results of the two listing routes.
   bool FolderNotFound(QString& errorText);
+  // The path's folder was not reached: as not found, or failed with why a read on the way failed.
+  bool FolderNotReached(QString& errorText);
   bool FolderRead(QString& errorText) const;
 
   CQvLogFile log_;
@@ -221,6 +226,8 @@ class CQvGWSession {
   QStringList postOfficeDamage_;  // the walk's thread only
   // What the running listing or transfer could not read; empty while it read everything.
   QString folderReadFailure_;
+  // Why the last folder path was not followed to its end; empty when nothing failed on the way.
+  QString lookUpFailure_;
   mutable std::mutex titleMutex_;
   QString guiWindowTitle_;
   win::WindowHandle guiWindow_;

@@ -1,12 +1,17 @@
 #include "reader/session/unread_items.h"
 
+#include "reader/session/gw_calls.h"
+
 namespace reader {
 
-UnreadItems::UnreadItems(const com::DispatchDriver& collection, const com::CollectionWalk& walk,
-                         const QString& errorText) {
-  if (!collection.IsEmpty() && walk.counted()) return;
-  collectionUnread_ = true;
-  reason_ = errorText;
+UnreadItems::UnreadItems(com::DispatchDriver& collection, const com::CollectionWalk& walk, const QString& errorText) {
+  if (collection.IsEmpty() || !walk.counted()) {
+    collectionUnread_ = true;
+    reason_ = errorText;
+    return;
+  }
+  // A GroupWise without the member has checked nothing it could tell of.
+  gw::Guarded([&] { unchecked_ = gw::GetText(collection, member::kCollectionUnchecked); });
 }
 
 UnreadItems UnreadItems::NoCollection(const QString& errorText) {
@@ -35,6 +40,7 @@ QString UnreadItems::Text(int count) const {
   else if (items_ > 0)
     text = QStringLiteral("%1 of the %2 items of this folder cannot be read.").arg(items_).arg(count);
   if (!text.isEmpty() && !reason_.isEmpty()) text += u' ' + reason_;
+  if (!unchecked_.isEmpty()) text = text.isEmpty() ? unchecked_ : text + u' ' + unchecked_;
   return text;
 }
 

@@ -1,5 +1,6 @@
 // What a listing or transfer could not read of a folder's items: its item collection as a whole,
-// or items of it. The walk goes on past an item it cannot read, so that every readable item still
+// items of it, or items the collection may lack because GroupWise could not check it against its
+// post office. The walk goes on past an item it cannot read, so that every readable item still
 // reaches Tidemark; the folder then ends as failed, with the text of what was not read.
 #pragma once
 
@@ -14,8 +15,8 @@ class UnreadItems {
  public:
   // The folder's collection step, with the error text its reads left (the walks empty the text
   // before the step, so that it names the step's own failure): without the collection or its
-  // count, none of the folder's items can be offered.
-  UnreadItems(const com::DispatchDriver& collection, const com::CollectionWalk& walk, const QString& errorText);
+  // count, none of the folder's items can be offered. A collection that may lack items says why.
+  UnreadItems(com::DispatchDriver& collection, const com::CollectionWalk& walk, const QString& errorText);
   // A folder whose collection never came.
   static UnreadItems NoCollection(const QString& errorText);
 
@@ -33,6 +34,7 @@ class UnreadItems {
   bool collectionUnread_ = false;
   int items_ = 0;
   QString reason_;  // of the first failure
+  QString unchecked_;  // why the collection may lack items
 };
 
 }  // namespace reader

@@ -1,6 +1,6 @@
-// Mails of the demo mailbox as a user gets them: extracted by the reader, carried in transfer
-// files, built by the builder, exported into new Unicode and ANSI PST files and saved as .msg
-// and .eml files; then read back by our PST reader, readpst, pffexport, olefile and Python's
+// Mails and a task of the demo mailbox as a user gets them: extracted by the reader, carried in
+// transfer files, built by the builder, exported into new Unicode and ANSI PST files and saved as
+// .msg and .eml files; then read back by our PST reader, readpst, pffexport, olefile and Python's
 // e-mail parser, each view reduced to the same lines so that one check covers every output.
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <map>
+#include <tuple>
 
 #include "builder/pst_mail_creator.h"
 #include "formats/mapi/guid.h"
@@ -37,6 +38,8 @@ const QString kFigures = QStringLiteral("Quarterly figures");
 const QString kContract = QStringLiteral("Signed contract");
 const QString kInvitation = QStringLiteral("Conference invitation");
 const QString kReview = QStringLiteral("Design review");
+const QString kTask = QStringLiteral("Write the quarterly report");
+const QString kForward = QStringLiteral("Fwd: Original travel plan");
 
 // One reader's view of one output: the lines of each message, by subject.
 using View = std::map<QString, QStringList>;
@@ -47,21 +50,45 @@ QString Iso(int64_t filetime) {
       .replace(u'Z', QStringLiteral("+00:00"));
 }
 
+// A day as describe_message.py writes it: the date of a time at midnight UTC, else the whole time.
+QString Day(const QDateTime& utc) {
+  return utc.time() == QTime(0, 0) ? utc.date().toString(Qt::ISODate)
+                                   : utc.toString(Qt::ISODate).replace(u'Z', QStringLiteral("+00:00"));
+}
+
 QString OneLine(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n")).replace(u'\n', QStringLiteral("\\n")); }
 
 // A message as our PST reader reads it, in the lines of describe_message.py.
 QStringList Describe(const mapi::Message& message) {
   const auto& props = message.props;
   QStringList lines{QStringLiteral("subject ") + QString::fromStdU16String(props.GetString(id::kSubject))};
-  for (const auto& [tag, word] : {std::pair{id::kClientSubmitTime, "sent"}, std::pair{id::kMessageDeliveryTime, "delivered"}})
+  for (const auto& [tag, word] : {std::pair{id::kClientSubmitTime, "sent"}, std::pair{id::kMessageDeliveryTime, "delivered"},
+                                  std::pair{id::kCreationTime, "created"}})
     if (const auto* value = props.Get(tag)) lines << QString::fromLatin1(word) + u' ' + Iso(*value->As<int64_t>());
-  if (const auto* start = props.Get(mapi::PropName{mapi::guids::kPsetidAppointment, mapi::lid::kAppointmentStartWhole}))
-    lines << QStringLiteral("start ") + Iso(*start->As<int64_t>());
+  const std::tuple<mapi::Guid, uint32_t, const char*> namedTimes[] = {
+      {mapi::guids::kPsetidAppointment, mapi::lid::kAppointmentStartWhole, "start"},
+      {mapi::guids::kPsetidTask, mapi::lid::kTaskStartDate, "startday"},
+      {mapi::guids::kPsetidTask, mapi::lid::kTaskDueDate, "dueday"},
+      {mapi::guids::kPsetidCommon, mapi::lid::kCommonStart, "startmoment"},
+      {mapi::guids::kPsetidCommon, mapi::lid::kCommonEnd, "duemoment"}};
+  for (const auto& [set, lid, word] : namedTimes) {
+    const auto* value = props.Get(mapi::PropName{set, lid});
+    if (!value) continue;
+    const QString text = QString::fromLatin1(word);
+    const int64_t filetime = *value->As<int64_t>();
+    lines << text + u' ' +
+                 (text.endsWith(QStringLiteral("day"))
+                      ? Day(QDateTime::fromSecsSinceEpoch(mapi::FiletimeToUnixSeconds(filetime), Qt::UTC))
+                      : Iso(filetime));
+  }
   if (props.Get(id::kBody)) lines << QStringLiteral("body ") + OneLine(QString::fromStdU16String(props.GetString(id::kBody)));
   if (props.Get(id::kRtfCompressed)) lines << QStringLiteral("rtf");
   for (const auto& attachment : message.attachments) {
     if (attachment.embedded) {
-      lines << QStringLiteral("message - ") + QString::fromStdU16String(attachment.embedded->props.GetString(id::kSubject));
+      const auto& inner = attachment.embedded->props;
+      lines << QStringLiteral("message - ") + QString::fromStdU16String(inner.GetString(id::kSubject));
+      for (const auto& [tag, word] : {std::pair{id::kCreationTime, "created"}, std::pair{id::kLastModificationTime, "modified"}})
+        if (const auto* value = inner.Get(tag)) lines << QStringLiteral("attached %1 ").arg(QLatin1String(word)) + Iso(*value->As<int64_t>());
       continue;
     }
     const auto* data = attachment.props.Get(id::kAttachDataBin);
@@ -89,36 +116,63 @@ QString ReadText(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// A time as pffexport writes it ("Mar 21, 2025 09:01:00.000000000 UTC"), in the form of Iso.
-QString PffTime(const QString& text) {
+// A time as pffexport writes it ("Mar 21, 2025 09:01:00.000000000 UTC"); invalid when unread.
+QDateTime PffDateTime(const QString& text) {
   const QDateTime time = QLocale::c().toDateTime(text.section(u'.', 0, 0), QStringLiteral("MMM d, yyyy HH:mm:ss"));
-  return time.isValid() && text.endsWith(QStringLiteral(" UTC"))
-             ? QDateTime(time.date(), time.time(), Qt::UTC).toString(Qt::ISODate).replace(u'Z', QStringLiteral("+00:00"))
-             : QStringLiteral("unread time ") + text;
+  return time.isValid() && text.endsWith(QStringLiteral(" UTC")) ? QDateTime(time.date(), time.time(), Qt::UTC) : QDateTime();
 }
 
-// pffexport writes a folder per message: its headers (an appointment's with its own fields),
-// its bodies and its attachments.
+// The time in the form of Iso.
+QString PffTime(const QString& text) {
+  const QDateTime time = PffDateTime(text);
+  return time.isValid() ? time.toString(Qt::ISODate).replace(u'Z', QStringLiteral("+00:00")) : QStringLiteral("unread time ") + text;
+}
+
+// The lines of the labelled times in a header file of pffexport's, each as word + its time (a
+// day where the word names one).
+QStringList PffTimes(const QString& headers, std::initializer_list<std::pair<QString, QString>> labels) {
+  QStringList lines;
+  for (const QString& line : headers.split(u'\n')) {
+    for (const auto& [label, word] : labels) {
+      if (!line.startsWith(label)) continue;
+      const QString text = line.mid(label.size()).trimmed();
+      const QDateTime time = PffDateTime(text);
+      lines << word + (!word.endsWith(QStringLiteral("day ")) ? PffTime(text)
+                       : time.isValid()                      ? Day(time)
+                                                             : QStringLiteral("unread time ") + text);
+    }
+  }
+  return lines;
+}
+
+// pffexport writes a folder per message: its headers (an appointment's or a task's with its own
+// fields), its bodies and its attachments, an attached message in a folder of its own.
 View PffExport(const QString& pst, const QString& target) {
   View view;
   if (RunQuietly("pffexport -q -f all -m all -t '" + target.toStdString() + "' '" + pst.toStdString() + "'") != 0) return view;
-  QDirIterator messages(target + QStringLiteral(".export"), {QStringLiteral("Message*"), QStringLiteral("Appointment*")},
-                        QDir::Dirs, QDirIterator::Subdirectories);
-  const std::pair<QString, QString> times[] = {{QStringLiteral("Client submit time:"), QStringLiteral("sent ")},
-                                               {QStringLiteral("Delivery time:"), QStringLiteral("delivered ")},
-                                               {QStringLiteral("Start time:"), QStringLiteral("start ")}};
+  QDirIterator messages(target + QStringLiteral(".export"),
+                        {QStringLiteral("Message*"), QStringLiteral("Appointment*"), QStringLiteral("Task*")}, QDir::Dirs,
+                        QDirIterator::Subdirectories);
   while (messages.hasNext()) {
     const QDir dir(messages.next());
-    QString headers = ReadText(dir.filePath(QStringLiteral("OutlookHeaders.txt")));
-    if (headers.isEmpty()) headers = ReadText(dir.filePath(QStringLiteral("Appointment.txt")));
+    QString headers;
+    for (const char* file : {"OutlookHeaders.txt", "Appointment.txt", "Task.txt"})
+      if (headers.isEmpty()) headers = ReadText(dir.filePath(QString::fromLatin1(file)));
     if (headers.isEmpty()) continue;
     QString subject;
-    QStringList lines;
-    for (const QString& line : headers.split(u'\n')) {
+    for (const QString& line : headers.split(u'\n'))
       if (line.startsWith(QStringLiteral("Subject:"))) subject = line.section(u':', 1).trimmed();
-      for (const auto& [label, word] : times)
-        if (line.startsWith(label)) lines << word + PffTime(line.mid(label.size()).trimmed());
-    }
+    QStringList lines = PffTimes(headers, {{QStringLiteral("Client submit time:"), QStringLiteral("sent ")},
+                                           {QStringLiteral("Delivery time:"), QStringLiteral("delivered ")},
+                                           {QStringLiteral("Creation time:"), QStringLiteral("created ")},
+                                           {QStringLiteral("Start time:"), QStringLiteral("start ")},
+                                           {QStringLiteral("Start date:"), QStringLiteral("startday ")},
+                                           {QStringLiteral("Due date:"), QStringLiteral("dueday ")}});
+    QDirIterator attached(dir.filePath(QStringLiteral("Attachments")), {QStringLiteral("OutlookHeaders.txt")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+    while (attached.hasNext())
+      lines << PffTimes(ReadText(attached.next()), {{QStringLiteral("Creation time:"), QStringLiteral("attached created ")},
+                                                   {QStringLiteral("Modification time:"), QStringLiteral("attached modified ")}});
     lines.prepend(QStringLiteral("subject ") + subject);
     if (dir.exists(QStringLiteral("Message.txt"))) lines << QStringLiteral("body ") + OneLine(ReadText(dir.filePath(QStringLiteral("Message.txt"))));
     if (dir.exists(QStringLiteral("Message.rtf"))) lines << QStringLiteral("rtf");
@@ -184,9 +238,11 @@ class DemoFidelity : public ::testing::Test {
   static void Produce(const QString& out);
 
   // Every view's lines of the message with that subject; a view without it fails the test.
-  static std::map<QString, QStringList> LinesOf(const QString& subject) {
+  // readpst's views can be left out: it writes no tasks.
+  static std::map<QString, QStringList> LinesOf(const QString& subject, bool withReadpst = true) {
     std::map<QString, QStringList> found;
     for (const auto& [name, view] : *views_) {
+      if (!withReadpst && name.endsWith(QStringLiteral("readpst"))) continue;
       const auto message = view.find(subject);
       if (message == view.end()) {
         ADD_FAILURE() << name.toStdString() << " has no " << subject.toStdString();
@@ -213,7 +269,7 @@ void DemoFidelity::Produce(const QString& out) {
   for (int f = 1; f <= reader::gw::GetLong(folders, gw_member::folders::kCount); ++f) {
     com::DispatchDriver folder = reader::gw::ItemAt(folders, f);
     const QString folderName = reader::gw::GetText(folder, gw_member::folder::kName);
-    if (folderName != QStringLiteral("Mailbox") && folderName != QStringLiteral("Calendar")) continue;
+    if (!QStringList{QStringLiteral("Mailbox"), QStringLiteral("Calendar"), QStringLiteral("Checklist")}.contains(folderName)) continue;
     com::DispatchDriver messages = reader::gw::GetObject(folder, gw_member::folder::kMessages);
     for (int m = 1; m <= reader::gw::GetLong(messages, gw_member::messages::kCount); ++m) {
       com::DispatchDriver message = reader::gw::ItemAt(messages, m);
@@ -221,14 +277,14 @@ void DemoFidelity::Produce(const QString& out) {
       QString error;
       ASSERT_TRUE(reader::FillMessageProperty2(reader, reader::gw::GetText(message, gw_member::message::kItemId), item.get(), error));
       const QString subject = item->propertySet->GetStringProperty(0x0037);
-      if (!QStringList{kWelcome, kFigures, kContract, kInvitation, kReview}.contains(subject)) continue;
+      if (!QStringList{kWelcome, kFigures, kContract, kInvitation, kReview, kTask, kForward}.contains(subject)) continue;
       const QString transfer = out + u'/' + QString::number(records.size()) + QStringLiteral(".dat");
       ASSERT_EQ(WriteItemFile(item.get(), transfer, QString()), transfer);
       records.push_back(reader::testing::NewItem());
       ASSERT_TRUE(ReadItemFile(records.back().get(), transfer, error)) << error.toStdString();
     }
   }
-  ASSERT_EQ(records.size(), 5u);
+  ASSERT_EQ(records.size(), 7u);
 
   CPstMailCreator creator;
   creator.SetPstPath(out + QStringLiteral("/GroupWise.Pst"));
@@ -345,6 +401,40 @@ TEST_F(DemoFidelity, EveryDateIsTheMomentOfThePostOfficesLocalTime) {
       EXPECT_EQ(Starting(lines, "delivered "), delivered ? ("delivered " + e.delivered).toStdString() : "");
       EXPECT_EQ(Starting(lines, "start "), e.start.isEmpty() ? "" : ("start " + e.start).toStdString());
     }
+  }
+}
+
+// The post office keeps local wall-clock times. The local time of midnight that begins a day.
+QString LocalMidnight(int month, int day) {
+  return Iso(*mapi::UnixSecondsToFiletime(QDateTime(QDate(2025, month, day), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch()));
+}
+
+// A task starts and is due on the days the post office gives, in every zone: the task's own
+// dates hold the days, the common start and end the moments their midnights fall on here (which
+// readers of a PST show no line for, and an RFC 822 file has no place for). The PST and the .msg
+// file know when the task was made.
+TEST_F(DemoFidelity, ATaskStartsAndIsDueOnItsOwnDaysWhereverItIsRead) {
+  for (const auto& [view, lines] : LinesOf(kTask, false)) {
+    SCOPED_TRACE(view.toStdString() + ": " + lines.join(u'\n').toStdString());
+    const bool moments = view.endsWith(QStringLiteral("our reader")) || view == QStringLiteral("msg file");
+    EXPECT_EQ(Starting(lines, "startday "), "startday 2025-03-26");
+    EXPECT_EQ(Starting(lines, "dueday "), "dueday 2025-03-31");
+    EXPECT_EQ(Starting(lines, "startmoment "), moments ? ("startmoment " + LocalMidnight(3, 26)).toStdString() : "");
+    EXPECT_EQ(Starting(lines, "duemoment "), moments ? ("duemoment " + LocalMidnight(3, 31)).toStdString() : "");
+    EXPECT_EQ(Starting(lines, "created "), view == QStringLiteral("eml file") ? "" : ("created " + LocalMidnight(3, 24)).toStdString());
+  }
+}
+
+// An attached message keeps when it was made and last changed, beside when it was sent (readpst
+// writes neither).
+TEST_F(DemoFidelity, AnAttachedMessageKeepsWhenItWasMadeAndLastChanged) {
+  const QString made = QStringLiteral("attached created ") +
+                       Iso(*mapi::UnixSecondsToFiletime(QDateTime(QDate(2025, 3, 1), QTime(17, 0), Qt::LocalTime).toSecsSinceEpoch()));
+  const QString changed = QStringLiteral("attached modified ") +
+                          Iso(*mapi::UnixSecondsToFiletime(QDateTime(QDate(2025, 3, 1), QTime(17, 2), Qt::LocalTime).toSecsSinceEpoch()));
+  for (const auto& [view, lines] : LinesOf(kForward, false)) {
+    SCOPED_TRACE(view.toStdString() + ": " + lines.join(u'\n').toStdString());
+    EXPECT_EQ(Starting(lines, "attached "), (made + u'|' + changed).toStdString());
   }
 }
 

@@ -3,10 +3,14 @@
 
 Each file named on the command line (.msg read with olefile, .ics with the icalendar package,
 anything else with Python's email package as an RFC 822 message) gives "file <path>", then "subject <text>", "sent <UTC time>",
-"delivered <UTC time>" (.msg only), "start <UTC time>" for an appointment (its calendar part's
-DTSTART in an RFC 822 file), "body <plain text, line ends as \\n>", "rtf" when the message has an
-RTF body, "attachment <name> <size>" for each file attachment and
-"message <transfer encoding> <subject>" for each attached message.
+"delivered <UTC time>" and "created <UTC time>" (.msg only), "start <UTC time>" for an appointment
+(its calendar part's DTSTART in an RFC 822 file), "startday <day>" and "dueday <day>" for a task
+(its calendar part's DTSTART and DUE), with "startmoment <UTC time>" and "duemoment <UTC time>"
+beside them in a .msg, "body <plain text, line ends as \\n>", "rtf" when the message has an RTF
+body, "attachment <name> <size>" for each file attachment, "message <transfer encoding> <subject>"
+for each attached message and "attached created <UTC time>" and "attached modified <UTC time>" for
+the times it was made and last changed. A day is a date, or the whole time where a time of day is
+given.
 """
 import datetime
 import email
@@ -18,7 +22,10 @@ import icalendar
 import olefile
 
 PSETID_APPOINTMENT = bytes.fromhex("0220060000000000C000000000000046")
-APPOINTMENT_START = 0x820D
+PSETID_TASK = bytes.fromhex("0320060000000000C000000000000046")
+PSETID_COMMON = bytes.fromhex("0820060000000000C000000000000046")
+NAMED_TIMES = ((PSETID_APPOINTMENT, 0x820D, "start"), (PSETID_TASK, 0x8104, "startday"), (PSETID_TASK, 0x8105, "dueday"),
+               (PSETID_COMMON, 0x8516, "startmoment"), (PSETID_COMMON, 0x8517, "duemoment"))
 
 
 def text(value):
@@ -37,6 +44,12 @@ def utc(moment):
     return moment.astimezone(datetime.timezone.utc).isoformat()
 
 
+def day(value):
+    if isinstance(value, datetime.datetime):
+        return value.isoformat() if value.time() != datetime.time() else value.date().isoformat()
+    return value.isoformat()
+
+
 def events(data):
     return icalendar.Calendar.from_ical(data).walk("VEVENT")
 
@@ -47,13 +60,26 @@ def describe_ics(path):
         print("start", utc(event.decoded("dtstart")))
 
 
+def describe_calendar(data):
+    calendar = icalendar.Calendar.from_ical(data)
+    for event in calendar.walk("VEVENT"):
+        print("start", utc(event.decoded("dtstart")))
+    for task in calendar.walk("VTODO"):
+        for key, word in (("dtstart", "startday"), ("due", "dueday")):
+            if key in task:
+                print(word, day(task.decoded(key)))
+
+
 def walk_part(part):
     if part.get_content_type() == "text/calendar":
-        for event in events(part.get_payload(decode=True)):
-            print("start", utc(event.decoded("dtstart")))
+        describe_calendar(part.get_payload(decode=True))
     elif part.get_content_type() == "message/rfc822":
         inner = part.get_payload(0)
         print("message", part.get("Content-Transfer-Encoding", "7bit"), inner["Subject"])
+        for parameter, word in (("creation-date", "created"), ("modification-date", "modified")):
+            value = part.get_param(parameter, header="content-disposition")
+            if value:
+                print("attached", word, utc(email.utils.parsedate_to_datetime(value)))
     elif part.is_multipart():
         for child in part.get_payload():
             walk_part(child)
@@ -66,9 +92,22 @@ def walk_part(part):
         print("rtf")
 
 
-def filetime(data):
+def filetime_value(data):
     (value,) = struct.unpack("<Q", data)
-    return (datetime.datetime(1601, 1, 1, tzinfo=datetime.timezone.utc) + datetime.timedelta(microseconds=value // 10)).isoformat()
+    return datetime.datetime(1601, 1, 1, tzinfo=datetime.timezone.utc) + datetime.timedelta(microseconds=value // 10)
+
+
+def filetime(data):
+    return filetime_value(data).isoformat()
+
+
+def times(properties, header, names):
+    """The time properties of a properties stream whose entries begin after the header, by name."""
+    for at in range(header, len(properties) - 15, 16):
+        tag, _ = struct.unpack_from("<II", properties, at)
+        if tag in names:
+            value = properties[at + 8:at + 16]
+            print(names[tag], day(filetime_value(value)) if names[tag].endswith("day") else filetime(value))
 
 
 def stream(ole, *path):
@@ -100,15 +139,12 @@ def named_id(ole, guid, lid):
 def describe_msg(path):
     ole = olefile.OleFileIO(path)
     print("subject", unicode_property(ole, [], "0037"))
-    start = named_id(ole, PSETID_APPOINTMENT, APPOINTMENT_START)
-    names = {0x00390040: "sent", 0x0E060040: "delivered"}
-    if start is not None:
-        names[start << 16 | 0x0040] = "start"
-    properties = stream(ole, "__properties_version1.0")
-    for at in range(32, len(properties) - 15, 16):
-        tag, _ = struct.unpack_from("<II", properties, at)
-        if tag in names:
-            print(names[tag], filetime(properties[at + 8:at + 16]))
+    names = {0x00390040: "sent", 0x0E060040: "delivered", 0x30070040: "created"}
+    for guid, lid, word in NAMED_TIMES:
+        found = named_id(ole, guid, lid)
+        if found is not None:
+            names[found << 16 | 0x0040] = word
+    times(stream(ole, "__properties_version1.0"), 32, names)
     body = unicode_property(ole, [], "1000")
     if body is not None:
         print("body", text(body))
@@ -119,6 +155,9 @@ def describe_msg(path):
             continue
         if ole.exists(entry[0] + "/__substg1.0_3701000D"):
             print("message", "-", unicode_property(ole, [entry[0], "__substg1.0_3701000D"], "0037"))
+            # An embedded message's properties stream has a header of 24 bytes.
+            times(stream(ole, entry[0], "__substg1.0_3701000D", "__properties_version1.0"), 24,
+                  {0x30070040: "attached created", 0x30080040: "attached modified"})
         else:
             name = unicode_property(ole, entry, "3707") or unicode_property(ole, entry, "3704")
             print("attachment", name, len(stream(ole, entry[0], "__substg1.0_37010102") or b""))

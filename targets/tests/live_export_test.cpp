@@ -1,12 +1,18 @@
 // Items the builder makes, placed through a live session into a mailbox, an archive and the
 // public folders of the fixture organisation, then read back from the store files by our reader,
 // readpst and pffexport: each item in its folder, with its subject, body and attachment.
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <optional>
 
 #include "builder/pst_mail_creator.h"
+#include "common/testing/calendar_seconds.h"
+#include "common/testing/scoped_time_zone.h"
+#include "formats/mapi/guid.h"
 #include "formats/mapi/prop_ids.h"
+#include "formats/mapi/time.h"
 #include "platform/exchange/mailbox_database.h"
 #include "targets/outlook_target_placement.h"
 #include "targets/tests/live_test_support.h"
@@ -196,6 +202,90 @@ TEST_P(LiveExportTest, BuiltItemsLandInTheirFoldersOfTheTargetStore) {
   EXPECT_EQ(OurReader(storePath, rootName), expected);
   EXPECT_EQ(Readpst(storePath, File("readpst"), QString::fromUtf8(target.readpstRootName)), expected);
   EXPECT_EQ(PffExport(storePath, File("pff"), rootName), expected);
+}
+
+// The moment the local midnight of a day in the zone in force falls on, as Iso writes it.
+std::string LocalMidnight(int year, int month, int day) {
+  return QDateTime::fromSecsSinceEpoch(common::testing::LocalSeconds(year, month, day), Qt::UTC).toString(Qt::ISODate).toStdString();
+}
+
+std::string Iso(const mapi::PropValue* value) {
+  return value ? QDateTime::fromSecsSinceEpoch(mapi::FiletimeToUnixSeconds(*value->As<int64_t>()), Qt::UTC).toString(Qt::ISODate).toStdString()
+               : "none";
+}
+
+// A task exported into a live mailbox east and west of UTC starts and is due on the days the
+// post office gives: our reader finds the days and the moments of their midnights, pffexport
+// shows the days. Bob's mailbox, which the other cases leave alone.
+TEST_F(LiveTargetTest, ATaskInAMailboxStartsAndIsDueOnItsOwnDays) {
+  const struct {
+    const char* zone;
+    const char* subject;
+  } zones[] = {{"Australia/Adelaide", "Task made east of UTC"}, {"America/New_York", "Task made west of UTC"}};
+  const QString taskSet = QStringLiteral("{00062003-0000-0000-C000-000000000046}");
+  const QStringList folder = {QStringLiteral("Task list")};
+  const std::string storePath = [] {
+    directory::MailUser bob;
+    bob.accountName = QStringLiteral("bob");
+    return exchange::MailboxDatabase(FixtureOrganisation::Shared().File().storeFolder)
+        .PathOf(exchange::StoreKind::Mailbox, bob)
+        .toStdString();
+  }();
+  for (const auto& z : zones) {
+    SCOPED_TRACE(z.zone);
+    common::testing::ScopedTimeZone zone(z.zone);
+    CLiveExchangeSession session;
+    ASSERT_TRUE(LogOn(session, Logon::Mailbox, CLiveExchangeSession::kExchangeMailbox, QStringLiteral("bob")))
+        << error_.toStdString();
+    CPstMailCreator creator;
+    creator.SetPstPath(File("GroupWise.Pst"));
+    ASSERT_TRUE(session.OpenTargetFolder(Chain(folder), Chain({QStringLiteral("IPF.Task")}), error_)) << error_.toStdString();
+    auto record = MailRecord(QString::fromLatin1(z.subject), QStringLiteral("IPM.Task"), kDelivered);
+    // The post office's local dates: from 26 March at midnight, due 31 March in the afternoon.
+    record->propertySet->AddDateProperty(0x8104, QStringLiteral("Sheduled Date"), 0x8104, taskSet, {}, 45742.0);
+    record->propertySet->AddDateProperty(0x8105, QStringLiteral("Due Date"), 0x8105, taskSet, {}, 45747.625);
+    com::DispatchDriver built;
+    ASSERT_TRUE(creator.CreateMail(built, record.get(), error_, false)) << error_.toStdString();
+    ASSERT_TRUE(PlaceItemInFolder(error_, built, session.FolderWriter())) << error_.toStdString();
+    session.Logoff();
+    creator.CloseSession();
+
+    auto store = pst::messaging::Store::Open(storePath, false);
+    std::optional<mapi::Message> task;
+    const auto found = store->FindSubFolder(store->IpmSubtree(), folder.front().toStdU16String());
+    ASSERT_TRUE(found);
+    for (const pst::ndb::Nid nid : store->Messages(*found)) {
+      mapi::Message message = store->ReadMessage(nid);
+      if (message.props.GetString(id::kSubject) == QString::fromLatin1(z.subject).toStdU16String()) task = std::move(message);
+    }
+    ASSERT_TRUE(task);
+    const auto named = [&](const mapi::Guid& set, uint32_t lid) { return Iso(task->props.Get(mapi::PropName{set, lid})); };
+    EXPECT_EQ(named(mapi::guids::kPsetidTask, mapi::lid::kTaskStartDate), "2025-03-26T00:00:00Z");
+    EXPECT_EQ(named(mapi::guids::kPsetidTask, mapi::lid::kTaskDueDate), "2025-03-31T00:00:00Z");
+    EXPECT_EQ(named(mapi::guids::kPsetidCommon, mapi::lid::kCommonStart), LocalMidnight(2025, 3, 26));
+    EXPECT_EQ(named(mapi::guids::kPsetidCommon, mapi::lid::kCommonEnd), LocalMidnight(2025, 3, 31));
+  }
+
+  ASSERT_TRUE(RunReader(QStringLiteral("pffexport"), {"-q", "-f", "all", "-m", "all", "-t", File("pff-tasks"),
+                                                       QString::fromStdString(storePath)}));
+  QStringList shown;
+  QDirIterator tasks(File("pff-tasks") + QStringLiteral(".export"), {QStringLiteral("Task.txt")}, QDir::Files,
+                     QDirIterator::Subdirectories);
+  while (tasks.hasNext()) {
+    const QString text = Slurp(tasks.next());
+    QStringList lines;
+    for (const QString& line : text.split(u'\n'))
+      if (line.startsWith(QStringLiteral("Subject:")) || line.startsWith(QStringLiteral("Start date:")) ||
+          line.startsWith(QStringLiteral("Due date:")))
+        lines << line.simplified();
+    shown << lines.join(QStringLiteral(" | "));
+  }
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{
+                       "Subject: Task made east of UTC | Start date: Mar 26, 2025 00:00:00.000000000 UTC | Due date: Mar 31, 2025 "
+                       "00:00:00.000000000 UTC",
+                       "Subject: Task made west of UTC | Start date: Mar 26, 2025 00:00:00.000000000 UTC | Due date: Mar 31, 2025 "
+                       "00:00:00.000000000 UTC"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, LiveExportTest,

@@ -13,11 +13,11 @@
 #include "platform/directory/directory_text.h"
 #include "platform/directory/exchange_directory.h"
 #include "platform/directory/password.h"
+#include "platform/directory/slapd_programs.h"
 #include "platform/exchange/organisation_file.h"
 #include "platform/exchange/profiles_file.h"
 #include "platform/groupwise/store/password_hash.h"
 #include "tools/organisation/ldif_writer.h"
-#include "tools/organisation/slapd_programs.h"
 
 namespace organisation {
 namespace {
@@ -54,9 +54,9 @@ QByteArray SlapdConfig(const OrganisationDescription& d, const BuiltOrganisation
   QString directory = QDir(paths.folder).absoluteFilePath(QStringLiteral("directory"));
   QString config;
   for (const char* schema : {"core", "cosine", "inetorgperson"})
-    config += QStringLiteral("include %1\n").arg(Quoted(SystemSchemaFolder() + QLatin1Char('/') + QLatin1String(schema) + QStringLiteral(".schema")));
+    config += QStringLiteral("include %1\n").arg(Quoted(directory::SystemSchemaFolder() + QLatin1Char('/') + QLatin1String(schema) + QStringLiteral(".schema")));
   config += QStringLiteral("include %1\n").arg(Quoted(directory + QStringLiteral("/exchange.schema")));
-  config += QStringLiteral("modulepath %1\nmoduleload back_mdb\n").arg(Quoted(SlapdModuleFolder()));
+  config += QStringLiteral("modulepath %1\nmoduleload back_mdb\n").arg(Quoted(directory::SlapdModuleFolder()));
   config += QStringLiteral("pidfile %1\n").arg(Quoted(directory + QStringLiteral("/slapd.pid")));
   // Searches that do not page get at most the size limit, as from Active Directory; paged
   // searches get everything.
@@ -137,7 +137,7 @@ QByteArray DirectoryData(const OrganisationDescription& d, const QString& readPa
 void LoadDirectory(const BuiltOrganisation& paths, const QString& ldifPath) {
   QProcess slapadd;
   slapadd.setProcessChannelMode(QProcess::MergedChannels);
-  slapadd.start(SlapaddProgram(), {QStringLiteral("-q"), QStringLiteral("-f"), paths.slapdConfig, QStringLiteral("-l"), ldifPath});
+  slapadd.start(directory::SlapaddProgram(), {QStringLiteral("-q"), QStringLiteral("-f"), paths.slapdConfig, QStringLiteral("-l"), ldifPath});
   constexpr int kLimitMs = 10 * 60 * 1000;
   if (!slapadd.waitForStarted() || !slapadd.waitForFinished(kLimitMs))
     Fail(QStringLiteral("slapadd did not run to its end: %1").arg(slapadd.errorString()));

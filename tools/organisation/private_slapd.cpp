@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "common/unique_fd.h"
+#include "platform/directory/slapd_programs.h"
 #include "platform/win/private_folder.h"
 #include "tools/organisation/organisation_builder.h"
-#include "tools/organisation/slapd_programs.h"
 
 namespace organisation {
 namespace {
@@ -76,7 +76,7 @@ void WaitUntilAnswering(const BuiltOrganisation& paths, const std::function<bool
 }
 
 std::vector<QByteArray> SlapdArguments(const BuiltOrganisation& paths, bool foreground) {
-  std::vector<QByteArray> args = {SlapdProgram().toLocal8Bit()};
+  std::vector<QByteArray> args = {directory::SlapdProgram().toLocal8Bit()};
   if (foreground) {
     args.push_back("-d");
     args.push_back("0");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/testing/calendar_seconds.h"
 #include "common/testing/scoped_time_zone.h"
 #include "formats/mapi/time.h"
 
@@ -17,14 +18,7 @@ constexpr int64_t kHourMs = 3600000;
 
 // Milliseconds since 1970 of a calendar date and time, read without a zone.
 int64_t Ms(int year, int month, int day, int hour, int minute, int second = 0) {
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
-  return int64_t{timegm(&fields)} * 1000;
+  return common::testing::UtcSeconds(year, month, day, hour, minute, second) * 1000;
 }
 
 std::string Text(std::optional<int64_t> ms) {

@@ -40,6 +40,14 @@ PropValue Utc(int year, int month, int day, int hour = 0, int minute = 0) {
   return PropValue::SysTime(*mapi::UnixSecondsToFiletime(seconds));
 }
 
+// The moment a day's midnight falls on in the zone the test runs in.
+PropValue LocalMidnight(int year, int month, int day) {
+  GDateTime* time = g_date_time_new_local(year, month, day, 0, 0, 0);
+  const int64_t seconds = g_date_time_to_unix(time);
+  g_date_time_unref(time);
+  return PropValue::SysTime(*mapi::UnixSecondsToFiletime(seconds));
+}
+
 const PropValue* Find(const mapi::PropertyBag& props, const Key& key) {
   return std::visit([&](const auto& k) { return props.Get(k); }, key);
 }
@@ -96,17 +104,21 @@ std::vector<Case> Cases() {
       {Task(lid::kTaskStatus), PropValue::Int32(1)},
       {Task(lid::kTaskComplete), PropValue::Boolean(false)},
   };
+  // The days a task starts and is due, whatever the zone; an import puts back where their
+  // midnights fall in this one.
   cases.push_back({"task in progress", Item(u"IPM.Task", u"Write the quarterly report", report), report,
                    "keywords None\n"
                    "part text/plain\n"
                    "part text/calendar method=PUBLISH\n"
                    "VTODO Write the quarterly report uid=True dtstamp=True\n"
-                   "dtstart 2025-03-17T00:00:00+00:00\n"
-                   "due 2025-03-31T00:00:00+00:00\n"
+                   "dtstart 2025-03-17\n"
+                   "due 2025-03-31\n"
                    "percent-complete 40\n"
                    "status IN-PROCESS\n"
                    "description Body of Write the quarterly report\n"});
   cases.back().kept.push_back({id::kMessageClass, PropValue::Unicode(u"IPM.Task")});
+  cases.back().kept.push_back({Common(lid::kCommonStart), LocalMidnight(2025, 3, 17)});
+  cases.back().kept.push_back({Common(lid::kCommonEnd), LocalMidnight(2025, 3, 31)});
 
   const Fields hotel = {
       {Task(lid::kTaskDueDate), Utc(2025, 3, 21)},
@@ -121,12 +133,13 @@ std::vector<Case> Cases() {
                    "part text/plain\n"
                    "part text/calendar method=PUBLISH\n"
                    "VTODO Book the conference hotel uid=True dtstamp=True\n"
-                   "due 2025-03-21T00:00:00+00:00\n"
+                   "due 2025-03-21\n"
                    "completed 2025-03-20T16:45:00+00:00\n"
                    "percent-complete 100\n"
                    "status COMPLETED\n"
                    "categories Travel\n"
                    "description Body of Book the conference hotel\n"});
+  cases.back().kept.push_back({Common(lid::kCommonEnd), LocalMidnight(2025, 3, 21)});
 
   const Fields welcome = {{Categories(), PropValue::MultiUnicode({u"Demo", u"Welcome", u"Q1, \"Q2\"", u"Gr\u00fc\u00dfe"})}};
   cases.push_back({"mail with categories", Item(u"IPM.Note", u"Welcome to the demo mailbox", welcome), welcome,
@@ -138,12 +151,16 @@ std::vector<Case> Cases() {
   mapi::Attachment attached;
   attached.props.Set(id::kAttachMethod, PropValue::Int32(id::kAttachEmbeddedMsg));
   attached.props.Set(id::kDisplayName, PropValue::Unicode(u"Reiseplan f\u00fcr M\u00e4rz"));
-  attached.embedded = std::make_shared<mapi::Message>(Item(u"IPM.Note", u"Original travel plan", {}));
+  // When the attached message was made and last changed go with it, beside when it was sent.
+  attached.embedded = std::make_shared<mapi::Message>(Item(u"IPM.Note", u"Original travel plan",
+                                                           {{id::kCreationTime, Utc(2025, 3, 1, 16, 0)},
+                                                            {id::kLastModificationTime, Utc(2025, 3, 1, 16, 2)}}));
   forward.attachments.push_back(attached);
   cases.push_back({"forwarded message", forward, {},
                    "keywords None\n"
                    "part text/plain\n"
                    "attached Reiseplan f\u00fcr M\u00e4rz / Reiseplan f\u00fcr M\u00e4rz / Original travel plan\n"
+                   "created 2025-03-01T16:00:00+00:00 modified 2025-03-01T16:02:00+00:00\n"
                    "part text/plain\n"});
   return cases;
 }
@@ -151,13 +168,17 @@ std::vector<Case> Cases() {
 // Python's e-mail parser over the file, and the iCalendar package over its calendar part; the
 // calendar's lines are also checked against the format's rules (75 octets at most, and CRLF
 // ends in the file where the part is not encoded).
-const char kPythonReader[] = R"(import email, email.policy, sys, icalendar
+const char kPythonReader[] = R"(import datetime, email, email.policy, email.utils, sys, icalendar
 m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)
 print('keywords', m['keywords'])
+def utc(text):
+    return email.utils.parsedate_to_datetime(text).astimezone(datetime.timezone.utc).isoformat()
 for p in m.walk():
     t = p.get_content_type()
     if t == 'message/rfc822':
         print('attached', p.get_filename(), '/', p.get_param('name'), '/', p.get_payload(0)['subject'])
+        dates = [p.get_param(d, header='content-disposition') for d in ('creation-date', 'modification-date')]
+        if any(dates): print('created', utc(dates[0]), 'modified', utc(dates[1]))
     elif t == 'text/calendar':
         print('part', t, 'method=' + p.get_param('method'))
         raw = p.get_payload(decode=True)
@@ -204,8 +225,17 @@ TEST(CalendarEml, ImportGivesTheFieldsBack) {
     }
     EXPECT_EQ(Str(read.props, id::kBody), Str(c.message.props, id::kBody));
     ASSERT_EQ(read.attachments.size(), c.message.attachments.size()) << "the calendar part is no attachment";
-    for (size_t i = 0; i < read.attachments.size(); ++i)
-      EXPECT_EQ(Str(read.attachments[i].props, id::kDisplayName), Str(c.message.attachments[i].props, id::kDisplayName));
+    for (size_t i = 0; i < read.attachments.size(); ++i) {
+      const mapi::Attachment& written = c.message.attachments[i];
+      EXPECT_EQ(Str(read.attachments[i].props, id::kDisplayName), Str(written.props, id::kDisplayName));
+      if (!written.embedded) continue;
+      ASSERT_TRUE(read.attachments[i].embedded);
+      for (uint16_t time : {id::kCreationTime, id::kLastModificationTime}) {
+        const PropValue* got = read.attachments[i].embedded->props.Get(time);
+        ASSERT_NE(got, nullptr) << std::hex << time;
+        EXPECT_TRUE(*got == *written.embedded->props.Get(time)) << std::hex << time;
+      }
+    }
   }
 }
 
@@ -265,26 +295,62 @@ for p in icalendar.Calendar.from_ical(text).walk('VEVENT')[0]['categories']:
   EXPECT_TRUE(*read == PropValue::MultiUnicode(names)) << std::string(file.begin(), file.end());
 }
 
-// Mail programs also give times in a zone the calendar defines.
-TEST(CalendarEml, ImportTakesTimesInTheCalendarsZone) {
+// A mail as other programs write one: a text and a published calendar that defines the zone
+// (a fixed offset, "+0100") and holds the item (its lines from BEGIN to END, CRLF ends).
+mapi::Message ReadCalendarMail(const std::string& zone, const std::string& offset, const std::string& item) {
   const std::string eml =
-      "From: <ann@example.com>\r\nSubject: Design review\r\nMIME-Version: 1.0\r\n"
+      "From: <ann@example.com>\r\nSubject: From elsewhere\r\nMIME-Version: 1.0\r\n"
       "Content-Type: multipart/alternative; boundary=b\r\n\r\n"
-      "--b\r\nContent-Type: text/plain\r\n\r\nAgenda\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nText\r\n"
       "--b\r\nContent-Type: text/calendar; method=PUBLISH; charset=utf-8\r\n\r\n"
       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//EN\r\nMETHOD:PUBLISH\r\n"
-      "BEGIN:VTIMEZONE\r\nTZID:Berlin Winter\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
-      "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+      "BEGIN:VTIMEZONE\r\nTZID:" + zone + "\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+      "TZOFFSETFROM:" + offset + "\r\nTZOFFSETTO:" + offset + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n" + item +
+      "END:VCALENDAR\r\n\r\n--b--\r\n";
+  return ReadEml(reinterpret_cast<const uint8_t*>(eml.data()), eml.size());
+}
+
+// Mail programs also give times in a zone the calendar defines.
+TEST(CalendarEml, ImportTakesTimesInTheCalendarsZone) {
+  const mapi::Message read = ReadCalendarMail(
+      "Berlin Winter", "+0100",
       "BEGIN:VEVENT\r\nUID:1\r\nDTSTAMP:20250301T000000Z\r\n"
-      "DTSTART;TZID=Berlin Winter:20250324T100000\r\nDTEND;TZID=Berlin Winter:20250324T113000\r\n"
-      "END:VEVENT\r\nEND:VCALENDAR\r\n\r\n--b--\r\n";
-  const mapi::Message read = ReadEml(reinterpret_cast<const uint8_t*>(eml.data()), eml.size());
+      "DTSTART;TZID=Berlin Winter:20250324T100000\r\nDTEND;TZID=Berlin Winter:20250324T113000\r\nEND:VEVENT\r\n");
   EXPECT_EQ(Str(read.props, id::kMessageClass), "IPM.Appointment");
   const PropValue* start = read.props.Get(Appointment(lid::kAppointmentStartWhole));
   const PropValue* end = read.props.Get(Appointment(lid::kAppointmentEndWhole));
   ASSERT_TRUE(start && end);
   EXPECT_TRUE(*start == Utc(2025, 3, 24, 9));
   EXPECT_TRUE(*end == Utc(2025, 3, 24, 10, 30));
+}
+
+// Mail programs also give a task's days as times, in UTC or in a zone the calendar defines: the
+// task starts and is due on the local days those times fall on.
+TEST(CalendarEml, ImportTakesATasksTimesAsTheLocalDaysTheyFallOn) {
+  const mapi::Message read = ReadCalendarMail(
+      "Berlin Summer", "+0200",
+      "BEGIN:VTODO\r\nUID:1\r\nDTSTAMP:20250301T000000Z\r\n"
+      "DTSTART:20250330T233000Z\r\nDUE;TZID=Berlin Summer:20250401T003000\r\nEND:VTODO\r\n");
+  ASSERT_EQ(Str(read.props, id::kMessageClass), "IPM.Task");
+  // Both times as the local clock of the zone the test runs in shows them.
+  const struct {
+    const char* name;
+    uint32_t day, moment;
+    int64_t utcSeconds;
+  } dates[] = {{"start", lid::kTaskStartDate, lid::kCommonStart, 1743377400},
+               {"due", lid::kTaskDueDate, lid::kCommonEnd, 1743460200}};
+  for (const auto& d : dates) {
+    SCOPED_TRACE(d.name);
+    GDateTime* local = g_date_time_new_from_unix_local(d.utcSeconds);
+    int year = 0, month = 0, day = 0;
+    g_date_time_get_ymd(local, &year, &month, &day);
+    g_date_time_unref(local);
+    const PropValue* taskDay = read.props.Get(Task(d.day));
+    const PropValue* moment = read.props.Get(Common(d.moment));
+    ASSERT_TRUE(taskDay && moment);
+    EXPECT_TRUE(*taskDay == Utc(year, month, day)) << year << "-" << month << "-" << day;
+    EXPECT_TRUE(*moment == LocalMidnight(year, month, day));
+  }
 }
 
 // Calendars that are no saved appointment or task stay attachments of a mail.

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "common/testing/calendar_seconds.h"
 #include "common/testing/scoped_time_zone.h"
 #include "formats/mapi/guid.h"
 #include "formats/mapi/local_time.h"
@@ -25,14 +26,7 @@ using mapi::PropValue;
 
 // Seconds since 1970 of a UTC date and time.
 int64_t Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
-  return timegm(&fields);
+  return common::testing::UtcSeconds(year, month, day, hour, minute, second);
 }
 
 PropValue SysTime(int64_t seconds) { return PropValue::SysTime(*mapi::UnixSecondsToFiletime(seconds)); }

@@ -208,6 +208,28 @@ TEST(SaveAttachStatusPage, AnUnflaggedItemThatCannotBeReadCountsAsTriedAndFailed
   EXPECT_EQ(w.page->ItemsSeen(), 3);
   EXPECT_EQ(w.page->ItemsProcessedOrFiltered(), 1);
   EXPECT_EQ(w.dialogs.messages().last().text, "Process completed with 1 folder and 2 items failed.");
+  EXPECT_EQ(w.page->Grid()->topLevelItem(1)->toolTip(CSaveAttachStatusPage::kStatusColumn),
+            "Failed\n\"Broken too\": The item could not be read for its attachment files: The item cannot be opened");
+}
+
+// A stop that comes while an item is fetched cuts the fetch short: that item fails nothing, with
+// or without the attachment flag, and the folder says the stop left it with the rest.
+TEST(SaveAttachStatusPage, AFetchAStopCutsShortFailsNothing) {
+  for (const bool flagged : {true, false}) {
+    SCOPED_TRACE(flagged ? "flagged" : "unflagged");
+    SaveAttachWizard w;
+    w.reader.folders = {{"Acme<<GWTAG>>Inbox", {"m1", "m2", "m3"}}, {"Acme<<GWTAG>>Inbox<<GWTAG>>Sub", {"m4"}}};
+    for (const char* id : {"m1", "m2", "m3", "m4"}) w.items[id] = {"Report", 0, flagged, {{"a.pdf", "1"}}};
+    w.reader.CutShortByStop("m2", [&] {
+      w.dialogs.AnswerMessage(ui::IDYES);
+      w.sheet->reject();
+    });
+    w.Run({{}, 1, 0, {}, 0});
+    EXPECT_EQ(w.Rows(), QStringList({"Acme\\Inbox|" + w.target + "/Acme/Inbox|1|0|1|1|Stopped"}));
+    EXPECT_EQ(w.dialogs.messages().last().text, "Process stop by user. 1 folder stopped with 2 items not exported.");
+    EXPECT_EQ(w.page->Failures().items, 0);
+    EXPECT_EQ(w.page->ItemsSeen(), w.page->ItemsProcessedOrFiltered());
+  }
 }
 
 TEST(SaveAttachSheet, TargetPageAsksForAFolderAndOffersTheSubjectLevel) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <optional>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -153,8 +154,9 @@ TEST_F(ExportEndToEnd, ExportsTheMailboxIntoANewFileEveryItemInItsFolder) {
     EXPECT_TRUE(readpstText.contains(QStringLiteral("Subject: ") + subject)) << "readpst: " << subject;
 }
 
-// Wellhead killed in the middle of the export: the folder it was on and the run fail, and the
-// user is told why; nothing claims success.
+// Wellhead killed in the middle of the export: the folder it was on and the run fail, the user is
+// told why, and every checked folder the run did not reach is reported not exported and counted;
+// nothing claims success.
 TEST_F(ExportEndToEnd, AWellheadKilledMidExportFailsTheFolderAndTheRun) {
   bool killed = false;
   Export([&](CExportSheet& sheet) { ExportAllNew(sheet); },
@@ -166,15 +168,18 @@ TEST_F(ExportEndToEnd, AWellheadKilledMidExportFailsTheFolderAndTheRun) {
   ASSERT_TRUE(killed);
   const QStringList texts = dialogs_.messageTexts();
   ASSERT_GE(texts.size(), 2);
-  EXPECT_EQ(texts.last(), "Process could not be completed.");
   // Killed inside a folder's transfer, or between two folders.
   EXPECT_TRUE(texts[texts.size() - 2] == CDlgGroupWiseData::ReaderGoneText() ||
               texts[texts.size() - 2] == "\"Wellhead.exe\" is not running. Please again Add GroupWise Mailbox.")
       << texts.join(" / ").toStdString();
   EXPECT_FALSE(texts.contains("Process completed successfully."));
-  ASSERT_FALSE(grid_.isEmpty());
-  EXPECT_TRUE(grid_.last().endsWith("|Failed")) << grid_.join('\n').toStdString();
-  EXPECT_EQ(grid_.filter("|Failed").size(), 1) << grid_.join('\n').toStdString();
+  const QStringList failed = grid_.filter(QRegularExpression("\\|Failed$"));
+  ASSERT_EQ(failed.size(), 1) << grid_.join('\n').toStdString();
+  const QStringList notReached = grid_.mid(grid_.indexOf(failed[0]) + 1);
+  EXPECT_FALSE(notReached.isEmpty());
+  EXPECT_EQ(notReached.filter(QRegularExpression("\\|0\\|0\\|0\\|0\\|Not exported$")), notReached) << grid_.join('\n').toStdString();
+  EXPECT_EQ(texts.last(), QStringLiteral("Process could not be completed. 1 folder failed; %1 folders not exported.")
+                              .arg(notReached.size()));
 }
 
 // The post office file damaged under Wellhead where the messages lie: each folder of messages
@@ -191,12 +196,18 @@ TEST_F(ExportEndToEnd, FoldersWhoseItemsCannotBeReadFailAndTheEndDoesNotClaimSuc
       if (grid.topLevelItem(row)->text(status) == "Failed") failedStatusTips << grid.topLevelItem(row)->toolTip(status);
   };
   Export([&](CExportSheet& sheet) { ExportAllNew(sheet); });
-  // "The items of this folder cannot be read." or "N of the M items ...", and GroupWise's reason.
+  // "The items of this folder cannot be read." or "N of the M items ...", or for a folder whose
+  // index finds its items without the table (an empty one, say) that they could not be checked;
+  // and GroupWise's reason.
   const QString reason = " The post office file " + file +
                          " cannot be read: it is damaged or not a post office (database disk image is malformed).";
   EXPECT_FALSE(failedStatusTips.isEmpty());
   for (const QString& tip : failedStatusTips)
-    EXPECT_TRUE(tip.contains("items of this folder cannot be read.") && tip.endsWith(reason)) << tip.toStdString();
+    EXPECT_TRUE((tip.contains("items of this folder cannot be read.") ||
+                 tip.startsWith("The items of this folder could not be checked against the post office file, so some "
+                                "may be missing.")) &&
+                tip.endsWith(reason))
+        << tip.toStdString();
   const QStringList texts = dialogs_.messageTexts();
   ASSERT_FALSE(texts.isEmpty());
   EXPECT_NE(texts.last(), "Process completed successfully.");

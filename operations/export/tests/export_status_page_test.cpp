@@ -162,6 +162,64 @@ TEST(ExportStatusPage, ItemsThatCannotBeReadBuiltOrPlacedCountAsFailedOnce) {
   EXPECT_EQ(wizard.sheet->StatusPage()->ItemsProcessedOrFiltered(), 5);
 }
 
+// Each failed item is named on its folder's row, subject and reason, the reason saying what the
+// run was doing with it; the run's log holds them all with their folders.
+TEST(ExportStatusPage, FailedItemsAreNamedWithWhatTheRunWasDoing) {
+  ExportWizard wizard;
+  wizard.Uncheck("1/Inbox");
+  wizard.reader.folders = {{"Acme<<GWTAG>>Inbox", {"a1", "e2", "n3"}}, {"Acme<<GWTAG>>Calendar", {"c1", "c2"}}};
+  wizard.reader.describe = [](const QString& id) {
+    ST_GW_ITEM_INFO info;
+    info.subject = "Subject " + id;
+    return info;
+  };
+  // The calendar's items are placed, but the commit that would keep them fails.
+  wizard.files.failingSaves = 1;
+  wizard.Run();
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|2|2|0|2|Failed", "Inbox|Inbox|3|1|0|2|Completed"}));
+  const QString saveFailure = "The item could not be saved in the PST file: No space left on device";
+  const QStringList calendar = {"\"Subject c1\": " + saveFailure, "\"Subject c2\": " + saveFailure};
+  const QStringList inbox = {"\"Subject e2\": The item could not be read for the PST file: The item cannot be opened",
+                             "\"Subject n3\": The item could not be built for the PST file."};
+  const QTreeWidget& grid = *wizard.sheet->StatusPage()->Grid();
+  EXPECT_EQ(grid.topLevelItem(0)->toolTip(CExportStatusPage::kStatusColumn), ("Failed\n" + calendar.join('\n')));
+  EXPECT_EQ(grid.topLevelItem(1)->toolTip(CExportStatusPage::kFailedColumn), ("Completed\n" + inbox.join('\n')));
+  EXPECT_EQ(wizard.Messages().last(), "Process completed with 1 folder and 4 items failed.");
+
+  QFile log(wizard.sheet->StatusPage()->LogPath());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 8) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines[0], "Export Item in PST");
+  EXPECT_TRUE(lines[1].startsWith("Started ")) << lines[1].toStdString();
+  EXPECT_EQ(lines.mid(2, 5),
+            QStringList({"Item failed in \"Calendar\", subject " + calendar[0],
+                         "Item failed in \"Calendar\", subject " + calendar[1], "Folder \"Calendar\" failed",
+                         "Item failed in \"Inbox\", subject " + inbox[0], "Item failed in \"Inbox\", subject " + inbox[1]}));
+  EXPECT_TRUE(lines[7].endsWith(": Process completed with 1 folder and 4 items failed.")) << lines[7].toStdString();
+}
+
+// A stop that comes while an item is fetched cuts the fetch short: that item fails nothing, and
+// the folder says the stop left it with the rest.
+TEST(ExportStatusPage, AFetchAStopCutsShortFailsNothing) {
+  ExportWizard wizard;
+  wizard.Uncheck("1/Inbox");
+  wizard.reader.CutShortByStop("a2", [&] {
+    wizard.dialogs.AnswerMessage(ui::IDYES);
+    wizard.sheet->reject();
+  });
+  wizard.Run();
+  EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Stopped"}));
+  EXPECT_EQ(wizard.Messages().last(), "Process stop by user. 1 folder stopped with 2 items not exported.");
+  EXPECT_EQ(wizard.sheet->StatusPage()->Failures().items, 0);
+  EXPECT_EQ(wizard.sheet->StatusPage()->ItemsSeen(), wizard.sheet->StatusPage()->ItemsProcessedOrFiltered());
+  QFile log(wizard.sheet->StatusPage()->LogPath());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(log.readAll());
+  EXPECT_FALSE(text.contains("Item failed")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Folder \"Inbox\" stopped: 2 of its 3 items were not exported.\n")) << text.toStdString();
+}
+
 TEST(ExportStatusPage, FilteredItemsAreNeitherFetchedNorBuilt) {
   ExportWizard wizard;
   wizard.Uncheck("1/Inbox");
@@ -381,13 +439,14 @@ TEST(ExportStatusPage, AFolderEndedWhileAnItemIsInFlightCountsItAndLeavesNoFiles
     QStringList fetches;
     QString message;
   } cases[] = {
-      {"stop", End::Stop, {"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Completed"}, {"c1", "a1", "a2"},
-       "Process stop by user."},
+      {"stop", End::Stop, {"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Stopped"}, {"c1", "a1", "a2"},
+       "Process stop by user. 1 folder stopped with 2 items not exported."},
       {"skip", End::Skip,
        {"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Process Skiped", "Inbox|Inbox|3|3|0|0|Completed"},
        {"c1", "a1", "a2", "a1", "a2", "a3"}, "Process completed successfully."},
-      {"reader gone", End::ReaderGone, {"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Failed"},
-       {"c1", "a1"}, "Process could not be completed."},
+      {"reader gone", End::ReaderGone,
+       {"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Failed", "Inbox|Inbox|0|0|0|0|Not exported"},
+       {"c1", "a1"}, "Process could not be completed. 1 folder failed; 1 folder not exported."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -498,9 +557,12 @@ TEST(ExportStatusPage, AnItemBeingPlacedNeverHoldsUpTheWindowOrStop) {
     QStringList inbox;
     bool split;  // each announced item waits until the one before is placed
     QStringList fetches;
+    const char* status;
+    const char* message;
   } cases[] = {
-      {"an announced item waiting for room", {"a1", "a2", "a3"}, true, {"a1", "a2"}},
-      {"the folder's end", {"a1"}, false, {"a1"}},
+      {"an announced item waiting for room", {"a1", "a2", "a3"}, true, {"a1", "a2"}, "Stopped",
+       "Process stop by user. 1 folder stopped with 2 items not exported."},
+      {"the folder's end", {"a1"}, false, {"a1"}, "Completed", "Process stop by user."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -546,8 +608,8 @@ TEST(ExportStatusPage, AnItemBeingPlacedNeverHoldsUpTheWindowOrStop) {
     wizard.Run(true);
     EXPECT_TRUE(stoppedWhileHeld);
     EXPECT_EQ(wizard.reader.fetches(), c.fetches);
-    EXPECT_EQ(wizard.Rows(), QStringList({"Inbox|Inbox|1|1|0|0|Completed"}));
-    EXPECT_EQ(wizard.Messages().last(), "Process stop by user.");
+    EXPECT_EQ(wizard.Rows(), QStringList({QStringLiteral("Inbox|Inbox|1|1|0|0|") + c.status}));
+    EXPECT_EQ(wizard.Messages().last(), c.message);
   }
 }
 

@@ -27,15 +27,15 @@ class RecordingPage : public PstExportRunObserver {
   PstExportRun* run = nullptr;
   TargetFolderPath currentFolder;
   QStringList events;
+  QStringList failures;  // "<item ID>: <reason>"
 
   void RunOnUiThread(const std::function<void()>& function) override { function(); }
-  void CountItem(quintptr code, qintptr lParam) override {
-    if (code == RUN_ITEM_PROCESSED)
-      events << "processed";
-    else if (code == RUN_ITEM_FAILED)
-      events << (lParam == PstExportRun::kItemFailedBeforeCreation ? "failed before creation" : "failed");
-    else
-      events << QStringLiteral("code %1").arg(code);
+  void CountItem(quintptr code, qintptr) override {
+    events << (code == RUN_ITEM_PROCESSED ? QStringLiteral("processed") : QStringLiteral("code %1").arg(code));
+  }
+  void CountItemFailed(const ST_GW_ITEM_INFO& item, const QString& reason, qintptr lParam) override {
+    events << (lParam == PstExportRun::kItemFailedBeforeCreation ? "failed before creation" : "failed");
+    failures << item.itemId + ": " + reason;
   }
   void ShowRunMessage(const QString& text) override { events << "message " + text; }
   void ContinueFolderInNewFile() override {
@@ -135,7 +135,7 @@ TEST(PstExportRun, SplitsIntoAContinuationFileAtTheLimit) {
 }
 
 // Placed items live in memory until a commit: one that fails fails each item it held, and only
-// those.
+// those, each named with the commit's reason.
 TEST(PstExportRun, ACommitThatFailsFailsTheItemsItHeld) {
   ExportRunFixture fixture;
   fixture.files.failingSaves = 1;
@@ -148,6 +148,9 @@ TEST(PstExportRun, ACommitThatFailsFailsTheItemsItHeld) {
   fixture.run.FinishFolder();
   fixture.run.CloseMailbox();
   EXPECT_EQ(fixture.page.events, QStringList({"processed", "processed", "failed", "failed", "processed"}));
+  EXPECT_EQ(fixture.page.failures,
+            QStringList({"c1: The item could not be saved in the PST file: No space left on device",
+                         "c2: The item could not be saved in the PST file: No space left on device"}));
   EXPECT_EQ(fixture.files.saves, QStringList({"Acme.pst 2", "Acme.pst 1"}));
   EXPECT_EQ(fixture.files.Calls().last(), "close Acme.pst");
 }
@@ -170,9 +173,12 @@ TEST(PstExportRun, OutcomesAreCountedInTheOrderTheItemsCame) {
   fixture.run.FinishFolder();
   fixture.run.End();
   // A built item that found no folder is processed and failed; one not built failed before
-  // creation.
+  // creation. Each reason says what the run was doing with the item.
   EXPECT_EQ(fixture.page.events, QStringList({"processed", "failed", "failed before creation", "processed",
                                               "failed before creation", "processed"}));
+  EXPECT_EQ(fixture.page.failures, QStringList({"a1: The item could not be written into the PST file: no folder",
+                                                "n2: The item could not be built for the PST file.",
+                                                "n4: The item could not be built for the PST file."}));
   EXPECT_EQ(fixture.files.Calls().filter("place"),
             QStringList({"place Acme.pst Inbox<<GWTAG>>", "place Acme.pst Inbox<<GWTAG>>"}));
   EXPECT_EQ(fixture.PstFiles(), QStringList({"Acme.pst"}));

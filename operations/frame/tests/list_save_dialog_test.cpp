@@ -310,6 +310,55 @@ INSTANTIATE_TEST_SUITE_P(
                    {"609 M1", "609 M2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Stop confirmed while Wellhead reads the second of three rows: Wellhead cuts that item short,
+// which fails nothing; the run ends stopped, and its log names the row that did fail, with what
+// the run was doing and why.
+class ListSaveStopDuringAFetch : public ListSaveTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  QByteArray Script() const override {
+    QJsonObject script = QJsonDocument::fromJson(kScript).object();
+    QJsonObject items = script["items"].toObject();
+    items["M1"] = QJsonObject{{"error", "The item cannot be opened"}};
+    items["M2"] = QJsonObject{{"untilStop", true},
+                              {"error", "The item was not read completely because the run was stopped."}};
+    script["items"] = items;
+    return QJsonDocument(script).toJson();
+  }
+};
+
+TEST_P(ListSaveStopDuringAFetch, TheCutRowFailsNothingAndTheLogNamesTheRowThatFailed) {
+  const bool attachments = GetParam();
+  Select({0, 1, 2});
+  std::unique_ptr<CListSaveDialog> dialog;
+  if (attachments)
+    dialog = std::make_unique<CDlgListAttachmentSave>(frame());
+  else
+    dialog = std::make_unique<CDlgListItemSave>(frame());
+  dialog->show();
+  ChooseTarget(*dialog);
+  const qsizetype shown = Messages().size();
+  Control<QPushButton>(*dialog, 1)->click();
+  ASSERT_TRUE(WaitUntil([&] { return Fetches().contains("609 M2"); }));
+  dialogs_.AnswerMessage(ui::IDYES);
+  Control<QPushButton>(*dialog, 2)->click();
+  ASSERT_TRUE(WaitUntil([&] { return dialog->IsIdle() && Messages().size() > shown + 1; }));
+  EXPECT_EQ(Messages().last().text, "Process stop by user. Before the stop 1 item failed.");
+  EXPECT_EQ(Fetches(), QStringList({"609 M1", "609 M2"}));
+  EXPECT_EQ(Control<QLabel>(*dialog, 1142)->text(), "Process 1 of 3 Item");
+
+  QFile log(dialog->LogPath());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << dialog->LogPath().toStdString();
+  const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines[0], attachments ? "List Attachment Save" : "List Item Save");
+  EXPECT_EQ(lines[2], QStringLiteral("Item failed in \"Acme\\Inbox\", subject \"Report\": The item could not be read for ") +
+                          (attachments ? "its attachment files" : "a .msg file") + ": The item cannot be opened");
+  EXPECT_TRUE(lines[3].endsWith(": Process stop by user. Before the stop 1 item failed.")) << lines[3].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ListSaveStopDuringAFetch, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Attachments" : "Items"); });
+
 // Wellhead ends while it serves the second of three rows: the run stops there and says why,
 // in both dialogs, instead of counting the rest as items that could not be saved.
 class ListSaveWithEndingWellhead : public ListSaveTest, public ::testing::WithParamInterface<bool> {
@@ -330,7 +379,7 @@ TEST_P(ListSaveWithEndingWellhead, TheRunStopsAtTheRowAndSaysWhy) {
     dialog = std::make_unique<CDlgListItemSave>(frame());
   dialog->show();
   ChooseTarget(*dialog);
-  EXPECT_EQ(Run(*dialog), CDlgGroupWiseData::ReaderGoneText() + "\nProcess could not be completed.");
+  EXPECT_EQ(Run(*dialog), CDlgGroupWiseData::ReaderGoneText() + "\nProcess could not be completed. 1 item failed.");
   EXPECT_EQ(Fetches(), QStringList({"609 M1", "609 M3"}));
   EXPECT_EQ(Control<QLabel>(*dialog, 1142)->text(), "Process 2 of 3 Item");
 }

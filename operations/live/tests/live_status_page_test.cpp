@@ -63,6 +63,8 @@ class LiveStatusPageTest : public LiveWizardTest {
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.StatusPage()->IsCompleted(); }, 60000));
     HandlePostedMessages();
     rows_ = ui::testing::TreeRows(*sheet.StatusPage()->Grid());
+    for (int row = 0; row < sheet.StatusPage()->Grid()->topLevelItemCount(); ++row)
+      statusTips_ << sheet.StatusPage()->Grid()->topLevelItem(row)->toolTip(CExportStatusPage::kStatusColumn);
     hiddenColumn_ = sheet.StatusPage()->Grid()->isColumnHidden(CExportInLiveExchangeStatusPage::kHiddenPathColumn);
     seen_ = sheet.StatusPage()->ItemsSeen();
     processed_ = sheet.StatusPage()->ItemsProcessedOrFiltered();
@@ -75,6 +77,7 @@ class LiveStatusPageTest : public LiveWizardTest {
   ScriptedRunReader reader_;
   QString run_;
   QStringList rows_;
+  QStringList statusTips_;
   bool hiddenColumn_ = false;
   int seen_ = -1;
   int processed_ = -1;
@@ -109,6 +112,12 @@ TEST_F(LiveStatusPageTest, ItemsLandInTheirFoldersAndAFolderWithoutTargetTakesNo
   EXPECT_EQ(reader_.fetches(), QStringList({"i1", "i2", "p1"}));
   ASSERT_FALSE(Messages().isEmpty());
   EXPECT_EQ(Messages().last(), "Process completed with 1 folder and 1 item failed.");
+  // Kelp's row says why under the pointer, and names the item that found no place.
+  ASSERT_EQ(statusTips_.size(), 3);
+  const QStringList kelp = statusTips_[1].split('\n');
+  ASSERT_EQ(kelp.size(), 2) << statusTips_[1].toStdString();
+  EXPECT_EQ(kelp[0], "The target folder \"Kelp\" could not be opened in the Exchange mailbox: Problem to access the folder.");
+  EXPECT_EQ(kelp[1], "\"\": " + kelp[0]);
 
   const QStringList lines = targets::testing::DescribeFile(StoreFile(QStringLiteral("mailbox")).toStdString()).filter("run-a ");
   EXPECT_EQ(lines, QStringList({"Inbox: run-a i1", "Inbox: run-a i2", "Projects: run-a p1"}));

@@ -1,5 +1,8 @@
 // The walk of a run without a page: a scripted reader, a run kind that records its steps and a
-// view that records what it is told, over a source tree built by hand.
+// view that records what it is told, over a source tree built by hand; and the run's log.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -16,11 +19,13 @@ constexpr int kSeenColumn = 2;
 constexpr int kProcessedColumn = 3;
 
 // Refuses the folder "Refused", cannot open the mailbox "Closed", ends the mailbox at the first
-// item of "Broken" and stops the run at the item "stop". Items named "filtered..." are filtered
-// out, "failed..." are processed and fail.
+// item of "Broken", stops the run at the item "stop" and while it prepares stopInPrepare. Items
+// named "filtered..." are filtered out, "failed..." are processed and fail with a reason that
+// names them, "cut..." stop the run and are left, as a fetch a stop cuts short is.
 class RecordingKind : public FolderRunKind {
  public:
   FolderRun* run = nullptr;
+  QString stopInPrepare;
   std::mutex mutex;
   QStringList steps;  // both threads
   std::atomic<bool> itemOffUiThread{false};
@@ -36,23 +41,30 @@ class RecordingKind : public FolderRunKind {
     return mailbox.text == "Closed" ? TopLevelOpening::Failed : TopLevelOpening::Opened;
   }
   void CloseTopLevelItem(const RunFolderNode& mailbox) override { Note("close " + mailbox.text); }
+  void LeaveTopLevelItem(const RunFolderNode& mailbox) override { Note("leave " + mailbox.text); }
   void EndRun() override { Note("end"); }
   RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override {
     if (QThread::currentThread() == uiThread) prepareOnUiThread = true;
     Note("prepare " + folder.text);
     if (folder.text == "Refused") run->RefuseFolder("No folder");
+    if (folder.text == stopInPrepare) run->Stop();
     return {folder.text, "T:" + folder.text};
   }
   RunFolderRow NotExportedFolderRow(const RunFolderNode& folder) override { return {folder.text, "T:" + folder.text}; }
   void HandleItem(const ST_GW_ITEM_INFO& item) override {
     if (QThread::currentThread() != uiThread) itemOffUiThread = true;
+    if (item.itemId.startsWith("cut")) {
+      run->Stop();
+      run->LeaveAnnouncedItem();
+      return;
+    }
     run->SendRunCounter(RUN_ITEM_SEEN);
     if (item.itemId.startsWith("filtered")) {
       run->SendRunCounter(RUN_ITEM_FILTERED);
       return;
     }
     run->SendRunCounter(RUN_ITEM_PROCESSED);
-    if (item.itemId.startsWith("failed")) run->SendRunCounter(RUN_ITEM_FAILED);
+    if (item.itemId.startsWith("failed")) run->FailItem(item, "Cannot take " + item.itemId);
     if (item.itemId.startsWith("broken")) run->FailCurrentFolder(true);
     if (item.itemId == "stop") run->Stop();
   }
@@ -67,23 +79,26 @@ class RecordingKind : public FolderRunKind {
   }
 };
 
-// User-interface thread only: rows as "source|target|seen|processed|status", a failed row's status
-// followed by ": " and why, when it was told.
+// User-interface thread only: rows as "source|target|seen|processed|status", a status followed by
+// ": " and the detail, when there was one; and the lines naming each row's failed items.
 class RecordingView : public FolderRunView {
  public:
   QStringList rows;
+  QStringList failedItems;
   QStringList messages;
   QString completion;
 
   void RowAdded(const RunFolderRow& row, const QString& refusal) override {
     rows << row.sourceFolder + '|' + row.targetFolder + "|0|0|" + (refusal.isEmpty() ? "Running" : refusal);
+    failedItems << QString();
     current_ = refusal.isEmpty() ? rows.size() - 1 : -1;
   }
-  void RowClosed(RunState::FolderEnd end, const QString& failure) override {
-    const char* texts[] = {"Completed", "Skipped", "Failed"};
+  void RowClosed(RunState::FolderEnd end, const QString& detail, const QString& failed) override {
+    const char* texts[] = {"Completed", "Skipped", "Failed", "Stopped"};
     if (current_ < 0) return;
     rows[current_] = rows[current_].section('|', 0, 3) + '|' + texts[static_cast<int>(end)];
-    if (!failure.isEmpty()) rows[current_] += ": " + failure;
+    if (!detail.isEmpty()) rows[current_] += ": " + detail;
+    failedItems[current_] = failed;
   }
   void CellCounted(int column) override {
     QStringList cells = rows[current_].split('|');
@@ -146,7 +161,7 @@ struct WalkFixture {
                       {"Beta/Inbox", {"b1"}}};
   }
   void Walk(RunFolderNode tree = SourceTree()) {
-    run.Start(std::move(tree));
+    run.Start(std::move(tree), "Test Run");
     EXPECT_TRUE(QTest::qWaitFor([this] { return run.IsCompleted(); }, 10000));
   }
 };
@@ -186,10 +201,46 @@ TEST(FolderRun, AStopEndsTheCurrentFolderAndTheWalk) {
   WalkFixture fixture;
   fixture.reader.folders["Acme/Inbox"] = {"a1", "stop", "a3"};
   fixture.Walk();
-  EXPECT_EQ(fixture.view.rows, QStringList({"Inbox|T:Inbox|2|2|Completed"}));
+  EXPECT_EQ(fixture.view.rows, QStringList({"Inbox|T:Inbox|2|2|Stopped: 1 of its 3 items was not exported."}));
   EXPECT_EQ(fixture.kind.steps, QStringList({"begin", "open Acme", "prepare Inbox", "finish", "close Acme", "end"}));
   EXPECT_EQ(fixture.run.GetRunState(), RUN_STATE_RUN);
-  EXPECT_EQ(fixture.view.completion, "Process stop by user.");
+  EXPECT_EQ(fixture.view.completion, "Process stop by user. 1 folder stopped with 1 item not exported.");
+}
+
+// The folder a stop cuts short says so, with how many of its items it left: those the reader never
+// announced and those left when the stop cut their fetch short, which fail nothing. A stop at the
+// folder's last item, or before the next folder's transfer, cuts nothing more than it says.
+TEST(FolderRun, AFolderAStopCutsShortSaysHowManyOfItsItemsItLeft) {
+  const struct {
+    const char* name;
+    QStringList inbox;
+    QString stopInPrepare;
+    QStringList rows;
+    const char* completion;
+  } cases[] = {
+      {"mid-folder", {"a1", "stop", "a3", "a4"}, {}, {"Inbox|T:Inbox|2|2|Stopped: 2 of its 4 items were not exported."},
+       "Process stop by user. 1 folder stopped with 2 items not exported."},
+      {"at its last item", {"a1", "stop"}, {}, {"Inbox|T:Inbox|2|2|Completed"}, "Process stop by user."},
+      {"a fetch cut short", {"a1", "cut2", "a3"}, {}, {"Inbox|T:Inbox|1|1|Stopped: 2 of its 3 items were not exported."},
+       "Process stop by user. 1 folder stopped with 2 items not exported."},
+      {"a failed item before it", {"failed1", "a2", "stop", "a4"}, {},
+       {"Inbox|T:Inbox|3|3|Stopped: 1 of its 4 items was not exported."},
+       "Process stop by user. 1 folder stopped with 1 item not exported. Before the stop 1 item failed."},
+      {"while the folder is prepared", {"a1"}, "Inbox", {"Inbox|T:Inbox|0|0|Stopped: None of its items were exported."},
+       "Process stop by user. 1 folder stopped."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WalkFixture fixture;
+    fixture.reader.folders = {{"Beta/Inbox", c.inbox}, {"Beta/Old", {"o1"}}};
+    fixture.kind.stopInPrepare = c.stopInPrepare;
+    RunFolderNode root;
+    root.children = {Mailbox("Beta", {Node("Inbox", "Beta/Inbox", true), Node("Old", "Beta/Old", true)})};
+    fixture.Walk(std::move(root));
+    EXPECT_EQ(fixture.view.rows, c.rows);
+    EXPECT_EQ(fixture.view.completion, c.completion);
+    EXPECT_EQ(fixture.run.Failures().items, c.inbox.filter("failed").size());
+  }
 }
 
 // A stop is no failure: what failed before it is still told, and the folders after it get no row.
@@ -197,9 +248,10 @@ TEST(FolderRun, AStopAfterAMailboxFailedSaysWhatFailedBeforeIt) {
   WalkFixture fixture;
   fixture.reader.folders["Beta/Inbox"] = {"b1", "stop", "b3"};
   fixture.Walk();
-  EXPECT_EQ(fixture.view.rows.last(), "Inbox|T:Inbox|2|2|Completed");
+  EXPECT_EQ(fixture.view.rows.last(), "Inbox|T:Inbox|2|2|Stopped: 1 of its 3 items was not exported.");
   EXPECT_EQ(fixture.view.completion,
-            "Process stop by user. Before the stop 2 mailboxes and 2 folders failed; 2 folders not exported.");
+            "Process stop by user. 1 folder stopped with 1 item not exported. Before the stop 2 mailboxes and 2 folders "
+            "failed; 2 folders not exported.");
 }
 
 // A folder whose items were tried and every one failed (a full disk) did not complete; one whose
@@ -243,8 +295,8 @@ TEST(FolderRun, AFolderTheReaderCannotServeFailsWithTheReadersText) {
       {"not read whole", "1 of the 2 items of this folder cannot be read.", {},
        {"Inbox|T:Inbox|1|1|Failed: 1 of the 2 items of this folder cannot be read.", "Old|T:Old|1|1|Completed"},
        {}, "Process completed with 1 folder failed."},
-      {"reader gone", {}, "Beta/Inbox", {"Inbox|T:Inbox|1|1|Failed: reader gone"}, {"reader gone"},
-       "Process could not be completed."},
+      {"reader gone", {}, "Beta/Inbox", {"Inbox|T:Inbox|1|1|Failed: reader gone", "Old|T:Old|0|0|Not exported"},
+       {"reader gone"}, "Process could not be completed. 1 folder failed; 1 folder not exported."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -259,6 +311,71 @@ TEST(FolderRun, AFolderTheReaderCannotServeFailsWithTheReadersText) {
     EXPECT_EQ(fixture.view.messages, c.messages);
     EXPECT_EQ(fixture.view.completion, c.completion);
   }
+}
+
+// Once the reader is gone, no mailbox is opened any more: every checked folder the walk leaves,
+// in the mailbox it was in and in those after it, gets a row that says it was not exported, and
+// the end counts them.
+TEST(FolderRun, AReaderGoneMidRunAccountsForEveryFolderItLeaves) {
+  WalkFixture fixture;
+  fixture.reader.goneIn = "Acme/Inbox";
+  fixture.Walk();
+  EXPECT_EQ(fixture.view.rows,
+            QStringList({"Inbox|T:Inbox|1|1|Failed: reader gone", "Sub|T:Sub|0|0|Not exported",
+                         "Refused|T:Refused|0|0|Not exported", "Broken|T:Broken|0|0|Not exported",
+                         "After|T:After|0|0|Not exported", "Inbox|T:Inbox|0|0|Not exported",
+                         "Inbox|T:Inbox|0|0|Not exported"}));
+  EXPECT_EQ(fixture.kind.steps, QStringList({"begin", "open Acme", "prepare Inbox", "finish", "close Acme",
+                                             "leave Closed", "leave Beta", "end"}));
+  EXPECT_EQ(fixture.reader.transfers(), QStringList({"Acme/Inbox"}));
+  EXPECT_EQ(fixture.view.messages, QStringList({"reader gone"}));
+  EXPECT_EQ(fixture.view.completion, "Process could not be completed. 1 folder failed; 6 folders not exported.");
+}
+
+// Each failed item is named on its own folder's row, subject and reason, as many as the tooltip
+// shows and then how many more; the log holds every one with its folder, the folders that did not
+// complete and the end.
+TEST(FolderRun, FailedItemsAreNamedOnTheirRowAndAllOfThemInTheLog) {
+  WalkFixture fixture;
+  QStringList inbox;
+  for (int i = 1; i <= RowFailedItems::kNamedItems + 2; ++i) inbox << QStringLiteral("failed%1").arg(i);
+  inbox << "a99";
+  fixture.reader.folders = {{"Beta/Inbox", inbox}, {"Beta/Old", {"failedOld", "stop", "o3"}}};
+  fixture.reader.describe = [](const QString& id) {
+    ST_GW_ITEM_INFO info;
+    info.subject = "Re: " + id + (id == "failed1" ? "\nsecond line" : "");
+    return info;
+  };
+  RunFolderNode root;
+  root.children = {Mailbox("Beta", {Node("Inbox", "Beta/Inbox", true), Node("Old", "Beta/Old", true)})};
+  fixture.Walk(std::move(root));
+
+  QStringList named = fixture.view.failedItems[0].split('\n');
+  ASSERT_EQ(named.size(), RowFailedItems::kNamedItems + 1);
+  EXPECT_EQ(named.first(), "\"Re: failed1 second line\": Cannot take failed1");
+  EXPECT_EQ(named[RowFailedItems::kNamedItems - 1], "\"Re: failed10\": Cannot take failed10");
+  EXPECT_EQ(named.last(), "and 2 more");
+  EXPECT_EQ(fixture.view.failedItems[1], "\"Re: failedOld\": Cannot take failedOld");
+
+  QFile log(fixture.run.LogPath());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << fixture.run.LogPath().toStdString();
+  const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines[0], "Test Run");
+  EXPECT_TRUE(lines[1].startsWith("Started ")) << lines[1].toStdString();
+  QStringList expected;
+  for (int i = 1; i <= RowFailedItems::kNamedItems + 2; ++i)
+    expected << QStringLiteral("Item failed in \"Inbox\", subject \"Re: failed%1%2\": Cannot take failed%1")
+                    .arg(i)
+                    .arg(i == 1 ? " second line" : "");
+  expected << "Item failed in \"Old\", subject \"Re: failedOld\": Cannot take failedOld"
+           << "Folder \"Old\" stopped: 1 of its 3 items was not exported.";
+  EXPECT_EQ(lines.mid(2, expected.size()), expected);
+  ASSERT_EQ(lines.size(), expected.size() + 3);
+  EXPECT_TRUE(lines.last().startsWith("Ended ")) << lines.last().toStdString();
+  EXPECT_TRUE(lines.last().endsWith(": " + fixture.view.completion)) << lines.last().toStdString();
+  EXPECT_EQ(fixture.view.completion,
+            "Process stop by user. 1 folder stopped with 1 item not exported. Before the stop 13 items failed.");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The run's state without a page: what each sequence of transitions mirrors to the reader, how
-// the folder's row ends and whether the walk goes on; and a paused worker woken by the answer.
+// the folder's row ends (a stop cuts short only a folder whose transfer has not returned) and
+// whether the walk goes on (after the reader is lost, only until a stop); and a paused worker
+// woken by the answer.
 #include <QList>
 #include <chrono>
 #include <functional>
@@ -113,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         TransitionCase{"FailedFolderGoesOnInANewRow",
                        [](RunState& s) {
                          s.FailFolder(false);
-                         s.OpenFolderRow();
+                         s.OpenFolderRow(true);
                        },
                        {kStop}, FolderEnd::Skipped, true, false, Course::Walking},
         TransitionCase{"FolderNotServedWhole",
@@ -128,7 +130,62 @@ INSTANTIATE_TEST_SUITE_P(
                          s.FailRun();
                          EXPECT_TRUE(s.HasFailed());
                        },
-                       {kRun}, FolderEnd::Completed, false, false, Course::Walking}),
+                       {kRun}, FolderEnd::Completed, false, false, Course::Walking},
+        TransitionCase{"StopWhileTheFolderIsTransferred",
+                       [](RunState& s) {
+                         s.OpenFolderRow(false);
+                         s.BeginFolder();
+                         s.Stop();
+                       },
+                       {kRun, kStop}, FolderEnd::Stopped, false, false, Course::Stopping},
+        TransitionCase{"StopBeforeTheTransferOfTheRowsFolderBegins",
+                       [](RunState& s) {
+                         s.OpenFolderRow(false);
+                         s.Stop();
+                         EXPECT_FALSE(s.BeginFolder());
+                       },
+                       {kStop, kRun, kStop}, FolderEnd::Stopped, false, false, Course::Stopping},
+        TransitionCase{"StopAfterTheTransferEnded",
+                       [](RunState& s) {
+                         s.OpenFolderRow(false);
+                         s.BeginFolder();
+                         s.EndFolderTransfer();
+                         s.Stop();
+                       },
+                       {kRun, kStop}, FolderEnd::Completed, false, false, Course::Stopping},
+        TransitionCase{"StopAfterASkipWhileTheFolderIsTransferred",
+                       [](RunState& s) {
+                         s.OpenFolderRow(false);
+                         s.BeginFolder();
+                         s.AskSkip();
+                         s.AnswerSkip(true);
+                         s.Stop();
+                       },
+                       {kRun, kPaused, kStop, kStop}, FolderEnd::Stopped, false, false, Course::Stopping},
+        TransitionCase{"StoppedFolderGoesOnInANewRow",
+                       [](RunState& s) {
+                         s.OpenFolderRow(false);
+                         s.BeginFolder();
+                         s.Stop();
+                         s.OpenFolderRow(true);
+                       },
+                       {kRun, kStop}, FolderEnd::Stopped, false, false, Course::Stopping},
+        TransitionCase{"ReaderLost",
+                       [](RunState& s) {
+                         s.OpenFolderRow(false);
+                         s.BeginFolder();
+                         s.EndFolderTransfer();
+                         s.LoseReader();
+                         EXPECT_TRUE(s.HasFailed());
+                         EXPECT_TRUE(s.HasLostReader());
+                       },
+                       {kRun}, FolderEnd::Completed, true, false, Course::Walking},
+        TransitionCase{"StopAfterTheReaderWasLost",
+                       [](RunState& s) {
+                         s.LoseReader();
+                         s.Stop();
+                       },
+                       {kStop}, FolderEnd::Completed, false, false, Course::Stopping}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunState, APausedWalkWaitsForTheAnswer) {

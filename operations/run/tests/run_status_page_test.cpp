@@ -43,6 +43,7 @@ class TestRunPage : public CRunStatusPage {
 
   using CRunStatusPage::ContinueFolderInNewRow;
   using CRunStatusPage::FailCurrentTopLevelItem;
+  using CRunStatusPage::FailItem;
 
  protected:
   QList<RunGridColumn> GridColumns() const override {
@@ -165,7 +166,12 @@ TEST(RunEndText, SaysWhatFailedAndHowMuchElseSuccess) {
       {RunEnd::Stopped, {0, 0, 0, 0}, "Process stop by user."},
       {RunEnd::Stopped, {0, 1, 2, 0}, "Process stop by user. Before the stop 1 folder and 2 items failed."},
       {RunEnd::Stopped, {1, 1, 0, 2}, "Process stop by user. Before the stop 1 mailbox and 1 folder failed; 2 folders not exported."},
-      {RunEnd::Failed, {0, 1, 2, 0}, "Process could not be completed."},
+      {RunEnd::Stopped, {0, 0, 0, 0, 1, 13}, "Process stop by user. 1 folder stopped with 13 items not exported."},
+      {RunEnd::Stopped, {0, 0, 0, 0, 1, 1}, "Process stop by user. 1 folder stopped with 1 item not exported."},
+      {RunEnd::Stopped, {0, 0, 2, 0, 1, 0}, "Process stop by user. 1 folder stopped. Before the stop 2 items failed."},
+      {RunEnd::Failed, {0, 0, 0, 0}, "Process could not be completed."},
+      {RunEnd::Failed, {0, 1, 2, 0}, "Process could not be completed. 1 folder and 2 items failed."},
+      {RunEnd::Failed, {0, 1, 0, 3}, "Process could not be completed. 1 folder failed; 3 folders not exported."},
   };
   for (const auto& c : cases) EXPECT_EQ(RunEndText(c.end, c.failures), c.text);
 }
@@ -265,9 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConfirmationCase{"SkipDeclined", {ui::IDNO}, true, false, kAllRows, "Process completed with 1 item failed."},
         ConfirmationCase{"Skip", {ui::IDYES}, true, false, kSkippedRows, "Process completed successfully."},
         ConfirmationCase{"StopDeclined", {ui::IDNO}, false, true, kAllRows, "Process completed with 1 item failed."},
-        ConfirmationCase{"Stop", {ui::IDYES}, false, true, {"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Completed"}, "Process stop by user."},
+        ConfirmationCase{"Stop", {ui::IDYES}, false, true, {"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Stopped"}, "Process stop by user. 1 folder stopped with 2 items not exported."},
         ConfirmationCase{
-            "StopAfterSkip", {ui::IDYES, ui::IDYES}, true, true, {"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Completed"}, "Process stop by user."}),
+            "StopAfterSkip", {ui::IDYES, ui::IDYES}, true, true, {"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Stopped"}, "Process stop by user. 1 folder stopped with 2 items not exported."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunStatusPage, StopAsksTheQuestionAndKeepsTheSheetOpen) {
@@ -316,18 +322,24 @@ TEST(RunStatusPage, AFolderTheReaderFailsHasItsReasonOnItsStatus) {
 }
 
 // A reader that is not running, or ends during a folder, fails that folder and the run: no
-// further folder is tried, and the run does not end as a success.
+// further folder is tried, each checked folder left has a row that says it was not exported, and
+// the run does not end as a success.
 TEST(RunStatusPage, AReaderThatIsGoneEndsTheRunFailed) {
+  const QStringList notExported = {"Inbox\\Sub|Inbox\\Sub|0|0|0|0|Not exported", "Inbox|Inbox|0|0|0|0|Not exported",
+                                   "Inbox|Inbox|0|0|0|0|Not exported"};
   struct Case {
     const char* name;
     bool reachable;
     QString goneIn;
     QStringList rows;
     QString reason;
+    QString end;
   } cases[] = {
-      {"not running", false, {}, {"Calendar\\Old|T:Calendar\\Old|0|0|0|0|Failed"}, "no reader"},
+      {"not running", false, {}, QStringList({"Calendar\\Old|T:Calendar\\Old|0|0|0|0|Failed", "Inbox|Inbox|0|0|0|0|Not exported"}) + notExported,
+       "no reader", "Process could not be completed. 1 folder failed; 4 folders not exported."},
       {"ends mid-folder", true, "Acme<<GWTAG>>Inbox",
-       {"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Failed"}, "reader gone"},
+       QStringList({"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Failed"}) + notExported,
+       "reader gone", "Process could not be completed. 1 folder failed; 3 folders not exported."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -336,10 +348,36 @@ TEST(RunStatusPage, AReaderThatIsGoneEndsTheRunFailed) {
     wizard.reader.goneIn = c.goneIn;
     wizard.Run();
     EXPECT_EQ(wizard.Rows(), c.rows);
-    EXPECT_EQ(wizard.reader.transfers().size(), c.rows.size());
-    EXPECT_EQ(wizard.dialogs.messageTexts(), QStringList({c.reason, "Process could not be completed."}));
+    EXPECT_EQ(wizard.reader.transfers().size(), c.rows.filter("|T:").size());
+    EXPECT_EQ(wizard.page->mailboxes, QStringList({"Acme"}));
+    EXPECT_EQ(wizard.dialogs.messageTexts(), QStringList({c.reason, c.end}));
     EXPECT_EQ(wizard.sheet->GetWizardButtons(), ui::kWizardFinish);
   }
+}
+
+// Under the pointer, a row's counters and status say why it did not complete (here what a stop
+// left of it) and name its failed items; a row that completed holds only its status.
+TEST(RunStatusPage, ARowsToolTipNamesItsFailedItemsAndWhatAStopLeft) {
+  RunWizard wizard;
+  wizard.dialogs.AnswerMessage(ui::IDYES);
+  wizard.reader.folders["Acme<<GWTAG>>Inbox"] = {"a1", "a2", "a3", "a4"};
+  wizard.page->duringItem = [](TestRunPage& page, const QString& id) {
+    ST_GW_ITEM_INFO item;
+    item.subject = "Subject of " + id;
+    if (id == "a1") page.FailItem(item, "The item could not be read for the PST file: damaged");
+    if (id == "a2") static_cast<CRunSheet*>(page.Sheet())->reject();
+  };
+  wizard.Run();
+  EXPECT_EQ(wizard.Rows(),
+            QStringList({"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|2|2|0|1|Stopped"}));
+  const QTreeWidget& grid = *wizard.page->Grid();
+  for (int column = 2; column <= 6; ++column) {
+    EXPECT_EQ(grid.topLevelItem(1)->toolTip(column),
+              "2 of its 4 items were not exported.\n\"Subject of a1\": The item could not be read for the PST file: damaged");
+    EXPECT_EQ(grid.topLevelItem(0)->toolTip(column), column == 6 ? "Completed" : "");
+  }
+  EXPECT_EQ(wizard.LastMessage(),
+            "Process stop by user. 1 folder stopped with 2 items not exported. Before the stop 1 item failed.");
 }
 
 // The mailbox fails with the folder: it counts, and the folder it leaves has a row that says so;

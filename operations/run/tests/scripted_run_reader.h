@@ -31,6 +31,18 @@ class ScriptedRunReader : public RunReader {
   // Fills the record of the item announced now; by default it succeeds and leaves it empty.
   std::function<bool(const QString& id, bool contact, CQvGWItem* item, QString& errorText)> fetch;
 
+  // The fetch of the item id runs stop (a stop the user confirms while the reader reads it), then
+  // fails as the reader fails an item a stop cuts short; the other items are fetched as before.
+  void CutShortByStop(const QString& id, std::function<void()> stop) {
+    fetch = [id, stop = std::move(stop), before = fetch](const QString& current, bool contact, CQvGWItem* item,
+                                                          QString& errorText) {
+      if (current != id) return before ? before(current, contact, item, errorText) : true;
+      stop();
+      errorText = QStringLiteral("The item was not read completely because the run was stopped.");
+      return false;
+    };
+  }
+
   void SetNotifyWindow(const win::WindowHandle& window) override {
     std::lock_guard lock(mutex_);
     window_ = window;

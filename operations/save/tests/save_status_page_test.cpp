@@ -253,6 +253,28 @@ TEST(SaveStatusPage, ItemsThatCannotBeReadBuiltOrSavedCountAsFailed) {
   EXPECT_EQ(w.sheet->StatusPage()->ItemsProcessedOrFiltered(), 6);
   EXPECT_EQ(w.sheet->StatusPage()->ProgressLabel()->text(), "Process 6 of 6 Item");
   EXPECT_EQ(w.Messages().last(), "Process completed with 2 items failed.");
+  // Under the pointer, Inbox's row names them: what the run was doing with each, and why it failed.
+  const QStringList tip =
+      w.sheet->StatusPage()->Grid()->topLevelItem(2)->toolTip(CSaveStatusPage::kFailedColumn).split('\n');
+  ASSERT_EQ(tip.size(), 3) << tip.join('\n').toStdString();
+  EXPECT_EQ(tip[0], "Completed");
+  EXPECT_EQ(tip[1], "\"\": The item could not be read for a .msg file: The item cannot be opened");
+  EXPECT_TRUE(tip[2].startsWith("\"\": The item could not be saved as a .msg file: ")) << tip[2].toStdString();
+}
+
+// A stop that comes while an item is fetched cuts the fetch short: that item fails nothing, and
+// the folder says the stop left it with the rest.
+TEST(SaveStatusPage, AFetchAStopCutsShortFailsNothing) {
+  SaveWizard w;
+  w.reader.CutShortByStop("i2", [&] {
+    w.dialogs.AnswerMessage(ui::IDYES);
+    w.sheet->reject();
+  });
+  w.Run(true, false, true);
+  EXPECT_EQ(w.Rows().filter("Inbox"), QStringList({"Alice\\Inbox|" + w.target + "/Alice/Inbox|1|0|1|0|Stopped"}));
+  EXPECT_EQ(w.Messages().last(), "Process stop by user. 1 folder stopped with 3 items not exported.");
+  EXPECT_EQ(w.sheet->StatusPage()->Failures().items, 0);
+  EXPECT_EQ(w.sheet->StatusPage()->ItemsSeen(), w.sheet->StatusPage()->ItemsProcessedOrFiltered());
 }
 
 // Without a builder every item fails, and so does each folder's row.

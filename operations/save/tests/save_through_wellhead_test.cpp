@@ -189,7 +189,8 @@ TEST_F(SaveThroughWellhead, DemoMailboxSavesToMsgAndEmlTreesThatIndependentReade
 // What mail and calendar programs find in the demo items saved as .eml, by class: Python's
 // e-mail parser for the headers and parts, its iCalendar package for the calendar part.
 TEST_F(SaveThroughWellhead, DemoItemsSavedAsEmlKeepTheirCalendarCategoriesAndAttachedMessages) {
-  // The demo's times are the post office's local times; the calendar gives their UTC moments.
+  // The demo's times are the post office's local times; the calendar gives their UTC moments, and
+  // the days a task starts and is due as those days.
   auto utc = [](int month, int day, int hour, int minute) {
     return QDateTime(QDate(2025, month, day), QTime(hour, minute), Qt::LocalTime)
         .toUTC()
@@ -211,8 +212,8 @@ TEST_F(SaveThroughWellhead, DemoItemsSavedAsEmlKeepTheirCalendarCategoriesAndAtt
       {"Write the quarterly report",
        "keywords Reports\n"
        "VTODO Write the quarterly report\n"
-       "dtstart " + utc(3, 26, 0, 0) + "\n"
-       "due " + utc(3, 31, 0, 0) + "\n"
+       "dtstart 2025-03-26\n"
+       "due 2025-03-31\n"
        "percent-complete 40\n"
        "status IN-PROCESS\n"},
       {"Welcome to the demo mailbox", "keywords Demo, Welcome\n"},

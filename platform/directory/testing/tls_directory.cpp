@@ -5,12 +5,14 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
 #include <stdexcept>
 
+#include "platform/directory/slapd_programs.h"
 #include "platform/directory/testing/scripted_ldap_peer.h"
-#include "tools/organisation/slapd_programs.h"
 
 namespace {
 
@@ -31,15 +33,17 @@ QString ReadWhole(const QString& path) {
 
 }  // namespace
 
-TlsDirectory::TlsDirectory() {
+TlsDirectory::TlsDirectory(const QString& certifiedHost) {
+  const bool address = !QHostAddress(certifiedHost).isNull();
   const QString key = dir_.filePath(QStringLiteral("directory.key"));
   QProcess openssl;
   openssl.start(QStringLiteral("openssl"),
                 {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
                  QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
                  QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificatePath(), QStringLiteral("-days"),
-                 QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                 QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+                 QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=") + certifiedHost,
+                 QStringLiteral("-addext"),
+                 QStringLiteral("subjectAltName=") + (address ? QStringLiteral("IP:") : QStringLiteral("DNS:")) + certifiedHost});
   if (!openssl.waitForFinished(kStartLimitMs) || openssl.exitCode() != 0)
     Fail(QStringLiteral("openssl made no certificate: ") + QString::fromLocal8Bit(openssl.readAllStandardError()));
 
@@ -48,19 +52,20 @@ TlsDirectory::TlsDirectory() {
   if (!file.open(QIODevice::WriteOnly)) Fail(QStringLiteral("cannot write ") + config);
   // The core schema lets a bind name a user; there is none to find.
   file.write(QStringLiteral("include \"%1/core.schema\"\nTLSCertificateFile \"%2\"\nTLSCertificateKeyFile \"%3\"\n")
-                 .arg(organisation::SystemSchemaFolder(), certificatePath(), key)
+                 .arg(directory::SystemSchemaFolder(), certificatePath(), key)
                  .toUtf8());
   file.close();
 
   ldapPort_ = ScriptedLdapPeer::ClosedPort();
   ldapsPort_ = ScriptedLdapPeer::ClosedPort();
-  // Into a file: a pipe nobody reads could fill up and stop the server.
-  const QString log = dir_.filePath(QStringLiteral("slapd.log"));
+  // Into a file: a pipe nobody reads could fill up and stop the server. Debug level 256 logs
+  // each connection and operation.
+  const QString log = logPath();
   slapd_.setProcessChannelMode(QProcess::MergedChannels);
   slapd_.setStandardOutputFile(log);
   slapd_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-  slapd_.start(organisation::SlapdProgram(),
-               {QStringLiteral("-d"), QStringLiteral("0"), QStringLiteral("-f"), config, QStringLiteral("-h"),
+  slapd_.start(directory::SlapdProgram(),
+               {QStringLiteral("-d"), QStringLiteral("256"), QStringLiteral("-f"), config, QStringLiteral("-h"),
                 ldapUri() + u' ' + ldapsUri()});
   QElapsedTimer timer;
   timer.start();
@@ -78,3 +83,7 @@ TlsDirectory::~TlsDirectory() {
 
 QString TlsDirectory::ldapUri() const { return QStringLiteral("ldap://127.0.0.1:%1").arg(ldapPort_); }
 QString TlsDirectory::ldapsUri() const { return QStringLiteral("ldaps://127.0.0.1:%1").arg(ldapsPort_); }
+
+int TlsDirectory::bindsReceived() const {
+  return static_cast<int>(ReadWhole(logPath()).count(QRegularExpression(QStringLiteral(" op=\\d+ BIND "))));
+}

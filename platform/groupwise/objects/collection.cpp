@@ -15,11 +15,21 @@ Collection::Collection(ObjectKind kind, QString identity, com::DispId countMembe
       make_(std::move(make)),
       lookup_(std::move(lookup)) {}
 
+Collection::Collection(ObjectKind kind, QString identity, com::DispId countMember, size_t count, Factory make,
+                       QString unchecked)
+    : Collection(kind, std::move(identity), countMember, count, std::move(make)) {
+  unchecked_ = std::move(unchecked);
+}
+
 com::Variant Collection::Answer(com::DispId id, com::CallKind call, const Arguments& args) {
   RequireRead(call);
   if (id == countMember_) {
     args.Expect(0);
     return com::Variant::I4(static_cast<int32_t>(count_));
+  }
+  if (id == member::kCollectionUnchecked) {
+    args.Expect(0);
+    return com::Variant::BStr(unchecked_);
   }
   if (id != member::kCollectionItem) MemberNotFound();
   // The field collection takes a field type code after the index or name.

@@ -16,6 +16,10 @@ class Collection : public GwObject {
 
   Collection(ObjectKind kind, QString identity, com::DispId countMember, size_t count, Factory make,
              Lookup lookup = {});
+  // A collection of a folder's items, with why some of the folder's items may be missing from it
+  // (empty when none are).
+  Collection(ObjectKind kind, QString identity, com::DispId countMember, size_t count, Factory make,
+             QString unchecked);
 
  protected:
   com::Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override;
@@ -25,6 +29,7 @@ class Collection : public GwObject {
   size_t count_;
   Factory make_;
   Lookup lookup_;
+  QString unchecked_;
 };
 
 }  // namespace groupwise

@@ -12,10 +12,12 @@ namespace {
 namespace folder = member::folder;
 namespace trash = member::trash;
 
-com::DispatchPtr MessageCollection(const Office& office, QString identity, std::vector<store::RowId> ids) {
-  size_t count = ids.size();
-  return std::make_shared<Collection>(ObjectKind::MessageCollection, std::move(identity), member::messages::kCount, count,
-                                      [office, ids = std::move(ids)](size_t i) { return MakeMessage(office, ids[i]); });
+com::DispatchPtr MessageCollection(const Office& office, QString identity, store::ItemIds items) {
+  size_t count = items.ids.size();
+  return std::make_shared<Collection>(
+      ObjectKind::MessageCollection, std::move(identity), member::messages::kCount, count,
+      [office, ids = std::move(items.ids)](size_t i) { return MakeMessage(office, ids[i]); },
+      std::move(items.unchecked));
 }
 
 class FolderObject : public GwObject {
@@ -44,10 +46,9 @@ class FolderObject : public GwObject {
       }
       case folder::kMessages: {
         // As in GroupWise, Sent Items shows the user's sent items, also those kept in the mailbox.
-        std::vector<store::RowId> ids = folder_.type == folder_type::kSentItems
-                                            ? office_->SentItemsMessages(folder_)
-                                            : office_->FolderMessages(folder_.id);
-        return ObjectResult(MessageCollection(office_, folder_.name, std::move(ids)));
+        store::ItemIds items = folder_.type == folder_type::kSentItems ? office_->SentItemsMessages(folder_)
+                                                                        : office_->FolderMessages(folder_);
+        return ObjectResult(MessageCollection(office_, folder_.name, std::move(items)));
       }
       case folder::kAddressBook:
         return ObjectResult(folder_.addressBook ? MakeAddressBook(office_, *folder_.addressBook) : nullptr);
@@ -90,11 +91,14 @@ class TrashObject : public GwObject {
     switch (id) {
       case trash::kName: return com::Variant::BStr(user_.trashName);
       case trash::kEntries: {
-        std::vector<store::RowId> ids = office_->TrashMessages(user_.id);
-        size_t count = ids.size();
+        store::ItemIds items = office_->TrashMessages(user_);
+        size_t count = items.ids.size();
         return ObjectResult(std::make_shared<Collection>(
             ObjectKind::TrashEntryCollection, user_.trashName, member::trash_entries::kCount, count,
-            [office = office_, ids = std::move(ids)](size_t i) { return std::make_shared<TrashEntryObject>(office, ids[i]); }));
+            [office = office_, ids = std::move(items.ids)](size_t i) {
+              return std::make_shared<TrashEntryObject>(office, ids[i]);
+            },
+            std::move(items.unchecked)));
       }
       default: MemberNotFound();
     }

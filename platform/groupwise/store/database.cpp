@@ -1,7 +1,6 @@
 #include "platform/groupwise/store/database.h"
 
 #include <QFileInfo>
-#include <algorithm>
 
 #include "common/shown_value.h"
 
@@ -212,31 +211,10 @@ void Database::Execute(const char* sql) {
   if (code != SQLITE_OK) Fail(QStringLiteral("written"), code);
 }
 
-QStringList Database::QuickCheck(int maxFindings) {
-  std::lock_guard lock(mutex_);
-  if (leaseCloser_.joinable()) RenewReadLease();
-  const QByteArray sql = "PRAGMA quick_check(" + QByteArray::number(std::max(maxFindings, 1)) + ")";
-  sqlite3_stmt* statement = nullptr;
-  int code = sqlite3_prepare_v2(db_, sql.constData(), -1, &statement, nullptr);
-  if (code != SQLITE_OK) Fail(QStringLiteral("read"), code);
-  // The check reads the whole file, past the limit on runaway statements.
-  sqlite3_progress_handler(db_, 0, nullptr, nullptr);
-  struct Restore {
-    Database& db;
-    sqlite3_stmt* s;
-    ~Restore() {
-      sqlite3_finalize(s);
-      sqlite3_progress_handler(db.db_, kProgressInterval, StopsRunawayStatement, &db.progressCalls_);
-    }
-  };
-  QStringList findings;
-  {
-    const Restore restore{*this, statement};
-    while ((code = sqlite3_step(statement)) == SQLITE_ROW) findings.append(Row(statement).Text(0));
-  }
-  if (code != SQLITE_DONE) Fail(QStringLiteral("read"), code);
-  if (findings == QStringList{QStringLiteral("ok")}) return {};
-  return findings;
+int64_t Database::DataVersion() {
+  int64_t version = 0;
+  Run("PRAGMA data_version", {}, [&](const Row& row) { version = row.Int(0); });
+  return version;
 }
 
 int64_t Database::LastInsertId() {

@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -68,10 +67,8 @@ class Database {
            const std::function<void(const Row&)>& visit = {});
   // Several statements without parameters (schema, transactions).
   void Execute(const char* sql);
-  // SQLite's check of the file's structure: what it found wrong, at most maxFindings of it; empty
-  // for a sound file. Its work grows with the file and ends with it, so it runs without the bound
-  // of other statements.
-  QStringList QuickCheck(int maxFindings);
+  // Moves whenever another connection has changed the file since this one last read it.
+  int64_t DataVersion();
   int64_t LastInsertId();
 
  private:

@@ -35,7 +35,7 @@ QString Why(NoPlace why) {
 class FolderRows {
  public:
   explicit FolderRows(Database& db) {
-    db.Run("SELECT id, user, parent FROM folders ORDER BY position, id", {},
+    db.Run("SELECT id, user, parent FROM folders NOT INDEXED ORDER BY position, id", {},
            [&](const Row& row) { rows_.push_back({row.Int(0), row.Int(1), row.OptionalInt(2)}); });
     for (size_t i = 0; i < rows_.size(); ++i) order_.emplace(rows_[i].id, i);
   }
@@ -70,7 +70,7 @@ struct Anchor {
 
 FolderPlacement::FolderPlacement(Database& db, int64_t maxDepth) {
   const FolderRows folders(db);
-  std::unordered_map<RowId, std::vector<RowId>> children;
+  std::unordered_map<RowId, std::vector<RowId>>& children = children_;
   std::unordered_map<RowId, RowId>& tops = tops_;
   for (const FolderRow& folder : folders.rows()) {
     if (!folder.parent)
@@ -154,6 +154,13 @@ FolderPlacement::FolderPlacement(Database& db, int64_t maxDepth) {
                             .arg(count)
                             .arg(nameOf(tops.at(user))));
 
+  // A folder placed as a top has no parent's place to keep.
+  for (RowId folder : placed_) {
+    const FolderRow& row = folders.row(folder);
+    if (!row.parent || folders.BrokenLink(row)) continue;
+    std::erase(children[*row.parent], folder);
+  }
+
   // Every folder now hangs from one top, so each is met once on the way down.
   std::vector<std::pair<RowId, int64_t>> levels;
   for (const auto& [user, top] : tops) levels.emplace_back(top, 1);
@@ -164,10 +171,16 @@ FolderPlacement::FolderPlacement(Database& db, int64_t maxDepth) {
       throw StoreError(QStringLiteral("The post office file %1 cannot be opened: its folders nest more than %2 levels deep.")
                            .arg(ShownValue(db.path()))
                            .arg(maxDepth));
-    for (RowId child : childrenOf(id))
-      if (!placed_.contains(child)) levels.emplace_back(child, depth + 1);
-    for (RowId child : PlacedUnder(id)) levels.emplace_back(child, depth + 1);
+    for (RowId child : SubFolders(id)) levels.emplace_back(child, depth + 1);
   }
+}
+
+std::vector<RowId> FolderPlacement::SubFolders(RowId folder) const {
+  std::vector<RowId> folders;
+  if (auto found = children_.find(folder); found != children_.end()) folders = found->second;
+  const std::vector<RowId>& placed = PlacedUnder(folder);
+  folders.insert(folders.end(), placed.begin(), placed.end());
+  return folders;
 }
 
 std::optional<RowId> FolderPlacement::TopOf(RowId user) const {

@@ -19,23 +19,25 @@ class Database;
 
 class FolderPlacement {
  public:
-  // Reads every folder of the file; raises StoreError when a tree, with the placed folders,
-  // nests more than maxDepth levels deep.
+  // Reads every folder of the file from its table, not from the folders' index, which damage
+  // could make lead a folder under another parent; raises StoreError when a tree, with the
+  // placed folders, nests more than maxDepth levels deep.
   FolderPlacement(Database& db, int64_t maxDepth);
 
   // The user's top folder: the first without a parent, or, in a mailbox without one, the first
   // folder placed.
   std::optional<RowId> TopOf(RowId user) const;
-  // A folder placed under its mailbox's top folder (or as the top folder): it is no sub-folder
-  // of the parent it names.
-  bool IsPlaced(RowId folder) const { return placed_.contains(folder); }
-  // The folders placed under a top folder, in the order of their positions.
-  const std::vector<RowId>& PlacedUnder(RowId topFolder) const;
+  // The sub-folders in the order of their positions, with the folders placed under a top folder
+  // after its own.
+  std::vector<RowId> SubFolders(RowId folder) const;
   // What was placed in the user's mailbox, one note each (the first few, then how many more).
   QStringList Notes(RowId user) const;
 
  private:
+  const std::vector<RowId>& PlacedUnder(RowId topFolder) const;
+
   std::unordered_map<RowId, RowId> tops_;  // by user
+  std::unordered_map<RowId, std::vector<RowId>> children_;  // by parent, without the placed folders
   std::unordered_set<RowId> placed_;
   std::unordered_map<RowId, std::vector<RowId>> placedUnder_;
   std::unordered_map<RowId, QStringList> notes_;

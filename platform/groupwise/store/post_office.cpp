@@ -32,19 +32,20 @@ EntryRecord ReadEntry(const Row& row) {
 // it walks the levels below, and each folder's path grows with the depth.
 constexpr int64_t kMaxFolderDepth = 10000;
 
-// The findings of SQLite's check that a note names.
-constexpr int kNotedFindings = 3;
+// The list's items could not be checked against the table; the reason is the store's text.
+QString UncheckedText(const QString& reason) {
+  return QStringLiteral("The items of this folder could not be checked against the post office file, so some may "
+                        "be missing. ") +
+         reason;
+}
 
-QString DamageText(const QString& path, const QStringList& findings) {
-  QStringList lines;
-  for (const QString& finding : findings) lines.append(finding.split(u'\n', Qt::SkipEmptyParts));
-  // The line that names the database is the same for every finding of the one file.
-  lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("***")); });
-  QStringList named;
-  for (qsizetype i = 0; i < lines.size() && i < kNotedFindings; ++i) named.append(ShownValue(lines[i].simplified()));
-  if (lines.size() > kNotedFindings) named.append(QStringLiteral("and more"));
-  return QStringLiteral("The post office file %1 is damaged (%2): some of its items may be missing or wrong.")
-      .arg(ShownValue(path), named.join(QStringLiteral("; ")));
+// The index lost rows the table holds, and the table cannot be read either.
+QString NotReadText(int64_t held, size_t found, const QString& reason) {
+  if (held <= static_cast<int64_t>(found)) return UncheckedText(reason);
+  return QStringLiteral("%1 of the %2 items of this folder cannot be read. ")
+             .arg(held - static_cast<int64_t>(found))
+             .arg(held) +
+         reason;
 }
 
 }  // namespace
@@ -68,9 +69,6 @@ std::shared_ptr<PostOffice> PostOffice::Open(const QString& path) {
     throw StoreError(QStringLiteral("The post office file %1 cannot be opened: its layout version %2 is not supported.")
                          .arg(ShownValue(path), ShownValue(version)));
   CheckTables(office->db_);
-  const QStringList findings = office->db_.QuickCheck(kNotedFindings + 1);
-  if (!findings.isEmpty()) office->damage_ = DamageText(path, findings);
-  office->placement_.emplace(office->db_, kMaxFolderDepth);
   return office;
 }
 
@@ -121,15 +119,76 @@ bool PostOffice::MayProxy(RowId owner, RowId grantee) {
   return granted;
 }
 
-QStringList PostOffice::DamageNotes(RowId user) const {
-  QStringList notes;
-  if (!damage_.isEmpty()) notes.append(damage_);
-  notes.append(placement_->Notes(user));
+QStringList PostOffice::DamageNotes(RowId user) {
+  QStringList notes = Placement()->Notes(user);
+  std::lock_guard lock(mutex_);
+  if (auto found = indexNotes_.find(user); found != indexNotes_.end()) notes.append(found->second);
   return notes;
 }
 
+std::shared_ptr<const FolderPlacement> PostOffice::Placement() {
+  std::lock_guard lock(mutex_);
+  const int64_t version = db_.DataVersion();
+  if (!placement_ || version != placementVersion_) {
+    placement_ = std::make_shared<const FolderPlacement>(db_, kMaxFolderDepth);
+    placementVersion_ = version;
+  }
+  return placement_;
+}
+
+PostOffice::Census PostOffice::CurrentCensus() {
+  std::lock_guard lock(mutex_);
+  const int64_t version = db_.DataVersion();
+  if (census_ && census_->version == version) return *census_;
+  Census census{nullptr, {}, version};
+  try {
+    census.counts = std::make_shared<const ItemCensus>(db_);
+  } catch (const StoreError& e) {
+    census.failure = e.text();
+  }
+  census_ = census;
+  return census;
+}
+
+ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
+                            const std::function<ItemTally(const ItemCensus&)>& held, RowId user,
+                            const QString& listName) {
+  const Census census = CurrentCensus();
+  std::vector<RowId> ids;
+  std::optional<StoreError> indexFailure;
+  try {
+    ids = Ids(lookUp.indexed, params);
+  } catch (const StoreError& e) {
+    indexFailure = e;
+  }
+  if (!census.counts) {
+    if (indexFailure) throw *indexFailure;
+    return {std::move(ids), UncheckedText(census.failure)};
+  }
+  const ItemTally expected = held(*census.counts);
+  if (!indexFailure && ItemTally::Of(ids) == expected) return {std::move(ids), {}};
+  std::vector<RowId> fromTable;
+  try {
+    fromTable = Ids(lookUp.unindexed, params);
+  } catch (const StoreError& e) {
+    if (indexFailure) throw;
+    return {std::move(ids), NotReadText(expected.count, ids.size(), e.text())};
+  }
+  // Another program's change since the census is no damage.
+  if (db_.DataVersion() == census.version) {
+    const QString note =
+        QStringLiteral("The post office file %1 is damaged: its index of the items of \"%2\" does not agree with "
+                       "them; they were read without it.")
+            .arg(ShownValue(path()), ShownValue(listName));
+    std::lock_guard lock(mutex_);
+    QStringList& notes = indexNotes_[user];
+    if (!notes.contains(note)) notes.append(note);
+  }
+  return {std::move(fromTable), {}};
+}
+
 std::optional<FolderRecord> PostOffice::RootFolder(RowId user) {
-  const std::optional<RowId> top = placement_->TopOf(user);
+  const std::optional<RowId> top = Placement()->TopOf(user);
   return top ? Folder(*top) : std::nullopt;
 }
 
@@ -140,30 +199,40 @@ std::optional<FolderRecord> PostOffice::Folder(RowId id) {
   return folder;
 }
 
-std::vector<RowId> PostOffice::ChildFolders(RowId folder) {
-  // Of the same user, as the folders' index is: by the parent alone, each look-up read every folder.
-  std::vector<RowId> ids =
-      Ids("SELECT c.id FROM folders p JOIN folders c ON c.user = p.user AND c.parent = p.id WHERE p.id = ?1 "
-          "ORDER BY c.position, c.id",
-          {folder});
-  std::erase_if(ids, [&](RowId id) { return placement_->IsPlaced(id); });
-  const std::vector<RowId>& placed = placement_->PlacedUnder(folder);
-  ids.insert(ids.end(), placed.begin(), placed.end());
-  return ids;
+std::vector<RowId> PostOffice::ChildFolders(RowId folder) { return Placement()->SubFolders(folder); }
+
+ItemIds PostOffice::FolderMessages(const FolderRecord& folder) {
+  static constexpr ItemLookUp kLookUp{
+      "SELECT id FROM messages WHERE folder = ?1 AND in_trash = 0 ORDER BY position, id",
+      "SELECT id FROM messages NOT INDEXED WHERE folder = ?1 AND in_trash = 0 ORDER BY position, id"};
+  return Checked(kLookUp, {folder.id}, [&](const ItemCensus& census) { return census.Folder(folder.id); }, folder.user,
+                 folder.name);
 }
 
-std::vector<RowId> PostOffice::FolderMessages(RowId folder) {
-  return Ids("SELECT id FROM messages WHERE folder = ?1 AND in_trash = 0 ORDER BY position, id", {folder});
+ItemIds PostOffice::SentItemsMessages(const FolderRecord& sentItems) {
+  static constexpr ItemLookUp kLookUp{
+      "SELECT id FROM messages WHERE in_trash = 0 AND (folder = ?1 OR (box_type = ?2 AND folder IN "
+      "(SELECT id FROM folders NOT INDEXED WHERE user = ?3 AND type = ?4))) ORDER BY position, id",
+      "SELECT id FROM messages NOT INDEXED WHERE in_trash = 0 AND (folder = ?1 OR (box_type = ?2 AND folder IN "
+      "(SELECT id FROM folders NOT INDEXED WHERE user = ?3 AND type = ?4))) ORDER BY position, id"};
+  const std::vector<SqlValue> params{sentItems.id, int64_t{box_type::kOutgoing}, sentItems.user,
+                                     int64_t{folder_type::kMailbox}};
+  const std::vector<RowId> mailboxes =
+      Ids("SELECT id FROM folders NOT INDEXED WHERE user = ?1 AND type = ?2 AND id <> ?3",
+          {sentItems.user, int64_t{folder_type::kMailbox}, sentItems.id});
+  return Checked(kLookUp, params, [&](const ItemCensus& census) {
+    ItemTally tally = census.Folder(sentItems.id);
+    for (RowId mailbox : mailboxes) tally += census.OutgoingIn(mailbox);
+    return tally;
+  }, sentItems.user, sentItems.name);
 }
 
-std::vector<RowId> PostOffice::SentItemsMessages(const FolderRecord& sentItems) {
-  return Ids("SELECT id FROM messages WHERE in_trash = 0 AND (folder = ?1 OR (box_type = ?2 AND folder IN "
-             "(SELECT id FROM folders WHERE user = ?3 AND type = ?4))) ORDER BY position, id",
-             {sentItems.id, int64_t{box_type::kOutgoing}, sentItems.user, int64_t{folder_type::kMailbox}});
-}
-
-std::vector<RowId> PostOffice::TrashMessages(RowId user) {
-  return Ids("SELECT id FROM messages WHERE user = ?1 AND in_trash = 1 ORDER BY position, id", {user});
+ItemIds PostOffice::TrashMessages(const UserRecord& user) {
+  static constexpr ItemLookUp kLookUp{
+      "SELECT id FROM messages WHERE user = ?1 AND in_trash = 1 ORDER BY position, id",
+      "SELECT id FROM messages NOT INDEXED WHERE user = ?1 AND in_trash = 1 ORDER BY position, id"};
+  return Checked(kLookUp, {user.id}, [&](const ItemCensus& census) { return census.Trash(user.id); }, user.id,
+                 user.trashName);
 }
 
 std::optional<RowId> PostOffice::FindMessage(RowId user, const QString& itemId) {

@@ -3,22 +3,34 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/groupwise/store/database.h"
 #include "platform/groupwise/store/folder_placement.h"
+#include "platform/groupwise/store/item_census.h"
 #include "platform/groupwise/store/records.h"
 
 namespace groupwise::store {
+
+// The ids of a folder's items; when they could not all be checked against the post office file,
+// a text that says so and why (empty when the ids are every item the folder holds).
+struct ItemIds {
+  std::vector<RowId> ids;
+  QString unchecked;
+};
 
 class PostOffice {
  public:
   // Opens the file and checks that it is a post office of our layout, its tables and their
   // columns included, without views, triggers or virtual tables; raises StoreError with a text
-  // naming the file and the reason (missing, locked, damaged, of another kind). A file whose
-  // structure SQLite finds damaged, and folders without a place in their tree, are read as far
-  // as they can be, and noted.
+  // naming the file and the reason (missing, locked, damaged, of another kind). Reads nothing
+  // whose size grows with the file: the folder tree is read when first needed, and damage is
+  // looked for in what is read.
   static std::shared_ptr<PostOffice> Open(const QString& path);
 
   explicit PostOffice(const QString& path);
@@ -28,20 +40,27 @@ class PostOffice {
   std::optional<UserRecord> User(RowId id);
   std::vector<UserRecord> Users();
   bool MayProxy(RowId owner, RowId grantee);
-  // The damage found in the file when it was opened and what was done about it in the user's
-  // mailbox, one note each; empty for a sound file.
-  QStringList DamageNotes(RowId user) const;
+  // The damage found in the file so far and what was done about it in the user's mailbox, one
+  // note each; empty for a sound file.
+  QStringList DamageNotes(RowId user);
 
+  // The folder tree comes from the folders' table, read whole when first needed and again once
+  // another program has changed the file. Folders without a place in their tree are placed under
+  // the top folder, and noted; a tree nested deeper than readers go raises StoreError.
   std::optional<FolderRecord> RootFolder(RowId user);
   std::optional<FolderRecord> Folder(RowId id);
   // The sub-folders, with the folders placed under a top folder after its own.
   std::vector<RowId> ChildFolders(RowId folder);
 
-  std::vector<RowId> FolderMessages(RowId folder);
+  // A folder's messages come through the messages' indexes, checked against a census of the
+  // messages' table made when first needed (and again once another program has changed the
+  // file). Where the two disagree the index is damaged: the folder is read from the table, and
+  // the damage noted. Without a census the ids say why they are unchecked.
+  ItemIds FolderMessages(const FolderRecord& folder);
   // What a Sent Items folder shows: its own messages and the user's outgoing items that stay in
   // the mailbox (which the mailbox listing leaves to this folder).
-  std::vector<RowId> SentItemsMessages(const FolderRecord& sentItems);
-  std::vector<RowId> TrashMessages(RowId user);
+  ItemIds SentItemsMessages(const FolderRecord& sentItems);
+  ItemIds TrashMessages(const UserRecord& user);
   // A message of the user's folders or trash with that item ID.
   std::optional<RowId> FindMessage(RowId user, const QString& itemId);
   MessageRecord Message(RowId id);
@@ -63,13 +82,35 @@ class PostOffice {
   QByteArray Photo(RowId entry);
 
  private:
+  // A census of the messages' table for the file as it was when it was made; without counts,
+  // why it could not be made.
+  struct Census {
+    std::shared_ptr<const ItemCensus> counts;
+    QString failure;
+    int64_t version = 0;
+  };
+  // A list of messages through an index, and the same list from the table alone.
+  struct ItemLookUp {
+    const char* indexed;
+    const char* unindexed;
+  };
+
   std::vector<RowId> Ids(const char* sql, const std::vector<SqlValue>& params);
   QStringList Names(const char* sql, RowId owner);
   [[noreturn]] void Missing(const char* what, RowId id);
+  std::shared_ptr<const FolderPlacement> Placement();
+  Census CurrentCensus();
+  // The look-up's ids when the census holds the same rows, else the table's; listName names the
+  // list in the note on a damaged index.
+  ItemIds Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
+                  const std::function<ItemTally(const ItemCensus&)>& held, RowId user, const QString& listName);
 
   Database db_;
-  QString damage_;  // what SQLite's check of the file found
-  std::optional<FolderPlacement> placement_;
+  std::mutex mutex_;  // guards what follows
+  std::shared_ptr<const FolderPlacement> placement_;
+  int64_t placementVersion_ = 0;
+  std::optional<Census> census_;
+  std::unordered_map<RowId, QStringList> indexNotes_;  // by user
 };
 
 }  // namespace groupwise::store

@@ -1,7 +1,9 @@
 // Post office files with damage: folders that have no place in their tree are placed under the
-// mailbox's top folder with all they hold, and noted; a file SQLite's check finds damaged opens
-// with a note that says so; a sound file has nothing to note.
+// mailbox's top folder with all they hold, and noted; an index that does not agree with its
+// table hides nothing, and is noted; items that cannot be checked say so; a sound file has
+// nothing to note.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QStringList>
@@ -33,9 +35,10 @@ QStringList Tree(store::PostOffice& office, const QString& userId) {
   std::function<void(const store::FolderRecord&, const QString&)> walk = [&](const store::FolderRecord& folder,
                                                                              const QString& above) {
     const QString path = above.isEmpty() ? folder.name : above + u'/' + folder.name;
+    const store::ItemIds items = office.FolderMessages(folder);
     QStringList subjects;
-    for (store::RowId id : office.FolderMessages(folder.id)) subjects << office.Message(id).subject;
-    lines << path + QStringLiteral(": ") + subjects.join(u',');
+    for (store::RowId id : items.ids) subjects << office.Message(id).subject;
+    lines << path + QStringLiteral(": ") + subjects.join(u',') + (items.unchecked.isEmpty() ? "" : " (unchecked)");
     for (store::RowId child : office.ChildFolders(folder.id)) walk(*office.Folder(child), path);
   };
   walk(*top, {});
@@ -113,47 +116,196 @@ TEST(DamagedPostOffice, ManyLostFoldersAreNotedInFew) {
   EXPECT_EQ(office->ChildFolders(office->RootFolder(office->FindUser(QStringLiteral("u"))->id)->id).size(), 3000u);
 }
 
-// SQLite's check at the opening: damage that the readers' queries would pass over without an
-// error is noted, while the file still opens and what can be read is read.
-TEST(DamagedPostOffice, DamageSqlitesCheckFindsIsNoted) {
+// What a look-up through an index finds in the file as it stands, and what the table holds.
+struct Found {
+  int64_t throughIndex;
+  int64_t inTable;
+  QString quickCheck;
+};
+
+Found LookUps(const QString& path, const QString& indexed, const QString& unindexed) {
+  sqlite3* db = nullptr;
+  Found found{-1, -1, {}};
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    auto single = [&](const QString& sql, auto read) {
+      sqlite3_stmt* statement = nullptr;
+      if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK &&
+          sqlite3_step(statement) == SQLITE_ROW)
+        read(statement);
+      sqlite3_finalize(statement);
+    };
+    single(indexed, [&](sqlite3_stmt* s) { found.throughIndex = sqlite3_column_int64(s, 0); });
+    single(unindexed, [&](sqlite3_stmt* s) { found.inTable = sqlite3_column_int64(s, 0); });
+    single(QStringLiteral("PRAGMA quick_check"), [&](sqlite3_stmt* s) {
+      found.quickCheck = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    });
+  }
+  sqlite3_close(db);
+  return found;
+}
+
+// User u: "Inbox" of 120 messages i0..i119 with the empty "Below" in it, "Kept" of 40 messages
+// k0..k39, and a trash of 30 t0..t29. The messages lie in the index in that order, over several
+// of its pages.
+void BuildFullMailbox(const QString& path) {
+  PostOfficeBuilder builder(path, QStringLiteral("FULL"));
+  const Id u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
+  const Id inbox = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Inbox"), 0);
+  const Id kept = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Kept"), 0);
+  builder.AddFolder(inbox, QStringLiteral("Below"), 0);
+  for (int i = 0; i < 120; ++i) builder.AddMessage(inbox, Mail(qPrintable(QStringLiteral("i%1").arg(i))));
+  for (int i = 0; i < 40; ++i) builder.AddMessage(kept, Mail(qPrintable(QStringLiteral("k%1").arg(i))));
+  for (int i = 0; i < 30; ++i) builder.AddToTrash(u, Mail(qPrintable(QStringLiteral("t%1").arg(i))));
+  builder.Commit();
+}
+
+// The subjects of a folder's messages, or of the trash's.
+QStringList Subjects(store::PostOffice& office, const store::ItemIds& items) {
+  QStringList subjects;
+  for (store::RowId id : items.ids) subjects << office.Message(id).subject;
+  return subjects;
+}
+
+QStringList Numbered(const char* prefix, int count) {
+  QStringList names;
+  for (int i = 0; i < count; ++i) names << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
+  return names;
+}
+
+// An index whose keys a damaged byte changed leads SQLite's look-ups past rows without an error,
+// and SQLite's quick check passes it: every folder still shows what its table holds, and the
+// index that did not agree is noted. The folder tree never goes by its index.
+TEST(DamagedPostOffice, ADamagedIndexHidesNoFolderAndNoItem) {
   struct Case {
     const char* label;
     std::function<void(const QString&)> damage;
-    bool noted;
+    // A look-up the damage misleads ("%1" for NOT INDEXED), and what it finds.
+    const char* lookUp;
+    const char* found;
+    bool quickCheckSeesIt;
+    QStringList notes;
   };
+  const QString noted = QStringLiteral("The post office file %1 is damaged: its index of the items of \"%2\" does not "
+                                       "agree with them; they were read without it.");
+  QTemporaryDir dir;
+  const QString sound = dir.filePath(QStringLiteral("as built.db"));
+  BuildFullMailbox(sound);
+  const char* inInbox = "FROM messages %1 WHERE folder = (SELECT id FROM folders NOT INDEXED WHERE name = 'Inbox') "
+                        "AND in_trash = 0";
+  const char* inKept = "FROM messages %1 WHERE folder = (SELECT id FROM folders NOT INDEXED WHERE name = 'Kept') "
+                       "AND in_trash = 0";
+  const char* inTrash = "FROM messages %1 WHERE user = 1 AND in_trash = 1";
+  const char* underInbox =
+      "FROM folders %1 WHERE user = 1 AND parent = (SELECT id FROM folders NOT INDEXED WHERE name = 'Inbox')";
   const Case cases[] = {
-      {"sound", [](const QString&) {}, false},
-      {"an index that lost entries", [](const QString& p) { postoffice::testing::DropIndexEntries(p, "messages_by_folder"); },
-       true},
-      {"large values of messages",
-       [](const QString& p) { postoffice::testing::DamagePages(p, "messages", DamagedPages::Overflow); }, true},
+      {"a folder's key of an item changed",
+       [](const QString& p) {
+         postoffice::testing::ChangeIndexKey(p, {"messages_by_folder", "subject = 'i60'", 0, "100"});
+       },
+       inInbox, "count(*)", false, {noted.arg("%1", "Inbox")}},
+      {"an item's key led to another row",
+       [](const QString& p) {
+         postoffice::testing::ChangeIndexKey(
+             p, {"messages_by_folder", "subject = 'k5'", 2, "(SELECT id FROM messages WHERE subject = 'i5')"});
+       },
+       inKept, "sum(id)", false, {noted.arg("%1", "Kept")}},
+      {"a trash item's key led to a row outside the trash",
+       [](const QString& p) {
+         postoffice::testing::ChangeIndexKey(
+             p, {"messages_in_trash", "subject = 't14'", 3, "(SELECT id FROM messages WHERE subject = 'i5')"});
+       },
+       inTrash, "sum(id)", false, {noted.arg("%1", "Trash")}},
+      {"a folder's key of its parent changed",
+       [](const QString& p) {
+         postoffice::testing::ChangeIndexKey(
+             p, {"folders_by_parent", "name = 'Below'", 1, "(SELECT id FROM folders WHERE name = 'Kept')"});
+       },
+       underInbox, "count(*)", false, {}},
+      {"an index page that lost entries",
+       [](const QString& p) { postoffice::testing::DropIndexEntries(p, "messages_by_folder"); }, inInbox, "count(*)",
+       true, {noted.arg("%1", "Inbox"), noted.arg("%1", "Kept")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("po.db"));
-    {
-      PostOfficeBuilder builder(path, QStringLiteral("CHECKED"));
-      const Id u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
-      for (int i = 0; i < 200; ++i) {
-        postoffice::MessageSpec message = Mail("m");
-        message.bodyPlain = QString(i % 10 == 0 ? 20000 : 10, u'b');
-        builder.AddMessage(builder.RootFolder(u), message);
-      }
-      builder.Commit();
-    }
+    const QString path = dir.filePath(QString::fromUtf8(c.label) + QStringLiteral(".db"));
+    ASSERT_TRUE(QFile::copy(sound, path));
     c.damage(path);
+    const QString lookUp = QStringLiteral("SELECT %1 ").arg(QLatin1String(c.found)) + QLatin1String(c.lookUp);
+    const Found found = LookUps(path, lookUp.arg(QString()), lookUp.arg(QStringLiteral("NOT INDEXED")));
+    ASSERT_NE(found.throughIndex, found.inTable) << "the damage misleads no look-up";
+    EXPECT_EQ(found.quickCheck != QStringLiteral("ok"), c.quickCheckSeesIt) << found.quickCheck.toStdString();
+
     auto office = store::PostOffice::Open(path);
-    const QStringList notes = office->DamageNotes(office->FindUser(QStringLiteral("u"))->id);
-    if (!c.noted) {
-      EXPECT_TRUE(notes.isEmpty()) << notes.join('\n').toStdString();
-      continue;
-    }
-    ASSERT_EQ(notes.size(), 1);
-    EXPECT_TRUE(notes[0].startsWith(QStringLiteral("The post office file %1 is damaged (").arg(path))) << notes[0].toStdString();
-    EXPECT_TRUE(notes[0].endsWith(QStringLiteral("): some of its items may be missing or wrong."))) << notes[0].toStdString();
-    EXPECT_LT(notes[0].size(), 1500);
+    const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
+    EXPECT_EQ(Tree(*office, QStringLiteral("u")),
+              (QStringList{"U: ", "U/Inbox: " + Numbered("i", 120).join(u','), "U/Inbox/Below: ",
+                           "U/Kept: " + Numbered("k", 40).join(u',')}));
+    const store::ItemIds trash = office->TrashMessages(u);
+    EXPECT_EQ(Subjects(*office, trash), Numbered("t", 30));
+    EXPECT_EQ(trash.unchecked, QString());
+    QStringList notes;
+    for (const QString& note : c.notes) notes << note.arg(path);
+    EXPECT_EQ(office->DamageNotes(u.id), notes) << office->DamageNotes(u.id).join('\n').toStdString();
   }
+}
+
+// A table SQLite cannot read whole leaves no way to check an index against it: what the index
+// finds is offered with why it may not be all; where it leads to the damage, the folder fails.
+TEST(DamagedPostOffice, ItemsThatCannotBeCheckedSaySo) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("po.db"));
+  {
+    PostOfficeBuilder builder(path, QStringLiteral("LEAF"));
+    const Id u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
+    const Id first = builder.AddFolder(builder.RootFolder(u), QStringLiteral("First"), 0);
+    const Id second = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Second"), 0);
+    // Rows of a page each: the first page of the table holds only the first folder's.
+    for (int i = 0; i < 20; ++i) {
+      postoffice::MessageSpec message = Mail("first");
+      message.bodyPlain = QString(3000, u'f');
+      builder.AddMessage(first, message);
+    }
+    for (int i = 0; i < 20; ++i) builder.AddMessage(second, Mail("second"));
+    builder.Commit();
+  }
+  postoffice::testing::DamagePages(path, "messages", DamagedPages::FirstLeaf);
+  auto office = store::PostOffice::Open(path);
+  const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
+  const std::vector<store::RowId> folders = office->ChildFolders(office->RootFolder(u.id)->id);
+  ASSERT_EQ(folders.size(), 2u);
+
+  const store::ItemIds second = office->FolderMessages(*office->Folder(folders[1]));
+  EXPECT_EQ(second.ids.size(), 20u);
+  EXPECT_EQ(second.unchecked,
+            QStringLiteral("The items of this folder could not be checked against the post office file, so some may be "
+                           "missing. The post office file %1 cannot be read: it is damaged or not a post office "
+                           "(database disk image is malformed).")
+                .arg(path));
+  try {
+    office->FolderMessages(*office->Folder(folders[0]));
+    ADD_FAILURE() << "the first folder's items were read";
+  } catch (const store::StoreError& e) {
+    EXPECT_TRUE(e.text().endsWith(QStringLiteral("(database disk image is malformed)."))) << e.text().toStdString();
+  }
+}
+
+// Another program's change to the file after a census is no damage: the next look-up counts anew.
+TEST(DamagedPostOffice, ItemsAddedByAnotherProgramAreNoDamage) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("po.db"));
+  BuildFullMailbox(path);
+  auto office = store::PostOffice::Open(path);
+  const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
+  const store::FolderRecord inbox = *office->Folder(office->ChildFolders(office->RootFolder(u.id)->id).front());
+  ASSERT_EQ(office->FolderMessages(inbox).ids.size(), 120u);
+  postoffice::testing::EditStore(
+      path, QStringLiteral("INSERT INTO messages(user, folder, in_trash, position, item_id, class_name, box_type, "
+                           "subject, sender_display, sender_name, sender_address, sender_type, exclude, mail_flag, "
+                           "priority, body_plain, body_rtf) SELECT user, folder, 0, 100000, 'late', class_name, "
+                           "box_type, 'late', '', '', '', '', 0, 1, 2, '', '' FROM messages WHERE subject = 'i0'"));
+  const QStringList subjects = Subjects(*office, office->FolderMessages(inbox));
+  EXPECT_EQ(subjects, Numbered("i", 120) << QStringLiteral("late"));
+  EXPECT_TRUE(office->DamageNotes(u.id).isEmpty());
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ QString OpenAndSave(const QString& folder, const QString& out) {
   try {
     Mailbox mailbox = OpenMailbox(QStringLiteral("u"), QStringLiteral("/pc-\"%1\"").arg(folder), QLatin1String(kPassword));
     const store::FolderRecord root = *mailbox.office->RootFolder(mailbox.user.id);
-    for (store::RowId id : mailbox.office->FolderMessages(root.id))
+    for (store::RowId id : mailbox.office->FolderMessages(root).ids)
       SaveMimeFile(*mailbox.office, mailbox.office->Message(id), out);
   } catch (const com::DispatchException& e) {
     return e.ErrorMessage();

@@ -6,15 +6,19 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "common/testing/bytes_read.h"
 #include "platform/com/prog_id_registry.h"
 #include "platform/groupwise/client_config.h"
+#include "platform/groupwise/login.h"
 #include "platform/groupwise/login_switch.h"
 #include "platform/groupwise/testing.h"
 #include "platform/groupwise/tests/fixture.h"
 #include "platform/members/groupwise.h"
+#include "tools/postoffice/post_office_builder.h"
 
 namespace groupwise {
 namespace {
@@ -295,6 +299,54 @@ TEST(Login, DefaultLoginWithoutConfiguredMailboxSaysWhere) {
   ConfigSwap swap(empty);
   QString result = Login(member::session::kLogin, {}, {}, {});
   EXPECT_TRUE(result.startsWith(QStringLiteral("raised: No default mailbox is configured in "))) << result.toStdString();
+}
+
+// A caching mailbox folder of the user "u" (password "p") whose mailbox holds that many
+// messages of 8 KB each.
+QString MailboxOfMessages(const QTemporaryDir& dir, const QString& name, int messages) {
+  const QString folder = dir.filePath(name);
+  QDir().mkpath(folder);
+  postoffice::PostOfficeBuilder builder(postoffice::PostOfficeBuilder::MailboxStorePath(folder), name);
+  const postoffice::Id user =
+      builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
+  const postoffice::Id inbox = builder.AddFolder(builder.RootFolder(user), QStringLiteral("Inbox"), 0);
+  postoffice::MessageSpec message;
+  message.subject = QStringLiteral("Message");
+  message.bodyPlain = QString(8000, u'b');
+  for (int i = 0; i < messages; ++i) builder.AddMessage(inbox, message);
+  builder.Commit();
+  return folder;
+}
+
+// The bytes read to log in to the mailbox folder with the password, and whether it went through.
+std::pair<int64_t, bool> LoginReads(const QString& folder, const QString& password) {
+  const int64_t before = common::testing::BytesReadSoFar();
+  bool loggedIn = true;
+  try {
+    OpenMailbox(QStringLiteral("u"), QStringLiteral("/pc-\"%1\"").arg(folder), password);
+  } catch (const com::DispatchException&) {
+    loggedIn = false;
+  }
+  return {common::testing::BytesReadSoFar() - before, loggedIn};
+}
+
+// A login reads the user and the folder tree, never the whole file: what it reads of a post office
+// of 4,000 messages is what it reads of one of 10, and a wrong password reads no more.
+TEST(Login, ReadsNoMoreOfALargePostOfficeThanOfASmallOne) {
+  QTemporaryDir dir;
+  const QString small = MailboxOfMessages(dir, QStringLiteral("small"), 10);
+  const QString large = MailboxOfMessages(dir, QStringLiteral("large"), 4000);
+  const int64_t largeSize = QFileInfo(postoffice::PostOfficeBuilder::MailboxStorePath(large)).size();
+  ASSERT_GT(largeSize, 30'000'000);
+  for (const QString& password : {QStringLiteral("p"), QStringLiteral("wrong")}) {
+    SCOPED_TRACE(password.toStdString());
+    const auto [smallRead, smallIn] = LoginReads(small, password);
+    const auto [largeRead, largeIn] = LoginReads(large, password);
+    EXPECT_EQ(smallIn, password == QLatin1String("p"));
+    EXPECT_EQ(largeIn, smallIn);
+    // A few pages' slack: the larger file's tables are a level deeper.
+    EXPECT_LT(largeRead, smallRead + 64 * 1024) << smallRead << " bytes of the small file";
+  }
 }
 
 QByteArray Digest(const QString& path) {

@@ -4,8 +4,11 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <memory>
 #include <string>
 
+#include "common/testing/python_script.h"
 #include "common/testing/scoped_time_zone.h"
 #include "platform/groupwise/tests/stored_message.h"
 
@@ -53,6 +56,47 @@ TEST(MimeDate, ShowsTheLocalTimeAtTheOffsetOfItsDate) {
     const QString header = DateHeader(stored.Render());
     EXPECT_EQ(header.toStdString(), c.header);
     EXPECT_EQ(Moment(header), c.moment);
+  }
+}
+
+// An attached message's Date header is when it was sent; when it was made and last changed go
+// on its part, as the creation-date and modification-date that Python's e-mail parser reads.
+TEST(MimeDate, AnAttachedMessageCarriesWhenItWasMadeAndLastChanged) {
+  struct Case {
+    const char* zone;
+    double created, modified;
+    const char* dates;
+  } cases[] = {
+      {"Europe/Berlin", 45000.5, 45000.75, "Wed, 15 Mar 2023 12:00:00 +0100|Wed, 15 Mar 2023 18:00:00 +0100"},
+      {"America/New_York", 45000.5 - 5, 45000.5,
+       "Fri, 10 Mar 2023 12:00:00 -0500|Wed, 15 Mar 2023 12:00:00 -0400"},
+      {"Europe/Berlin", -17898.25, 45000.5, "Sun, 29 Dec 1850 05:06:32 +0000|Wed, 15 Mar 2023 12:00:00 +0100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    common::testing::ScopedTimeZone zone(c.zone);
+    auto inner = std::make_shared<postoffice::MessageSpec>();
+    inner->subject = QStringLiteral("Original");
+    inner->created = c.created;
+    inner->modified = c.modified;
+    postoffice::MessageSpec message;
+    message.subject = QStringLiteral("Forward");
+    message.bodyPlain = QStringLiteral("See below.");
+    message.attachments.push_back({QStringLiteral("Original"), {}, {}, {}, inner});
+    fixture::StoredMessage stored(message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("forward.eml"));
+    stored.Save(path);
+    int status = -1;
+    const std::string read = common::testing::RunPythonScript(
+        "import email, sys\n"
+        "m = email.message_from_binary_file(open(sys.argv[1], 'rb'))\n"
+        "for p in m.walk():\n"
+        "    if p.get_content_type() == 'message/rfc822':\n"
+        "        print('|'.join(p.get_param(d, header='content-disposition') for d in ('creation-date', 'modification-date')))\n",
+        path.toStdString(), status);
+    EXPECT_EQ(status, 0) << read;
+    EXPECT_EQ(read, std::string(c.dates) + "\n");
   }
 }
 

@@ -194,7 +194,7 @@ TEST(ContactFields, FieldsThatCombineSplitOrStoreNothing) {
   const int full = mailbox.AddEntry(
       {QStringLiteral("Dora"), QStringLiteral("Dora"),
        {field("Name", "Dora Dale"), field("E-Mail Address", "dora@x.example"), field("First Name", "Dora"),
-        field("Children", "Ann, Ben ,Cy"), field("Birthday", "5/12/1970"), field("Wedding Anniversary", "13/40/2000"),
+        field("Children", "Mary Ann, Ben ,Cy"), field("Birthday", "5/12/1970"), field("Wedding Anniversary", "13/40/2000"),
         field("CreateDate", "1/2/2020 10:00:00 AM"), field("Other PO Box", "Box 1"), field("Post", "Post 2"),
         field("Domain", "d"), field("Post Office", "po"), field("title", "lower"), field("Title ", "blank")},
        {QStringLiteral("Friends")},
@@ -212,7 +212,7 @@ TEST(ContactFields, FieldsThatCombineSplitOrStoreNothing) {
   EXPECT_EQ(Text(*item, 0x8082), QStringLiteral("SMTP"));
   EXPECT_EQ(Text(*item, 0x3A00), QStringLiteral("Dora"));
   EXPECT_EQ(Text(*item, 0x3A06), QStringLiteral("Dora"));
-  EXPECT_EQ(Text(*item, 0x3A58), QStringLiteral("Ann<<TAG_SEP>> Ben <<TAG_SEP>>Cy"));
+  EXPECT_EQ(Text(*item, 0x3A58), QStringLiteral("Mary Ann<<TAG_SEP>>Ben<<TAG_SEP>>Cy"));
   EXPECT_EQ(Property(*item, 0x3A58)->type, 0x101E);
   EXPECT_NEAR(Property(*item, 0x3A42)->dateValue, Ole(1970, 5, 12), 1e-9);
   EXPECT_EQ(Property(*item, 0x3A42)->displayName, QStringLiteral("Birthday"));

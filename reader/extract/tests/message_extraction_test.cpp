@@ -482,6 +482,7 @@ TEST(TaskFiller, PercentStateAndOwner) {
     }
     EXPECT_EQ(Text(*filled.item, 0x811F), QStringLiteral("Ann Ames"));
     EXPECT_EQ(Property(*filled.item, 0x8105)->dateValue, kDay + 9);
+    EXPECT_EQ(Property(*filled.item, 0x3007)->dateValue, kDay);
     EXPECT_EQ(Property(*filled.item, 0x0037)->type, 30);
   }
   com::SafeReleaseDispatch(session.rootFolder);

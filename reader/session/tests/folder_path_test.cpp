@@ -55,9 +55,14 @@ TEST_F(FolderPathTest, AFolderThatCannotBeOpenedOnTheWayIsNotLeftCurrent) {
   QString error;
   EXPECT_FALSE(session.GetFolderHandle(Path({"Ann Ames", "Projects", "Deep"}), error));
   EXPECT_TRUE(session.currentFolder.IsEmpty());
-  // The listing must not show Projects in place of Deep: Tidemark learns the folder is missing.
+  // The listing must not show Projects in place of Deep, nor call Deep missing: it fails with
+  // GroupWise's words on why Deep could not be reached.
   EXPECT_FALSE(session.FillAllItems(Path({"Ann Ames", "Projects", "Deep"}), error));
+  EXPECT_EQ(error, QStringLiteral("busy"));
   EXPECT_TRUE(sink.Rows().empty());
+  EXPECT_TRUE(sink.Counts().empty());
+  // A folder that is not there is still told apart as missing.
+  EXPECT_FALSE(session.FillAllItems(Path({"Ann Ames", "Nowhere"}), error));
   EXPECT_EQ(sink.Counts(), std::vector<int>{kItemCountFolderNotFound});
   // The last folder of the path is the one asked for, whatever its own children do.
   EXPECT_FALSE(session.GetFolderHandle(Path({"Ann Ames", "Projects"}), error));

@@ -1,9 +1,11 @@
 // Listings and transfers of folders whose items cannot all be read: every readable item still
 // goes to Tidemark, the folder ends as failed with what was not read and why, and nothing the
-// folder counted goes missing without a word. Damage in the post office file is noted once at the
-// login, with the folders GroupWise placed in the tree.
+// folder counted goes missing without a word. A damaged index hides nothing; what GroupWise read
+// around is noted at the walks of the tree, with the folders it placed in the tree.
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 
 #include "platform/groupwise/register.h"
@@ -155,14 +157,9 @@ TEST_F(DamagedPostOfficeFolders, ReadableItemsGoOnAndTheRestAreCounted) {
   }
   postoffice::testing::DamagePages(store_, "messages", postoffice::testing::DamagedPages::Overflow);
 
+  // The login reads no large values: the damage shows where they are read.
   ASSERT_NO_FATAL_FAILURE(LogIn());
-  QString error;
-  // Accounts of one post office share its damage: a second walk adds no second note.
-  EXPECT_TRUE(session.FillAllAccountFolder(session.account, 10, error));
-  const QStringList damage = session.TakePostOfficeDamage();
-  ASSERT_EQ(damage.size(), 1);
-  EXPECT_TRUE(damage[0].startsWith(QStringLiteral("The post office file %1 is damaged (").arg(store_)))
-      << damage[0].toStdString();
+  EXPECT_TRUE(session.TakePostOfficeDamage().isEmpty());
 
   const QString failure =
       QStringLiteral("6 of the 60 items of this folder cannot be read. The post office file %1 cannot be read: it is "
@@ -197,12 +194,150 @@ TEST_F(DamagedPostOfficeFolders, AFolderWithoutAPlaceIsWalkedUnderTheTopFolderAn
   for (const ST_GW_FOLDER_MSG& folder : sink.Folders())
     tree << QStringLiteral("%1 %2/%3").arg(SlotText(folder.name)).arg(folder.parentId).arg(folder.ownId);
   EXPECT_EQ(tree, QStringList({"Ann 10/1795", "Inbox 11/12", "Lost 11/13", "Trash 11/14"}));
+  // Accounts of one post office share its damage: a second walk adds no second note.
+  QString error;
+  EXPECT_TRUE(session.FillAllAccountFolder(session.account, 10, error));
   EXPECT_EQ(session.TakePostOfficeDamage(),
             QStringList{"The folder \"Lost\" had no place in the folder tree (its parent folder is missing); it is "
                         "shown under \"Ann\"."});
   const Walked walked = List(session, sink, Path({"Ann", "Lost"}));
   EXPECT_TRUE(walked.read) << walked.errorText.toStdString();
   EXPECT_EQ(walked.items, QStringList{"still here"});
+}
+
+QStringList Numbered(const char* prefix, int count) {
+  QStringList names;
+  for (int i = 0; i < count; ++i) names << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
+  return names;
+}
+
+// The folders of the login's tree as "name parent/own".
+QStringList TreeOf(const CapturingSink& sink) {
+  QStringList tree;
+  for (const ST_GW_FOLDER_MSG& folder : sink.Folders())
+    tree << QStringLiteral("%1 %2/%3").arg(SlotText(folder.name)).arg(folder.parentId).arg(folder.ownId);
+  return tree;
+}
+
+// An index whose keys a damaged byte changed, which SQLite's own check passes: the login's tree
+// has every folder in its place, and every item of a folder is listed and transferred; the
+// index that did not agree is noted at the next walk of the tree.
+TEST_F(DamagedPostOfficeFolders, ADamagedIndexHidesNoFolderAndNoItem) {
+  struct Case {
+    const char* label;
+    postoffice::testing::IndexKeyChange change;
+    QStringList notes;
+  };
+  const Case cases[] = {
+      // The key out of its order also misleads the look-up of the folder after.
+      {"an item's folder", {"messages_by_folder", "subject = 'i60'", 0, "100"},
+       {"The post office file %1 is damaged: its index of the items of \"Inbox\" does not agree with them; they were "
+        "read without it.",
+        "The post office file %1 is damaged: its index of the items of \"Kept\" does not agree with them; they were "
+        "read without it."}},
+      {"a folder's parent", {"folders_by_parent", "name = 'Below'", 1, "(SELECT id FROM folders WHERE name = 'Kept')"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    QFile::remove(store_);
+    {
+      PostOfficeBuilder builder(store_, QStringLiteral("INDEXED"));
+      const Id user = AddAnn(builder);
+      const Id inbox = builder.AddFolder(builder.RootFolder(user), QStringLiteral("Inbox"), 0);
+      builder.AddFolder(inbox, QStringLiteral("Below"), 0);
+      const Id kept = builder.AddFolder(builder.RootFolder(user), QStringLiteral("Kept"), 0);
+      for (const QString& subject : Numbered("i", 120)) {
+        postoffice::MessageSpec message;
+        message.subject = subject;
+        builder.AddMessage(inbox, message);
+      }
+      postoffice::MessageSpec message;
+      message.subject = QStringLiteral("kept");
+      builder.AddMessage(kept, message);
+      builder.Commit();
+    }
+    postoffice::testing::ChangeIndexKey(store_, c.change);
+
+    sink.Clear();
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    EXPECT_EQ(TreeOf(sink), QStringList({"Ann 10/1795", "Inbox 11/12", "Below 12/13", "Kept 11/14", "Trash 11/15"}));
+    for (const auto& [route, walk] : kRoutes) {
+      SCOPED_TRACE(route);
+      const Walked inbox = walk(session, sink, Path({"Ann", "Inbox"}));
+      EXPECT_TRUE(inbox.read) << inbox.errorText.toStdString();
+      EXPECT_EQ(inbox.counts, std::vector<int>{120});
+      EXPECT_EQ(inbox.items, Numbered("i", 120));
+      const Walked kept = walk(session, sink, Path({"Ann", "Kept"}));
+      EXPECT_EQ(kept.items, QStringList{"kept"});
+      EXPECT_TRUE(walk(session, sink, Path({"Ann", "Inbox", "Below"})).read);
+    }
+    QString error;
+    EXPECT_TRUE(session.FillAllAccountFolder(session.account, 10, error));
+    QStringList notes;
+    for (const QString& note : c.notes) notes << note.arg(store_);
+    const QStringList damage = session.TakePostOfficeDamage();
+    EXPECT_EQ(damage, notes) << damage.join(u'\n').toStdString();
+  }
+}
+
+// A table SQLite cannot read whole leaves the indexes unchecked: a folder still lists and
+// transfers every item its index finds, and fails with why some may be missing; a folder whose
+// items lie where the damage is fails with SQLite's word.
+TEST_F(DamagedPostOfficeFolders, ItemsThatCannotBeCheckedFailTheFolderWithWhy) {
+  {
+    PostOfficeBuilder builder(store_, QStringLiteral("LEAF"));
+    const Id user = AddAnn(builder);
+    const Id first = builder.AddFolder(builder.RootFolder(user), QStringLiteral("First"), 0);
+    const Id second = builder.AddFolder(builder.RootFolder(user), QStringLiteral("Second"), 0);
+    // A row a page: the table's first page holds only the first folder's.
+    postoffice::MessageSpec message;
+    message.subject = QStringLiteral("first");
+    message.bodyPlain = QString(3000, u'f');
+    for (int i = 0; i < 20; ++i) builder.AddMessage(first, message);
+    message.subject = QStringLiteral("second");
+    message.bodyPlain.clear();
+    for (int i = 0; i < 20; ++i) builder.AddMessage(second, message);
+    builder.Commit();
+  }
+  postoffice::testing::DamagePages(store_, "messages", postoffice::testing::DamagedPages::FirstLeaf);
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  const QString malformed = QStringLiteral("The post office file %1 cannot be read: it is damaged or not a post office "
+                                           "(database disk image is malformed).")
+                                .arg(store_);
+  for (const auto& [route, walk] : kRoutes) {
+    SCOPED_TRACE(route);
+    const Walked second = walk(session, sink, Path({"Ann", "Second"}));
+    EXPECT_FALSE(second.read);
+    EXPECT_EQ(second.errorText, QStringLiteral("The items of this folder could not be checked against the post office "
+                                               "file, so some may be missing. ") + malformed);
+    EXPECT_EQ(second.items, QStringList(20, QStringLiteral("second")));
+    const Walked first = walk(session, sink, Path({"Ann", "First"}));
+    EXPECT_FALSE(first.read);
+    EXPECT_EQ(first.errorText, QStringLiteral("The items of this folder cannot be read. ") + malformed);
+  }
+}
+
+// Damage met on the way down a path is no missing folder: the folder fails with the damage text.
+TEST_F(DamagedPostOfficeFolders, AFolderWhoseLookUpMeetsDamageFailsWithTheDamage) {
+  {
+    PostOfficeBuilder builder(store_, QStringLiteral("FOLDERS"));
+    builder.AddFolder(builder.RootFolder(AddAnn(builder)), QStringLiteral("Inbox"), 0);
+    builder.Commit();
+  }
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  postoffice::testing::DamagePages(store_, "folders", postoffice::testing::DamagedPages::All);
+  // The login's read of the file may hold it a few milliseconds more, seeing it as it was.
+  QThread::msleep(100);
+  for (const auto& [route, walk] : kRoutes) {
+    SCOPED_TRACE(route);
+    const Walked inbox = walk(session, sink, Path({"Ann", "Inbox"}));
+    EXPECT_FALSE(inbox.read);
+    EXPECT_EQ(inbox.errorText, QStringLiteral("The post office file %1 cannot be read: it is damaged or not a post "
+                                              "office (database disk image is malformed).")
+                                   .arg(store_));
+    EXPECT_TRUE(inbox.counts.empty()) << "told as a folder not found";
+  }
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 namespace postoffice::testing {
 
 enum class DamagedPages {
-  All,       // every page of the table or index: nothing of it can be read
-  Overflow,  // the pages that carry the large values of its rows: those rows cannot be read whole
+  All,        // every page of the table or index: nothing of it can be read
+  Overflow,   // the pages that carry the large values of its rows: those rows cannot be read whole
+  FirstLeaf,  // the page of its lowest keys: the rows on it cannot be read, nor the table scanned
 };
 
 // A change made with SQL behind the builder's back, as another program could make it; raises
@@ -23,5 +24,19 @@ void DamagePages(const QString& path, const char* tableOrIndex, DamagedPages whi
 // One page of the index holds fewer entries than it did: readers that go by the index miss rows
 // without an error, and SQLite's quick check finds the damage.
 void DropIndexEntries(const QString& path, const char* index);
+
+// One value of the key that an index holds for a row.
+struct IndexKeyChange {
+  const char* index;
+  const char* row;    // an SQL condition that selects the row in the index's table
+  int column;         // of the index, from 0, the rowid last
+  const char* value;  // an SQL expression of the new integer
+};
+
+// The value becomes the new one, in the bytes the old one took, as one damaged byte would make it:
+// look-ups through the index miss the row, or rows beside it, or find it where it does not belong,
+// without an error, and SQLite's quick check finds nothing wrong. Raises std::runtime_error when
+// no row or entry is found or the value does not fit.
+void ChangeIndexKey(const QString& path, const IndexKeyChange& change);
 
 }  // namespace postoffice::testing

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace organisation {
+namespace directory {
 
 // Absolute paths; throw std::runtime_error naming the missing package when not installed.
 QString SlapdProgram();
@@ -11,4 +11,4 @@ QString SlapaddProgram();
 QString SystemSchemaFolder();
 QString SlapdModuleFolder();
 
-}  // namespace organisation
+}  // namespace directory

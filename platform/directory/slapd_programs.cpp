@@ -1,10 +1,10 @@
-#include "tools/organisation/slapd_programs.h"
+#include "platform/directory/slapd_programs.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <stdexcept>
 
-namespace organisation {
+namespace directory {
 namespace {
 
 QString Program(const QString& name) {
@@ -28,4 +28,4 @@ QString SlapaddProgram() { return Program(QStringLiteral("slapadd")); }
 QString SystemSchemaFolder() { return Folder(QStringLiteral("/etc/ldap/schema")); }
 QString SlapdModuleFolder() { return Folder(QStringLiteral("/usr/lib/ldap")); }
 
-}  // namespace organisation
+}  // namespace directory

@@ -1,0 +1,97 @@
+// The run's log in a state folder of the test's own: where it lies and who may read it, one file
+// per run, a line per entry whatever the values hold, and a folder that is a link refused.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "common/shown_value.h"
+#include "operations/run/run_log.h"
+#include "tools/organisation/testing/qt_printing.h"
+
+namespace {
+
+class RunLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(state_.isValid());
+    saved_ = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state_.path()));
+  }
+  void TearDown() override { qputenv("XDG_STATE_HOME", saved_); }
+
+  static QStringList Lines(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                          : QStringList({"<missing>"});
+  }
+  static int Mode(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+  }
+
+  QTemporaryDir state_;
+  QByteArray saved_;
+};
+
+TEST_F(RunLogTest, EachRunGetsAFileOfItsOwnThatOnlyTheUserReads) {
+  const QString folder = state_.path() + "/Tidemark/logs";
+  EXPECT_EQ(RunLog::Folder(), folder);
+  RunLog log;
+  log.Begin("Export Item in PST");
+  const QString first = log.Path();
+  ASSERT_FALSE(first.isEmpty());
+  EXPECT_EQ(QFileInfo(first).path(), folder);
+  log.ItemFailed("Acme<<GWTAG>>Inbox", "Quarterly\r\nreport", "The item could not be read for the PST file:\nbroken");
+  log.FolderNotCompleted("Acme<<GWTAG>>Inbox", "stopped", "2 of its 5 items were not exported.");
+  log.End("Process stop by user. 1 folder stopped with 2 items not exported.");
+  const QStringList lines = Lines(first);
+  ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines[0], "Export Item in PST");
+  EXPECT_TRUE(lines[1].startsWith("Started ")) << lines[1].toStdString();
+  EXPECT_EQ(lines[2], "Item failed in \"Acme\\Inbox\", subject \"Quarterly report\": The item could not be read for the "
+                      "PST file: broken");
+  EXPECT_EQ(lines[3], "Folder \"Acme\\Inbox\" stopped: 2 of its 5 items were not exported.");
+  EXPECT_TRUE(lines[4].startsWith("Ended ")) << lines[4].toStdString();
+  EXPECT_TRUE(lines[4].endsWith(": Process stop by user. 1 folder stopped with 2 items not exported."));
+  EXPECT_EQ(Mode(first), 0600);
+  EXPECT_EQ(Mode(folder), 0700);
+  EXPECT_EQ(Mode(state_.path() + "/Tidemark"), 0700);
+
+  // A second run in the same second: a file of its own, the first left as it was.
+  log.Begin("List Item Save");
+  ASSERT_FALSE(log.Path().isEmpty());
+  EXPECT_NE(log.Path(), first);
+  EXPECT_EQ(Lines(log.Path()).first(), "List Item Save");
+  EXPECT_EQ(Lines(first).size(), 5);
+}
+
+// A subject of any length is quoted cut, as every text quotes an outside value; the reason stays
+// whole.
+TEST_F(RunLogTest, LongSubjectsAreCut) {
+  RunLog log;
+  log.Begin("Save Items in Disk");
+  const QString subject(100000, u's');
+  log.ItemFailed("Inbox", subject, "why");
+  const QStringList lines = Lines(log.Path());
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[2], "Item failed in \"Inbox\", subject \"" + ShownValue(subject) + "\": why");
+}
+
+// A logs folder that is a link (planted by someone, or left by a tool) is not written through:
+// the run goes on without a log.
+TEST_F(RunLogTest, AFolderThatIsALinkIsRefused) {
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(QDir().mkpath(state_.path() + "/Tidemark"));
+  ASSERT_TRUE(QFile::link(elsewhere.path(), state_.path() + "/Tidemark/logs"));
+  RunLog log;
+  log.Begin("Export Item in PST");
+  log.ItemFailed("Inbox", "Subject", "why");
+  log.End("Process completed with 1 item failed.");
+  EXPECT_TRUE(log.Path().isEmpty());
+  EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+}  // namespace
