@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -21,9 +22,11 @@ class ScriptedPstTarget : public ExportPstTarget {
     QStringList failingFiles;
     qint64 itemBytes = 0;
     std::function<void()> beforePlace;  // placement thread, before each place
-    // Each save as "<file> <items placed since the last>"; the first failingSaves saves fail.
+    // Each save as "<file> <items placed since the last>"; the first failingSaves saves fail,
+    // though the file holds the first writtenBeforeFailure of their items.
     QStringList saves;
     int failingSaves = 0;
+    int writtenBeforeFailure = 0;
     void Add(const QString& call) {
       std::lock_guard lock(mutex);
       calls << call;
@@ -84,7 +87,7 @@ class ScriptedPstTarget : public ExportPstTarget {
     if (shared_.failingSaves == 0) return 0;
     --shared_.failingSaves;
     errorText = "No space left on device";
-    return unsaved;
+    return std::max(0, unsaved - shared_.writtenBeforeFailure);
   }
 
  private:
