@@ -2,11 +2,11 @@
 // fixture post office, the bridge, Mailwright and the PST target session, with the files read
 // back by our reader and by readpst; an existing file protected by a password asks for it.
 #include <QFile>
-#include <optional>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "app/frame/command_ids.h"
 #include "formats/mapi/prop_ids.h"
@@ -26,7 +26,6 @@ namespace {
 
 using frame_testing::AllText;
 using frame_testing::FailedItems;
-
 using frame_testing::RunQuietly;
 
 // Every folder of a PST file below the top of its folders as "A/B", every item as "A/B: subject"
@@ -257,11 +256,12 @@ TEST_F(ExportEndToEnd, AFullDiskFailsTheItemsNotInTheFileAndTheEndSaysSo) {
   const QStringList lines = DescribeFile(file);
   const QStringList items = lines.filter(": ");
   EXPECT_EQ(items.size(), frame_testing::SeenItems(grid_) - failed) << lines.join('\n').toStdString();
-  // pffexport finds each of them, but for the items of classes it skips, which it says.
+  // pffexport finds each of them, but for the items of classes it skips, which it says; it and
+  // readpst find no other.
   const frame_testing::PffexportFinding pff = frame_testing::FindWithPffexport(file, dir_.filePath("pff"), items);
   EXPECT_EQ(pff.lacking.size(), pff.skipped) << pff.lacking.join(" / ").toStdString();
-  QDir().mkpath(dir_.filePath("readpst"));
-  EXPECT_EQ(RunQuietly(QStringLiteral("readpst -j 0 -S -D -b -o '%1' '%2'").arg(dir_.filePath("readpst"), file)), 0);
+  EXPECT_EQ(pff.exported + pff.skipped, items.size()) << "pffexport";
+  EXPECT_EQ(frame_testing::CountWithReadpst(file, dir_.filePath("readpst")), items.size()) << "readpst";
 }
 
 // The disk fills during the export and has room again once an item failed: the failed count, in

@@ -179,6 +179,7 @@ TEST_F(LiveExportEndToEnd, AFullDiskUnderTheStoreFailsTheItemsNotInItAndTheEndSa
   const frame_testing::PffexportFinding pff =
       frame_testing::FindWithPffexport(atResult, dir_.filePath(QStringLiteral("pff-full")), items);
   EXPECT_EQ(pff.lacking.size(), pff.skipped) << pff.lacking.join(" / ").toStdString();
+  EXPECT_EQ(pff.exported + pff.skipped, items.size()) << "pffexport";
 }
 
 }  // namespace
