@@ -373,16 +373,22 @@ class FullDiskPlacementTest : public PlacementTest {
   DispatchDriver target_, inbox_, items_;
 };
 
+// The body of the first copy: a small one, or one past a megabyte, after which the session's
+// writes go out on a thread of their own.
+class FolderSaveOnAFullDiskTest : public FullDiskPlacementTest, public ::testing::WithParamInterface<qsizetype> {};
+
 // A full disk under the target: the folder's save raises the failure of the commit that held a
 // copy, and takes that copy back (an earlier commit already wrote the first), so that the
 // folder's count says what the file will hold. The file stays as last committed, and once there
 // is room a save does not write the copy taken back, while a later copy goes in.
-TEST_F(FullDiskPlacementTest, AFolderSaveThatFailsTakesBackTheCopiesItsCommitHeld) {
-  auto copy = [&](const char* subject) {
-    Call(Build(kKinds[0], subject), member::item::kCopyTo, {Variant::Dispatch(inbox_.object())});
+TEST_P(FolderSaveOnAFullDiskTest, TakesBackTheCopiesItsCommitHeld) {
+  auto copy = [&](const char* subject, qsizetype bodySize = 0) {
+    DispatchDriver item = Build(kKinds[0], subject);
+    if (bodySize > 0) Put(item, member::item::kBody, {S(QString(bodySize, u'b'))});
+    Call(item, member::item::kCopyTo, {Variant::Dispatch(inbox_.object())});
   };
   // The first copy of a run is committed at once.
-  copy("committed");
+  copy("committed", GetParam());
   const std::string atFailure = dir_.File("at-failure.pst");
   {
     const pst::testing::FileSizeLimit full(pst::testing::UsedEnd(targetPath_));
@@ -411,6 +417,9 @@ TEST_F(FullDiskPlacementTest, AFolderSaveThatFailsTakesBackTheCopiesItsCommitHel
   EXPECT_NE(text.find("Subject: later"), std::string::npos);
   EXPECT_EQ(text.find("Subject: taken back"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstCopies, FolderSaveOnAFullDiskTest, ::testing::Values(0, 700 * 1024),
+                         [](const auto& info) { return info.param == 0 ? "Small" : "PastAMegabyte"; });
 
 // A new item whose save fails on a full disk is taken out of its folder again and stays unsaved:
 // no later commit writes it, and its next save adds it once.
