@@ -1,28 +1,4 @@
 // Tidemark: the main window the user works in.
-#include <QApplication>
+#include "app/tidemark_main.h"
 
-#include "app/application/another_instance.h"
-#include "app/application/tidemark_app.h"
-#include "common/program_info.h"
-#include "model/helpers/single_instance_guard.h"
-#include "operations/frame/frame_operations.h"
-
-int main(int argc, char* argv[]) {
-  if (common::AnswerHelpOrVersion(argc, argv,
-                                  {QStringLiteral("Tidemark"), QString::fromLatin1(common::kSuiteVersion),
-                                   QString(),
-                                   QStringLiteral("Moves GroupWise mailboxes into Outlook storage: opens the main "
-                                                  "window, or, while another Tidemark runs, says so and ends.")}))
-    return 0;
-  QApplication application(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("Tidemark"));
-  // Asked before the builder library is bound: a second Tidemark touches nothing the first uses.
-  CSingleInstanceGuard instanceGuard(QString::fromUtf16(kTidemarkInstanceName));
-  if (TellWhenAnotherTidemarkRuns(instanceGuard)) return kExitAnotherTidemarkRuns;
-  RegisterFrameOperations();
-  CTidemarkApp theApp;
-  theApp.InitInstance();
-  const int result = application.exec();
-  theApp.ExitInstance();
-  return result;
-}
+int main(int argc, char* argv[]) { return RunTidemark(argc, argv); }

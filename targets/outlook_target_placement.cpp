@@ -56,6 +56,16 @@ bool SavePlacedItems(COutlookTargetFolder& folderWriter, QString& errorText) {
   return saved;
 }
 
+int CountFolderItems(COutlookTargetFolder& folderWriter) {
+  QString ignored;
+  if (!EnsureFolderItems(folderWriter, ignored)) return -1;
+  int count = -1;
+  GuardedStep([&] {
+    count = folderWriter.CurrentFolderItems().GetProperty(member::items::kCount, VarType::I4).ToI4();
+  });
+  return count;
+}
+
 bool PlaceItemDirect(COutlookTargetFolder& folderWriter, DispatchDriver& itemDriver, QString& errorText) {
   if (itemDriver.IsEmpty() || !folderWriter.HasCurrentFolder()) return false;
   const bool copied = GuardedStep([&] {

@@ -17,6 +17,9 @@ bool PlaceItemInFolder(QString& errorText, com::DispatchDriver& itemDriver, COut
 // commit failed; true without a current folder, which holds nothing.
 bool SavePlacedItems(COutlookTargetFolder& folderWriter, QString& errorText);
 
+// The number of items in the writer's current folder; -1 when it cannot be read.
+int CountFolderItems(COutlookTargetFolder& folderWriter);
+
 // The two routes PlaceItemInFolder tries in this order.
 bool PlaceItemDirect(COutlookTargetFolder& folderWriter, com::DispatchDriver& itemDriver, QString& errorText);
 bool PlaceItemViaMsgFile(com::DispatchDriver& itemDriver, COutlookTargetFolder& folderWriter, QString& errorText);

@@ -187,7 +187,8 @@ void CDlgGroupWiseData::OnRequestDone(quintptr workerRequest) {
     if (cutShort) ShowAppMessage(ReaderGoneText());
     return;
   }
-  frame_.UpdateItemCountCaption();
+  const ReaderClient::ListingEnd listed = client_.TakeListingEnd();
+  frame_.UpdateItemCountCaption(listed.stopped, listed.folderItems);
   listingFlag_ = false;
   if (cutShort)
     ShowAppMessage(ListingNotCompleteText(listedPath_, ReaderGoneText()));

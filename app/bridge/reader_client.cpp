@@ -97,7 +97,8 @@ QString ReaderClient::FolderPathTooLongText(const QString& path) {
 }
 
 template <typename Payload>
-ReaderClient::Outcome ReaderClient::Send(const win::WindowHandle& reader, int code, const Payload& payload) {
+ReaderClient::Outcome ReaderClient::Send(const win::WindowHandle& reader, int code, const Payload& payload,
+                                         qintptr* answer) {
   if (ended_) return Outcome::Unanswered;
   const win::CopyDataStruct data{static_cast<quint64>(code), sizeof(Payload), &payload};
   qintptr result = 0;
@@ -116,8 +117,9 @@ ReaderClient::Outcome ReaderClient::Send(const win::WindowHandle& reader, int co
   const bool answered = win::SendCopyDataAnswered(reader, static_cast<quintptr>(code), data, &result, &watch);
   if (givenUp) GiveUp(reader);
   if (!answered) return Outcome::Unanswered;
+  if (answer) *answer = result;
   if (result == reader::kAnswerBusy) return Outcome::Busy;
-  return result == reader::kAnswerFailed ? Outcome::Failed : Outcome::Answered;
+  return (result & reader::kAnswerFailed) ? Outcome::Failed : Outcome::Answered;
 }
 
 void ReaderClient::GiveUp(const win::WindowHandle& reader) {
@@ -184,6 +186,7 @@ ReaderClient::Outcome ReaderClient::ListFolder(const QString& path) {
   CopyToSlot(request.folderPath, path);
   folderNotFound_ = false;
   TakeListingFailure();
+  TakeListingEnd();
   if (!FitsSlot(path)) {
     std::lock_guard lock(mutex_);
     listingFailure_ = FolderPathTooLongText(path);
@@ -191,7 +194,11 @@ ReaderClient::Outcome ReaderClient::ListFolder(const QString& path) {
   }
   const win::WindowHandle reader = FindReaderWindow(nullptr);
   if (!reader) return Outcome::NotRunning;
-  const Outcome outcome = Send(reader, RDM_LISTFOLDER, request);
+  qintptr answer = 0;
+  listing_ = true;
+  const Outcome outcome = Send(reader, RDM_LISTFOLDER, request, &answer);
+  listing_ = false;
+  listingStopped_ = (answer & reader::kAnswerStopped) != 0;
   if (outcome == Outcome::Failed) {
     const QString failure = FetchFolderFailure(path);
     std::lock_guard lock(mutex_);
@@ -203,6 +210,10 @@ ReaderClient::Outcome ReaderClient::ListFolder(const QString& path) {
 QString ReaderClient::TakeListingFailure() {
   std::lock_guard lock(mutex_);
   return std::exchange(listingFailure_, {});
+}
+
+ReaderClient::ListingEnd ReaderClient::TakeListingEnd() {
+  return {listingStopped_.exchange(false), listedFolderItems_.exchange(-1)};
 }
 
 QString ReaderClient::FetchFolderFailure(const QString& path) {
@@ -297,13 +308,15 @@ qintptr ReaderClient::OnCopyData(const win::CopyDataStruct& data) {
         // Not a count: the request's path named no folder.
         if (count->value == reader::kItemCountFolderNotFound)
           folderNotFound_ = true;
+        else if (listing_)
+          listedFolderItems_ = count->value;
         else if (status)
           win::SendMessage(status, UM_RUNCOUNTER, RUN_ITEM_COUNT, count->value);
       }
       break;
     case RDN_LISTROW:
-      if (auto row = ReadPayload<ST_GW_LIST_ROW>(data.lpData, data.cbData))
-        listener_.OnListRow(reader::DecodeListRow(*row));
+      for (const reader::ListRowRecord& row : reader::DecodeListRows(data.lpData, data.cbData))
+        listener_.OnListRow(row);
       break;
     case RDN_ITEMINFO:
       if (auto info = ReadPayload<ST_GW_ITEM_INFO_MSG>(data.lpData, data.cbData)) OnItemInfo(*info);

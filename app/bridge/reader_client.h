@@ -74,7 +74,7 @@ class ReaderClient {
   Outcome Login(const QString& caption);
   // Wellhead lists the folder into rows; a path that names no folder is told by
   // TakeFolderNotFound, a listing that could not read all items (or a path too long to send,
-  // which is not listed) by TakeListingFailure.
+  // which is not listed) by TakeListingFailure, one the user stopped by TakeListingEnd.
   Outcome ListFolder(const QString& path);
   // One item (preview or list-save request) into a transfer file and back into item.
   // *readerGone: the fetch failed for want of Wellhead, not for the item.
@@ -98,6 +98,12 @@ class ReaderClient {
   // What the last listing could not read of the folder's items, in Wellhead's words; empty when
   // it read them all. Cleared by taking it.
   QString TakeListingFailure();
+  struct ListingEnd {
+    bool stopped = false;  // the user stopped it in Wellhead before the folder's end
+    int folderItems = -1;  // the folder's item count as Wellhead announced it; -1 none
+  };
+  // How the last listing ended; cleared by taking it.
+  ListingEnd TakeListingEnd();
 
   static QString ReaderGoneText();
   static QString ReaderBusyText();
@@ -107,8 +113,9 @@ class ReaderClient {
 
  private:
   // Answered, Unanswered or Busy.
+  // *answer: the handler's result, when Wellhead answered.
   template <typename Payload>
-  Outcome Send(const win::WindowHandle& reader, int code, const Payload& payload);
+  Outcome Send(const win::WindowHandle& reader, int code, const Payload& payload, qintptr* answer = nullptr);
   // The user gave this Wellhead up: its requests end, and so does it.
   void GiveUp(const win::WindowHandle& reader);
   // After a listing or transfer answered Failed: why, as Wellhead hands it on with the next
@@ -124,6 +131,10 @@ class ReaderClient {
   win::Window window_;
   std::atomic<bool> folderNotFound_{false};
   std::atomic<bool> ended_{false};
+  // While a listing waits for Wellhead, the item count it announces is the listed folder's.
+  std::atomic<bool> listing_{false};
+  std::atomic<int> listedFolderItems_{-1};
+  std::atomic<bool> listingStopped_{false};
 
   mutable std::mutex mutex_;  // guards the members below
   QString readerTitle_;

@@ -25,6 +25,7 @@
 #include "app/views/preview_view.h"
 #include "app/application/app_message_box.h"
 #include "platform/ui/dialog_service.h"
+#include "platform/ui/window_placement.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ CMainFrame::CMainFrame(CTidemarkApp& app) : app_(app), captionWindow_(app.GetTit
   resize(1100, 750);
   layoutRestored_ = RestoreLayout();
   UpdateCommandStates();
+  ui::SetMainWindow(this);
 }
 
 CMainFrame::~CMainFrame() {
@@ -307,11 +309,15 @@ QTreeWidgetItem* CMainFrame::ResetFolderTree() {
   return tree.InsertSorted(nullptr, QStringLiteral("GroupWise Mailbox"), 0, 19);
 }
 
-void CMainFrame::UpdateItemCountCaption() {
+void CMainFrame::UpdateItemCountCaption(bool stopped, int folderItems) {
   if (listedFolderPath_.isEmpty()) return;
   const QString path = ShownFolderPath(listedFolderPath_);
-  const int rows = itemView_->grid().topLevelItemCount();
-  itemView_->DrawCaption(path + ": <Item Count = " + QString::number(rows) + ">");
+  QString count = QString::number(itemView_->grid().topLevelItemCount());
+  if (stopped) {
+    if (folderItems >= 0) count += " of " + QString::number(folderItems);
+    count += ", listing stopped";
+  }
+  itemView_->DrawCaption(path + ": <Item Count = " + count + ">");
   listedFolderPath_.clear();
 }
 

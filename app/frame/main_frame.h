@@ -60,8 +60,9 @@ class CMainFrame : public QMainWindow {
   void SelectFolder(QTreeWidgetItem* item);
   // Empties the tree, the item list and the preview and gives the tree a new root.
   QTreeWidgetItem* ResetFolderTree();
-  // After a listing: the caption shows the listed folder and its row count.
-  void UpdateItemCountCaption();
+  // After a listing: the caption shows the listed folder and its row count. A listing stopped
+  // before the folder's end says so, with the folder's item count when it is known (>= 0).
+  void UpdateItemCountCaption(bool stopped, int folderItems);
   // The path of the selected folder, else of the context menu's folder, else "".
   QString GetSelectedFolderPath() const;
   // Previews a row of the item list; none shows the default page.

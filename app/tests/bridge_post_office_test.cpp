@@ -94,6 +94,23 @@ TEST_F(BridgeOnPostOffice, AListingOfAPathThatNamesNoFolderEndsWithAMessage) {
   EXPECT_EQ(Messages().size(), 1);
 }
 
+// A stop that reaches Wellhead before the listing found its folder (Tidemark's run state is one way
+// to send it) ends the listing as stopped, not as a folder that is missing; the next one runs whole.
+TEST_F(BridgeOnPostOffice, AListingStoppedInWellheadSaysSoInTheCaption) {
+  frame().bridge()->SendRunState(1);
+  ASSERT_TRUE(WaitUntil([&] { return frame().folderView().isEnabled(); }));
+  const QList<QTreeWidgetItem*> kelp =
+      frame().folderView().tree().findItems("Project Kelp", Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(kelp.size(), 1);
+  for (const char* caption : {"Alice Archer\\Mailbox\\Project Kelp: <Item Count = 0, listing stopped>",
+                              "Alice Archer\\Mailbox\\Project Kelp: <Item Count = 1>"}) {
+    frame().SelectFolder(kelp[0]);
+    ASSERT_TRUE(WaitUntil([&] { return !frame().bridge()->IsRequestInFlight() && frame().itemView().isEnabled(); }));
+    EXPECT_EQ(frame().itemView().caption(), caption);
+  }
+  EXPECT_TRUE(Messages().isEmpty());
+}
+
 // The post office file damaged under a running Wellhead: the listing of a folder whose items
 // cannot be read says so instead of showing an empty list, and its transfer fails with Wellhead's
 // words.

@@ -60,7 +60,12 @@ const char kScript[] = R"({
   ],
   "rows": {"Acme<<GWTAG>>A": [
     {"subject": "Hello", "sender": "Ann", "date": "Mon 01/05/2015 10:00 AM", "id": "X1", "kind": 1, "attachment": 1, "type": 3},
-    {"subject": "Call", "sender": "Ben", "date": "", "id": "X2", "kind": 7, "attachment": 0, "type": 3}]},
+    {"subject": "Call", "sender": "Ben", "date": "", "id": "X2", "kind": 7, "attachment": 0, "type": 3}],
+           "Acme<<GWTAG>>Big": [
+    {"subject": "One", "sender": "Ann", "date": "", "id": "B1", "kind": 1, "attachment": 0, "type": 3},
+    {"subject": "Two", "sender": "Ann", "date": "", "id": "B2", "kind": 1, "attachment": 0, "type": 3}]},
+  "counts": {"Acme<<GWTAG>>A": 2, "Acme<<GWTAG>>Big": 100000},
+  "stopped": ["Acme<<GWTAG>>Big", "Acme<<GWTAG>>B"],
   "items": {"X1": {"subject": "Hello there"}, "X2": {"error": "The item cannot be opened"},
             "3": {"subject": "Carla"}}
 })";
@@ -220,6 +225,29 @@ TEST_F(BridgeTest, ListingAFolderFillsRowsAndTheCountCaption) {
   EXPECT_EQ(grid.topLevelItemCount(), 0);
   EXPECT_EQ(frame().itemView().caption(), "Item List");
   EXPECT_EQ(LogOf("list").size(), 1);
+}
+
+// A listing the user stopped in Wellhead shows what it listed, and says that it is not the whole
+// folder: of how many items when Wellhead told.
+TEST_F(BridgeTest, TheCaptionOfAStoppedListingSaysItIsNotComplete) {
+  Start();
+  LoggedIn();
+  const struct {
+    QStringList folder;
+    int rows;
+    QString caption;
+  } cases[] = {
+      {{"Acme", "Big"}, 2, "Acme\\Big: <Item Count = 2 of 100000, listing stopped>"},
+      {{"Acme", "B"}, 0, "Acme\\B: <Item Count = 0, listing stopped>"},
+      {{"Acme", "A"}, 2, "Acme\\A: <Item Count = 2>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption.toStdString());
+    ListFolder(c.folder);
+    EXPECT_EQ(frame().itemView().grid().topLevelItemCount(), c.rows);
+    EXPECT_EQ(frame().itemView().caption(), c.caption);
+  }
+  EXPECT_TRUE(Messages().isEmpty());
 }
 
 TEST_F(BridgeTest, FetchReadsAndDeletesTheTransferFile) {

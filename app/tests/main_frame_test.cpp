@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -284,6 +285,61 @@ TEST_F(MainFrameTest, AppendedRowsShowInOrderOnTheirOwnAndGoWithTheirList) {
   append("four");
   grid.ShowAppendedRows();
   EXPECT_EQ(subjects(), QStringList({"one", "two", "three", "four"}));
+}
+
+// A left click on a column's header, as the user makes it.
+void ClickHeader(QTreeWidget& grid, int column) {
+  QHeaderView& header = *grid.header();
+  const QPoint at(header.sectionViewportPosition(column) + header.sectionSize(column) / 2, header.height() / 2);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, at, header.viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(header.viewport(), &click);
+  }
+}
+
+// A click on a column's header sorts by it ascending, the next one descending, and so on; another
+// column starts ascending, and so does the list of the next listing.
+TEST_F(MainFrameTest, HeaderClicksSortAscendingThenDescending) {
+  CMainFrame& frame = Start();
+  CQvItemList& grid = frame.itemView().grid();
+  const auto list = [&] {
+    grid.RemoveAllRows();
+    for (const auto& [from, subject] : {std::pair{"b", "1"}, {"c", "2"}, {"a", "3"}}) {
+      QTreeWidgetItem* row = CQvItemList::NewRow();
+      row->setText(itemgrid::kFrom, from);
+      row->setText(itemgrid::kSubject, subject);
+      grid.AppendRow(row);
+    }
+    grid.ShowAppendedRows();
+  };
+  const auto subjects = [&] {
+    QString shown;
+    for (int r = 0; r < grid.topLevelItemCount(); ++r) shown += grid.topLevelItem(r)->text(itemgrid::kSubject);
+    return shown;
+  };
+  list();
+  const struct {
+    int column;
+    const char* subjects;
+    Qt::SortOrder order;
+  } clicks[] = {
+      {itemgrid::kSubject, "123", Qt::AscendingOrder}, {itemgrid::kSubject, "321", Qt::DescendingOrder},
+      {itemgrid::kSubject, "123", Qt::AscendingOrder}, {itemgrid::kFrom, "312", Qt::AscendingOrder},
+      {itemgrid::kFrom, "213", Qt::DescendingOrder},   {itemgrid::kSubject, "123", Qt::AscendingOrder},
+      {itemgrid::kFrom, "312", Qt::AscendingOrder},
+  };
+  for (const auto& c : clicks) {
+    ClickHeader(grid, c.column);
+    EXPECT_EQ(subjects(), c.subjects) << "column " << c.column;
+    EXPECT_EQ(grid.header()->sortIndicatorSection(), c.column);
+    EXPECT_EQ(grid.header()->sortIndicatorOrder(), c.order);
+  }
+  list();
+  EXPECT_EQ(subjects(), "123") << "listing order";
+  EXPECT_EQ(grid.header()->sortIndicatorSection(), -1);
+  ClickHeader(grid, itemgrid::kFrom);
+  EXPECT_EQ(subjects(), "312");
 }
 
 // The first selected row in row order, read off the selection.

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
@@ -71,6 +72,11 @@ class ScriptedWellhead {
   template <typename Payload>
   void Notify(const QString& title, int code, const Payload& payload) {
     const win::CopyDataStruct data{static_cast<quint64>(code), sizeof(Payload), &payload};
+    win::SendCopyData(win::FindWindow(title), static_cast<quintptr>(code), data);
+  }
+  void NotifyBytes(const QString& title, int code, const QByteArray& payload) {
+    const win::CopyDataStruct data{static_cast<quint64>(code), static_cast<quint32>(payload.size()),
+                                   payload.constData()};
     win::SendCopyData(win::FindWindow(title), static_cast<quintptr>(code), data);
   }
 
@@ -347,6 +353,57 @@ TEST_F(ClientConversation, AFolderPathLongerThanItsSlotIsNotSentAndItsFolderFail
   const auto requests = wellhead.requests();
   ASSERT_EQ(requests.size(), 1);
   EXPECT_EQ(SlotText(ReadPayload<ST_GW_PATH_MSG>(requests[0].second)->path), fits);
+}
+
+// A listing's rows come one or several to a notification, and one that is not a whole number of
+// rows is dropped whole. The count it announces is the listed folder's, not a run's; with the stop
+// that its answer may carry, it tells how far the listing got.
+TEST_F(ClientConversation, AListingTakesRowsSeveralAtATimeAndKeepsItsCountAndItsStop) {
+  const auto rows = [](std::initializer_list<const char*> subjects) {
+    QByteArray payload;
+    for (const char* subject : subjects) {
+      auto row = ZeroedPayload<ST_GW_LIST_ROW>();
+      CopyToSlot(row.subject, QString::fromLatin1(subject));
+      row.type = 3;
+      payload += PayloadBytes(row);
+    }
+    return payload;
+  };
+  std::atomic<qintptr> answer{kAnswerServed};
+  ScriptedWellhead wellhead([&](ScriptedWellhead& w, int code, const QByteArray&) {
+    if (code == RDM_SENDFOLDER) w.Notify(client_.ownTitle(), RDN_ITEMCOUNT, ST_GW_INT_MSG{5});
+    if (code != RDM_LISTFOLDER) return;
+    w.Notify(client_.ownTitle(), RDN_ITEMCOUNT, ST_GW_INT_MSG{40});
+    for (const QByteArray& payload :
+         {rows({"a"}), rows({"b", "c", "d"}), rows({"x", "y"}).chopped(1), rows({"v", "w"}) + "z", QByteArray()})
+      w.NotifyBytes(client_.ownTitle(), RDN_LISTROW, payload);
+    w.Answer(answer);
+  });
+  EXPECT_EQ(client_.ListFolder(QStringLiteral("Acme<<GWTAG>>A")), ReaderClient::Outcome::Answered);
+  EXPECT_EQ(shown, QStringList({"row a||||0|0|3", "row b||||0|0|3", "row c||||0|0|3", "row d||||0|0|3"}));
+  ReaderClient::ListingEnd end = client_.TakeListingEnd();
+  EXPECT_FALSE(end.stopped);
+  EXPECT_EQ(end.folderItems, 40);
+  EXPECT_EQ(client_.TakeListingEnd().folderItems, -1) << "taken";
+
+  answer = kAnswerStopped;
+  shown.clear();
+  EXPECT_EQ(client_.ListFolder(QStringLiteral("Acme<<GWTAG>>A")), ReaderClient::Outcome::Answered);
+  EXPECT_EQ(shown.size(), 4);
+  end = client_.TakeListingEnd();
+  EXPECT_TRUE(end.stopped);
+  EXPECT_EQ(end.folderItems, 40);
+
+  // Stopped after items it could not read: both.
+  answer = kAnswerStopped | kAnswerFailed;
+  EXPECT_EQ(client_.ListFolder(QStringLiteral("Acme<<GWTAG>>A")), ReaderClient::Outcome::Failed);
+  EXPECT_TRUE(client_.TakeListingEnd().stopped);
+
+  // Outside a listing a count is a run's again.
+  shown.clear();
+  QString error;
+  client_.TransferFolder(QStringLiteral("Acme<<GWTAG>>A"), error, nullptr);
+  EXPECT_EQ(shown, QStringList({"count 5"}));
 }
 
 // Tidemark closing: once the requests are ended none reaches Wellhead any more, and each fails

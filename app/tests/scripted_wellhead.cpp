@@ -8,6 +8,8 @@
 //          "folders": [[name, kind, display code, parent ID, own ID, account ID], ...],
 //          "rows": {"<folder path>": [{"subject", "sender", "date", "id", "kind", "attachment",
 //                   "type"}, ...]},
+//          "counts": {"<folder path>": the item count its listing announces before its rows},
+//          "stopped": ["<folder path>", ...]: listings that answer as stopped before their end,
 //          "items": {"<id or entry index>": {"subject": text, "html": HTML body, "text": plain body,
 //                    "mime": the message as MIME, "date": OLE date,
 //                    "delayMs": pause before answering,
@@ -21,7 +23,8 @@
 // a folder of its own. With "exitDuring" the process ends, as a killed one does, while it serves
 // that request: after the folder records or rows it sends, before it answers. With "holdMs" the
 // request stays unanswered that long after its records or rows, while the sends that come
-// meanwhile (a quit among them) are served.
+// meanwhile (a quit among them) are served. Rows go as Wellhead sends them, several to a
+// notification.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,6 +41,7 @@
 #include "model/transfer/item_file_writer.h"
 #include "platform/win/messages.h"
 #include "platform/win/window.h"
+#include "reader/session/listing_output.h"
 #include "reader/session/reader_messages.h"
 
 using namespace reader;
@@ -76,6 +80,14 @@ void SendFolders(const QString& bridgeTitle) {
 }
 
 void SendRows(const QString& bridgeTitle, const QString& path) {
+  if (script["counts"].toObject().contains(path))
+    Notify(bridgeTitle, RDN_ITEMCOUNT, ST_GW_INT_MSG{script["counts"].toObject()[path].toInt()});
+  QByteArray rows;
+  const auto send = [&] {
+    const win::CopyDataStruct data{RDN_LISTROW, static_cast<quint32>(rows.size()), rows.constData()};
+    win::SendCopyData(win::FindWindow(bridgeTitle), RDN_LISTROW, data);
+    rows.clear();
+  };
   for (const QJsonValue& value : script["rows"].toObject()[path].toArray()) {
     const QJsonObject r = value.toObject();
     ST_GW_LIST_ROW row;
@@ -87,8 +99,10 @@ void SendRows(const QString& bridgeTitle, const QString& path) {
     row.kind = r["kind"].toInt();
     row.attachment = static_cast<uint8_t>(r["attachment"].toInt());
     row.type = r["type"].toInt();
-    Notify(bridgeTitle, RDN_LISTROW, row);
+    rows += PayloadBytes(row);
+    if (rows.size() == ListingOutput::kRowsPerNotification * static_cast<qsizetype>(sizeof row)) send();
   }
+  if (!rows.isEmpty()) send();
 }
 
 // A file that the item hands over with it, in the temporary folder's "GWAttachment".
@@ -214,6 +228,7 @@ int main(int argc, char** argv) {
           SendRows(bridgeTitle, SlotText(request->folderPath));
           HoldIfScripted("list");
           ExitIfScripted("list");
+          if (script["stopped"].toArray().contains(SlotText(request->folderPath))) return kAnswerStopped;
         }
         break;
       case RDM_PREVIEWITEM:

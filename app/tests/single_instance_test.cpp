@@ -1,4 +1,5 @@
-// A Tidemark started while another runs: two real starts, and the second one's message.
+// A Tidemark started while another runs: two real starts, the second one's message, and how a
+// second start ends once its message is answered.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -74,6 +75,19 @@ TEST(SingleInstanceTest, SecondTidemarkSaysSoAndLeavesTheFirstRunning) {
   EXPECT_FALSE(HoldsFileLock(second.processId()));
   second.kill();
   second.waitForFinished();
+
+  // Answered, the box ends that start with status 1.
+  QProcess answered;
+  answered.setProcessEnvironment(env);
+  answered.start(ANSWERING_TIDEMARK, {});
+  ASSERT_TRUE(answered.waitForFinished(60000)) << answered.readAllStandardError().toStdString();
+  const QString shown = QString::fromLocal8Bit(answered.readAllStandardOutput());
+  EXPECT_EQ(answered.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(answered.exitCode(), kExitAnotherTidemarkRuns);
+  EXPECT_EQ(kExitAnotherTidemarkRuns, 1);
+  EXPECT_TRUE(shown.startsWith("Kelvara Tidemark: Kelvara Tidemark is already running")) << shown.toStdString();
+  EXPECT_EQ(shown.count('\n'), 1) << shown.toStdString();
+  EXPECT_TRUE(answered.readAllStandardError().contains("Kelvara Tidemark is already running"));
 
   EXPECT_EQ(first.state(), QProcess::Running);
   EXPECT_TRUE(HoldsFileLock(first.processId()));

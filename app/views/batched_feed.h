@@ -1,7 +1,8 @@
-// Pieces that arrive one at a time on the user-interface thread (list rows, folder records, each
-// in a notification of its own) and go into a view in batches. A tree widget lays all its rows
-// out again after each turn of the event loop that changed it; fed one piece per turn, it would do
-// so once per piece. A piece waits a short while only, so the view still fills as they arrive.
+// Pieces that arrive a few at a time on the user-interface thread (list rows, several to a
+// notification; folder records, one to each) and go into a view in batches. A tree widget lays
+// all its rows out again after each turn of the event loop that changed it; fed a few pieces per
+// turn, it would do so that often. A piece waits a short while only, so the view still fills as
+// they arrive.
 #pragma once
 
 #include <QElapsedTimer>

@@ -75,13 +75,13 @@ CQvItemList::CQvItemList(CMainFrame& frame, QWidget* parent)
     if (kColumns[c].width <= 20) h->setSectionResizeMode(c, QHeaderView::Fixed);
   setColumnHidden(itemgrid::kItemId, true);
   setColumnHidden(itemgrid::kItemType, true);
-  // A header click sorts; rows otherwise stay in the order the listing sent them.
-  connect(h, &QHeaderView::sectionClicked, this, [this, h](int column) {
-    const Qt::SortOrder order = h->sortIndicatorSection() == column &&
-                                        h->sortIndicatorOrder() == Qt::AscendingOrder
-                                    ? Qt::DescendingOrder
-                                    : Qt::AscendingOrder;
-    sortItems(column, order);
+  // A header click sorts; rows otherwise stay in the order the listing sent them. The header has
+  // turned its own indicator before it tells of the click, so the list keeps its order itself.
+  connect(h, &QHeaderView::sectionClicked, this, [this](int column) {
+    sortOrder_ =
+        column == sortedColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    sortedColumn_ = column;
+    sortItems(column, sortOrder_);
   });
 
   contextMenu_.setObjectName(QStringLiteral("listMenu"));
@@ -103,6 +103,7 @@ void CQvItemList::AppendRow(QTreeWidgetItem* row) { appendedRows_.Add(std::uniqu
 void CQvItemList::RemoveAllRows() {
   appendedRows_.Drop();
   clear();
+  sortedColumn_ = -1;
   header()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 

@@ -62,6 +62,8 @@ class CQvItemList : public QTreeWidget {
   QMenu contextMenu_;
   CBatchedFeed<std::unique_ptr<QTreeWidgetItem>> appendedRows_;
   qint64 rememberedRow_ = 0;  // serial of the row previewed last; 0 none
+  int sortedColumn_ = -1;     // -1: listing order
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   bool selectionGuard_ = false;
 };
 

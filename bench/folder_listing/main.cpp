@@ -1,12 +1,14 @@
-// Listing speed, in three parts:
-//  1. Wellhead's routines alone: a folder of the largest size listed and transferred with the
-//     session's routines, the rows and summaries going through the window layer to a second
-//     process (this program started again) that takes each one and asks for nothing.
-//  2. Tidemark's item list: folders of 1,000, 10,000 and 100,000 items selected in the folder
-//     tree of the real Tidemark window, listed by the real Wellhead through the bridge, timed until
-//     the listing is over and every row is in the list.
-//  3. Tidemark's folder tree: Add GroupWise for mailboxes of 2,500, 5,000, 10,000 and 20,000
-//     sibling folders, timed until the tree shows them all.
+// Listing speed:
+//  - Wellhead's routines alone: a folder of the largest size listed (as under Wellhead's item
+//    dialog, which takes the progress) and transferred with the session's routines, the rows and
+//    summaries going through the window layer to a second process (this program started again)
+//    that takes them and asks for nothing.
+//  - Tidemark's item list: folders of 1,000, 10,000 and 100,000 items selected in the folder
+//    tree of the real Tidemark window, listed by the real Wellhead through the bridge, timed until
+//    the listing is over and every row is in the list; the largest listing's rate is printed
+//    beside Wellhead's own.
+//  - Tidemark's folder tree: Add GroupWise for mailboxes of 2,500, 5,000, 10,000 and 20,000
+//    sibling folders, timed until the tree shows them all.
 // Each prints its rate and, for Tidemark, the longest time its event loop was held meanwhile; then
 // the peak memory of this process (where Tidemark runs) before and after the listings.
 //
@@ -59,7 +61,7 @@ int RunBridge(QCoreApplication& app, const QString& title) {
   win::Window window(title);
   window.setCopyDataHandler([&](quintptr, const win::CopyDataStruct& data) -> qintptr {
     switch (data.dwData) {
-      case reader::RDN_LISTROW: return ++rows;
+      case reader::RDN_LISTROW: return rows += data.cbData / sizeof(reader::ST_GW_LIST_ROW);
       case reader::RDN_ITEMINFO: return ++summaries;
       case kReportRows: return rows;
       case kReportSummaries: return summaries;
@@ -111,27 +113,44 @@ QString BuildPostOffice(const QString& folder, const std::vector<int>& listSizes
   return file;
 }
 
-// Part 1: Wellhead's routines on their own, against a bridge process that only counts.
-bool RunSessionAlone(const QString& work, int items) {
+// Stands in for Wellhead's item dialog: takes the listing's progress and counts its rows.
+class CountingItemDialog : public reader::ItemDialogWindow {
+ public:
+  void PostListProgress(int code, int value) override {
+    if (code == reader::LPN_ROW) rows += value;
+  }
+  int rows = 0;
+};
+
+struct AloneRates {
+  bool ok = false;
+  double rowsPerSecond = 0;
+};
+
+// Wellhead's routines on their own, against a bridge process that only counts.
+AloneRates RunSessionAlone(const QString& work, int items) {
   const QString bridgeTitle = QStringLiteral("bench-bridge-%1").arg(QCoreApplication::applicationPid());
   QProcess bridge;
   bridge.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bridge"), bridgeTitle});
   for (int tries = 0; tries < 200 && !win::FindWindow(bridgeTitle); ++tries) QThread::msleep(25);
   if (!win::FindWindow(bridgeTitle)) {
     std::fprintf(stderr, "the bridge process did not come up\n");
-    return false;
+    return {};
   }
   reader::CQvGWSession session(work);
   session.setGuiWindowTitle(bridgeTitle);
   QString error;
   if (!session.MainLogin(QStringLiteral("bench"), QStringLiteral("bench.local"), 1677, QStringLiteral("pw"), error, 0)) {
     std::fprintf(stderr, "login failed: %s\n", qPrintable(error));
-    return false;
+    return {};
   }
   const QString path = QStringLiteral("Bench<<GWTAG>>Mailbox<<GWTAG>>") + ListFolderName(items);
+  CountingItemDialog dialog;
   QElapsedTimer timer;
   timer.start();
+  session.setItemDialogWindow(&dialog);
   session.FillAllItems(path, error);
+  session.setItemDialogWindow(nullptr);
   const double listSeconds = timer.elapsed() / 1000.0;
   const qintptr rows = Ask(bridgeTitle, kReportRows);
   timer.restart();
@@ -145,7 +164,7 @@ bool RunSessionAlone(const QString& work, int items) {
   std::printf("Wellhead alone, transfer: %6lld summaries in %7.2f s, %8.0f summaries per second\n",
               static_cast<long long>(summaries), transferSeconds, summaries / transferSeconds);
   std::fflush(stdout);
-  return rows == items && summaries == items;
+  return {rows == items && dialog.rows == items && summaries == items, rows / listSeconds};
 }
 
 // Turns the event loop until done() holds, noting the longest time between two turns of a timer
@@ -182,8 +201,8 @@ QTreeWidgetItem* Child(QTreeWidgetItem* node, const QString& text) {
   return nullptr;
 }
 
-// Part 2: each folder selected in the tree, listed into the item list.
-bool RunListings(CMainFrame& frame, const std::vector<int>& sizes) {
+// Each folder selected in the tree, listed into the item list; the rate of the last (largest).
+bool RunListings(CMainFrame& frame, const std::vector<int>& sizes, double* lastRowsPerSecond) {
   CQvFoldersTree& tree = frame.folderView().tree();
   CQvItemList& grid = frame.itemView().grid();
   bool ok = true;
@@ -198,16 +217,16 @@ bool RunListings(CMainFrame& frame, const std::vector<int>& sizes) {
     const Waited waited = WaitTimed([&] {
       return !frame.bridge()->IsRequestInFlight() && frame.itemView().isEnabled() && grid.topLevelItemCount() == items;
     });
+    *lastRowsPerSecond = grid.topLevelItemCount() / waited.seconds;
     std::printf("Tidemark, item list: %6d rows in %7.2f s, %8.0f rows per second; event loop held at most %.0f ms\n",
-                grid.topLevelItemCount(), waited.seconds, grid.topLevelItemCount() / waited.seconds,
-                waited.longestHoldMs);
+                grid.topLevelItemCount(), waited.seconds, *lastRowsPerSecond, waited.longestHoldMs);
     std::fflush(stdout);
     ok = waited.done && ok;
   }
   return ok;
 }
 
-// Part 3: Add GroupWise for each tree user (the auto-login Wellhead takes the default mailbox).
+// Add GroupWise for each tree user (the auto-login Wellhead takes the default mailbox).
 bool RunTrees(CMainFrame& frame, const QString& postOffice, const std::vector<int>& sizes) {
   CQvFoldersTree& tree = frame.folderView().tree();
   bool ok = true;
@@ -265,7 +284,8 @@ int main(int argc, char** argv) {
   qputenv("KELVARA_GW_CONFIG", QFile::encodeName(dir.filePath("client.conf")));
   groupwise::Register();
 
-  bool ok = RunSessionAlone(dir.path(), listSizes.back());
+  const AloneRates alone = RunSessionAlone(dir.path(), listSizes.back());
+  bool ok = alone.ok;
   // This process's peak so far is the routines' own; Tidemark's listings come on top.
   const double peakBefore = bench::PeakRssMb();
 
@@ -275,7 +295,12 @@ int main(int argc, char** argv) {
       bench::StartLoggedIn(QStringLiteral(MAILWRIGHT_LIBRARY), dir.path(), dialogs, 120000);
   if (!app) return 1;
   CMainFrame& frame = *app->mainFrame();
-  ok = RunListings(frame, listSizes) && ok;
+  double windowRowsPerSecond = 0;
+  ok = RunListings(frame, listSizes, &windowRowsPerSecond) && ok;
+  std::printf("%d rows listed: Wellhead alone %.0f rows per second, through Tidemark's window %.0f (%.0f%% of "
+              "Wellhead's own rate)\n",
+              listSizes.back(), alone.rowsPerSecond, windowRowsPerSecond,
+              alone.rowsPerSecond > 0 ? 100 * windowRowsPerSecond / alone.rowsPerSecond : 0.0);
   std::printf("peak memory: %.0f MB before Tidemark started, %.0f MB after its listings\n", peakBefore,
               bench::PeakRssMb());
   ok = RunTrees(frame, postOffice, treeSizes) && ok;

@@ -5,7 +5,13 @@
 namespace {
 
 #ifdef TIDEMARK_TEST_LSAN_SUPPRESSIONS
-constexpr char kLeakOptions[] = "suppressions=" TIDEMARK_TEST_LSAN_SUPPRESSIONS ":print_suppressions=0";
+// Without intercept_tls_get_addr: this runtime takes a dynamic TLS block (one of a library loaded
+// later, such as the GnuTLS that Mailwright brings) that happens to begin 16 bytes into a page for
+// one of an old C library, reads the two words before it as that block's place and size, and the
+// leak check at exit then dies reading that place ("Tracer caught signal 11"). This C library
+// allocates such blocks on the heap, where the check finds them all the same.
+constexpr char kLeakOptions[] =
+    "suppressions=" TIDEMARK_TEST_LSAN_SUPPRESSIONS ":print_suppressions=0:intercept_tls_get_addr=0";
 constexpr char kUndefinedBehaviourOptions[] = "print_stacktrace=1:halt_on_error=1";
 #endif
 

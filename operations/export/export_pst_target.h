@@ -22,7 +22,8 @@ class ExportPstTarget {
   virtual bool CreateFolderPath(const QString& folderPath, const QString& classChain, QString& errorText) = 0;
   // True when the built item landed in the current folder.
   virtual bool PlaceItem(com::DispatchDriver& item, QString& errorText) = 0;
-  // Commits the items placed so far: until then a store may hold them in memory only. False,
-  // with the reason, when the commit failed.
-  virtual bool SavePlacedItems(QString& errorText) = 0;
+  // Commits the items placed since the last save, before the current folder changes: until then
+  // a store may hold them in memory only. How many of them the file does not hold (the last ones
+  // placed), with the reason when there are any; 0 when all are in it.
+  virtual int SavePlacedItems(QString& errorText) = 0;
 };

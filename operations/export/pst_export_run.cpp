@@ -1,6 +1,7 @@
 #include "operations/export/pst_export_run.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "app/binding/mail_dll_loader.h"
 #include "model/helpers/unique_path.h"
@@ -219,15 +220,18 @@ void PstExportRun::SavePlacedItems() {
   }
   if (held.empty()) return;
   QString errorText;
-  bool saved = false;
+  std::size_t lost = held.size();
   {
     std::lock_guard lock(fileMutex_);
-    saved = target_ && target_->SavePlacedItems(errorText);
+    if (target_) lost = std::min<std::size_t>(held.size(), target_->SavePlacedItems(errorText));
   }
-  if (saved) return;
+  // Only the items the file does not hold fail, the last ones placed: a commit of the store's own
+  // may have written the first of them.
+  if (lost == 0) return;
   const QString reason = Reason("saved in", errorText);
   observer_.RunOnUiThread([&] {
-    for (const ST_GW_ITEM_INFO& item : held) observer_.CountItemFailed(item, reason, 0);
+    for (auto item = held.end() - static_cast<std::ptrdiff_t>(lost); item != held.end(); ++item)
+      observer_.CountItemFailed(*item, reason, 0);
   });
 }
 

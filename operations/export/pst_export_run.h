@@ -119,8 +119,8 @@ class PstExportRun {
   // Waits for the items in flight (the user-interface thread serving its events meanwhile) and
   // counts their outcomes. True when there was one.
   bool FinishItemsInFlight();
-  // Commits the items placed since the last commit, on the calling thread; when that fails each
-  // of them counts failed.
+  // Commits the items placed since the last commit, on the calling thread; each of them that
+  // the file does not hold then counts failed.
   void SavePlacedItems();
 
  private:

@@ -1,7 +1,5 @@
 #include "operations/export/pst_session_target.h"
 
-#include "targets/outlook_target_placement.h"
-
 bool PstSessionTarget::Open(const QString& path, const QString& displayName, QString& errorText, bool unicode,
                             const QString& password, const QString& profileName) {
   if (session_.Open(path, displayName, errorText, parentWindow_, unicode, password, profileName)) return true;
@@ -13,6 +11,8 @@ bool PstSessionTarget::Open(const QString& path, const QString& displayName, QSt
 void PstSessionTarget::Close() {
   session_.Close();
   session_.FolderWriter().ReleaseCurrentFolder();
+  // What was placed and never saved went with the file.
+  placements_ = FolderPlacements();
 }
 
 bool PstSessionTarget::IsOpen() const { return session_.IsOpen(); }
@@ -22,7 +22,7 @@ bool PstSessionTarget::CreateFolderPath(const QString& folderPath, const QString
 }
 
 bool PstSessionTarget::PlaceItem(com::DispatchDriver& item, QString& errorText) {
-  return PlaceItemInFolder(errorText, item, session_.FolderWriter());
+  return placements_.Place(errorText, item, session_.FolderWriter());
 }
 
-bool PstSessionTarget::SavePlacedItems(QString& errorText) { return ::SavePlacedItems(session_.FolderWriter(), errorText); }
+int PstSessionTarget::SavePlacedItems(QString& errorText) { return placements_.Save(session_.FolderWriter(), errorText); }

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include "operations/export/export_pst_target.h"
+#include "targets/folder_placements.h"
 #include "targets/pst_target_session.h"
 
 class PstSessionTarget : public ExportPstTarget {
@@ -17,9 +18,10 @@ class PstSessionTarget : public ExportPstTarget {
   bool IsOpen() const override;
   bool CreateFolderPath(const QString& folderPath, const QString& classChain, QString& errorText) override;
   bool PlaceItem(com::DispatchDriver& item, QString& errorText) override;
-  bool SavePlacedItems(QString& errorText) override;
+  int SavePlacedItems(QString& errorText) override;
 
  private:
   CPstTargetSession session_;
+  FolderPlacements placements_;
   quintptr parentWindow_;
 };

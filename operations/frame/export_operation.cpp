@@ -7,6 +7,7 @@
 #include "operations/export/export_sheet.h"
 #include "operations/export/export_status_page.h"
 #include "operations/export/pst_session_target.h"
+#include "operations/frame/frame_wizard.h"
 #include "operations/frame/main_frame_links.h"
 #include "operations/source/source_folder_page.h"
 #include "platform/outlook/register.h"
@@ -20,11 +21,7 @@ void RegisterExportOperations() {
 void RunExportToPstWizard(CMainFrame& frame) {
   MainFrameLinks links(frame);
   CExportSheet sheet;
-  sheet.SetMainWindow(links.Links());
   sheet.StatusPage()->SetBuilder(&frame.app().builder());
   sheet.StatusPage()->SetPstTarget(std::make_unique<PstSessionTarget>(sheet.winId()));
-  sheet.setWindowModality(Qt::ApplicationModal);
-  frame.BeginModalOperation();
-  sheet.exec();
-  frame.EndModalOperation();
+  RunWizardOverFrame(frame, links, sheet);
 }

@@ -7,6 +7,7 @@
 #include "operations/attach/dlg_list_attachment_save.h"
 #include "operations/attach/save_attach_sheet.h"
 #include "operations/frame/export_operation.h"
+#include "operations/frame/frame_wizard.h"
 #include "operations/frame/live_export_operation.h"
 #include "operations/frame/main_frame_links.h"
 #include "operations/multi/multi_sheet.h"
@@ -14,20 +15,6 @@
 #include "operations/save/dlg_list_item_save.h"
 #include "operations/save/save_sheet.h"
 #include "operations/save/save_status_page.h"
-
-namespace {
-
-// A wizard runs modally, handed the frame's tree and bridge (links outlive the sheet), and the
-// frame stays disabled for the whole run, whatever the folder requests in between do to it.
-void RunWizard(CMainFrame& frame, MainFrameLinks& links, CRunSheet& sheet) {
-  sheet.SetMainWindow(links.Links());
-  sheet.setWindowModality(Qt::ApplicationModal);
-  frame.BeginModalOperation();
-  sheet.exec();
-  frame.EndModalOperation();
-}
-
-}  // namespace
 
 void RegisterFrameOperations() {
   RegisterExportOperations();
@@ -37,18 +24,18 @@ void RegisterFrameOperations() {
     MainFrameLinks links(frame);
     CExportMultipleMailboxInLiveSheet sheet;
     sheet.StatusPage()->SetBuilder(&frame.app().builder());
-    RunWizard(frame, links, sheet);
+    RunWizardOverFrame(frame, links, sheet);
   });
   RegisterOperation(cmd::kSaveFolderItems, [](CMainFrame& frame) {
     MainFrameLinks links(frame);
     CSaveSheet sheet;
     sheet.StatusPage()->SetBuilder(&frame.app().builder());
-    RunWizard(frame, links, sheet);
+    RunWizardOverFrame(frame, links, sheet);
   });
   RegisterOperation(cmd::kSaveFolderAttachments, [](CMainFrame& frame) {
     MainFrameLinks links(frame);
     CSaveAttachSheet sheet;
-    RunWizard(frame, links, sheet);
+    RunWizardOverFrame(frame, links, sheet);
   });
   RegisterOperation(cmd::kSaveListItems, [](CMainFrame& frame) {
     CDlgListItemSave dialog(frame, &frame);

@@ -6,6 +6,7 @@
 #include "app/views/operation_registry.h"
 #include "operations/live/live_export_sheet.h"
 #include "operations/live/live_status_page.h"
+#include "operations/frame/frame_wizard.h"
 #include "operations/frame/main_frame_links.h"
 #include "operations/source/source_folder_page.h"
 #include "platform/outlook/register.h"
@@ -46,10 +47,6 @@ void RunLiveExportWizard(CMainFrame& frame, int targetKind) {
   MainFrameLinks links(frame);
   CExportInLiveExchangeSheet sheet(caption);
   sheet.SetTargetKind(targetKind);
-  sheet.SetMainWindow(links.Links());
   sheet.StatusPage()->SetBuilder(&frame.app().builder());
-  sheet.setWindowModality(Qt::ApplicationModal);
-  frame.BeginModalOperation();
-  sheet.exec();
-  frame.EndModalOperation();
+  RunWizardOverFrame(frame, links, sheet);
 }

@@ -1,7 +1,6 @@
 #include "operations/live/live_session_target.h"
 
 #include "targets/live_exchange_session.h"
-#include "targets/outlook_target_placement.h"
 
 bool LiveSessionTarget::Open(const QString& path, const QString& displayName, QString& errorText, bool unicode,
                              const QString& password, const QString& profileName) {
@@ -22,9 +21,9 @@ bool LiveSessionTarget::CreateFolderPath(const QString& folderPath, const QStrin
 }
 
 bool LiveSessionTarget::PlaceItem(com::DispatchDriver& item, QString& errorText) {
-  return IsOpen() && PlaceItemInFolder(errorText, item, session_->FolderWriter());
+  return IsOpen() && placements_.Place(errorText, item, session_->FolderWriter());
 }
 
-bool LiveSessionTarget::SavePlacedItems(QString& errorText) {
-  return !session_ || ::SavePlacedItems(session_->FolderWriter(), errorText);
+int LiveSessionTarget::SavePlacedItems(QString& errorText) {
+  return session_ ? placements_.Save(session_->FolderWriter(), errorText) : 0;
 }

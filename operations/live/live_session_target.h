@@ -4,6 +4,7 @@
 #pragma once
 
 #include "operations/export/export_pst_target.h"
+#include "targets/folder_placements.h"
 
 class CLiveExchangeSession;
 
@@ -21,8 +22,9 @@ class LiveSessionTarget : public ExportPstTarget {
   bool IsOpen() const override;
   bool CreateFolderPath(const QString& folderPath, const QString& classChain, QString& errorText) override;
   bool PlaceItem(com::DispatchDriver& item, QString& errorText) override;
-  bool SavePlacedItems(QString& errorText) override;
+  int SavePlacedItems(QString& errorText) override;
 
  private:
   CLiveExchangeSession* session_ = nullptr;
+  FolderPlacements placements_;
 };

@@ -27,3 +27,14 @@ ST_MAILBOX_DETAIL* FindMailboxByName(ST_EXCHANGE* server, const QString& name, c
   }
   return nullptr;
 }
+
+ST_MAILBOX_DETAIL* FindMailboxNamed(ST_EXCHANGE* server, const QString& name) {
+  QString withoutPrefix = name;
+  withoutPrefix.remove(QStringLiteral("mailbox -"), Qt::CaseInsensitive);
+  // A blank name names nothing, even a mailbox listed without a name.
+  for (const QString& wanted : {name, withoutPrefix}) {
+    if (wanted.trimmed().isEmpty()) continue;
+    if (ST_MAILBOX_DETAIL* mailbox = FindMailboxByName(server, wanted, QString())) return mailbox;
+  }
+  return nullptr;
+}

@@ -13,3 +13,9 @@ ST_EXCHANGE* FindExchangeByName(ExchangeList* directory, const QString& name);
 // The first mailbox record of the server whose display name equals the name and, when an address
 // is given, whose address equals it (blanks and letter case aside); none otherwise.
 ST_MAILBOX_DETAIL* FindMailboxByName(ST_EXCHANGE* server, const QString& name, const QString& address);
+
+// The mailbox of the server that a source or typed target name names: the mailbox of that
+// display name, else of that name without "Mailbox - " (the prefix stores show before their
+// owner's name), blanks and letter case aside; none when neither matches. Automatic mapping,
+// Validate Target, Next and the run all go by this one rule.
+ST_MAILBOX_DETAIL* FindMailboxNamed(ST_EXCHANGE* server, const QString& name);

@@ -28,12 +28,6 @@ void SetReference(QTreeWidgetItem* row, int column, const void* pointer) {
   row->setData(column, kReferenceRole, QVariant::fromValue(reinterpret_cast<qintptr>(pointer)));
 }
 
-// A source mailbox "Mailbox - Name" maps to the target "Name".
-QString StripMailboxPrefix(QString name) {
-  name.remove(QStringLiteral("mailbox -"));
-  return name.trimmed();
-}
-
 // Why Next keeps the page: no row has a target, and what to do about it.
 QString NothingMappedText(const QString& unknownName) {
   if (!unknownName.isEmpty())
@@ -75,6 +69,13 @@ void CExportMultipleMailboxInLiveMappingPage::OnInitDialog() {
   connect(grid_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row, int column) {
     if (column == kTargetMailboxColumn) grid_->editItem(row, column);
   });
+  // What was known of the name before does not hold for a new one.
+  connect(grid_, &QTreeWidget::itemChanged, this, [](QTreeWidgetItem* row, int column) {
+    if (column != kTargetMailboxColumn) return;
+    SetTargetMailbox(row, nullptr);
+    row->setText(kValidationColumn, QString());
+    row->setToolTip(kValidationColumn, QString());
+  });
   layout->addLayout(buttons);
   layout->addWidget(grid_, 1);
 }
@@ -108,21 +109,25 @@ void CExportMultipleMailboxInLiveMappingPage::ForgetTargets() {
   refresh_ = true;
 }
 
-bool CExportMultipleMailboxInLiveMappingPage::MapRowByName(const QString& name, QTreeWidgetItem* row, bool stripPrefix) {
-  if (!targetServer_ || !row || name.isEmpty()) return false;
-  QString wanted = name.trimmed().toLower();
-  if (stripPrefix) wanted = StripMailboxPrefix(wanted);
-  ST_MAILBOX_DETAIL* mailbox = FindMailboxByName(targetServer_, wanted, QString());
+bool CExportMultipleMailboxInLiveMappingPage::MapRowByName(const QString& name, QTreeWidgetItem* row) {
+  if (!targetServer_ || !row) return false;
+  ST_MAILBOX_DETAIL* mailbox = FindMailboxNamed(targetServer_, name);
   if (!mailbox) return false;
   ui::ShowWholeCellText(*row, kTargetMailboxColumn, mailbox->field[ST_MAILBOX_DETAIL::kDisplayName]);
   SetTargetMailbox(row, mailbox);
   return true;
 }
 
+bool CExportMultipleMailboxInLiveMappingPage::MapRowAsItReads(QTreeWidgetItem* row) {
+  if (MapRowByName(TargetMailboxName(row), row)) return true;
+  SetTargetMailbox(row, nullptr);
+  return false;
+}
+
 void CExportMultipleMailboxInLiveMappingPage::AutoMapRows() {
   for (int index = 0; index < grid_->topLevelItemCount(); ++index) {
     QTreeWidgetItem* row = grid_->topLevelItem(index);
-    MapRowByName(row->text(kSourceMailboxColumn), row, true);
+    MapRowByName(row->text(kSourceMailboxColumn), row);
   }
 }
 
@@ -134,7 +139,7 @@ void CExportMultipleMailboxInLiveMappingPage::OnMapMailbox() {
   }
   CDlgMapMailboxes dialog(targetServer_, this);
   if (dialog.exec() == QDialog::Accepted && !dialog.ChosenName().isEmpty())
-    MapRowByName(dialog.ChosenName(), selected.first(), false);
+    MapRowByName(dialog.ChosenName(), selected.first());
 }
 
 void CExportMultipleMailboxInLiveMappingPage::OnValidateTarget() {
@@ -145,9 +150,7 @@ void CExportMultipleMailboxInLiveMappingPage::OnValidateTarget() {
     QTreeWidgetItem* row = grid_->topLevelItem(index);
     QString text;
     const QString typed = TargetMailboxName(row);
-    if (!typed.isEmpty() && targetServer_ && !MapRowByName(typed, row, true)) {
-      // The mailbox mapped before is not what the row now names.
-      SetTargetMailbox(row, nullptr);
+    if (!typed.isEmpty() && targetServer_ && !MapRowAsItReads(row)) {
       ui::ShowWholeCellText(*row, kValidationColumn,
                             QStringLiteral("Invalid: no target mailbox is named \"%1\".")
                                 .arg(ShownValue(typed.trimmed())));
@@ -171,11 +174,7 @@ int CExportMultipleMailboxInLiveMappingPage::OnWizardNext() {
     QTreeWidgetItem* row = grid_->topLevelItem(index);
     const QString typed = TargetMailboxName(row);
     if (typed.isEmpty()) continue;
-    if (FindMailboxByName(targetServer_, typed, QString()))
-      MapRowByName(typed, row, false);
-    else
-      SetTargetMailbox(row, nullptr);
-    if (TargetMailbox(row)) mapped = true;
+    if (MapRowAsItReads(row)) mapped = true;
     else if (unknown.isEmpty()) unknown = typed.trimmed();
   }
   if (!mapped) {

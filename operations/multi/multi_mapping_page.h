@@ -38,9 +38,10 @@ class CExportMultipleMailboxInLiveMappingPage : public ui::WizardPage {
   // built anew at the next activation.
   void ForgetTargets();
 
-  // Maps the row to the target server's mailbox of that name, when there is one, and says
-  // whether there was; with stripPrefix every "mailbox -" is removed from the name first.
-  bool MapRowByName(const QString& name, QTreeWidgetItem* row, bool stripPrefix);
+  // Maps the row to the target server's mailbox that the name names (FindMailboxNamed), when
+  // there is one, and says whether there was. Editing a row's target name unmaps the row and
+  // clears its validation.
+  bool MapRowByName(const QString& name, QTreeWidgetItem* row);
   void AutoMapRows();
   // Button 1196: the pick list for the first selected row.
   void OnMapMailbox();
@@ -57,6 +58,9 @@ class CExportMultipleMailboxInLiveMappingPage : public ui::WizardPage {
   static QString TargetMailboxName(const QTreeWidgetItem* row);
 
  private:
+  // Validate Target and Next: the row's target becomes the mailbox its target name names now, or
+  // none.
+  bool MapRowAsItReads(QTreeWidgetItem* row);
   static void SetTargetMailbox(QTreeWidgetItem* row, ST_MAILBOX_DETAIL* mailbox);
 
   ST_EXCHANGE* targetServer_ = nullptr;

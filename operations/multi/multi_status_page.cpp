@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 
 #include "operations/live/live_session_target.h"
+#include "operations/multi/mailbox_lookups.h"
 #include "operations/multi/multi_mapping_page.h"
 #include "operations/multi/multi_sheet.h"
 #include "operations/multi/multi_target_page.h"
@@ -41,8 +42,8 @@ void CExportMultipleMailboxInLiveStatusPage::TakeInputs() {
       const QTreeWidgetItem* row = grid->topLevelItem(index);
       MailboxMapping mapping{row->text(CExportMultipleMailboxInLiveMappingPage::kSourceMailboxColumn),
                              CExportMultipleMailboxInLiveMappingPage::TargetMailboxName(row).trimmed(), nullptr};
-      if (!mapping.targetName.isEmpty() && CExportMultipleMailboxInLiveMappingPage::SourceTreeItem(row))
-        mapping.target = CExportMultipleMailboxInLiveMappingPage::TargetMailbox(row);
+      if (CExportMultipleMailboxInLiveMappingPage::SourceTreeItem(row))
+        mapping.target = FindMailboxNamed(mappingPage->TargetServer(), mapping.targetName);
       mappings.push_back(mapping);
     }
   }

@@ -156,6 +156,8 @@ constexpr com::DispId kItem = 9;
 }  // namespace folders
 
 namespace items {
+// The number of items in the folder.
+constexpr com::DispId kCount = 1;
 // Message class; gives a new item, unsaved until its save.
 constexpr com::DispId kAdd = 4;
 }  // namespace items

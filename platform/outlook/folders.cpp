@@ -18,7 +18,9 @@ com::Variant Folder::Call(com::DispId id, CallKind, const Args&) {
   switch (id) {
     case member::folder::kName: return com::Variant::BStr(QString::fromStdU16String(store_.Folder(id_).name));
     case member::folder::kSave:
-      store_.Commit();
+      // The failure is the folder's copies' that the commit held: taken back, they never reach
+      // the file behind the caller's back.
+      CommitOrTakeBack(store_, [&] { store_.DiscardUncommittedMessages(id_); });
       return {};
     case member::folder::kItems: return MakeObject<Items>(session(), store_, id_);
     case member::folder::kFolders: return MakeObject<Folders>(session(), store_, id_);

@@ -154,6 +154,7 @@ com::Variant Item::Save() {
   if (!data_->store || !data_->folder) {
     Raise(QStringLiteral("This item was opened from a file and belongs to no folder; copy it into a folder instead."));
   }
+  const bool adding = !data_->saved;
   data_->LendMessage([&](const mapi::Message& message) {
     if (data_->saved) {
       data_->store->UpdateMessage(*data_->saved, message);
@@ -161,7 +162,13 @@ com::Variant Item::Save() {
       data_->saved = data_->store->AddMessage(*data_->folder, message);
     }
   });
-  data_->store->Commit();
+  // A new item whose save failed is taken out again and stays unsaved: a caller that then
+  // places it another way would otherwise have it twice once a later commit goes through.
+  CommitOrTakeBack(*data_->store, [&] {
+    if (!adding) return;
+    data_->store->DeleteMessage(*data_->saved);
+    data_->saved.reset();
+  });
   return {};
 }
 

@@ -1,4 +1,4 @@
-// The items collection of a folder: new items, unsaved until their save.
+// The items collection of a folder: its count, and new items, unsaved until their save.
 #include "formats/mapi/prop_ids.h"
 #include "platform/outlook/objects.h"
 #include "platform/members/outlook.h"
@@ -6,6 +6,7 @@
 namespace outlook {
 
 com::Variant Items::Call(com::DispId id, com::CallKind, const Args& args) {
+  if (id == member::items::kCount) return com::Variant::I4(store_.Folder(folder_).contentCount);
   if (id != member::items::kAdd) MemberNotFound();
   QString messageClass = args.empty() ? QString() : args[0].ToString().trimmed();
   if (messageClass.isEmpty()) messageClass = QStringLiteral("IPM.Note");

@@ -56,7 +56,8 @@ class Folder : public OutlookObject {
       : OutlookObject(std::move(session)), store_(store), id_(id) {}
 
   // Adds a copy of the message to this folder, committed within a second or by the folder's
-  // save or the log-off, which raise when that commit fails; for items of any session.
+  // save or the log-off, which raise when that commit fails (the save taking the copies back);
+  // for items of any session.
   void AddCopy(const mapi::Message& message);
 
  protected:

@@ -9,6 +9,19 @@ namespace outlook {
 
 void Raise(const QString& text) { throw com::DispatchException(text); }
 
+void CommitOrTakeBack(pst::messaging::Store& store, const std::function<void()>& takeBack) {
+  try {
+    store.Commit();
+  } catch (const std::exception&) {
+    try {
+      takeBack();
+    } catch (const std::exception&) {
+      // The commit's failure is the one to tell.
+    }
+    throw;
+  }
+}
+
 void RaiseNotAvailable(const char* what) {
   Raise(QStringLiteral("%1 is not available: this session works on personal folders files only.")
             .arg(QString::fromUtf8(what)));

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,7 +72,8 @@ class SessionState {
   // than kCopyCommitInterval ago. Copies come in long runs, and every commit rewrites the
   // tables of the changed folders and syncs the file twice; a crash loses at most the copies of
   // that last interval, and the file stays as last committed. A failed commit (a full disk) is
-  // not the copy's: the folder's save or the log-off commits the rest and raises it.
+  // not the copy's: the next commit writes what it held, and the folder's save raises it (taking
+  // back that folder's copies) as the log-off does.
   void CommitAfterCopy(pst::messaging::Store& store);
   static constexpr std::chrono::milliseconds kCopyCommitInterval{1000};
 
@@ -90,6 +92,10 @@ class SessionState {
 
 // A DispatchException with the text, as every member raises it.
 [[noreturn]] void Raise(const QString& text);
+// Commits the store; when that fails, takes back what the failure is about before raising it.
+// Taking back only changes the store in memory; should it fail as well (a file too damaged to
+// read), the commit's failure is still the one raised.
+void CommitOrTakeBack(pst::messaging::Store& store, const std::function<void()>& takeBack);
 // Members of Exchange servers, profiles and the directory: none with personal folders files.
 [[noreturn]] void RaiseNotAvailable(const char* what);
 

@@ -1,6 +1,7 @@
 #include "platform/ui/qt_dialog_service.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -13,6 +14,8 @@
 #include <QSpacerItem>
 #include <QStyle>
 #include <QThread>
+
+#include "platform/ui/window_placement.h"
 
 namespace ui {
 namespace {
@@ -52,6 +55,23 @@ int ResultOf(int button, MessageButtons buttons) {
 // The window whose native id a question names, if it is one of ours.
 QWidget* WindowOf(quint64 nativeId) { return nativeId ? QWidget::find(static_cast<WId>(nativeId)) : nullptr; }
 
+// A question without an owner of its own belongs to the window the user works in, so that it
+// opens over that window rather than wherever the screen's middle is; never to a disabled window,
+// which would disable the question with it.
+QWidget* OwnerOrWindowInUse(QWidget* owner) {
+  if (owner) return owner;
+  QWidget* inUse = WindowInUse();
+  return inUse && inUse->isEnabled() ? inUse : nullptr;
+}
+
+// The picker's path field completes what is typed in place, without a list: an open list takes
+// the first press of the accept button (or a click anywhere) only to close itself, so the typed
+// path would not be taken until a second press.
+void CompletePathsInline(QFileDialog& picker) {
+  for (QLineEdit* field : picker.findChildren<QLineEdit*>())
+    if (QCompleter* completer = field->completer()) completer->setCompletionMode(QCompleter::InlineCompletion);
+}
+
 // A program without widgets has nobody to ask.
 bool CanAsk() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
@@ -74,7 +94,7 @@ void MakeRoomForCaption(QMessageBox& box) {
 int QtDialogService::MessageBox(const MessageRequest& request) {
   return OnGuiThread<int>([&] {
     QMessageBox box(QMessageBox::NoIcon, request.caption, request.text, ButtonsOf(request.buttons),
-                    request.owner.data());
+                    OwnerOrWindowInUse(request.owner.data()));
     MakeRoomForCaption(box);
     return ResultOf(box.exec(), request.buttons);
   });
@@ -82,9 +102,12 @@ int QtDialogService::MessageBox(const MessageRequest& request) {
 
 std::optional<QString> QtDialogService::BrowseForFolder(const FolderRequest& request) {
   return OnGuiThread<std::optional<QString>>([&]() -> std::optional<QString> {
-    QFileDialog dialog(request.owner.data(), request.title);
+    QFileDialog dialog(OwnerOrWindowInUse(request.owner.data()), request.title);
+    // The same picker on every desktop: the one whose steps the README gives.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(request.includeFiles ? QFileDialog::AnyFile : QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, !request.includeFiles);
+    CompletePathsInline(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
   });
@@ -92,11 +115,10 @@ std::optional<QString> QtDialogService::BrowseForFolder(const FolderRequest& req
 
 std::optional<QString> QtDialogService::ChooseFile(const FileRequest& request) {
   return OnGuiThread<std::optional<QString>>([&]() -> std::optional<QString> {
+    QWidget* owner = OwnerOrWindowInUse(request.owner.data());
     QString path = request.mode == FileMode::Open
-                       ? QFileDialog::getOpenFileName(request.owner.data(), request.caption,
-                                                      request.initialPath, request.filter)
-                       : QFileDialog::getSaveFileName(request.owner.data(), request.caption,
-                                                      request.initialPath, request.filter);
+                       ? QFileDialog::getOpenFileName(owner, request.caption, request.initialPath, request.filter)
+                       : QFileDialog::getSaveFileName(owner, request.caption, request.initialPath, request.filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
   });
@@ -105,7 +127,7 @@ std::optional<QString> QtDialogService::ChooseFile(const FileRequest& request) {
 bool QtDialogService::AskPassword(const PasswordRequest& request, QString& password) {
   if (!CanAsk()) return false;
   return OnGuiThread<bool>([&] {
-    QInputDialog dialog(WindowOf(request.ownerWindowId));
+    QInputDialog dialog(OwnerOrWindowInUse(WindowOf(request.ownerWindowId)));
     dialog.setWindowTitle(request.caption);
     dialog.setLabelText(request.text);
     dialog.setInputMode(QInputDialog::TextInput);
@@ -121,7 +143,7 @@ bool QtDialogService::AskPassword(const PasswordRequest& request, QString& passw
 std::optional<ExchangeSettings> QtDialogService::AskExchangeSettings(const ExchangeSettingsRequest& request) {
   if (!CanAsk()) return std::nullopt;
   return OnGuiThread<std::optional<ExchangeSettings>>([&]() -> std::optional<ExchangeSettings> {
-    QDialog dialog(WindowOf(request.ownerWindowId));
+    QDialog dialog(OwnerOrWindowInUse(WindowOf(request.ownerWindowId)));
     dialog.setWindowTitle(request.caption);
     auto* form = new QFormLayout(&dialog);
     form->addRow(new QLabel(request.text));

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/window_placement.h"
+
 namespace ui {
 
 double AverageCharWidth(const QFontMetricsF& metrics) {
@@ -60,18 +62,12 @@ void FitGridToColumns(QTreeView& grid) {
   if (!onScreen) return;
   // The layouts size the window now, so that it can be kept on the screen.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  const QRect room = screen->availableGeometry();
-  QRect frame = window->frameGeometry();
-  if (frame.width() > room.width()) {
-    window->resize(window->width() - (frame.width() - room.width()), window->height());
-    frame = window->frameGeometry();
-  }
-  const int left = std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width()));
-  if (left != frame.left()) window->move(left, frame.top());
+  MoveWithinScreen(*window);
 }
 
 // Fits the grid when it shows (rows may come in while it is hidden) and whenever a column's
-// width changes.
+// width changes. Its window may also widen later, once the window system has taken the new size:
+// that window stays on the screen as well.
 class ColumnsInViewKeeper : public QObject {
  public:
   explicit ColumnsInViewKeeper(QTreeView& grid) : QObject(&grid), grid_(grid) {
@@ -80,7 +76,10 @@ class ColumnsInViewKeeper : public QObject {
   }
 
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Show) FitGridToColumns(grid_);
+    if (event->type() == QEvent::Show) {
+      KeepOnScreen(*grid_.window());
+      FitGridToColumns(grid_);
+    }
     return false;
   }
 

@@ -7,6 +7,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "platform/ui/window_placement.h"
+
 namespace ui {
 
 WizardPage::WizardPage(QWidget* parent) : QWidget(parent) {}
@@ -45,6 +47,7 @@ WizardSheet::WizardSheet(const QString& caption, QWidget* parent)
   connect(finish_, &QPushButton::clicked, this, &WizardSheet::OnFinish);
   connect(cancel_, &QPushButton::clicked, this, &WizardSheet::reject);
   SetWizardButtons(kWizardNext);
+  KeepOnScreen(*this);
 }
 
 void WizardSheet::AddPage(WizardPage* page) {
@@ -88,12 +91,18 @@ void WizardSheet::PostWizardButtons(int flags) {
   QMetaObject::invokeMethod(this, [this, flags] { SetWizardButtons(flags); }, Qt::QueuedConnection);
 }
 
+void WizardSheet::setVisible(bool visible) {
+  if (visible && !started_) {
+    started_ = true;
+    OnInitDialog();
+    SetActivePage(0);
+  }
+  QDialog::setVisible(visible);
+}
+
 void WizardSheet::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (started_) return;
-  started_ = true;
-  OnInitDialog();
-  SetActivePage(0);
+  if (!event->spontaneous()) CentreOver(*this, owner_ ? owner_.data() : WindowInUse());
 }
 
 void WizardSheet::OnBack() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -94,6 +95,14 @@ class WizardSheet : public QDialog {
 
   QPushButton* CancelButton() const { return cancel_; }
 
+  // The window the sheet opens over (centred on it) from its next showing; without one, the
+  // window in use when it shows. The sheet stays on the screen however far its pages widen it.
+  void OpenOver(QWidget* owner) { owner_ = owner; }
+
+  // The first showing initialises the sheet and activates its first page before the sheet is
+  // sized, so that it opens at the size its first page needs.
+  void setVisible(bool visible) override;
+
  protected:
   // Once, when the sheet is first shown, before the first page becomes active.
   virtual void OnInitDialog() {}
@@ -109,6 +118,7 @@ class WizardSheet : public QDialog {
   QPushButton* next_;
   QPushButton* finish_;
   QPushButton* cancel_;
+  QPointer<QWidget> owner_;
   int activeIndex_ = -1;
   int buttons_ = 0;
   bool started_ = false;

@@ -1,5 +1,7 @@
 #include "reader/protocol/payload_codecs.h"
 
+#include <cstring>
+
 namespace reader {
 
 ST_GW_ITEM_INFO_MSG EncodeItemInfo(const ST_GW_ITEM_INFO& info, const SlotWriter& write) {
@@ -44,6 +46,19 @@ ListRowRecord DecodeListRow(const ST_GW_LIST_ROW& payload) {
   row.attachment = payload.attachment;
   row.type = payload.type;
   return row;
+}
+
+std::vector<ListRowRecord> DecodeListRows(const void* data, quint32 size) {
+  std::vector<ListRowRecord> rows;
+  if (!data || size == 0 || size % sizeof(ST_GW_LIST_ROW) != 0) return rows;
+  rows.reserve(size / sizeof(ST_GW_LIST_ROW));
+  const char* bytes = static_cast<const char*>(data);
+  for (quint32 offset = 0; offset < size; offset += sizeof(ST_GW_LIST_ROW)) {
+    ST_GW_LIST_ROW row;
+    std::memcpy(&row, bytes + offset, sizeof row);
+    rows.push_back(DecodeListRow(row));
+  }
+  return rows;
 }
 
 }  // namespace reader

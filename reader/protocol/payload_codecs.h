@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "model/item/item_info.h"
 #include "reader/protocol/reader_protocol.h"
@@ -32,5 +33,8 @@ struct ListRowRecord {
 };
 
 ListRowRecord DecodeListRow(const ST_GW_LIST_ROW& payload);
+// Every row of an RDN_LISTROW payload, in order; none when its size is not a whole number of rows
+// (a payload cut short or padded is dropped whole rather than read in part).
+std::vector<ListRowRecord> DecodeListRows(const void* data, quint32 size);
 
 }  // namespace reader

@@ -35,6 +35,7 @@ constexpr int RDM_SAVEATTACHMENT = 0x706;
 constexpr int RDN_TREERESET = 0x700;
 constexpr int RDN_ADDFOLDER = 0x701;
 constexpr int RDN_ITEMCOUNT = 0x702;
+// One or more ST_GW_LIST_ROW back to back, in listing order.
 constexpr int RDN_LISTROW = 0x703;
 constexpr int RDN_ITEMINFO = 0x704;
 constexpr int RDN_PING = 0x707;
@@ -52,6 +53,9 @@ constexpr int kAnswerBusy = 1;
 // items. Why is the error text of the item transfer file that the next RDM_GETCURRENTITEM or
 // RDM_GETCURRENTCONTACT asks for.
 constexpr int kAnswerFailed = 2;
+// Added to the answer of a listing that the user stopped before the folder's end (alone, or with
+// kAnswerFailed when items before the stop could not be read).
+constexpr int kAnswerStopped = 4;
 
 // The title a freshly started Wellhead takes, so that Tidemark can find it; a login request
 // renames it.

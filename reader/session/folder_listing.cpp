@@ -1,5 +1,5 @@
-// RDM_LISTFOLDER: one RDN_LISTROW per item of the folder that a path names, with the progress
-// going to the item dialog while one is attached.
+// RDM_LISTFOLDER: a row per item of the folder that a path names, several to an RDN_LISTROW, with
+// the progress going to the item dialog while one is attached.
 #include <QLocale>
 
 #include "model/item/item_info.h"
@@ -19,18 +19,35 @@ QString ListDateText(std::optional<double> date) {
   return QLocale::c().toString(*when, QStringLiteral("ddd MM/dd/yyyy hh:mm AP"));
 }
 
-void SendRowProgress(CQvGWSession& session) {
-  if (ItemDialogWindow* dialog = session.itemDialogWindow()) dialog->SendListProgress(LPN_ROW, 0);
-}
-
 }  // namespace
 
 bool CQvGWSession::FillAllItems(const QString& folderPath, QString& errorText) {
+  listingStopped_ = false;
+  listing_.emplace([this](const QByteArray& rows) { SendNotification(RDN_LISTROW, rows); }, itemDialogWindow());
+  const bool read = ListFolderRows(folderPath, errorText);
+  // The request ends with the listing: nothing may wait behind it.
+  listing_->Finish();
+  listing_.reset();
+  return read;
+}
+
+bool CQvGWSession::ListingStopRequested() {
+  listingStopped_ = listingStopped_ || StopRequested();
+  return listingStopped_;
+}
+
+void CQvGWSession::ListRow(const ST_GW_LIST_ROW& row) {
+  if (listing_) listing_->AddRow(row);
+}
+
+bool CQvGWSession::ListFolderRows(const QString& folderPath, QString& errorText) {
   WriteLog("Start Fill All Items");
   folderReadFailure_.clear();
   if (groupWiseSession.IsEmpty() || folderPath.isEmpty()) return FolderNotFound(errorText);
   com::SafeReleaseDispatch(currentFolder);
-  if (!GetFolderHandle(folderPath, errorText) && FillTrashItems(folderPath, errorText, kTrashRouteRows)) {
+  const bool found = GetFolderHandle(folderPath, errorText);
+  // The look-up ends at a stop where it stands: what it reached is neither missing nor the folder.
+  if (ListingStopRequested() || (!found && FillTrashItems(folderPath, errorText, kTrashRouteRows))) {
     com::SafeReleaseDispatch(listedFolder);
     return FolderRead(errorText);
   }
@@ -89,7 +106,7 @@ bool CQvGWSession::FillAllItemsFolder(com::DispatchDriver& folder, QString& erro
   AnnounceItemCount(walk.count());
   const bool result = walk.count() >= 1;
   for (int index : walk) {
-    if (StopRequested()) break;
+    if (ListingStopRequested()) break;
     PingGui();
     com::DispatchDriver message = unread.Read(walk, index, errorText);
     WriteLog("Start Fill All Items Folder-4");
@@ -119,7 +136,7 @@ bool CQvGWSession::FillTrashFolder(com::DispatchDriver& trash, QString& errorTex
   UnreadItems unread(entries, walk, errorText);
   AnnounceItemCount(walk.count());
   for (int index : walk) {
-    if (StopRequested()) break;
+    if (ListingStopRequested()) break;
     PingGui();
     com::DispatchDriver entry = unread.Read(walk, index, errorText);
     WriteLog("Start Fill Trash Folder-3");
@@ -175,8 +192,7 @@ void CQvGWSession::FillMessageInList(com::DispatchDriver& message, bool excludeT
   row.kind = MapGWItemClass(className, mailFlag);
   row.attachment = static_cast<uint8_t>(attachment);
   row.type = kMessageItemType;
-  SendNotification(RDN_LISTROW, PayloadBytes(row));
-  SendRowProgress(*this);
+  ListRow(row);
   WriteLog("End Fill Message In List");
 }
 
@@ -202,7 +218,7 @@ bool CQvGWSession::FillAllContactsOfFolder(com::DispatchDriver& folder, QString&
   UnreadItems unread(entries, walk, errorText);
   AnnounceItemCount(walk.count());
   for (int index : walk) {
-    if (StopRequested()) break;
+    if (ListingStopRequested()) break;
     PingGui();
     com::DispatchDriver entry = unread.Read(walk, index, errorText);
     WriteLog("Start Fill All Contect Of Folder-5");
@@ -224,9 +240,8 @@ bool CQvGWSession::FillAllContactsOfFolder(com::DispatchDriver& folder, QString&
     StringToCHAR(row.itemId, indexText);
     row.kind = item_kind::kContact;
     row.type = folderType;
-    SendNotification(RDN_LISTROW, PayloadBytes(row));
+    ListRow(row);
     com::SafeReleaseDispatch(entry);
-    SendRowProgress(*this);
   }
   com::SafeReleaseDispatch(entries);
   WriteLog("End Fill All Contect Of Folder");

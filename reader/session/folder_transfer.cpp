@@ -150,7 +150,7 @@ bool CQvGWSession::SendAllContactsOfFolder(com::DispatchDriver& folder, QString&
   WriteLog("Start Send All Contect Of Folder-4");
   UnreadItems unread(entries, walk, errorText);
   // Address books announce no RDN_ITEMCOUNT; only an attached item dialog learns the total.
-  if (ItemDialogWindow* dialog = itemDialogWindow()) dialog->SendListProgress(LPN_TOTAL, walk.count());
+  if (ItemDialogWindow* dialog = itemDialogWindow()) dialog->PostListProgress(LPN_TOTAL, walk.count());
   for (int index : walk) {
     if (StopRequested()) break;
     PingGui();

@@ -11,12 +11,14 @@
 #include <QStringList>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "model/helpers/folder_positions.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/exceptions.h"
 #include "platform/win/window.h"
 #include "reader/session/item_preparation.h"
+#include "reader/session/listing_output.h"
 #include "reader/session/log_file.h"
 #include "reader/session/login_modes.h"
 #include "reader/session/reader_messages.h"
@@ -69,6 +71,10 @@ class CQvGWSession {
   void setStopFlag(int runState) { stopFlag_.store(runState); }
   // The loops end only on a stop; a paused run goes on.
   bool StopRequested() const;
+  // The stop test of a listing's walk: a stop it ends on makes the listing a stopped one.
+  bool ListingStopRequested();
+  // The last listing ended on a stop before the folder's end.
+  bool listingStopped() const { return listingStopped_; }
 
   // The extraction ahead that the running folder transfer feeds; none outside transfers.
   ItemPreparation* itemPreparation() const { return itemPreparation_; }
@@ -93,11 +99,13 @@ class CQvGWSession {
   // every notification instead (tests capture them there).
   void SendNotification(int code, const QByteArray& payload);
   void setNotificationSink(NotificationSink* sink) { notificationSink_.store(sink); }
-  // The keep-alive of every long loop: to the item dialog while one is attached, else RDN_PING.
+  // The keep-alive of every long loop: RDN_PING, except while an item dialog is attached (its own
+  // loop shows Wellhead alive, and Tidemark waits in the listing). During a listing it also hands
+  // on the rows and progress that have waited long enough.
   void PingGui();
   void SendItemCount(int count);
-  // The number of items a listing is about to walk: to the item dialog while one is attached,
-  // else RDN_ITEMCOUNT.
+  // The number of items a listing is about to walk: RDN_ITEMCOUNT, and to the item dialog too
+  // while one is attached.
   void AnnounceItemCount(int count);
   // Tells the bridge that a requested folder path names no folder, so that it does not take the
   // silence for an empty folder.
@@ -157,7 +165,7 @@ class CQvGWSession {
   // The listing of one folder as rows, and the folder transfer as item summaries. True when the
   // path named a folder (or the trash) and every item was read; false with the error text empty
   // when it named none (told to Tidemark apart), and false with what could not be read. The walk
-  // goes on past what it cannot read.
+  // goes on past what it cannot read. Every row has reached the bridge when the listing returns.
   virtual bool FillAllItems(const QString& folderPath, QString& errorText);
   virtual bool GetAllItemFromFolder(const QString& folderPath, QString& errorText);
 
@@ -214,6 +222,10 @@ class CQvGWSession {
 
  private:
   void ForgetGuiWindow();
+  // FillAllItems inside the listing's output.
+  bool ListFolderRows(const QString& folderPath, QString& errorText);
+  // One row of the running listing.
+  void ListRow(const ST_GW_LIST_ROW& row);
   // The results of the two listing routes.
   bool FolderNotFound(QString& errorText);
   // The path's folder was not reached: as not found, or failed with why a read on the way failed.
@@ -235,6 +247,9 @@ class CQvGWSession {
   std::atomic<ItemDialogWindow*> itemDialogWindow_{nullptr};
   std::atomic<NotificationSink*> notificationSink_{nullptr};
   std::atomic<int> stopFlag_{kRunStateRun};
+  // The running listing's rows and progress; the walking thread's, and only while it lists.
+  std::optional<ListingOutput> listing_;
+  bool listingStopped_ = false;
   // Of the root folder's tree; they go with it.
   FolderPositions folderPositions_;
   ItemPreparation* itemPreparation_ = nullptr;  // the user-interface thread's

@@ -5,10 +5,8 @@
 namespace reader {
 
 void CQvGWSession::AnnounceItemCount(int count) {
-  if (ItemDialogWindow* dialog = itemDialogWindow()) {
-    dialog->SendListProgress(LPN_TOTAL, count);
-    return;
-  }
+  if (ItemDialogWindow* dialog = itemDialogWindow()) dialog->PostListProgress(LPN_TOTAL, count);
+  // Tidemark learns it under the dialog too: a listing stopped short says how far it got of how many.
   SendItemCount(count);
 }
 

@@ -12,8 +12,6 @@ constexpr int UM_WORKDONE = 0x500;
 constexpr int UM_LISTPROGRESS = 0x501;
 constexpr int LPN_TOTAL = 0x502;
 constexpr int LPN_ROW = 0x503;
-constexpr int UM_READERNOTIFY = 0x412;
-constexpr int RNC_PING = 0x426;
 constexpr int UM_ENDREADER = 0x806;
 // The process Wellhead serves has ended; wParam its id.
 constexpr int UM_PEERENDED = 0x807;
@@ -27,11 +25,9 @@ class StatusLabel {
 class ItemDialogWindow {
  public:
   virtual ~ItemDialogWindow() = default;
-  // UM_LISTPROGRESS with LPN_TOTAL and the count, or LPN_ROW; returns once the dialog has
-  // taken it.
-  virtual void SendListProgress(int code, int value) = 0;
-  // UM_READERNOTIFY; the dialog only takes it, which is the keep-alive.
-  virtual void SendReaderNotify(int code) = 0;
+  // UM_LISTPROGRESS with LPN_TOTAL and the count, or with LPN_ROW and the rows listed since the
+  // last step; posted, so the listing never waits for the dialog's thread.
+  virtual void PostListProgress(int code, int value) = 0;
 };
 
 }  // namespace reader

@@ -74,10 +74,8 @@ void CQvGWSession::PingGui() {
     trace->steps.push_back(AheadTrace::Step::Ping);
     return;
   }
-  if (ItemDialogWindow* dialog = itemDialogWindow()) {
-    dialog->SendReaderNotify(RNC_PING);
-    return;
-  }
+  if (listing_) listing_->HandOnDue();
+  if (itemDialogWindow()) return;
   SendNotification(RDN_PING, Int32Payload(0));
 }
 

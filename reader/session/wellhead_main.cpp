@@ -5,6 +5,7 @@
 #include "common/program_info.h"
 #include "model/helpers/single_instance_guard.h"
 #include "platform/groupwise/register.h"
+#include "reader/session/freed_memory.h"
 #include "reader/session/gw_session.h"
 #include "reader/ui/wellhead_dlg.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
                                    QStringLiteral("Reads GroupWise mailboxes for Tidemark, which starts it; it runs "
                                                   "hidden until Tidemark asks it to quit.")}))
     return 0;
+  reader::KeepFreedMemoryForNextItems();
   QApplication app(argc, argv);
   // The GroupWise API answers the logins' creation by its ProgID from here on.
   groupwise::Register();

@@ -15,6 +15,7 @@
 #include "model/helpers/single_instance_guard.h"
 #include "platform/groupwise/register.h"
 #include "platform/ui/scripted_dialog_service.h"
+#include "reader/session/freed_memory.h"
 #include "reader/session/gw_session.h"
 #include "reader/testing/message_lines.h"
 #include "reader/ui/dlg_add_groupwise.h"
@@ -36,6 +37,7 @@ class NotingDialogService : public ui::ScriptedDialogService {
 }  // namespace
 
 int main(int argc, char** argv) {
+  reader::KeepFreedMemoryForNextItems();
   QApplication app(argc, argv);
   QFile processes(qEnvironmentVariable("WELLHEAD_AUTOLOGIN_PROCESSES"));
   if (!processes.fileName().isEmpty() && processes.open(QIODevice::Append))

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
+#include <algorithm>
 
 #include "reader/session/gw_session.h"
 #include "reader/ui/dialog_layout.h"
@@ -35,7 +35,7 @@ void CDlgItemProgress::OnListProgress(int code, int value) {
   if (code == LPN_TOTAL) {
     total = value;
   } else if (code == LPN_ROW) {
-    ++rows;
+    rows += std::max(1, value);
     // A listing that sends more rows than it announced keeps the bar full.
     if (total > 0) progressBar_->setValue(static_cast<int>(qMin<qint64>(qint64(rows) * 100 / total, 100)));
   } else {
@@ -44,18 +44,9 @@ void CDlgItemProgress::OnListProgress(int code, int value) {
   countText_->setText(GetProgressText());
 }
 
-void CDlgItemProgress::SendListProgress(int code, int value) {
-  if (QThread::currentThread() == thread())
-    OnListProgress(code, value);
-  else
-    QMetaObject::invokeMethod(this, [this, code, value] { OnListProgress(code, value); },
-                              Qt::BlockingQueuedConnection);
-}
-
-void CDlgItemProgress::SendReaderNotify(int) {
-  // Nothing handles it: the keep-alive only waits until the dialog's thread has taken it.
-  if (QThread::currentThread() != thread())
-    QMetaObject::invokeMethod(this, [] {}, Qt::BlockingQueuedConnection);
+void CDlgItemProgress::PostListProgress(int code, int value) {
+  // Queued ahead of the worker's end, which the dialog takes after every step.
+  QMetaObject::invokeMethod(this, [this, code, value] { OnListProgress(code, value); }, Qt::QueuedConnection);
 }
 
 void CDlgItemProgress::ThreadProc() {
@@ -65,6 +56,7 @@ void CDlgItemProgress::ThreadProc() {
   if (!lock.owns_lock()) return;
   session->setItemDialogWindow(this);
   if (!session->FillAllItems(folderPath, errorText)) failure = errorText;
+  stopped = session->listingStopped();
   session->setItemDialogWindow(nullptr);
 }
 

@@ -23,18 +23,19 @@ class CDlgItemProgress : public ProgressDialog, private ItemDialogWindow {
   int rows = 0;
   // What the listing could not read of the folder's items; empty when it read them all.
   QString failure;
+  // The user stopped the listing before the folder's end.
+  bool stopped = false;
 
   QString GetProgressText() const;
 
-  // UM_LISTPROGRESS, on the dialog's thread.
+  // UM_LISTPROGRESS, on the dialog's thread. LPN_ROW's value counts the rows of the step, 0 one.
   void OnListProgress(int code, int value);
 
  protected:
   void ThreadProc() override;
 
  private:
-  void SendListProgress(int code, int value) override;
-  void SendReaderNotify(int code) override;
+  void PostListProgress(int code, int value) override;
 
   QProgressBar* progressBar_;
   QLabel* countText_;

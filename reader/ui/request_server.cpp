@@ -97,7 +97,7 @@ int CWellheadDlg::OnListFolderItemsRequest(const ST_GW_LISTFOLDER_MSG& request) 
   RunOwned(progress, [&] { return progress.DoModal(); });
   progressOpen_ = false;
   if (quitPending_) win::PostMessage(window_.handle(), UM_ENDREADER, 0, 0);
-  return EndFolderRequest(progress.failure);
+  return EndFolderRequest(progress.failure) | (progress.stopped ? kAnswerStopped : 0);
 }
 
 int CWellheadDlg::OnTransferFolderRequest(const ST_GW_PATH_MSG& request) {

@@ -1,11 +1,14 @@
 #include "reader/ui/wellhead_dlg.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QWindow>
 #include <unistd.h>
 
 #include "platform/ui/dialog_service.h"
+#include "platform/ui/window_placement.h"
 #include "platform/win/messages.h"
 #include "reader/ui/about_dlg.h"
 #include "reader/ui/dialog_layout.h"
@@ -81,9 +84,12 @@ int CWellheadDlg::RunOwned(QDialog& dialog, const std::function<int()>& doModal)
     dialog.winId();
     dialog.windowHandle()->setTransientParent(foreignOwner);
     // Over Tidemark's window, as a dialog of its own would open, also where no window manager
-    // places transient windows.
+    // places transient windows; within the screen that window is on.
     const QRect owner = NativeWindowGeometry(nativeId);
-    if (!owner.isEmpty()) dialog.move(owner.center() - dialog.rect().center());
+    const QScreen* screen = QGuiApplication::screenAt(owner.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!owner.isEmpty() && screen)
+      dialog.move(ui::FrameCentredOver(owner, dialog.frameGeometry().size(), screen->availableGeometry()).topLeft());
   } else {
     dialog.setParent(this, dialog.windowFlags());
   }

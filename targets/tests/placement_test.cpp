@@ -3,7 +3,9 @@
 // file stays behind.
 #include "targets/outlook_target_placement.h"
 
+#include "formats/pst/testing/full_disk.h"
 #include "platform/outlook/objects.h"
+#include "targets/folder_placements.h"
 #include "targets/pst_target_session.h"
 #include "targets/tests/target_test_support.h"
 
@@ -211,6 +213,30 @@ TEST_F(PlacementTest, TheFolderItemsAreReadOncePerFolder) {
             1);
   outlook::testing::ClearFaults();
   EXPECT_EQ(Finish(), (QStringList{"Mail [IPF.Note]", "Mail: One", "Mail: Two"}));
+}
+
+// A full disk under the target: the save that fails counts only the placed items the file lacks,
+// as the store wrote the first one with a commit of its own; the others are taken back, and
+// once there is room the next placements go in without them.
+TEST_F(PlacementTest, AFailedSaveCountsOnlyThePlacedItemsTheFileLacks) {
+  FolderPlacements placements;
+  QString error;
+  // The first copy of a session is committed at once, the next ones wait for a later commit.
+  DispatchDriver first = Build(QStringLiteral("First"));
+  ASSERT_TRUE(placements.Place(error, first, target_.FolderWriter()));
+  {
+    const pst::testing::FileSizeLimit full(pst::testing::UsedEnd(File("target.pst").toStdString()));
+    for (const char* subject : {"Second", "Third"}) {
+      DispatchDriver item = Build(QString::fromUtf8(subject));
+      ASSERT_TRUE(placements.Place(error, item, target_.FolderWriter())) << error.toStdString();
+    }
+    EXPECT_EQ(placements.Save(target_.FolderWriter(), error), 2);
+    EXPECT_FALSE(error.isEmpty());
+  }
+  DispatchDriver fourth = Build(QStringLiteral("Fourth"));
+  ASSERT_TRUE(placements.Place(error, fourth, target_.FolderWriter()));
+  EXPECT_EQ(placements.Save(target_.FolderWriter(), error), 0);
+  EXPECT_EQ(Finish(), (QStringList{"Mail [IPF.Note]", "Mail: First", "Mail: Fourth"}));
 }
 
 }  // namespace

@@ -347,6 +347,7 @@ ndb::Nid Store::AddMessage(ndb::Nid folder, const mapi::Message& message, bool a
   TableState& table = associated ? state.assoc : state.contents;
   AddEdit(table, TableEdit::Kind::Add, nid, RowOf(props, table.columns, nid));
   ChangeCounts(folder, props, associated, +1);
+  uncommittedMessages_[folder.value].push_back(nid);
   return nid;
 }
 
@@ -383,6 +384,16 @@ void Store::DeleteMessage(ndb::Nid message) {
   ChangeCounts(node->parent, oldProps, associated, -1);
 }
 
+void Store::DiscardUncommittedMessages(ndb::Nid folder) {
+  const auto added = uncommittedMessages_.find(folder.value);
+  if (added == uncommittedMessages_.end()) return;
+  for (ndb::Nid message : added->second) {
+    // One deleted since is gone already.
+    if (db_->FindNode(message)) DeleteMessage(message);
+  }
+  uncommittedMessages_.erase(added);
+}
+
 ndb::Nid Store::CopyMessage(ndb::Nid message, Store& target, ndb::Nid folder) {
   return target.AddMessage(folder, ReadMessage(message), message.Type() == ndb::NidType::AssocMessage);
 }
@@ -395,6 +406,7 @@ void Store::Commit() {
     throw;
   }
   commitFailed_ = false;
+  uncommittedMessages_.clear();
 }
 
 void Store::CommitChanges() {

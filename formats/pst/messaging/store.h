@@ -71,6 +71,9 @@ class Store {
   mapi::Message ReadMessage(ndb::Nid message);
   void UpdateMessage(ndb::Nid message, const mapi::Message& content);
   void DeleteMessage(ndb::Nid message);
+  // Deletes the messages added to the folder since the last commit that succeeded (a commit that
+  // fails keeps them for the next), so that no commit writes them.
+  void DiscardUncommittedMessages(ndb::Nid folder);
   // Adds a copy to a folder of another store (or this one); named properties get that
   // store's IDs.
   ndb::Nid CopyMessage(ndb::Nid message, Store& target, ndb::Nid folder);
@@ -142,6 +145,8 @@ class Store {
   std::map<uint32_t, FolderState> folders_;
   // Of folders_, those the next commit writes, in the same order.
   std::set<uint32_t> dirtyFolders_;
+  // The messages added since the last commit that succeeded, by folder.
+  std::map<uint32_t, std::vector<ndb::Nid>> uncommittedMessages_;
   bool committed_ = false;
   bool commitFailed_ = false;  // the last commit failed
   friend class StoreBuilder;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace pst::ndb {
 
@@ -40,7 +41,8 @@ BackgroundWrite::~BackgroundWrite() {
 
 std::unique_ptr<uint8_t[]> BackgroundWrite::TakeBuffer() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !free_.empty() || buffersOut_ < kBuffers; });
+  changed_.wait(lock, [this] { return !free_.empty() || buffersOut_ < kBuffers || error_ != 0; });
+  if (free_.empty() && buffersOut_ >= kBuffers) return nullptr;
   ++buffersOut_;
   if (free_.empty()) return std::make_unique_for_overwrite<uint8_t[]>(bufferSize_);
   auto buffer = std::move(free_.back());
@@ -56,6 +58,17 @@ int BackgroundWrite::WriteExtents(int fd, const uint8_t* data, const std::vector
   return 0;
 }
 
+void BackgroundWrite::Overlay(const uint8_t* data, const std::vector<Extent>& extents, uint64_t offset, uint8_t* read,
+                              size_t size) {
+  const uint64_t end = offset + size;
+  for (const Extent& extent : extents) {
+    const uint64_t from = std::max(offset, extent.offset);
+    const uint64_t to = std::min(end, extent.offset + extent.size);
+    if (from < to) std::memcpy(read + (from - offset), data + (from - extent.offset), to - from);
+    data += extent.size;
+  }
+}
+
 void BackgroundWrite::Write(std::unique_ptr<uint8_t[]> buffer, std::vector<Extent> extents, bool startDisk) {
   {
     std::lock_guard lock(mutex_);
@@ -66,32 +79,45 @@ void BackgroundWrite::Write(std::unique_ptr<uint8_t[]> buffer, std::vector<Exten
 
 int BackgroundWrite::Drain() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+  // The disk may have room by now.
+  if (error_ != 0) {
+    error_ = 0;
+    changed_.notify_all();
+  }
+  changed_.wait(lock, [this] { return (jobs_.empty() || error_ != 0) && !busy_; });
   return error_;
+}
+
+void BackgroundWrite::ReadKept(uint64_t offset, uint8_t* read, size_t size) {
+  std::lock_guard lock(mutex_);
+  for (const Job& job : jobs_) {
+    if (job.buffer) Overlay(job.buffer.get(), job.extents, offset, read, size);
+  }
 }
 
 void BackgroundWrite::Run() {
   std::unique_lock lock(mutex_);
   while (true) {
-    changed_.wait(lock, [this] { return !jobs_.empty() || stopping_; });
-    if (jobs_.empty()) return;
+    changed_.wait(lock, [this] { return (!jobs_.empty() && error_ == 0) || stopping_; });
+    if (stopping_) return;
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     busy_ = true;
-    const bool failed = error_ != 0;
     lock.unlock();
-    int error = 0;
-    if (!failed) {
-      error = WriteExtents(fd_, job.buffer.get(), job.extents);
+    // A job that failed part way is written whole when tried again: nothing after it was.
+    const int error = WriteExtents(fd_, job.buffer.get(), job.extents);
+    if (!error) {
       for (const Extent& extent : job.extents) {
         unstartedFrom_ = std::min(unstartedFrom_, extent.offset);
         unstartedTo_ = std::max(unstartedTo_, extent.offset + extent.size);
       }
+      if (job.startDisk) StartDisk();
     }
-    if (!failed && !error && job.startDisk) StartDisk();
     lock.lock();
-    if (!error_) error_ = error;
-    if (job.buffer) {
+    if (error) {
+      error_ = error;
+      jobs_.push_front(std::move(job));
+    } else if (job.buffer) {
       free_.push_back(std::move(job.buffer));
       --buffersOut_;
     }

@@ -36,19 +36,15 @@ void PstFile::ReadAt(uint64_t offset, uint8_t* data, size_t size) {
     throw NdbError("The file ends before offset " + Hex(offset + size) + " (it is " + Hex(size_) +
                    " bytes long): it is truncated or damaged.");
   }
-  if (!background_) {
-    // A full disk fails the writes, not the reads: what it refused stays gathered for the next
-    // flush and is read from there, so that a read never leaves a change half made.
-    try {
-      Flush();
-    } catch (const NdbError&) {
-      ReadFromDisk(offset, data, size, true);
-      ReadGathered(offset, data, size);
-      return;
-    }
-  } else {
+  // A full disk fails the writes, not the reads: what it refused waits for the next try and is
+  // read from there, so that a read never leaves a change half made.
+  try {
     Flush();
     Drain();
+  } catch (const NdbError&) {
+    ReadFromDisk(offset, data, size, true);
+    ReadRefused(offset, data, size);
+    return;
   }
   ReadFromDisk(offset, data, size, false);
 }
@@ -69,16 +65,10 @@ void PstFile::ReadFromDisk(uint64_t offset, uint8_t* data, size_t size, bool sho
   }
 }
 
-void PstFile::ReadGathered(uint64_t offset, uint8_t* data, size_t size) const {
-  // Later extents were written later: laid over the earlier ones in their order.
-  const uint64_t end = offset + size;
-  size_t at = 0;
-  for (const BackgroundWrite::Extent& extent : extents_) {
-    const uint64_t from = std::max(offset, extent.offset);
-    const uint64_t to = std::min(end, extent.offset + extent.size);
-    if (from < to) std::memcpy(data + (from - offset), gather_.get() + at + (from - extent.offset), to - from);
-    at += extent.size;
-  }
+void PstFile::ReadRefused(uint64_t offset, uint8_t* data, size_t size) {
+  // Later writes were made later: laid over the earlier ones in their order.
+  if (background_) background_->ReadKept(offset, data, size);
+  if (gathered_ > 0) BackgroundWrite::Overlay(gather_.get(), extents_, offset, data, size);
 }
 
 std::vector<uint8_t> PstFile::ReadAt(uint64_t offset, size_t size) {
@@ -104,7 +94,7 @@ void PstFile::WriteAt(uint64_t offset, const uint8_t* data, size_t size) {
 uint8_t* PstFile::Place(uint64_t offset, size_t size) {
   if (size > kPlaceLimit) throw NdbError("A write of " + std::to_string(size) + " bytes does not fit the gather buffer.");
   if (gathered_ + size > kPlaceLimit) Flush();
-  if (!gather_) gather_ = background_ ? background_->TakeBuffer() : std::make_unique_for_overwrite<uint8_t[]>(kPlaceLimit);
+  if (!gather_) gather_ = TakeGatherBuffer();
   if (!extents_.empty() && extents_.back().offset + extents_.back().size == offset) {
     extents_.back().size += size;
   } else {
@@ -114,6 +104,14 @@ uint8_t* PstFile::Place(uint64_t offset, size_t size) {
   gathered_ += size;
   size_ = std::max(size_, offset + size);
   return at;
+}
+
+std::unique_ptr<uint8_t[]> PstFile::TakeGatherBuffer() {
+  if (!background_) return std::make_unique_for_overwrite<uint8_t[]>(kPlaceLimit);
+  if (auto buffer = background_->TakeBuffer()) return buffer;
+  // Every buffer holds writes the disk refused: they go first, or this write fails too.
+  Drain();
+  return background_->TakeBuffer();
 }
 
 void PstFile::Flush() { HandOver(false); }

@@ -1,9 +1,10 @@
 // The file itself: positioned reads and writes that either do all they were asked or throw.
 // Writes are gathered in one buffer, in order, and go out together when it is full; Sync (and
-// any read) sends them first. Writes the disk refused stay gathered, and reads still see them,
-// until the background writer takes over: a write that fails there fails every later read and
-// sync. Gathered writes that never reach Sync were never committed, so dropping them when the
-// file closes loses nothing.
+// any read) sends them first. Writes the disk refused (a full disk) are kept, in their order,
+// also by the background writer: each later flush, sync or read tries them again first, and
+// until they are out, reads see them over what is on disk, so that the file goes on once the
+// disk has room. Gathered writes that never reach Sync were never committed, so dropping them
+// when the file closes loses nothing.
 #pragma once
 
 #include <cstdint>
@@ -45,11 +46,16 @@ class PstFile {
 
  private:
   void HandOver(bool startDisk);
+  // A buffer to gather writes in; throws when none is free as the disk refuses the writes that
+  // hold them.
+  std::unique_ptr<uint8_t[]> TakeGatherBuffer();
   // Reads the bytes on disk; with shortIsGathered, a range past the end on disk reads as zeros.
   void ReadFromDisk(uint64_t offset, uint8_t* data, size_t size, bool shortIsGathered);
-  // Lays the gathered writes over the bytes read.
-  void ReadGathered(uint64_t offset, uint8_t* data, size_t size) const;
-  // Waits for the writes handed to the background; throws if one failed.
+  // Lays the writes not yet out over the bytes read: those the background writer kept, then
+  // those gathered.
+  void ReadRefused(uint64_t offset, uint8_t* data, size_t size);
+  // Waits for the writes handed to the background; throws if one failed (it is kept, to be
+  // tried again by the next call).
   void Drain();
 
   std::string path_;

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "app/frame/command_ids.h"
 #include "formats/mapi/prop_ids.h"
@@ -25,6 +26,7 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 namespace {
 
 using frame_testing::AllText;
+using frame_testing::FailedItems;
 using frame_testing::RunQuietly;
 
 // Every folder of a PST file below the top of its folders as "A/B", every item as "A/B: subject"
@@ -76,6 +78,13 @@ class ExportEndToEnd : public frame_testing::FrameEndToEnd {
 
   // The whole mailbox into new files in the out folder.
   void ExportAllNew(CExportSheet& sheet) { export_testing::ExportMailboxIntoNewFiles(sheet, dir_.filePath("out")); }
+
+  // The whole mailbox into the existing file.
+  static void ExportAllInto(CExportSheet& sheet, const QString& file) {
+    export_testing::CheckWholeMailbox(sheet);
+    sheet.findChild<QAbstractButton*>("ctl1144")->click();
+    sheet.findChild<QLineEdit*>("ctl1161")->setText(file);
+  }
 
   // The Calendar alone into the existing file.
   void ExportCalendarInto(CExportSheet& sheet, const QString& file) {
@@ -210,42 +219,70 @@ TEST_F(ExportEndToEnd, AnExistingFileKeepsItsItemsAndTakesTheExportedOnes) {
 constexpr uint64_t kRoomForSomeItems = 96 * 1024;
 
 // The disk fills during the export: the items whose placement or commit failed count as failed,
-// the end says so, and every item counted as placed is in the file for our reader and pffexport.
+// the end says so, and the file holds exactly the items not counted failed, for our reader and
+// pffexport.
 TEST_F(ExportEndToEnd, AFullDiskFailsTheItemsNotInTheFileAndTheEndSaysSo) {
   const QString file = dir_.filePath("out/Full.pst");
   pst::messaging::Store::Create(file.toStdString(), pst::ndb::FileFormat::Unicode, u"Full")->Commit();
   {
     // Room for the first few items only.
     const pst::testing::FileSizeLimit full(pst::testing::UsedEnd(file.toStdString()) + kRoomForSomeItems);
-    Export([&](CExportSheet& sheet) {
-      CSourceFolderTree& tree = sheet.FolderPage()->Tree();
-      QTreeWidgetItem* mailbox = tree.GetRootItem()->child(0);
-      mailbox->setCheckState(0, Qt::Checked);
-      tree.PropagateCheck(mailbox);
-      sheet.SetActivePage(2);
-      sheet.findChild<QAbstractButton*>("ctl1144")->click();
-      sheet.findChild<QLineEdit*>("ctl1161")->setText(file);
-    });
+    Export([&](CExportSheet& sheet) { ExportAllInto(sheet, file); });
   }
   ASSERT_FALSE(dialogs_.messages().isEmpty());
   const QString end = dialogs_.messages().last().text;
   EXPECT_TRUE(end.startsWith("Process completed with ") && end.endsWith(" failed.")) << end.toStdString();
-  int failed = 0;
-  for (const QString& row : grid_) failed += row.section('|', 5, 5).toInt();
+  const int failed = FailedItems(grid_);
   EXPECT_GT(failed, 0) << grid_.join('\n').toStdString();
   EXPECT_GT(PlacedItems(), 0) << grid_.join('\n').toStdString();
 
-  // Every item counted as placed is in the file; so may be some that a failed save held after
-  // an earlier commit had taken them.
+  // Every item seen and not counted failed is in the file, and no other.
   const QStringList lines = DescribeFile(file);
   const QStringList items = lines.filter(": ");
-  EXPECT_GE(items.size(), PlacedItems()) << lines.join('\n').toStdString();
-  EXPECT_LE(items.size(), frame_testing::ProcessedItems(grid_)) << lines.join('\n').toStdString();
-  // pffexport finds each of them, but for the items of classes it skips, which it says.
+  EXPECT_EQ(items.size(), frame_testing::SeenItems(grid_) - failed) << lines.join('\n').toStdString();
+  // pffexport finds each of them, but for the items of classes it skips, which it says; it and
+  // readpst find no other.
   const frame_testing::PffexportFinding pff = frame_testing::FindWithPffexport(file, dir_.filePath("pff"), items);
   EXPECT_EQ(pff.lacking.size(), pff.skipped) << pff.lacking.join(" / ").toStdString();
-  QDir().mkpath(dir_.filePath("readpst"));
-  EXPECT_EQ(RunQuietly(QStringLiteral("readpst -j 0 -S -D -b -o '%1' '%2'").arg(dir_.filePath("readpst"), file)), 0);
+  EXPECT_EQ(pff.exported + pff.skipped, items.size()) << "pffexport";
+  EXPECT_EQ(frame_testing::CountWithReadpst(file, dir_.filePath("readpst")), items.size()) << "readpst";
+}
+
+// The disk fills during the export and has room again once an item failed: the failed count, in
+// the grid and in the end text, is exactly the number of items the file lacks, as our reader,
+// pffexport and readpst count them, and the items that came once there was room are in it.
+TEST_F(ExportEndToEnd, ADiskThatFillsAndGetsRoomAgainFailsExactlyTheItemsTheFileLacks) {
+  // Room for the commit the store makes on its own after the run's first item, not for its
+  // folder's save (which fails the second item only); and room for the first few folders.
+  for (const uint64_t room : {uint64_t{28 * 1024}, kRoomForSomeItems}) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    const QString file = dir_.filePath(QStringLiteral("out/Refilled %1.pst").arg(room));
+    pst::messaging::Store::Create(file.toStdString(), pst::ndb::FileFormat::Unicode, u"Refilled")->Commit();
+    std::optional<pst::testing::FileSizeLimit> full;
+    full.emplace(pst::testing::UsedEnd(file.toStdString()) + room);
+    Export([&](CExportSheet& sheet) { ExportAllInto(sheet, file); },
+           [&](CExportSheet& sheet) {
+             if (full && FailedItems(ui::testing::TreeRows(*sheet.StatusPage()->Grid())) > 0) full.reset();
+           });
+    full.reset();
+    const int failed = FailedItems(grid_);
+    ASSERT_GT(failed, 0) << grid_.join('\n').toStdString();
+    ASSERT_FALSE(dialogs_.messages().isEmpty());
+    EXPECT_TRUE(dialogs_.messages().last().text.endsWith(
+        QStringLiteral(" %1 %2 failed.").arg(failed).arg(failed == 1 ? "item" : "items")))
+        << dialogs_.messages().last().text.toStdString();
+    // Every item seen was exported, so each either failed or is in the file.
+    const qsizetype inFile = frame_testing::SeenItems(grid_) - failed;
+    const QStringList items = DescribeFile(file).filter(": ");
+    EXPECT_EQ(items.size(), inFile) << grid_.join('\n').toStdString() << "\n" << items.join('\n').toStdString();
+    // The last folder's items came after the room.
+    EXPECT_TRUE(grid_.last().endsWith("|0|Completed")) << grid_.join('\n').toStdString();
+    const QString independent = dir_.filePath(QStringLiteral("refilled-%1").arg(room));
+    const frame_testing::PffexportFinding pff = frame_testing::FindWithPffexport(file, independent + "-pff", items);
+    EXPECT_EQ(pff.exported + pff.skipped, inFile) << "pffexport";
+    EXPECT_EQ(pff.lacking.size(), pff.skipped) << pff.lacking.join(" / ").toStdString();
+    EXPECT_EQ(frame_testing::CountWithReadpst(file, independent + "-readpst"), inFile) << "readpst";
+  }
 }
 
 // The run opens the file from its worker; the question for its password is the wizard's.

@@ -11,13 +11,18 @@
 
 namespace export_testing {
 
-// The first mailbox with every folder below it, into new files in the folder.
-inline void ExportMailboxIntoNewFiles(CExportSheet& sheet, const QString& folder) {
+// The first mailbox checked with every folder below it, and the target page shown.
+inline void CheckWholeMailbox(CExportSheet& sheet) {
   CSourceFolderTree& tree = sheet.FolderPage()->Tree();
   QTreeWidgetItem* mailbox = tree.GetRootItem()->child(0);
   mailbox->setCheckState(0, Qt::Checked);
   tree.PropagateCheck(mailbox);
   sheet.SetActivePage(2);
+}
+
+// The first mailbox with every folder below it, into new files in the folder.
+inline void ExportMailboxIntoNewFiles(CExportSheet& sheet, const QString& folder) {
+  CheckWholeMailbox(sheet);
   sheet.findChild<QLineEdit*>("ctl1125")->setText(folder);
 }
 

@@ -134,25 +134,38 @@ TEST(PstExportRun, SplitsIntoAContinuationFileAtTheLimit) {
   }
 }
 
-// Placed items live in memory until a commit: one that fails fails each item it held, and only
+// Placed items live in memory until a commit: one that fails fails each item it held that the
+// file lacks (the first may have gone in with an earlier commit of the store's own), and only
 // those, each named with the commit's reason.
-TEST(PstExportRun, ACommitThatFailsFailsTheItemsItHeld) {
-  ExportRunFixture fixture;
-  fixture.files.failingSaves = 1;
-  ASSERT_TRUE(fixture.run.OpenMailbox("Acme"));
-  fixture.PrepareFolder("Calendar");
-  fixture.Announce({"c1", "c2"});
-  fixture.run.FinishFolder();
-  fixture.PrepareFolder("Inbox");
-  fixture.Announce({"a1"});
-  fixture.run.FinishFolder();
-  fixture.run.CloseMailbox();
-  EXPECT_EQ(fixture.page.events, QStringList({"processed", "processed", "failed", "failed", "processed"}));
-  EXPECT_EQ(fixture.page.failures,
-            QStringList({"c1: The item could not be saved in the PST file: No space left on device",
-                         "c2: The item could not be saved in the PST file: No space left on device"}));
-  EXPECT_EQ(fixture.files.saves, QStringList({"Acme.pst 2", "Acme.pst 1"}));
-  EXPECT_EQ(fixture.files.Calls().last(), "close Acme.pst");
+TEST(PstExportRun, ACommitThatFailsFailsTheItemsItHeldThatTheFileLacks) {
+  struct Case {
+    int writtenBeforeFailure;
+    QStringList failed;
+  };
+  const Case cases[] = {{0, {"c1", "c2", "c3"}}, {1, {"c2", "c3"}}, {3, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writtenBeforeFailure);
+    ExportRunFixture fixture;
+    fixture.files.failingSaves = 1;
+    fixture.files.writtenBeforeFailure = c.writtenBeforeFailure;
+    ASSERT_TRUE(fixture.run.OpenMailbox("Acme"));
+    fixture.PrepareFolder("Calendar");
+    fixture.Announce({"c1", "c2", "c3"});
+    fixture.run.FinishFolder();
+    fixture.PrepareFolder("Inbox");
+    fixture.Announce({"a1"});
+    fixture.run.FinishFolder();
+    fixture.run.CloseMailbox();
+    QStringList events(3, "processed");
+    for (qsizetype i = 0; i < c.failed.size(); ++i) events << "failed";
+    events << "processed";
+    EXPECT_EQ(fixture.page.events, events);
+    QStringList failures;
+    for (const QString& id : c.failed) failures << id + ": The item could not be saved in the PST file: No space left on device";
+    EXPECT_EQ(fixture.page.failures, failures);
+    EXPECT_EQ(fixture.files.saves, QStringList({"Acme.pst 3", "Acme.pst 1"}));
+    EXPECT_EQ(fixture.files.Calls().last(), "close Acme.pst");
+  }
 }
 
 // Items are built and placed on another thread while the next are handed over; their outcomes

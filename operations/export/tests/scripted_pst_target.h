@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #include "operations/export/export_pst_target.h"
 
@@ -20,9 +22,11 @@ class ScriptedPstTarget : public ExportPstTarget {
     QStringList failingFiles;
     qint64 itemBytes = 0;
     std::function<void()> beforePlace;  // placement thread, before each place
-    // Each save as "<file> <items placed since the last>"; the first failingSaves saves fail.
+    // Each save as "<file> <items placed since the last>"; the first failingSaves saves fail,
+    // though the file holds the first writtenBeforeFailure of their items.
     QStringList saves;
     int failingSaves = 0;
+    int writtenBeforeFailure = 0;
     void Add(const QString& call) {
       std::lock_guard lock(mutex);
       calls << call;
@@ -76,14 +80,14 @@ class ScriptedPstTarget : public ExportPstTarget {
     ++unsaved_;
     return true;
   }
-  bool SavePlacedItems(QString& errorText) override {
+  int SavePlacedItems(QString& errorText) override {
     std::lock_guard lock(shared_.mutex);
     shared_.saves << QFileInfo(path_).fileName() + ' ' + QString::number(unsaved_);
-    unsaved_ = 0;
-    if (shared_.failingSaves == 0) return true;
+    const int unsaved = std::exchange(unsaved_, 0);
+    if (shared_.failingSaves == 0) return 0;
     --shared_.failingSaves;
     errorText = "No space left on device";
-    return false;
+    return std::max(0, unsaved - shared_.writtenBeforeFailure);
   }
 
  private:

@@ -9,13 +9,16 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -57,10 +60,12 @@ inline int RunQuietly(const QString& command) {
 }
 
 // What pffexport makes of a PST file's items, given as our reader lists them ("path: title"):
-// the titles its export lacks, and how many items it said it skipped (classes it does not
-// export); -1 when it did not run to the end.
+// the titles its export lacks, how many items it exported (a folder each, such as
+// "Message00001", apart from those inside other items) and how many it said it skipped (classes
+// it does not export); -1 when it did not run to the end.
 struct PffexportFinding {
   QStringList lacking;
+  qsizetype exported = -1;
   qsizetype skipped = -1;
 };
 inline PffexportFinding FindWithPffexport(const QString& file, const QString& target, const QStringList& items) {
@@ -69,6 +74,14 @@ inline PffexportFinding FindWithPffexport(const QString& file, const QString& ta
   pffexport.start(QStringLiteral("pffexport"), {QStringLiteral("-q"), QStringLiteral("-t"), target, file});
   if (!pffexport.waitForFinished(60000) || pffexport.exitCode() != 0) return finding;
   finding.skipped = QString::fromUtf8(pffexport.readAllStandardOutput()).count(QStringLiteral("Skipped item"));
+  const QRegularExpression itemFolder(QStringLiteral("^[A-Za-z]+[0-9]{5}$"));
+  const QString top = target + QStringLiteral(".export/Top of Personal Folders");
+  finding.exported = 0;
+  for (QDirIterator it(top, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();) {
+    const QStringList path = QDir(top).relativeFilePath(it.next()).split(u'/');
+    const auto isItem = [&](const QString& name) { return itemFolder.match(name).hasMatch(); };
+    if (isItem(path.last()) && std::none_of(path.begin(), path.end() - 1, isItem)) ++finding.exported;
+  }
   const QString text = AllText(target + QStringLiteral(".export"));
   for (const QString& item : items) {
     // Past a subject's prefix ("Re: ").
@@ -78,12 +91,39 @@ inline PffexportFinding FindWithPffexport(const QString& file, const QString& ta
   return finding;
 }
 
-// Items counted as processed in a grid whose fourth column counts them.
-inline int ProcessedItems(const QStringList& grid) {
-  int processed = 0;
-  for (const QString& row : grid) processed += row.section('|', 3, 3).toInt();
-  return processed;
+// The items readpst finds in a PST file: those it wrote, a file each (named by a number; with
+// -S), and those it said it skipped (classes it does not export); -1 when it did not run to the
+// end.
+inline qsizetype CountWithReadpst(const QString& file, const QString& target) {
+  QDir().mkpath(target);
+  QProcess readpst;
+  readpst.setProcessChannelMode(QProcess::MergedChannels);
+  // One job: readpst's parallel jobs can lose an item's file when each item gets its own (-S).
+  readpst.start(QStringLiteral("readpst"),
+                {QStringLiteral("-j"), QStringLiteral("0"), QStringLiteral("-S"), QStringLiteral("-D"), QStringLiteral("-b"),
+                 QStringLiteral("-o"), target, file});
+  if (!readpst.waitForFinished(60000) || readpst.exitCode() != 0) return -1;
+  qsizetype found = 0;
+  const QRegularExpression skipped(QStringLiteral("([0-9]+) items skipped"));
+  for (auto match = skipped.globalMatch(QString::fromUtf8(readpst.readAll())); match.hasNext();)
+    found += match.next().captured(1).toLongLong();
+  const QRegularExpression itemFile(QStringLiteral("^[0-9]+$"));
+  for (QDirIterator it(target, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    if (itemFile.match(QFileInfo(it.next()).fileName()).hasMatch()) ++found;
+  return found;
 }
+
+// The sum of one column of a grid's rows.
+inline int ColumnTotal(const QStringList& grid, int column) {
+  int total = 0;
+  for (const QString& row : grid) total += row.section('|', column, column).toInt();
+  return total;
+}
+// Items counted as seen, processed and failed in a grid whose third, fourth and sixth columns
+// count them.
+inline int SeenItems(const QStringList& grid) { return ColumnTotal(grid, 2); }
+inline int ProcessedItems(const QStringList& grid) { return ColumnTotal(grid, 3); }
+inline int FailedItems(const QStringList& grid) { return ColumnTotal(grid, 5); }
 
 class FrameEndToEnd : public ::testing::Test {
  protected:

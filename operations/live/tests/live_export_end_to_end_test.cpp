@@ -133,8 +133,8 @@ TEST_F(LiveExportEndToEnd, TheDemoMailboxGoesIntoEachStoreEveryItemInItsFolder) 
 }
 
 // The disk under the public folders' store is full: the items whose placement or commit failed
-// count as failed, the end says so, and every item counted as placed is in the store, already
-// when the result is shown, for our reader and pffexport.
+// count as failed, the end says so, and the store holds exactly the items not counted failed,
+// already when the result is shown, for our reader and pffexport.
 TEST_F(LiveExportEndToEnd, AFullDiskUnderTheStoreFailsTheItemsNotInItAndTheEndSaysSo) {
   const QString store = StoreFile("public");
   // The store is there before the run, new as the organisation makes it: space that earlier runs
@@ -168,19 +168,18 @@ TEST_F(LiveExportEndToEnd, AFullDiskUnderTheStoreFailsTheItemsNotInItAndTheEndSa
   ASSERT_FALSE(texts.isEmpty());
   EXPECT_TRUE(texts.last().startsWith("Process completed with ") && texts.last().endsWith(" failed."))
       << texts.join(" / ").toStdString();
-  int failed = 0;
-  for (const QString& row : grid_) failed += row.section('|', 5, 5).toInt();
+  const int failed = frame_testing::FailedItems(grid_);
   EXPECT_GT(failed, 0) << grid_.join('\n').toStdString();
 
-  // Every item counted as placed was in the store when the result was shown; so may be some that
-  // a failed save held after an earlier commit had taken them.
+  // Every item seen and not counted failed was in the store when the result was shown, and no
+  // other.
   const QStringList items = targets::testing::DescribeFile(atResult.toStdString()).filter(QStringLiteral(": "));
   const qsizetype added = items.size() - before.size();
-  EXPECT_GE(added, PlacedItems()) << items.join('\n').toStdString();
-  EXPECT_LE(added, frame_testing::ProcessedItems(grid_)) << items.join('\n').toStdString();
+  EXPECT_EQ(added, frame_testing::SeenItems(grid_) - failed) << items.join('\n').toStdString();
   const frame_testing::PffexportFinding pff =
       frame_testing::FindWithPffexport(atResult, dir_.filePath(QStringLiteral("pff-full")), items);
   EXPECT_EQ(pff.lacking.size(), pff.skipped) << pff.lacking.join(" / ").toStdString();
+  EXPECT_EQ(pff.exported + pff.skipped, items.size()) << "pffexport";
 }
 
 }  // namespace

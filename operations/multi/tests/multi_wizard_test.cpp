@@ -175,9 +175,10 @@ TEST_F(MultiWizardTest, EachProfileListingFillsTheMappingPageAndMapsByName) {
       {TargetPage::kAddressBookListing,
        {"Bob Baker -> Bob Baker*|", "Mailbox - Alice Archer -> Alice Archer*|", "Nobody -> |"}},
       {TargetPage::kServerListing, {"Bob Baker -> Bob Baker*|", "Mailbox - Alice Archer -> Alice Archer*|", "Nobody -> |"}},
-      // The profile's own stores, by their display names, which keep their "Mailbox - ": only the
-      // source name loses it, so nothing maps by itself.
-      {TargetPage::kStoresListing, {"Bob Baker -> |", "Mailbox - Alice Archer -> |", "Nobody -> |"}},
+      // The profile's own stores, by their display names, which keep their "Mailbox - ": a source
+      // of the same name maps to its store, a source named without it does not.
+      {TargetPage::kStoresListing,
+       {"Bob Baker -> |", "Mailbox - Alice Archer -> Mailbox - Alice Archer*|", "Nobody -> |"}},
   };
   for (const ListingCase& c : cases) {
     ListFromProfile(c.listing);
@@ -299,27 +300,62 @@ struct TypedCase {
   const char* row;  // the row's mapping afterwards
 };
 
-TEST_F(MultiWizardTest, TypedNamesAreMappedOnValidateWithoutThePrefixAndOnNextAsTyped) {
+// Validate Target and Next go by one rule: a name with the "Mailbox - " that stores show before
+// their owner's name maps on both, and so does the bare name.
+TEST_F(MultiWizardTest, TypedNamesAreMappedAlikeOnValidateAndOnNext) {
   const TypedCase cases[] = {
       {"  bob BAKER ", false, "Nobody -> Bob Baker*|"},
+      {"  bob BAKER ", true, "Nobody -> Bob Baker*|Valid"},
       {"Mailbox - Bob Baker", true, "Nobody -> Bob Baker*|Valid"},
-      // As typed on Next, the prefix stays and nothing matches: the row is left out of the run.
-      {"Mailbox - Bob Baker", false, "Nobody -> Mailbox - Bob Baker|"},
+      {"Mailbox - Bob Baker", false, "Nobody -> Bob Baker*|"},
+      {"mailbox -bob baker", false, "Nobody -> Bob Baker*|"},
       {"Nobody Known", false, "Nobody -> Nobody Known|"},
+      {"Nobody Known", true, "Nobody -> Nobody Known|Invalid: no target mailbox is named \"Nobody Known\"."},
+      {"Mailbox - ", true, "Nobody -> Mailbox - |Invalid: no target mailbox is named \"Mailbox -\"."},
   };
   for (const TypedCase& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.onValidate ? " on Validate" : " on Next"));
     ListFromProfile(TargetPage::kAddressBookListing);
     ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition);
     Row(2)->setText(Mapping::kTargetMailboxColumn, c.typed);
     if (c.onValidate) {
       Map().OnValidateTarget();
-      EXPECT_EQ(Rows().value(2), c.row) << c.typed;
+      EXPECT_EQ(Rows().value(2), c.row);
     } else {
       Next();
-      EXPECT_EQ(sheet_->GetActiveIndex(), kMultiFilterPagePosition) << c.typed;
-      EXPECT_EQ(Rows().value(2), c.row) << c.typed;
+      EXPECT_EQ(sheet_->GetActiveIndex(), kMultiFilterPagePosition);
+      EXPECT_EQ(Rows().value(2), c.row);
       Back();
     }
+    Back();
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiTargetPagePosition);
+  }
+}
+
+// A validated row whose target name is then edited no longer says "Valid" nor holds the mailbox
+// it was validated with; an edit that leaves the name as it was keeps both.
+TEST_F(MultiWizardTest, EditingAValidatedTargetNameClearsItsStatusAtOnce) {
+  const struct {
+    const char* edited;
+    const char* row;          // at once after the edit
+    const char* revalidated;  // after Validate Target again
+  } cases[] = {
+      {"Nobody Here", "Bob Baker -> Nobody Here|", "Bob Baker -> Nobody Here|Invalid: no target mailbox is named \"Nobody Here\"."},
+      {"Carol Chen", "Bob Baker -> Carol Chen|", "Bob Baker -> Carol Chen*|Valid"},
+      {"", "Bob Baker -> |", "Bob Baker -> |Invalid"},
+      {"Bob Baker", "Bob Baker -> Bob Baker*|Valid", "Bob Baker -> Bob Baker*|Valid"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edited);
+    ListFromProfile(TargetPage::kAddressBookListing);
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition);
+    Map().OnValidateTarget();
+    ASSERT_EQ(Rows().value(0), "Bob Baker -> Bob Baker*|Valid");
+    Row(0)->setText(Mapping::kTargetMailboxColumn, c.edited);
+    EXPECT_EQ(Rows().value(0), c.row);
+    EXPECT_EQ(Row(0)->toolTip(Mapping::kValidationColumn).isEmpty(), QString(c.row).endsWith('|'));
+    Map().OnValidateTarget();
+    EXPECT_EQ(Rows().value(0), c.revalidated);
     Back();
     ASSERT_EQ(sheet_->GetActiveIndex(), kMultiTargetPagePosition);
   }
@@ -343,7 +379,7 @@ TEST_F(MultiWizardTest, NextWithoutAnyMappedRowSaysWhyItStays) {
     QString said;
   } cases[] = {
       {{"", "", ""}, "No source mailbox has a target mailbox yet."},
-      {{"", "  Nobody Known ", "Mailbox - Bob Baker"}, "The target server has no mailbox named \"Nobody Known\"."},
+      {{"", "  Nobody Known ", "Mailbox - Nobody Else"}, "The target server has no mailbox named \"Nobody Known\"."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed.join('|').toStdString());
@@ -510,7 +546,11 @@ class MultiRunTest : public MultiWizardTest {
 };
 
 TEST_F(MultiRunTest, EachMappedMailboxGoesIntoItsTargetAndATargetThatCannotBeOpenedHasItsOwnRow) {
-  Run([this] { MapNobodyToGhost(); });
+  Run([this] {
+    MapNobodyToGhost();
+    // Typed as Bob's store shows its name.
+    Row(0)->setText(Mapping::kTargetMailboxColumn, QStringLiteral("Mailbox - Bob Baker"));
+  });
   const QStringList& grid = grid_;
   ASSERT_EQ(grid.size(), 7) << grid.join('\n').toStdString();
   EXPECT_TRUE(grid[0].startsWith("From Source \"Bob Baker\" To Target\"")) << grid[0].toStdString();

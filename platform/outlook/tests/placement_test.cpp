@@ -349,40 +349,93 @@ TEST_F(PlacementTest, CopiesInARunShareACommitAndLogOffCommitsTheRest) {
   EXPECT_EQ(committed(), items.size());
 }
 
-// A full disk under the target: the copy whose commit fails is still in the store, the folder's
-// save raises the failure, the file stays as last committed, and a save once there is room
-// commits the copy.
-TEST_F(PlacementTest, ACommitThatFailsAfterACopyIsRaisedByTheFolderSave) {
-  const std::string targetPath = dir_.File("full.pst");
-  DispatchDriver target = NewSession();
-  DispatchDriver targetStore = Logon(target, targetPath, 2, "Target");
-  DispatchDriver folder = Inbox(targetStore);
-  DispatchDriver item = Build(kKinds[0], "held");
-  auto subjects = [](const std::string& path) {
-    auto store = pst::messaging::Store::Open(path, false);
-    std::vector<std::u16string> found;
-    for (pst::ndb::Nid id : store->Messages(*store->FindSubFolder(store->IpmSubtree(), u"Inbox")))
-      found.push_back(store->ReadMessage(id).props.GetString(id::kSubject));
-    return found;
+// The subjects of the items in the Inbox of a PST file, as its table lists them.
+std::vector<std::u16string> InboxSubjects(const std::string& path) {
+  auto store = pst::messaging::Store::Open(path, false);
+  std::vector<std::u16string> found;
+  for (pst::ndb::Nid id : store->Messages(*store->FindSubFolder(store->IpmSubtree(), u"Inbox")))
+    found.push_back(store->ReadMessage(id).props.GetString(id::kSubject));
+  return found;
+}
+
+class FullDiskPlacementTest : public PlacementTest {
+ protected:
+  void SetUp() override {
+    PlacementTest::SetUp();
+    target_ = NewSession();
+    DispatchDriver store = Logon(target_, targetPath_, 2, "Target");
+    inbox_ = Inbox(store);
+    items_ = Obj(Get(inbox_, member::folder::kItems));
+  }
+  int Count() { return Get(items_, member::items::kCount).ToI4(); }
+
+  const std::string targetPath_ = dir_.File("full.pst");
+  DispatchDriver target_, inbox_, items_;
+};
+
+// The body of the first copy: a small one, or one past a megabyte, after which the session's
+// writes go out on a thread of their own.
+class FolderSaveOnAFullDiskTest : public FullDiskPlacementTest, public ::testing::WithParamInterface<qsizetype> {};
+
+// A full disk under the target: the folder's save raises the failure of the commit that held a
+// copy, and takes that copy back (an earlier commit already wrote the first), so that the
+// folder's count says what the file will hold. The file stays as last committed, and once there
+// is room a save does not write the copy taken back, while a later copy goes in.
+TEST_P(FolderSaveOnAFullDiskTest, TakesBackTheCopiesItsCommitHeld) {
+  auto copy = [&](const char* subject, qsizetype bodySize = 0) {
+    DispatchDriver item = Build(kKinds[0], subject);
+    if (bodySize > 0) Put(item, member::item::kBody, {S(QString(bodySize, u'b'))});
+    Call(item, member::item::kCopyTo, {Variant::Dispatch(inbox_.object())});
   };
+  // The first copy of a run is committed at once.
+  copy("committed", GetParam());
   const std::string atFailure = dir_.File("at-failure.pst");
   {
-    const pst::testing::FileSizeLimit full(pst::testing::UsedEnd(targetPath));
-    // The first copy of a run is committed at once: here that commit fails.
-    EXPECT_NO_THROW(Call(item, member::item::kCopyTo, {Variant::Dispatch(folder.object())}));
-    EXPECT_THROW(Call(folder, member::folder::kSave), com::DispatchException);
+    const pst::testing::FileSizeLimit full(pst::testing::UsedEnd(targetPath_));
+    EXPECT_NO_THROW(copy("taken back"));
+    EXPECT_EQ(Count(), 2);
+    EXPECT_THROW(Call(inbox_, member::folder::kSave), com::DispatchException);
+    EXPECT_EQ(Count(), 1);
   }
-  // The file as a crash right then would leave it (the copy itself is no write to it).
-  fs::copy_file(targetPath, atFailure);
-  EXPECT_EQ(subjects(atFailure), std::vector<std::u16string>{});
+  // The file as a crash right then would leave it.
+  fs::copy_file(targetPath_, atFailure);
+  EXPECT_EQ(InboxSubjects(atFailure), std::vector<std::u16string>{u"committed"});
   EXPECT_EQ(pst::messaging::Store::Open(atFailure, false)->Check(), std::vector<std::string>{});
-  Call(folder, member::folder::kSave);
-  EXPECT_EQ(subjects(targetPath), std::vector<std::u16string>{u"held"});
-  EXPECT_EQ(pst::messaging::Store::Open(targetPath, false)->Check(), std::vector<std::string>{});
+  Call(inbox_, member::folder::kSave);
+  EXPECT_EQ(InboxSubjects(targetPath_), std::vector<std::u16string>{u"committed"});
+  copy("later");
+  Call(inbox_, member::folder::kSave);
+  EXPECT_EQ(Count(), 2);
+  EXPECT_EQ(InboxSubjects(targetPath_), (std::vector<std::u16string>{u"committed", u"later"}));
+  Call(target_, member::session::kLogoff);
+  EXPECT_EQ(pst::messaging::Store::Open(targetPath_, false)->Check(), std::vector<std::string>{});
   const fs::path readpst = dir_.File("readpst");
   fs::create_directories(readpst);
-  EXPECT_EQ(RunQuietly("readpst -j 0 -S -D -b -o '" + readpst.string() + "' '" + targetPath + "'"), 0);
-  EXPECT_NE(AllText(readpst).find("Subject: held"), std::string::npos);
+  EXPECT_EQ(RunQuietly("readpst -j 0 -S -D -b -o '" + readpst.string() + "' '" + targetPath_ + "'"), 0);
+  const std::string text = AllText(readpst);
+  EXPECT_NE(text.find("Subject: committed"), std::string::npos);
+  EXPECT_NE(text.find("Subject: later"), std::string::npos);
+  EXPECT_EQ(text.find("Subject: taken back"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstCopies, FolderSaveOnAFullDiskTest, ::testing::Values(0, 700 * 1024),
+                         [](const auto& info) { return info.param == 0 ? "Small" : "PastAMegabyte"; });
+
+// A new item whose save fails on a full disk is taken out of its folder again and stays unsaved:
+// no later commit writes it, and its next save adds it once.
+TEST_F(FullDiskPlacementTest, ANewItemWhoseSaveFailsStaysOutOfTheFolderUntilItIsSavedAgain) {
+  DispatchDriver post = Obj(Call(items_, member::items::kAdd, {S("IPM.Post")}));
+  Put(post, member::item::kSubject, {S("posted")});
+  {
+    const pst::testing::FileSizeLimit full(pst::testing::UsedEnd(targetPath_));
+    EXPECT_THROW(Call(post, member::item::kSave), com::DispatchException);
+    EXPECT_EQ(Count(), 0);
+  }
+  Call(inbox_, member::folder::kSave);
+  EXPECT_EQ(Count(), 0);
+  Call(post, member::item::kSave);
+  Call(target_, member::session::kLogoff);
+  EXPECT_EQ(InboxSubjects(targetPath_), std::vector<std::u16string>{u"posted"});
 }
 
 TEST_F(PlacementTest, CopyRefusesWhatIsNeitherFolderNorItem) {

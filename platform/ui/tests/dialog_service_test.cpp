@@ -1,12 +1,17 @@
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -15,6 +20,7 @@
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/scripted_dialog_service.h"
+#include "platform/ui/window_placement.h"
 
 namespace ui {
 namespace {
@@ -126,6 +132,102 @@ TEST(QtDialogService, MessageBoxIsWideEnoughForItsCaption) {
   service.MessageBox({nullptr, "Done.", "Kelvara Tidemark - Export Multiple Mailbox in Live Exchange", MessageButtons::Ok});
   ASSERT_GT(captionWidth, 0);
   EXPECT_GE(shownWidth, captionWidth + 4 * titleBar);
+}
+
+// A message box that names no owner (the application's own messages) belongs to the window the
+// user works in and opens over it, not in the screen's middle: the active window, else (where
+// nothing hands out the focus) the program's main window. A disabled window (the main window
+// while a wizard runs, say) would disable the box with it, so the box keeps no owner then.
+TEST(QtDialogService, MessageBoxWithoutAnOwnerOpensOverTheWindowInUse) {
+  enum class Window { Active, MainWindowNoneActive, DisabledActive };
+  for (const Window kind : {Window::Active, Window::MainWindowNoneActive, Window::DisabledActive}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    QWidget window;
+    const QRect room = window.screen()->availableGeometry();
+    window.setGeometry(room.left() + 10, room.top() + 10, room.width() * 2 / 3, room.height() * 2 / 3);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    if (kind == Window::MainWindowNoneActive) {
+      SetMainWindow(&window);
+      QApplication::setActiveWindow(nullptr);
+    } else {
+      QApplication::setActiveWindow(&window);
+    }
+    window.setEnabled(kind != Window::DisabledActive);
+    QWidget* owner = nullptr;
+    bool boxEnabled = false;
+    QPoint offCentre;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      owner = box->parentWidget();
+      boxEnabled = box->isEnabled();
+      offCentre = box->frameGeometry().center() - window.frameGeometry().center();
+      box->button(QMessageBox::Ok)->click();
+    });
+    closer.start(10);
+    QtDialogService().MessageBox({nullptr, "Done.", "Kelvara Tidemark", MessageButtons::Ok});
+    EXPECT_TRUE(boxEnabled);
+    if (kind == Window::DisabledActive) {
+      EXPECT_EQ(owner, nullptr);
+    } else {
+      EXPECT_EQ(owner, &window);
+      // Centred as dialogs are, which leaves room for a title bar above.
+      EXPECT_LE(offCentre.manhattanLength(), 60) << offCentre.x() << ", " << offCentre.y();
+    }
+  }
+}
+
+// The folder picker takes the path typed into its field at the first press of its accept button,
+// or of Enter: no list of completions is left open to swallow that press (on a screen the list
+// holds the pointer, and a press outside it only closes it).
+TEST(QtDialogService, FolderPickerTakesTheTypedPathAtTheFirstPress) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  for (const char* folder : {"demo/caching", "demo/cached", "demo/remote"}) ASSERT_TRUE(QDir(root.path()).mkpath(folder));
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(root.path()));
+  for (const bool enter : {false, true}) {
+    SCOPED_TRACE(enter ? "Enter" : "the accept button");
+    QString completed;
+    bool listOpen = true;
+    QString acceptText;
+    bool stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+      auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(picker, nullptr);
+      auto* field = qobject_cast<QLineEdit*>(picker->focusWidget());
+      ASSERT_NE(field, nullptr);
+      QTest::keyClicks(field, QStringLiteral("demo/"));
+      // The picker lists a folder in the background before it can complete in it.
+      QTest::qWait(300);
+      QTest::keyClicks(field, QStringLiteral("cach"));
+      QTest::qWait(300);
+      completed = field->text();
+      listOpen = QApplication::activePopupWidget() != nullptr;
+      QTest::keyClicks(field, QStringLiteral("ing"));
+      QPushButton* accept = nullptr;
+      for (QPushButton* button : picker->findChildren<QPushButton*>())
+        if (button->isDefault()) accept = button;
+      ASSERT_NE(accept, nullptr);
+      acceptText = accept->text();
+      if (enter)
+        QTest::keyClick(field, Qt::Key_Return);
+      else
+        QTest::mouseClick(accept, Qt::LeftButton);
+      QTest::qWait(100);
+      stayedOpen = picker->isVisible();
+      if (stayedOpen) picker->reject();
+    });
+    const std::optional<QString> picked = QtDialogService().BrowseForFolder({nullptr, "Please Select The Folder", false});
+    EXPECT_EQ(acceptText, "&Choose");
+    EXPECT_FALSE(listOpen);
+    EXPECT_TRUE(completed.startsWith("demo/cach")) << completed.toStdString();
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_EQ(picked.value_or(QString()), QDir(root.path()).filePath("demo/caching"));
+  }
+  QDir::setCurrent(before);
 }
 
 TEST(QtDialogService, PasswordQuestionIsMaskedAndBelongsToTheNamedWindow) {

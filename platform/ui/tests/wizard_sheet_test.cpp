@@ -1,5 +1,9 @@
+#include <QApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "platform/ui/wizard_sheet.h"
@@ -141,6 +145,49 @@ TEST(WizardSheet, DisabledButtonsDoNothingAndFinishAccepts) {
   EXPECT_EQ(s.sheet.result(), QDialog::Accepted);
   EXPECT_TRUE(s.log.contains("first:finish"));
   EXPECT_FALSE(s.sheet.isVisible());
+}
+
+// A page whose content is wider than an empty sheet, and may widen later (a long path, say).
+class WidePage : public WizardPage {
+ public:
+  void OnInitDialog() override {
+    content = new QLabel(QStringLiteral("Content"), this);
+    content->setMinimumWidth(500);
+    (new QVBoxLayout(this))->addWidget(content);
+  }
+  QLabel* content = nullptr;
+};
+
+// The sheet opens centred over the window it belongs to (the one it is told, else the window in
+// use), at the size its first page needs; however far a page widens it later, it stays on the
+// screen with its buttons in view.
+TEST(WizardSheet, OpensCentredOverItsOwnerAndStaysOnTheScreenAsItWidens) {
+  for (const bool toldItsOwner : {true, false}) {
+    SCOPED_TRACE(toldItsOwner ? "told its owner" : "over the window in use");
+    QWidget owner;
+    const QRect room = owner.screen()->availableGeometry();
+    owner.setGeometry(room.left() + 40, room.top() + 40, room.width() * 3 / 4, room.height() * 3 / 4);
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    WizardSheet sheet{QStringLiteral("Caption")};
+    auto* page = new WidePage;
+    sheet.AddPage(page);
+    if (toldItsOwner) sheet.OpenOver(&owner);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_GE(page->width(), 500);
+    const QPoint offCentre = sheet.frameGeometry().center() - owner.frameGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << ", " << offCentre.y();
+
+    // Past the screen's right edge where it stands, not wider than the screen.
+    page->content->setMinimumWidth(room.width() * 7 / 8);
+    QTest::qWait(50);
+    EXPECT_TRUE(room.contains(sheet.frameGeometry()))
+        << sheet.frameGeometry().x() << " " << sheet.frameGeometry().width() << " of " << room.width();
+    QPushButton* cancel = sheet.CancelButton();
+    EXPECT_TRUE(room.contains(QRect(cancel->mapToGlobal(QPoint(0, 0)), cancel->size())));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the readers of the reader messages' payloads: the first byte picks
-// the payload, the rest is the payload as it arrived. A payload is read only when it is whole,
-// and its texts never reach past their slots, also as the codecs decode them.
+// the payload, the rest is the payload as it arrived. A payload is read only when it is whole (a
+// list of rows only when it is a whole number of rows), and its texts never reach past their
+// slots, also as the codecs decode them.
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -63,6 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (auto row = ReadPayload<ST_GW_LIST_ROW>(payload, static_cast<quint32>(left))) {
         const ListRowRecord record = DecodeListRow(*row);
         CheckTexts({&record.subject, &record.sender, &record.date, &record.itemId});
+      }
+      {
+        const std::vector<ListRowRecord> rows = DecodeListRows(payload, static_cast<quint32>(left));
+        if (rows.size() != (left % sizeof(ST_GW_LIST_ROW) == 0 ? left / sizeof(ST_GW_LIST_ROW) : 0))
+          Fault("a row list is read whole or not at all");
+        for (const ListRowRecord& record : rows)
+          CheckTexts({&record.subject, &record.sender, &record.date, &record.itemId});
       }
       break;
     case 8:

@@ -1,5 +1,6 @@
 // The codecs of the records that the reader messages carry: what one side writes, the other
 // reads back, at the byte offsets both programs rely on.
+#include <QStringList>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -93,6 +94,41 @@ TEST(PayloadCodecs, AListRowIsReadFromItsOffsets) {
   ASSERT_TRUE(row);
   // The attachment flag is the field's first byte; the rest of its 32 bits is not read.
   EXPECT_EQ(DecodeListRow(*row), expected);
+}
+
+// Several rows travel in one notification, back to back; a payload that is not a whole number of
+// rows is dropped whole, so no row is made of another row's bytes.
+TEST(PayloadCodecs, AListRowPayloadCarriesWholeRowsInOrderOrNone) {
+  QByteArray threeRows;
+  for (const char* subject : {"one", "two", "three"}) {
+    auto row = ZeroedPayload<ST_GW_LIST_ROW>();
+    WriteWhole(row.subject, QString::fromLatin1(subject));
+    row.type = 3;
+    threeRows += PayloadBytes(row);
+  }
+  const qsizetype rowSize = sizeof(ST_GW_LIST_ROW);
+  const struct {
+    const char* name;
+    QByteArray payload;
+    QStringList subjects;
+  } cases[] = {
+      {"empty", {}, {}},
+      {"one row", threeRows.left(rowSize), {"one"}},
+      {"three rows", threeRows, {"one", "two", "three"}},
+      {"a row and a byte", threeRows.left(rowSize + 1), {}},
+      {"three rows but the last byte", threeRows.chopped(1), {}},
+      {"half a row", threeRows.left(rowSize / 2), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList subjects;
+    for (const ListRowRecord& row : DecodeListRows(c.payload.constData(), static_cast<quint32>(c.payload.size()))) {
+      EXPECT_EQ(row.type, 3);
+      subjects << row.subject;
+    }
+    EXPECT_EQ(subjects, c.subjects);
+  }
+  EXPECT_TRUE(DecodeListRows(nullptr, static_cast<quint32>(rowSize)).empty());
 }
 
 }  // namespace

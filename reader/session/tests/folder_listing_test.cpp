@@ -43,17 +43,26 @@ TEST_F(FolderListingTest, MessageRowsLeaveOutBoxType2AndExcludedMessages) {
   EXPECT_GE(sink.Pings(), 5);
 }
 
-TEST_F(FolderListingTest, AnAttachedItemDialogGetsTheProgressAndTheKeepAlives) {
+// The dialog's steps are posted: the first row's at once, the rest together as time allows; the
+// total goes to Tidemark as well, and no keep-alive does.
+TEST_F(FolderListingTest, AnAttachedItemDialogGetsTheProgressAndTidemarkTheCount) {
   RecordingItemDialog dialog;
   session.setItemDialogWindow(&dialog);
   EXPECT_TRUE(List(Path({"Ann Ames", "Mailbox"})));
   session.setItemDialogWindow(nullptr);
-  std::vector<std::pair<int, int>> expected = {{LPN_TOTAL, 5}, {LPN_ROW, 0}, {LPN_ROW, 0}, {LPN_ROW, 0}};
-  EXPECT_EQ(dialog.progress, expected);
-  EXPECT_GE(dialog.notifies.size(), 5u);
-  EXPECT_TRUE(std::all_of(dialog.notifies.begin(), dialog.notifies.end(), [](int c) { return c == RNC_PING; }));
-  EXPECT_TRUE(sink.Counts().empty());
+  ASSERT_GE(dialog.progress.size(), 2u);
+  EXPECT_EQ(dialog.progress[0], std::make_pair(LPN_TOTAL, 5));
+  EXPECT_EQ(dialog.progress[1], std::make_pair(LPN_ROW, 1));
+  int rowsStepped = 0;
+  for (size_t i = 1; i < dialog.progress.size(); ++i) {
+    EXPECT_EQ(dialog.progress[i].first, LPN_ROW);
+    EXPECT_GE(dialog.progress[i].second, 1);
+    rowsStepped += dialog.progress[i].second;
+  }
+  EXPECT_EQ(rowsStepped, 3);
+  EXPECT_EQ(sink.Counts(), std::vector<int>{5});
   EXPECT_EQ(sink.Pings(), 0);
+  EXPECT_FALSE(session.listingStopped());
   std::vector<ST_GW_LIST_ROW> rows = sink.Rows();
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].attachment, 0);
@@ -108,10 +117,37 @@ TEST_F(FolderListingTest, APathThatNamesNothingIsReportedAsMissingNotEmpty) {
   EXPECT_EQ(sink.Counts(), std::vector<int>{0});
 }
 
-TEST_F(FolderListingTest, AStopEndsTheListingAtTheNextMessage) {
-  sink.onRow = [this](const QByteArray&) { session.setStopFlag(kRunStateStop); };
+TEST_F(FolderListingTest, AStopEndsTheListingAtTheNextMessageAndKeepsItsRows) {
+  RecordingItemDialog dialog;
+  dialog.onProgress = [this](int code, int) {
+    if (code == LPN_ROW) session.setStopFlag(kRunStateStop);
+  };
+  session.setItemDialogWindow(&dialog);
   EXPECT_TRUE(List(Path({"Ann Ames", "Mailbox"})));
+  session.setItemDialogWindow(nullptr);
   EXPECT_EQ(Subjects(sink.Rows()), QStringList{"First"});
+  EXPECT_TRUE(session.listingStopped());
+
+  // The next listing starts afresh.
+  session.setStopFlag(kRunStateRun);
+  sink.Clear();
+  EXPECT_TRUE(List(Path({"Ann Ames", "Mailbox"})));
+  EXPECT_EQ(sink.Rows().size(), 3u);
+  EXPECT_FALSE(session.listingStopped());
+}
+
+// A stop that ends the folder's look-up leaves the folder neither listed nor missing.
+TEST_F(FolderListingTest, AStopDuringTheLookUpIsAStoppedListingNotAMissingFolder) {
+  for (const QString& path : {Path({"Ann Ames", "Mailbox"}), Path({"Ann Ames", "Projects", "Deep"})}) {
+    SCOPED_TRACE(path.toStdString());
+    sink.Clear();
+    session.setStopFlag(kRunStateStop);
+    EXPECT_TRUE(List(path));
+    EXPECT_TRUE(session.listingStopped());
+    EXPECT_TRUE(sink.notes.empty()) << "neither a count nor a row";
+    EXPECT_TRUE(session.listedFolder.IsEmpty());
+  }
+  session.setStopFlag(kRunStateRun);
 }
 
 TEST_F(FolderListingTest, EntryRequestsKeepTheListedFolderWhenATransferMovesOn) {

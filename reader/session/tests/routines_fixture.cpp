@@ -166,12 +166,23 @@ void CapturingSink::Notify(const QString& bridgeTitle, int code, const QByteArra
   titles << bridgeTitle;
   notes.push_back({code, payload});
   if (code == RDN_ADDFOLDER && onFolder) onFolder(payload);
-  if (code == RDN_LISTROW && onRow) onRow(payload);
   if (code == RDN_ITEMINFO && onItemInfo) onItemInfo(payload);
 }
 
 std::vector<ST_GW_FOLDER_MSG> CapturingSink::Folders() const { return PayloadsOf<ST_GW_FOLDER_MSG>(notes, RDN_ADDFOLDER); }
-std::vector<ST_GW_LIST_ROW> CapturingSink::Rows() const { return PayloadsOf<ST_GW_LIST_ROW>(notes, RDN_LISTROW); }
+std::vector<ST_GW_LIST_ROW> CapturingSink::Rows() const {
+  std::vector<ST_GW_LIST_ROW> rows;
+  constexpr qsizetype kRowSize = sizeof(ST_GW_LIST_ROW);
+  for (const Notification& n : notes) {
+    if (n.code != RDN_LISTROW) continue;
+    const qsizetype count = n.payload.size() / kRowSize;
+    EXPECT_TRUE(n.payload.size() % kRowSize == 0 && count >= 1 && count <= ListingOutput::kRowsPerNotification)
+        << "a notification of " << n.payload.size() << " bytes";
+    for (qsizetype r = 0; r < count; ++r)
+      rows.push_back(*ReadPayload<ST_GW_LIST_ROW>(n.payload.mid(r * kRowSize, kRowSize)));
+  }
+  return rows;
+}
 std::vector<ST_GW_ITEM_INFO_MSG> CapturingSink::Infos() const {
   return PayloadsOf<ST_GW_ITEM_INFO_MSG>(notes, RDN_ITEMINFO);
 }

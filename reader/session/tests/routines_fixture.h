@@ -45,7 +45,7 @@ class CapturingSink : public NotificationSink {
   void Notify(const QString& bridgeTitle, int code, const QByteArray& payload) override;
 
   // Runs inside each notification of that code, as Tidemark's handler does.
-  std::function<void(const QByteArray&)> onFolder, onRow, onItemInfo;
+  std::function<void(const QByteArray&)> onFolder, onItemInfo;
 
   std::vector<ST_GW_FOLDER_MSG> Folders() const;
   std::vector<ST_GW_LIST_ROW> Rows() const;
@@ -58,13 +58,16 @@ class CapturingSink : public NotificationSink {
   QStringList titles;
 };
 
-// An item progress dialog that records what the routines send it.
+// An item progress dialog that records what the routines post it.
 class RecordingItemDialog : public ItemDialogWindow {
  public:
-  void SendListProgress(int code, int value) override { progress.push_back({code, value}); }
-  void SendReaderNotify(int code) override { notifies.push_back(code); }
+  void PostListProgress(int code, int value) override {
+    progress.push_back({code, value});
+    if (onProgress) onProgress(code, value);
+  }
   std::vector<std::pair<int, int>> progress;
-  std::vector<int> notifies;
+  // Runs inside each step, as the listing posts it.
+  std::function<void(int code, int value)> onProgress;
 };
 
 class RoutinesTest : public ::testing::Test {

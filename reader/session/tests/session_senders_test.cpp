@@ -29,8 +29,9 @@ struct Bridge {
 
 class Dialog : public ItemDialogWindow {
  public:
-  void SendListProgress(int code, int value) override { calls.append(QStringLiteral("progress %1 %2").arg(code).arg(value)); }
-  void SendReaderNotify(int code) override { calls.append(QStringLiteral("notify %1").arg(code)); }
+  void PostListProgress(int code, int value) override {
+    calls.append(QStringLiteral("progress %1 %2").arg(code).arg(value));
+  }
   QStringList calls;
 };
 
@@ -61,7 +62,7 @@ TEST_F(SendersTest, NotificationsGoToTheBridgeByTitleOnlyWhileItHasOne) {
 
   Dialog dialog;
   session.setItemDialogWindow(&dialog);
-  session.PingGui();  // to the item dialog instead of Tidemark
+  session.PingGui();  // neither to Tidemark nor to the dialog, whose own loop shows Wellhead alive
   session.setItemDialogWindow(nullptr);
 
   session.setGuiWindowTitle("a title no window has");
@@ -71,7 +72,7 @@ TEST_F(SendersTest, NotificationsGoToTheBridgeByTitleOnlyWhileItHasOne) {
   ASSERT_EQ(bridge.received.size(), 2);
   EXPECT_EQ(bridge.received[0], std::make_pair(RDN_ITEMCOUNT, QByteArray("\5\0\0\0", 4)));
   EXPECT_EQ(bridge.received[1], std::make_pair(RDN_PING, QByteArray(4, '\0')));
-  EXPECT_EQ(dialog.calls, QStringList({QStringLiteral("notify %1").arg(RNC_PING)}));
+  EXPECT_TRUE(dialog.calls.isEmpty());
 }
 
 TEST_F(SendersTest, NotificationsReachTheBridgeThatHasTheTitleNowWhenTheOneFoundBeforeWent) {

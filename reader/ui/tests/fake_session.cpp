@@ -50,7 +50,7 @@ bool FakeSession::FillAllItems(const QString& folderPath, QString& errorText) {
   }
   constexpr int kGiveUpSteps = 2000;
   for (int step = 0; step < kGiveUpSteps; ++step) {
-    if (StopRequested()) {
+    if (ListingStopRequested()) {
       calls.append("FillAllItems stopped " + folderPath);
       return false;
     }

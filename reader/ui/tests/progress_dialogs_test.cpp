@@ -47,16 +47,15 @@ class FakeSession : public CQvGWSession {
   bool FillAllItems(const QString& path, QString&) override {
     listedPath = path;
     ItemDialogWindow* window = itemDialogWindow();
-    window->SendListProgress(LPN_TOTAL, items);
+    window->PostListProgress(LPN_TOTAL, items);
     // A stop that never comes fails the test instead of hanging it.
     constexpr int kGiveUp = 2000;
     for (int i = 0; (waitForStop && i < kGiveUp) || i < items; ++i) {
-      if (StopRequested()) {
+      if (ListingStopRequested()) {
         stoppedAt = i;
         return false;
       }
-      window->SendReaderNotify(RNC_PING);
-      if (i < items) window->SendListProgress(LPN_ROW, 0);
+      if (i < items) window->PostListProgress(LPN_ROW, 1);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
@@ -224,6 +223,16 @@ TEST_F(ProgressDialogTest, ListingCountsRowsAgainstTheTotal) {
     EXPECT_EQ(text->text(), s.text);
     EXPECT_EQ(bar->value(), s.bar) << s.text.toStdString();
   }
+
+  // A step may count several rows.
+  CDlgItemProgress batched;
+  const Step batchedSteps[] = {{LPN_TOTAL, 8, "Found 0 Items", 0}, {LPN_ROW, 3, "Found 3 Items", 37},
+                               {LPN_ROW, 1, "Found 4 Items", 50}, {LPN_ROW, 4, "Found 8 Items", 100}};
+  for (const Step& s : batchedSteps) {
+    batched.OnListProgress(s.code, s.value);
+    EXPECT_EQ(batched.findChild<QLabel*>("ctl1083")->text(), s.text);
+    EXPECT_EQ(batched.findChild<QProgressBar*>("ctl1081")->value(), s.bar) << s.text.toStdString();
+  }
 }
 
 TEST_F(ProgressDialogTest, ItemWorkerListsThePathAndReportsToTheDialog) {
@@ -235,6 +244,7 @@ TEST_F(ProgressDialogTest, ItemWorkerListsThePathAndReportsToTheDialog) {
   EXPECT_EQ(dialog.rows, 4);
   EXPECT_EQ(dialog.total, 4);
   EXPECT_EQ(dialog.findChild<QProgressBar*>("ctl1081")->value(), 100);
+  EXPECT_FALSE(dialog.stopped);
   EXPECT_EQ(session_.itemDialogWindow(), nullptr);
   EXPECT_TRUE(service_.messages().isEmpty());  // a listing shows no message
 }
@@ -259,6 +269,7 @@ TEST_F(ProgressDialogTest, StopAsksFirstAndOnlyYesStops) {
   EXPECT_EQ(flagWhileAsked, kRunStatePaused);
   EXPECT_EQ(flagAfterNo, kRunStateRun);
   EXPECT_GE(session_.stoppedAt, 0);  // ended by the stop, not by giving up
+  EXPECT_TRUE(dialog.stopped);
   EXPECT_EQ(session_.stopFlag(), kRunStateRun);  // the end of the dialog sets it back
   ASSERT_EQ(service_.messages().size(), 2);
   EXPECT_EQ(service_.messages()[0].text, "Are you sure you want to stop this process");

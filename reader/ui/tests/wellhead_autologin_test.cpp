@@ -11,6 +11,7 @@
 #include "model/item/item.h"
 #include "model/item/property_set.h"
 #include "model/transfer/item_file_reader.h"
+#include "reader/protocol/payload_codecs.h"
 #include "reader/session/reader_messages.h"
 #include "reader/testing/fixture_post_office.h"
 #include "reader/ui/tests/process_helpers.h"
@@ -77,16 +78,21 @@ std::pair<int, QString> ReadResponse(const QString& path) {
   return {bytes[0], QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 8), size / 2 - 1)};
 }
 
-QList<ST_GW_LIST_ROW> Rows(const Bridge& bridge) {
-  QList<ST_GW_LIST_ROW> rows;
-  for (const QByteArray& payload : bridge.Payloads(RDN_LISTROW))
-    if (auto row = ReadPayload<ST_GW_LIST_ROW>(payload)) rows << *row;
+// Every row of the listing's notifications, each of which carries one or more.
+QList<ListRowRecord> Rows(const Bridge& bridge) {
+  QList<ListRowRecord> rows;
+  for (const QByteArray& payload : bridge.Payloads(RDN_LISTROW)) {
+    const std::vector<ListRowRecord> carried =
+        DecodeListRows(payload.constData(), static_cast<quint32>(payload.size()));
+    EXPECT_FALSE(carried.empty()) << "a notification of " << payload.size() << " bytes";
+    rows.append(QList<ListRowRecord>(carried.begin(), carried.end()));
+  }
   return rows;
 }
 
-QString RowKey(const QList<ST_GW_LIST_ROW>& rows, const QString& subject) {
-  for (const ST_GW_LIST_ROW& row : rows)
-    if (SlotText(row.subject) == subject) return SlotText(row.itemId);
+QString RowKey(const QList<ListRowRecord>& rows, const QString& subject) {
+  for (const ListRowRecord& row : rows)
+    if (row.subject == subject) return row.itemId;
   return {};
 }
 
@@ -235,6 +241,33 @@ TEST_F(WellheadOnPostOffice, TransfersFoldersServingTheAnnouncedItemInsideItsAnn
   ASSERT_EQ(bridge_.Payloads(RDN_ITEMCOUNT).size(), 1);
   EXPECT_EQ(ReadPayload<int32_t>(bridge_.Payloads(RDN_ITEMCOUNT)[0]), kItemCountFolderNotFound);
   EXPECT_TRUE(bridge_.Payloads(RDN_ITEMINFO).isEmpty());
+}
+
+// A listing tells the folder's item count before its rows, which come several to a notification;
+// one that a stop ended early says so in its answer, and the next one runs whole.
+TEST_F(WellheadOnPostOffice, AListingSendsItsCountThenItsRowsTogetherAndAnswersAStop) {
+  LogIn();
+  ASSERT_TRUE(wellhead_);
+  bridge_.received.clear();
+  EXPECT_EQ(Send(wellhead_, RDM_LISTFOLDER, ListFolderPayload(kMailbox)), kAnswerServed);
+  const QList<ListRowRecord> rows = Rows(bridge_);
+  ASSERT_GT(rows.size(), 1);
+  EXPECT_LT(bridge_.Payloads(RDN_LISTROW).size(), rows.size()) << "one notification per row";
+  ASSERT_EQ(bridge_.Payloads(RDN_ITEMCOUNT).size(), 1);
+  EXPECT_EQ(bridge_.Codes().first(), RDN_ITEMCOUNT);
+  EXPECT_GE(ReadPayload<int32_t>(bridge_.Payloads(RDN_ITEMCOUNT)[0]), rows.size());
+
+  // Stopped before it began, as Tidemark's run state can: the look-up of the folder ends at once,
+  // which is a stop, not a folder that was not found.
+  bridge_.received.clear();
+  Send(wellhead_, RDM_SETRUNSTATE, RunState(1));
+  EXPECT_EQ(Send(wellhead_, RDM_LISTFOLDER, ListFolderPayload(kMailbox)), kAnswerStopped);
+  EXPECT_TRUE(bridge_.received.isEmpty());
+
+  // The listing's end set the run state back.
+  bridge_.received.clear();
+  EXPECT_EQ(Send(wellhead_, RDM_LISTFOLDER, ListFolderPayload(kMailbox)), kAnswerServed);
+  EXPECT_EQ(Rows(bridge_), rows);
 }
 
 TEST_F(WellheadOnPostOffice, IgnoresCodesItDoesNotServeAndEndsOnClose) {

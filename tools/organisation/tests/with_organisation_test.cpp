@@ -94,6 +94,9 @@ TEST_P(WithOrganisationTest, RunsTheCommandWithTheDirectoryUpAndStopsIt) {
   ASSERT_TRUE(run.waitForFinished(kGenerousMs)) << run.errorString().toStdString();
   const QString output = QString::fromLocal8Bit(run.readAll());
   EXPECT_EQ(run.exitCode(), GetParam().exitCode) << output.toStdString();
+  // A first use says what it wrote, but gives no hint to start the directory: the wrapper does.
+  EXPECT_EQ(output.contains(QStringLiteral("Organisation written to ")), !GetParam().leftRunning) << output.toStdString();
+  EXPECT_FALSE(output.contains(QStringLiteral("organisation start"))) << output.toStdString();
 
   QFile seen(folder + QStringLiteral("/seen"));
   ASSERT_TRUE(seen.open(QIODevice::ReadOnly)) << "the command found no running directory server: " << output.toStdString();

@@ -1,6 +1,7 @@
 // A disk that fills during a session on an existing store: the commits and reads it makes fail
-// lose nothing earlier commits wrote, and once there is room again the next commit writes every
-// item the session still holds. Our reader, pffexport and readpst then find every item placed.
+// lose nothing earlier commits wrote and leave the file sound, and once there is room again the
+// next commit writes every item the session still holds, also in a session whose writes went out
+// on a thread of their own. Our reader, pffexport and readpst then find every item placed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,7 +45,12 @@ struct FullDiskCase {
   ndb::FileFormat format;
   uint64_t (*base)(const std::string&);
   uint64_t room;  // bytes past the base the disk still takes
+  // Items of tens of kilobytes the session commits before the disk fills: past a megabyte, its
+  // writes go out on a thread of their own.
+  int largeItemsBefore = 0;
 };
+
+constexpr int kFirstLargeItem = 100;
 
 class CommitFailureTest : public ::testing::TestWithParam<FullDiskCase> {
  protected:
@@ -78,17 +84,35 @@ class CommitFailureTest : public ::testing::TestWithParam<FullDiskCase> {
     return found;
   }
 
+  // The file as it is on disk has no damage and holds every item placed_ holds, and none but the
+  // items tried besides.
+  void ExpectPlacedItemsOnDisk() {
+    auto store = Store::Open(path_, false);
+    EXPECT_EQ(pst::testing::DamageBeyondWaste(store->Check()), std::vector<std::string>{});
+    const std::set<std::u16string> found = Found(*store);
+    for (const std::u16string& subject : placed_) EXPECT_TRUE(found.count(subject)) << mapi::Utf16ToUtf8(subject);
+    // An item whose placement failed after its node went in may be there too; nothing else may.
+    for (const std::u16string& subject : found) {
+      EXPECT_TRUE(placed_.count(subject) || tried_.count(subject)) << mapi::Utf16ToUtf8(subject);
+    }
+  }
+
   testing::TempDir dir_;
   std::string path_ = dir_.File("full.pst");
   std::set<std::u16string> placed_, tried_;
 };
 
 TEST_P(CommitFailureTest, WhatFailedToCommitIsCommittedWholeOnceThereIsRoom) {
-  const uint64_t limit = GetParam().base(path_) + GetParam().room;
   {
     // A session as a run has it: folders looked up by name when their items come.
     auto store = Store::Open(path_, true);
     const ndb::Nid top = store->IpmSubtree();
+    for (int k = 0; k < GetParam().largeItemsBefore; ++k) {
+      const int f = k % kFolders;
+      placed_.insert(AddTo(*store, *store->FindSubFolder(top, FolderName(f)), f, kFirstLargeItem + k));
+    }
+    store->Commit();
+    const uint64_t limit = GetParam().base(path_) + GetParam().room;
     std::vector<std::u16string> held;
     int failedCommits = 0;
     {
@@ -111,6 +135,8 @@ TEST_P(CommitFailureTest, WhatFailedToCommitIsCommittedWholeOnceThereIsRoom) {
             held.clear();
           } catch (const std::exception&) {
             ++failedCommits;
+            // As a crash right now would leave it.
+            ExpectPlacedItemsOnDisk();
           }
         }
       }
@@ -122,15 +148,7 @@ TEST_P(CommitFailureTest, WhatFailedToCommitIsCommittedWholeOnceThereIsRoom) {
     EXPECT_EQ(pst::testing::DamageBeyondWaste(store->Check()), std::vector<std::string>{});
   }
 
-  auto store = Store::Open(path_, false);
-  EXPECT_EQ(pst::testing::DamageBeyondWaste(store->Check()), std::vector<std::string>{});
-  const std::set<std::u16string> found = Found(*store);
-  store.reset();
-  for (const std::u16string& subject : placed_) EXPECT_TRUE(found.count(subject)) << mapi::Utf16ToUtf8(subject);
-  // An item whose placement failed after its node went in may be there too; nothing else may.
-  for (const std::u16string& subject : found) {
-    EXPECT_TRUE(placed_.count(subject) || tried_.count(subject)) << mapi::Utf16ToUtf8(subject);
-  }
+  ExpectPlacedItemsOnDisk();
 
   const fs::path pff = dir_.path() / "pff";
   ASSERT_EQ(RunQuietly("pffexport -q -t '" + pff.string() + "' '" + path_ + "'"), 0);
@@ -155,14 +173,22 @@ TEST_P(CommitFailureTest, WhatFailedToCommitIsCommittedWholeOnceThereIsRoom) {
   }
 }
 
+struct InPlaceCase {
+  const char* name;
+  bool discardWhatFailed;  // else the next commit writes it
+  uint64_t step;           // between the limits tried
+};
+
+class CommitFailureInPlaceTest : public ::testing::TestWithParam<InPlaceCase> {};
+
 // A folder whose contents table keeps its rows in blocks of their own gets its new rows added in
 // place; the disk fills at every point of that in turn. The rows of the items a failed commit
-// held go in once, and no failed read or write leaves the file counting blocks wrong.
-TEST(CommitFailureInPlaceTest, NewRowsGoInOnceWhereverTheDiskFills) {
+// held go in once with the next commit, or never once discarded; the folder counts what it holds,
+// and no failed read or write leaves the file counting blocks wrong.
+TEST_P(CommitFailureInPlaceTest, NewRowsGoInOnceWhereverTheDiskFills) {
   constexpr int kEarlier = 80;
   constexpr int kAdded = 12;
   constexpr int kEvery = 4;
-  constexpr uint64_t kStep = 512;
   constexpr uint64_t kLastRoom = 40960;
   testing::TempDir dir;
   const std::string earlier = dir.File("earlier.pst");
@@ -174,11 +200,12 @@ TEST(CommitFailureInPlaceTest, NewRowsGoInOnceWhereverTheDiskFills) {
     store->Commit();
   }
   const uint64_t usedEnd = pst::testing::UsedEnd(earlier);
-  for (uint64_t room = 0; room <= kLastRoom; room += kStep) {
+  int failedCommits = 0;
+  for (uint64_t room = 0; room <= kLastRoom; room += GetParam().step) {
     SCOPED_TRACE("room " + std::to_string(room));
     const std::string path = dir.File("full.pst");
     fs::copy_file(earlier, path, fs::copy_options::overwrite_existing);
-    std::set<std::u16string> placed;
+    std::set<std::u16string> placed, discarded;
     {
       auto store = Store::Open(path, true);
       store->Folder(folder);
@@ -199,9 +226,18 @@ TEST(CommitFailureInPlaceTest, NewRowsGoInOnceWhereverTheDiskFills) {
             placed.insert(held.begin(), held.end());
             held.clear();
           } catch (const std::exception&) {
+            ++failedCommits;
+            if (GetParam().discardWhatFailed) {
+              store->DiscardUncommittedMessages(folder);
+              discarded.insert(held.begin(), held.end());
+              held.clear();
+            }
           }
+          EXPECT_EQ(store->Folder(folder).contentCount, static_cast<int32_t>(kEarlier + placed.size() + held.size()));
         }
       }
+      store->AddMessage(folder, MakeItem(u"IPM.Note", u"After the room"));
+      held.push_back(u"After the room");
       ASSERT_NO_THROW(store->Commit());
       placed.insert(held.begin(), held.end());
     }
@@ -213,9 +249,19 @@ TEST(CommitFailureInPlaceTest, NewRowsGoInOnceWhereverTheDiskFills) {
     std::set<std::u16string> found;
     for (ndb::Nid id : ids) found.insert(store->ReadMessage(id).props.GetString(mapi::id::kSubject));
     for (const std::u16string& subject : placed) EXPECT_TRUE(found.count(subject)) << mapi::Utf16ToUtf8(subject);
+    for (const std::u16string& subject : discarded) EXPECT_FALSE(found.count(subject)) << mapi::Utf16ToUtf8(subject);
+    if (GetParam().discardWhatFailed) {
+      EXPECT_EQ(found.size(), kEarlier + placed.size());
+    }
     if (HasFailure()) return;
   }
+  EXPECT_GT(failedCommits, 0) << "the disk never filled";
 }
+
+INSTANTIATE_TEST_SUITE_P(FailedCommits, CommitFailureInPlaceTest,
+                         ::testing::Values(InPlaceCase{"KeptForTheNextCommit", false, 512},
+                                           InPlaceCase{"Discarded", true, 1024}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, CommitFailureTest,
@@ -223,7 +269,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FullDiskCase{"NoRoomAnsi", ndb::FileFormat::Ansi, pst::testing::FreeSpaceStart, 0},
                       FullDiskCase{"RoomForSomeUnicode", ndb::FileFormat::Unicode, pst::testing::FreeSpaceStart, 40000},
                       FullDiskCase{"RoomBelowTheDataEndAnsi", ndb::FileFormat::Ansi, pst::testing::UsedEnd, 0},
-                      FullDiskCase{"RoomPastTheDataEndUnicode", ndb::FileFormat::Unicode, pst::testing::UsedEnd, 150000}),
+                      FullDiskCase{"RoomPastTheDataEndUnicode", ndb::FileFormat::Unicode, pst::testing::UsedEnd, 150000},
+                      FullDiskCase{"NoRoomAfterAMegabyteAnsi", ndb::FileFormat::Ansi, pst::testing::FreeSpaceStart, 0, 16},
+                      FullDiskCase{"RoomForSomeAfterAMegabyteUnicode", ndb::FileFormat::Unicode, pst::testing::FreeSpaceStart,
+                                   40000, 16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

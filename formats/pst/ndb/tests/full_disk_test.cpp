@@ -37,6 +37,9 @@ struct FullDiskCase {
   uint32_t seed;
   uint64_t room;       // bytes past the end of the earlier data the disk takes
   size_t largestNew;   // past one block's data, new contents go in data trees
+  // Written and committed by the session before the disk fills: past a megabyte, its writes go
+  // out on a thread of their own.
+  uint64_t writtenBefore = 0;
 };
 
 class FullDiskTest : public ::testing::TestWithParam<FullDiskCase> {};
@@ -63,6 +66,16 @@ TEST_P(FullDiskTest, FailedOperationsHappenWholeOrNotAtAll) {
   }
   auto db = NodeDatabase::Open(path, true);
   std::map<uint32_t, std::set<Content>> session = committed;
+  uint32_t version = kOperations;
+  for (uint64_t written = 0; written < c.writtenBefore; written += 4000) {
+    const uint32_t index = 1 + random() % kNodeRange;
+    const Content content{++version, 4000};
+    const auto bytes = Bytes(index, content);
+    db->PutNode({NodeAt(index), db->WriteStream(bytes.data(), bytes.size()), Bid{}, Nid{}});
+    session[index] = {content};
+  }
+  db->Commit();
+  committed = session;
   int failures = 0;
   {
     const pst::testing::FileSizeLimit full(pst::testing::UsedEnd(path) + c.room);
@@ -111,7 +124,9 @@ INSTANTIATE_TEST_SUITE_P(Sessions, FullDiskTest,
                          ::testing::Values(FullDiskCase{FileFormat::Unicode, 1, 0, 6000},
                                            FullDiskCase{FileFormat::Ansi, 2, 0, 6000},
                                            FullDiskCase{FileFormat::Unicode, 3, 70000, 30000},
-                                           FullDiskCase{FileFormat::Ansi, 4, 140000, 30000}));
+                                           FullDiskCase{FileFormat::Ansi, 4, 140000, 30000},
+                                           FullDiskCase{FileFormat::Unicode, 5, 0, 6000, 1500000},
+                                           FullDiskCase{FileFormat::Ansi, 6, 140000, 30000, 1500000}));
 
 }  // namespace
 }  // namespace pst::ndb

@@ -1,5 +1,6 @@
 // Gathered and background writes: whatever order and place they come in, a read sees the
-// last of them, and a write that failed on the writer's thread fails the next sync.
+// last of them; a write that failed on the writer's thread fails the next sync, and is tried
+// again by each later one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,32 +60,79 @@ TEST(PstFileTest, AFailedBackgroundWriteFailsTheSync) {
 }
 
 // A full disk fails the flush, not the reads: they see the writes it refused, over what is on disk
-// and past its end, and once there is room the next sync writes them.
+// and past its end, and once there is room the next sync writes them, whether the writes go out
+// on the caller's thread or on one of their own.
 TEST(PstFileTest, ReadsSeeWritesTheFullDiskRefused) {
+  for (bool inBackground : {false, true}) {
+    SCOPED_TRACE(inBackground ? "in background" : "gathered");
+    testing::TempDir dir;
+    const std::string path = dir.File("f.bin");
+    PstFile file(path, PstFile::Mode::Create);
+    const auto earlier = Filled(8192, 1);
+    file.WriteAt(0, earlier.data(), earlier.size());
+    if (inBackground) file.StartWriteback();
+    file.Sync();
+    const auto over = Filled(1000, 2);
+    const auto past = Filled(3000, 3);
+    {
+      const pst::testing::FileSizeLimit full(8192);
+      file.WriteAt(4000, over.data(), over.size());
+      file.WriteAt(9000, past.data(), past.size());
+      EXPECT_THROW(file.Sync(), NdbError);
+      std::vector<uint8_t> expected(12000, 1);
+      std::fill(expected.begin() + 4000, expected.begin() + 5000, 2);
+      std::fill(expected.begin() + 8192, expected.begin() + 9000, 0);
+      std::fill(expected.begin() + 9000, expected.end(), 3);
+      EXPECT_EQ(file.ReadAt(0, 12000), expected);
+      EXPECT_THROW(file.Sync(), NdbError);
+    }
+    file.Sync();
+    PstFile back(path, PstFile::Mode::ReadOnly);
+    EXPECT_EQ(back.ReadAt(4000, 1000), over);
+    EXPECT_EQ(back.ReadAt(9000, 3000), past);
+  }
+}
+
+// Writes the full disk refused on the background thread fill every buffer it has: a further write
+// fails at once instead of waiting for room, and every write accepted before it is read back and,
+// once there is room, written in its order.
+TEST(PstFileTest, WritesRefusedInTheBackgroundHoldAllBuffersAndStillGoOutOnceThereIsRoom) {
   testing::TempDir dir;
   const std::string path = dir.File("f.bin");
   PstFile file(path, PstFile::Mode::Create);
-  const auto earlier = Filled(8192, 1);
+  file.StartWriteback();
+  constexpr size_t kChunk = 256 << 10;
+  constexpr uint64_t kEarlier = 4096;
+  const auto earlier = Filled(kEarlier, 1);
   file.WriteAt(0, earlier.data(), earlier.size());
   file.Sync();
-  const auto over = Filled(1000, 2);
-  const auto past = Filled(3000, 3);
+  // Each chunk overlaps half of the one before, so that only writes kept in their order read back
+  // right.
+  std::vector<uint8_t> expected = earlier;
   {
-    const pst::testing::FileSizeLimit full(8192);
-    file.WriteAt(4000, over.data(), over.size());
-    file.WriteAt(9000, past.data(), past.size());
-    EXPECT_THROW(file.Flush(), NdbError);
-    std::vector<uint8_t> expected(12000, 1);
-    std::fill(expected.begin() + 4000, expected.begin() + 5000, 2);
-    std::fill(expected.begin() + 8192, expected.begin() + 9000, 0);
-    std::fill(expected.begin() + 9000, expected.end(), 3);
-    EXPECT_EQ(file.ReadAt(0, 12000), expected);
+    const pst::testing::FileSizeLimit full(kEarlier);
+    bool refused = false;
+    for (uint8_t round = 2; round < 60 && !refused; ++round) {
+      const uint64_t at = kEarlier + (round - 2) * (kChunk / 2);
+      const auto data = Filled(kChunk, round);
+      try {
+        file.WriteAt(at, data.data(), data.size());
+        file.StartWriteback();
+      } catch (const NdbError& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot write"), std::string::npos) << e.what();
+        refused = true;
+        continue;
+      }
+      expected.resize(at + kChunk);
+      std::fill(expected.begin() + static_cast<long>(at), expected.end(), round);
+    }
+    EXPECT_TRUE(refused) << "every write was accepted";
+    EXPECT_EQ(file.ReadAt(0, expected.size()), expected);
     EXPECT_THROW(file.Sync(), NdbError);
   }
   file.Sync();
   PstFile back(path, PstFile::Mode::ReadOnly);
-  EXPECT_EQ(back.ReadAt(4000, 1000), over);
-  EXPECT_EQ(back.ReadAt(9000, 3000), past);
+  EXPECT_EQ(back.ReadAt(0, expected.size()), expected);
 }
 
 }  // namespace
