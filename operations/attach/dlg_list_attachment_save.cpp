@@ -49,7 +49,7 @@ void CDlgListAttachmentSave::RunThread(const RunInputs& inputs) { SaveAttachment
 
 void CDlgListAttachmentSave::SaveAttachmentsThread(const RunInputs& inputs) {
   if (!inputs.bridge) {
-    PostRunComplete(0, {});
+    FinishRun(inputs, 0, 0, {});
     return;
   }
   const int total = static_cast<int>(inputs.rows.size());
@@ -88,5 +88,5 @@ void CDlgListAttachmentSave::SaveAttachmentsThread(const RunInputs& inputs) {
     Post([this, n] { OnUpdateProgress(RUN_ITEM_PROCESSED, n); });
     if (!readerGoneText.isEmpty()) break;
   }
-  PostRunComplete(failedItems, readerGoneText);
+  FinishRun(inputs, n, failedItems, readerGoneText);
 }

@@ -8,20 +8,24 @@ QString Counted(int count, const char* one, const char* many) {
   return QStringLiteral("%1 %2").arg(count).arg(QString::fromLatin1(count == 1 ? one : many));
 }
 
+// "a", "a and b", "a, b and c".
+QString Enumerated(QStringList parts) {
+  const QString last = parts.takeLast();
+  return parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
 // "1 mailbox, 2 folders and 3 items failed; 4 folders not exported"; empty when nothing failed.
 QString FailureSummary(const RunFailures& failures) {
   QStringList failed;
   if (failures.mailboxes > 0) failed << Counted(failures.mailboxes, "mailbox", "mailboxes");
   if (failures.folders > 0) failed << Counted(failures.folders, "folder", "folders");
   if (failures.items > 0) failed << Counted(failures.items, "item", "items");
+  QStringList notExported;
+  if (failures.foldersNotExported > 0) notExported << Counted(failures.foldersNotExported, "folder", "folders");
+  if (failures.itemsNotExported > 0) notExported << Counted(failures.itemsNotExported, "item", "items");
   QStringList summary;
-  if (!failed.isEmpty()) {
-    const QString last = failed.takeLast();
-    summary << (failed.isEmpty() ? last : failed.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last) +
-                   QStringLiteral(" failed");
-  }
-  if (failures.foldersNotExported > 0)
-    summary << Counted(failures.foldersNotExported, "folder", "folders") + QStringLiteral(" not exported");
+  if (!failed.isEmpty()) summary << Enumerated(failed) + QStringLiteral(" failed");
+  if (!notExported.isEmpty()) summary << Enumerated(notExported) + QStringLiteral(" not exported");
   return summary.join(QStringLiteral("; "));
 }
 

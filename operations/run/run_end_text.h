@@ -1,6 +1,6 @@
 // The text a run shows when it is over: success only when nothing failed, else how many
-// mailboxes, folders and items did, and how many folders were left without being exported; a
-// stopped run also says what the stop left of the folder it cut short.
+// mailboxes, folders and items did, and how many folders or items were left without being
+// exported; a stopped run also says what the stop left of the folder it cut short.
 #pragma once
 
 #include <QString>
@@ -15,6 +15,8 @@ struct RunFailures {
   // many they hold.
   int foldersStopped = 0;
   int itemsLeftByStop = 0;
+  // Items of a list the run never reached because the reader was gone.
+  int itemsNotExported = 0;
 };
 
 // How a run ended.
@@ -25,7 +27,8 @@ enum class RunEnd {
 };
 
 // "Process completed successfully." for a run without failures, else for example "Process
-// completed with 1 mailbox and 3 items failed; 2 folders not exported."; a stopped run says
+// completed with 1 mailbox and 3 items failed; 2 folders not exported." (or "2 items not
+// exported" for the items of a list); a stopped run says
 // "Process stop by user.", followed by the folder it cut short ("1 folder stopped with 13 items
 // not exported.") and what failed before the stop, if anything did; a run that could not go on
 // says "Process could not be completed.", followed by what failed and what it left.

@@ -87,6 +87,10 @@ void RunLog::ItemFailed(const QString& folder, const QString& subject, const QSt
   WriteLine(QStringLiteral("Item failed in %1, subject %2: %3").arg(ShownFolder(folder), Quoted(subject), OnOneLine(reason)));
 }
 
+void RunLog::ItemNotExported(const QString& folder, const QString& subject) {
+  WriteLine(QStringLiteral("Item not exported in %1, subject %2").arg(ShownFolder(folder), Quoted(subject)));
+}
+
 void RunLog::FolderNotCompleted(const QString& folder, const QString& end, const QString& detail) {
   QString line = QStringLiteral("Folder %1 %2").arg(ShownFolder(folder), end);
   if (!detail.isEmpty()) line += QStringLiteral(": ") + OnOneLine(detail);

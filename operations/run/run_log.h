@@ -1,6 +1,6 @@
 // The log of one run, in a file the user can find after the run's window has gone: the run's name
-// and start, each item that failed with its folder, subject and reason, each folder that did not
-// complete and why, and the run's end text. One file per run, in the user's state folder; lines
+// and start, each item that failed with its folder, subject and reason, each item of a list the
+// run left unreached, each folder that did not complete and why, and the run's end text. One file per run, in the user's state folder; lines
 // are written as they come, so a run that ends abruptly still leaves what it had.
 #pragma once
 
@@ -23,6 +23,8 @@ class RunLog {
   void Begin(const QString& runName);
   // Either thread, after Begin; nothing without a file.
   void ItemFailed(const QString& folder, const QString& subject, const QString& reason);
+  // An item of a list the run never reached, because the reader was gone.
+  void ItemNotExported(const QString& folder, const QString& subject);
   // A folder that did not complete: how it ended ("failed", "stopped", ...), and why or what it
   // left, when known.
   void FolderNotCompleted(const QString& folder, const QString& end, const QString& detail);

@@ -69,7 +69,7 @@ bool CDlgListItemSave::SaveItem(const RunInputs& inputs, const ListRow& row, CQv
 
 void CDlgListItemSave::SaveItemsThread(const RunInputs& inputs) {
   if (!inputs.bridge || !inputs.builder) {
-    PostRunComplete(0, {});
+    FinishRun(inputs, 0, 0, {});
     return;
   }
   const int total = static_cast<int>(inputs.rows.size());
@@ -99,5 +99,5 @@ void CDlgListItemSave::SaveItemsThread(const RunInputs& inputs) {
     Post([this, n] { OnUpdateProgress(n); });
     if (!readerGoneText.isEmpty()) break;
   }
-  PostRunComplete(failed, readerGoneText);
+  FinishRun(inputs, n, failed, readerGoneText);
 }

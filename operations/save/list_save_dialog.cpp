@@ -198,13 +198,14 @@ void CListSaveDialog::OnCancel() {
   SetRunState(answer == ui::IDYES ? RUN_STATE_STOP : RUN_STATE_RUN);
 }
 
-void CListSaveDialog::OnProcessComplete(int failedItems, const QString& readerGoneText) {
+void CListSaveDialog::OnProcessComplete(int failedItems, int itemsNotExported, const QString& readerGoneText) {
   const bool readerGone = !readerGoneText.isEmpty();
   const RunEnd end = readerGone                             ? RunEnd::Failed
                      : runState_.load() == RUN_STATE_STOP ? RunEnd::Stopped
                                                           : RunEnd::Completed;
   RunFailures failures;
   failures.items = failedItems;
+  failures.itemsNotExported = itemsNotExported;
   QString text = RunEndText(end, failures);
   if (readerGone) text.prepend(readerGoneText + u'\n');
   JoinWorker();
@@ -240,8 +241,14 @@ void CListSaveDialog::Post(std::function<void()> call) {
   QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }
 
-void CListSaveDialog::PostRunComplete(int failedItems, const QString& readerGoneText) {
-  Post([this, failedItems, readerGoneText] { OnProcessComplete(failedItems, readerGoneText); });
+void CListSaveDialog::FinishRun(const RunInputs& inputs, int rowsReached, int failedItems,
+                                const QString& readerGoneText) {
+  int notExported = 0;
+  if (!readerGoneText.isEmpty() && !IsStopped()) {
+    for (int index = rowsReached; index < static_cast<int>(inputs.rows.size()); ++index, ++notExported)
+      log_.ItemNotExported(inputs.sourceFolder, inputs.rows[index].subject);
+  }
+  Post([this, failedItems, notExported, readerGoneText] { OnProcessComplete(failedItems, notExported, readerGoneText); });
 }
 
 bool CListSaveDialog::FetchRow(const RunInputs& inputs, const ListRow& row, CQvGWItem& item, QString& errorText,

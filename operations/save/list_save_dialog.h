@@ -5,7 +5,7 @@
 // The worker reads only what Start fixed for it (the rows' identifiers and subjects, the folders
 // and options) and the run state; every widget is changed on the user-interface thread, where
 // the worker's reports arrive as queued calls. Each run keeps a log (RunLog) of the items that
-// failed, with their reasons, and of its end.
+// failed, with their reasons, of those a Wellhead gone mid-run left unreached, and of its end.
 #pragma once
 
 #include <QDialog>
@@ -108,16 +108,18 @@ class CListSaveDialog : public QDialog {
   static QString ItemDateFolder(const RunInputs& inputs, const CQvGWItem& item);
   // Runs call on the user-interface thread once it gets there.
   void Post(std::function<void()> call);
-  // Posted once at the end of a run: how many rows' items failed, and why Wellhead was gone when
-  // it ended the run (empty when it did not).
-  void PostRunComplete(int failedItems, const QString& readerGoneText);
+  // Once at the end of a run: rowsReached rows were handled, failedItems of them failed, and
+  // readerGoneText says why Wellhead was gone when it ended the run (empty when it did not). The
+  // rows that run then left unreached are logged not exported, unless a stop ended it (a stop
+  // leaves its rows as they are); the completion is posted.
+  void FinishRun(const RunInputs& inputs, int rowsReached, int failedItems, const QString& readerGoneText);
 
   // Ends a run that is still going before its next row and waits for its thread. Each dialog's
   // destructor calls it, since the thread runs the dialog's own procedure.
   void StopWorker();
 
   // The end text as the wizards' run pages word it.
-  void OnProcessComplete(int failedItems, const QString& readerGoneText);
+  void OnProcessComplete(int failedItems, int itemsNotExported, const QString& readerGoneText);
   void SetRunState(int state);
   void SetProgressPosition(int n);
 

@@ -359,29 +359,46 @@ TEST_P(ListSaveStopDuringAFetch, TheCutRowFailsNothingAndTheLogNamesTheRowThatFa
 INSTANTIATE_TEST_SUITE_P(Dialogs, ListSaveStopDuringAFetch, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Attachments" : "Items"); });
 
-// Wellhead ends while it serves the second of three rows: the run stops there and says why,
-// in both dialogs, instead of counting the rest as items that could not be saved.
+// Wellhead ends while it serves the second of four rows, after saving the first: the run ends
+// there and says why, in both dialogs. The row it died on failed; the two it never reached are
+// neither tried nor counted failed, but each is logged and counted not exported.
 class ListSaveWithEndingWellhead : public ListSaveTest, public ::testing::WithParamInterface<bool> {
  protected:
   QByteArray Script() const override {
     QJsonObject script = QJsonDocument::fromJson(kScript).object();
-    script["exitDuring"] = "fetch M3";
+    script["exitDuring"] = "fetch M2";
     return QJsonDocument(script).toJson();
   }
 };
 
-TEST_P(ListSaveWithEndingWellhead, TheRunStopsAtTheRowAndSaysWhy) {
-  Select({0, 2, 5});
+TEST_P(ListSaveWithEndingWellhead, TheRowsNotReachedAreLoggedAndCountedNotExported) {
+  const bool attachments = GetParam();
+  Select({0, 1, 2, 5});
   std::unique_ptr<CListSaveDialog> dialog;
-  if (GetParam())
+  if (attachments)
     dialog = std::make_unique<CDlgListAttachmentSave>(frame());
   else
     dialog = std::make_unique<CDlgListItemSave>(frame());
   dialog->show();
   ChooseTarget(*dialog);
-  EXPECT_EQ(Run(*dialog), CDlgGroupWiseData::ReaderGoneText() + "\nProcess could not be completed. 1 item failed.");
-  EXPECT_EQ(Fetches(), QStringList({"609 M1", "609 M3"}));
-  EXPECT_EQ(Control<QLabel>(*dialog, 1142)->text(), "Process 2 of 3 Item");
+  const QString endText = "Process could not be completed. 1 item failed; 2 items not exported.";
+  EXPECT_EQ(Run(*dialog), CDlgGroupWiseData::ReaderGoneText() + "\n" + endText);
+  EXPECT_EQ(Fetches(), QStringList({"609 M1", "609 M2"}));
+  EXPECT_EQ(Control<QLabel>(*dialog, 1142)->text(), "Process 2 of 4 Item");
+  // The first row was saved whole before Wellhead went.
+  EXPECT_EQ(Tree(target_ + "/Acme/Inbox"), attachments ? QStringList({"notes.txt", "notes1.txt", "plain"})
+                                                        : QStringList({"Report.msg"}));
+
+  QFile log(dialog->LogPath());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << dialog->LogPath().toStdString();
+  const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 6) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines[2], QStringLiteral("Item failed in \"Acme\\Inbox\", subject \"Slow\": The item could not be read for ") +
+                          (attachments ? "its attachment files" : "a .msg file") + ": " +
+                          CDlgGroupWiseData::ReaderGoneText());
+  EXPECT_EQ(lines[3], "Item not exported in \"Acme\\Inbox\", subject \"\"");
+  EXPECT_EQ(lines[4], "Item not exported in \"Acme\\Inbox\", subject \"../../escape\"");
+  EXPECT_TRUE(lines[5].endsWith(" " + endText)) << lines[5].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, ListSaveWithEndingWellhead, ::testing::Bool(),

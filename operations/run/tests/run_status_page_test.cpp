@@ -172,6 +172,10 @@ TEST(RunEndText, SaysWhatFailedAndHowMuchElseSuccess) {
       {RunEnd::Failed, {0, 0, 0, 0}, "Process could not be completed."},
       {RunEnd::Failed, {0, 1, 2, 0}, "Process could not be completed. 1 folder and 2 items failed."},
       {RunEnd::Failed, {0, 1, 0, 3}, "Process could not be completed. 1 folder failed; 3 folders not exported."},
+      // The items of a list the run left.
+      {RunEnd::Failed, {0, 0, 1, 0, 0, 0, 2}, "Process could not be completed. 1 item failed; 2 items not exported."},
+      {RunEnd::Failed, {0, 0, 0, 0, 0, 0, 1}, "Process could not be completed. 1 item not exported."},
+      {RunEnd::Failed, {0, 1, 0, 2, 0, 0, 3}, "Process could not be completed. 1 folder failed; 2 folders and 3 items not exported."},
   };
   for (const auto& c : cases) EXPECT_EQ(RunEndText(c.end, c.failures), c.text);
 }
