@@ -358,7 +358,8 @@ QStringList WholeParts() {
 TEST(DamagedPostOffice, ADamagedIndexHidesNoEntryAndNoAttachment) {
   struct Case {
     const char* label;
-    std::function<void(const QString&)> damage;
+    // Without a row: a page of the index that lost entries.
+    postoffice::testing::IndexKeyChange damage;
     const char* lookUp;  // misled by the damage ("%1" for NOT INDEXED)
     QStringList lists;   // whose notes say their index did not agree; empty: some, whichever the damage met
   };
@@ -367,31 +368,19 @@ TEST(DamagedPostOffice, ADamagedIndexHidesNoEntryAndNoAttachment) {
   const char* ofM7 = "SELECT sum(id) FROM attachments %1 WHERE message = "
                      "(SELECT id FROM messages NOT INDEXED WHERE subject = 'm7')";
   const Case cases[] = {
-      {"an entry's book changed",
-       [](const QString& p) { postoffice::testing::ChangeIndexKey(p, {"entries_by_book", "display_text = 'e30'", 0, "100"}); },
-       ofContacts, {"items of \"Contacts\""}},
+      {"an entry's book changed", {"entries_by_book", "display_text = 'e30'", 0, "100"}, ofContacts,
+       {"items of \"Contacts\""}},
       {"an entry's key led to an entry of another book",
-       [](const QString& p) {
-         postoffice::testing::ChangeIndexKey(
-             p, {"entries_by_book", "display_text = 'e3'", 2, "(SELECT id FROM entries WHERE display_text = 's3')"});
-       },
-       ofContacts, {"items of \"Contacts\""}},
-      {"an index page of entries that lost some",
-       [](const QString& p) { postoffice::testing::DropIndexEntries(p, "entries_by_book"); }, ofContacts, {}},
-      {"an attachment's message changed",
-       [](const QString& p) {
-         postoffice::testing::ChangeIndexKey(p, {"attachments_by_message", "name = 'm7-a2'", 0, "100"});
-       },
-       // A key out of order misleads the look-up of the next message as well.
-       ofM7, {"attachments of \"m7\"", "attachments of \"m8\""}},
+       {"entries_by_book", "display_text = 'e3'", 2, "(SELECT id FROM entries WHERE display_text = 's3')"}, ofContacts,
+       {"items of \"Contacts\""}},
+      {"an index page of entries that lost some", {"entries_by_book", nullptr, 0, nullptr}, ofContacts, {}},
+      // A key out of order misleads the look-up of the next message as well.
+      {"an attachment's message changed", {"attachments_by_message", "name = 'm7-a2'", 0, "100"}, ofM7,
+       {"attachments of \"m7\"", "attachments of \"m8\""}},
       {"an attachment's key led to another message's",
-       [](const QString& p) {
-         postoffice::testing::ChangeIndexKey(
-             p, {"attachments_by_message", "name = 'm7-a0'", 2, "(SELECT id FROM attachments WHERE name = 'm9-a0')"});
-       },
-       ofM7, {"attachments of \"m7\""}},
-      {"an index page of attachments that lost some",
-       [](const QString& p) { postoffice::testing::DropIndexEntries(p, "attachments_by_message"); },
+       {"attachments_by_message", "name = 'm7-a0'", 2, "(SELECT id FROM attachments WHERE name = 'm9-a0')"}, ofM7,
+       {"attachments of \"m7\""}},
+      {"an index page of attachments that lost some", {"attachments_by_message", nullptr, 0, nullptr},
        "SELECT count(*) FROM attachments %1 WHERE message > 0", {}},
   };
   QTemporaryDir dir;
@@ -406,7 +395,10 @@ TEST(DamagedPostOffice, ADamagedIndexHidesNoEntryAndNoAttachment) {
     SCOPED_TRACE(c.label);
     const QString path = dir.filePath(QString::fromUtf8(c.label) + QStringLiteral(".db"));
     ASSERT_TRUE(QFile::copy(sound, path));
-    c.damage(path);
+    if (c.damage.row)
+      postoffice::testing::ChangeIndexKey(path, c.damage);
+    else
+      postoffice::testing::DropIndexEntries(path, c.damage.index);
     const QString lookUp = QString::fromUtf8(c.lookUp);
     const Found found = LookUps(path, lookUp.arg(QString()), lookUp.arg(QStringLiteral("NOT INDEXED")));
     ASSERT_NE(found.throughIndex, found.inTable) << "the damage misleads no look-up";
