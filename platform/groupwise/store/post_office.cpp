@@ -33,10 +33,10 @@ EntryRecord ReadEntry(const Row& row) {
   return {row.Int(0), row.Text(1), row.Text(2), row.Int(3) != 0, row.OptionalInt(4), std::nullopt};
 }
 
+// The attachment's columns from the first on.
 AttachmentRecord ReadAttachment(const Row& row, int first) {
-  return {row.Int(first),          row.Text(first + 1), static_cast<int32_t>(row.Int(first + 2)),
-          row.Text(first + 3),     row.Text(first + 4), row.Int(first + 5),
-          row.OptionalInt(first + 6)};
+  return {row.Int(first), row.Text(first + 1), static_cast<int32_t>(row.Int(first + 2)), row.Text(first + 3),
+          row.Text(first + 4), row.Int(first + 5), row.OptionalInt(first + 6)};
 }
 
 // Whether a look-up found the rows the census holds, in whatever order.
@@ -46,18 +46,22 @@ bool SameRows(std::vector<RowId> found, std::span<const RowId> held) {
 }
 
 // The rows of an owner as the census holds them, each read by its id from the table, in the
-// order of their positions.
+// order of their positions; the statement's first column is the position.
 template <typename Record>
 std::vector<Record> ReadByIds(Database& db, const char* sql, std::span<const RowId> ids,
                               const std::function<Record(const Row&)>& read) {
-  std::vector<std::tuple<int64_t, RowId, Record>> placed;
-  for (RowId id : ids)
-    db.Run(sql, {id}, [&](const Row& row) { placed.emplace_back(row.Int(0), id, read(row)); });
+  struct Placed {
+    int64_t position;
+    RowId id;
+    Record record;
+  };
+  std::vector<Placed> placed;
+  for (RowId id : ids) db.Run(sql, {id}, [&](const Row& row) { placed.push_back({row.Int(0), id, read(row)}); });
   std::sort(placed.begin(), placed.end(),
-            [](const auto& a, const auto& b) { return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b)); });
+            [](const Placed& a, const Placed& b) { return std::tie(a.position, a.id) < std::tie(b.position, b.id); });
   std::vector<Record> records;
   records.reserve(placed.size());
-  for (auto& entry : placed) records.push_back(std::move(std::get<2>(entry)));
+  for (Placed& one : placed) records.push_back(std::move(one.record));
   return records;
 }
 
