@@ -2,10 +2,11 @@
 // bounds, each on its own: a message of 9,000 recipients written as MIME, a flat tree of 20,000
 // folders walked, a tree 10,000 levels deep read, a MIME copy of 200,000 parts refused, and a
 // login checked against the strongest hash allowed; and the opening of a large post office with
-// the first look-up of a folder's items (which counts the messages' table once), and the tree of
-// one with 20,000 folders without a place in it; and a message whose subject is 200,000,000
-// characters long read, its MIME copy refused. Prints seconds each, the peak memory while that
-// message was read, and the peak memory of the whole run.
+// the first look-up of a folder's items (which counts the messages' and attachments' tables
+// once), and the tree of one with 20,000 folders without a place in it; a message whose subject
+// is 200,000,000 characters long read, its MIME copy refused; and an address-book entry whose
+// display text is 200,000,000 characters long listed, its text refused. Prints seconds each, the
+// peak memory while that message and that entry were read, and the peak memory of the whole run.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -17,12 +18,15 @@
 
 #include "bench/common/own_figures.h"
 #include "bench/common/process_figures.h"
+#include "platform/com/dispatch_driver.h"
 #include "platform/com/exceptions.h"
 #include "formats/mime/eml_file.h"
 #include "formats/mime/mime_cost.h"
 #include "platform/groupwise/mime_renderer.h"
+#include "platform/groupwise/objects/objects.h"
 #include "platform/groupwise/store/password_hash.h"
 #include "platform/groupwise/store/post_office.h"
+#include "platform/members/groupwise.h"
 #include "tools/postoffice/post_office_builder.h"
 
 namespace {
@@ -113,12 +117,15 @@ int main(int argc, char** argv) {
         postoffice::MessageSpec message;
         message.subject = QStringLiteral("Message %1").arg(i);
         message.bodyPlain = QString(500 + (i * 37) % 8000, u'b');
+        if (i % 5 == 0)
+          message.attachments.push_back({QStringLiteral("a.bin"), QByteArray(2000 + (i * 53) % 6000, 'a'), {}, {}, nullptr});
         b.AddMessage(folder, message);
       }
     }
   });
   const double largeMb = QFileInfo(large).size() / 1e6;
-  Report(qPrintable(QStringLiteral("post office of 100,000 messages (%1 MB), a folder looked up").arg(largeMb, 0, 'f', 0)),
+  Report(qPrintable(QStringLiteral("post office of 100,000 messages and 20,000 attachments (%1 MB), a folder looked up")
+                        .arg(largeMb, 0, 'f', 0)),
          [&] {
            auto office = groupwise::store::PostOffice::Open(large);
            const groupwise::store::FolderRecord top = *office->RootFolder(office->FindUser(QStringLiteral("u"))->id);
@@ -142,6 +149,27 @@ int main(int argc, char** argv) {
     try {
       groupwise::RenderMime(*office, office->Message(office->FolderMessages(top).ids.front()));
     } catch (const com::DispatchException&) {
+    }
+  });
+  std::printf("peak memory while it was read %.1f MB\n", bench::PeakMegabytes(QCoreApplication::applicationPid()));
+
+  const QString longEntry = dir.filePath(QStringLiteral("entry.db"));
+  Built(longEntry, [](PostOfficeBuilder& b, Id root) {
+    b.AddEntry(b.FolderAddressBook(b.AddFolder(root, QStringLiteral("Contacts"), 14)), {QStringLiteral("e"), {}, {}, {}, {}});
+  });
+  Edit(longEntry, "UPDATE entries SET display_text = replace(hex(zeroblob(100000000)), '00', 'DD') WHERE display_text = 'e'");
+  bench::ResetPeak(QCoreApplication::applicationPid());
+  Report("address-book entry of a 200,000,000-character display text refused", [&] {
+    auto office = groupwise::store::PostOffice::Open(longEntry);
+    const groupwise::store::UserRecord user = *office->FindUser(QStringLiteral("u"));
+    const groupwise::store::FolderRecord contacts =
+        *office->Folder(office->ChildFolders(office->RootFolder(user.id)->id).front());
+    for (groupwise::store::RowId id : office->Entries(*contacts.addressBook, user.id, contacts.name).ids) {
+      com::DispatchDriver entry(groupwise::MakeEntry(office, id));
+      try {
+        entry.GetProperty(groupwise::member::entry::kDisplayText);
+      } catch (const com::DispatchException&) {
+      }
     }
   });
   std::printf("peak memory while it was read %.1f MB\n", bench::PeakMegabytes(QCoreApplication::applicationPid()));

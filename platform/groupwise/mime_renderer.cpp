@@ -183,7 +183,7 @@ std::unique_ptr<Source> Gather(store::PostOffice& office, const store::MessageRe
   source->recipients = office.Recipients(record.id);
   for (const store::RecipientRecord& recipient : source->recipients)
     budget.Spend(recipient.name.size() + recipient.address.size());
-  for (store::AttachmentRecord& attachment : office.Attachments(record.id)) {
+  for (store::AttachmentRecord& attachment : office.Attachments(record)) {
     Source::Part part{std::move(attachment), {}, nullptr};
     if (part.attachment.embeddedMessage) {
       if (depth + 1 >= kMaxNesting) continue;

@@ -5,17 +5,31 @@
 #include "platform/groupwise/store/post_office.h"
 
 namespace groupwise {
+namespace {
+
+// The field that names the record (a message's subject, an entry's display text) names it when
+// it is the one too long; another field is quoted after its name.
+[[noreturn]] void Raise(const char* record, const QString& name, const char* namingField,
+                        const store::OversizedText& field) {
+  const bool naming = field.field == QLatin1String(namingField);
+  const QString shownName = naming ? field.shown : ShownValue(name.trimmed());
+  const QString what = naming ? field.field : QStringLiteral("%1 \"%2\"").arg(field.field, field.shown);
+  throw com::DispatchException(
+      QStringLiteral("The %1 \"%2\" cannot be read: its %3 is %4 bytes long, more than the %5 that can be read.")
+          .arg(QLatin1String(record), shownName, what, QString::number(field.length),
+               QString::number(store::kMaxTextBytes)),
+      com::status::kOutOfMemory);
+}
+
+}  // namespace
 
 void RaiseOversizedText(const store::MessageRecord& message) {
-  const store::OversizedText& field = *message.oversized;
-  // An oversized subject names the message as well; another field is quoted after its name.
-  const bool subject = field.field == QLatin1String("subject");
-  const QString name = subject ? field.shown : ShownValue(message.subject.trimmed());
-  const QString what = subject ? field.field : QStringLiteral("%1 \"%2\"").arg(field.field, field.shown);
-  throw com::DispatchException(
-      QStringLiteral("The message \"%1\" cannot be read: its %2 is %3 bytes long, more than the %4 that can be read.")
-          .arg(name, what, QString::number(field.length), QString::number(store::kMaxTextBytes)),
-      com::status::kOutOfMemory);
+  Raise("message", message.subject, "subject", *message.oversized);
+}
+
+void RaiseOversizedText(const store::EntryRecord& entry) {
+  Raise("address-book entry", entry.displayText.isEmpty() ? entry.name : entry.displayText, "display text",
+        *entry.oversized);
 }
 
 }  // namespace groupwise

@@ -1,5 +1,6 @@
-// A message with a text field longer than the store reads (store::kMaxTextBytes) is not read at
-// all: whatever a reader asks of it but its item ID, by which it is still found, raises.
+// A message or an address-book entry with a text field longer than the store reads
+// (store::kMaxTextBytes) is not read at all: whatever a reader asks of it raises (but a message's
+// item ID, by which it is still found).
 #pragma once
 
 #include "platform/groupwise/store/records.h"
@@ -9,5 +10,8 @@ namespace groupwise {
 // Raises a dispatch exception with code E_OUTOFMEMORY and a text that names the message, the
 // field and its length. The message's record must note an oversized field.
 [[noreturn]] void RaiseOversizedText(const store::MessageRecord& message);
+// The same for an entry, named by its display text (or its name, without one). The entry's
+// record must note an oversized field.
+[[noreturn]] void RaiseOversizedText(const store::EntryRecord& entry);
 
 }  // namespace groupwise

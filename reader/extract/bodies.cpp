@@ -46,14 +46,7 @@ void AppendRtfBody(CQvGWSession& session, CQvGWPropertySet* set, const QString& 
 // Saves the whole message as a MIME file; false when the save raised. A message GroupWise
 // reports too large to write (E_OUTOFMEMORY) also leaves GroupWise's text in refusal.
 bool SaveMimeCopy(com::DispatchDriver& message, const QString& path, std::optional<QString>& refusal) {
-  return Guarded([&] {
-    try {
-      SaveTo(message, member::message::kSaveMime, path);
-    } catch (const com::DispatchException& e) {
-      if (e.code() == com::status::kOutOfMemory) refusal = e.ErrorMessage();
-      throw;
-    }
-  });
+  return GuardedRefusal([&] { SaveTo(message, member::message::kSaveMime, path); }, refusal);
 }
 
 }  // namespace

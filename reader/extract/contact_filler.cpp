@@ -117,6 +117,15 @@ void FillListedName(com::DispatchDriver& entry, CQvGWPropertySet* set, QString& 
 bool FillContactProperty(CQvGWSession& session, com::DispatchDriver& entry, CQvGWItem* item, QString& errorText) {
   session.WriteLog(kStart);
   if (entry.IsEmpty() || !item || !item->propertySet) return false;
+  // An entry GroupWise refuses to read (a text too long to read) fails at once: what else it
+  // answered would pass for the whole contact.
+  std::optional<QString> refusal;
+  GuardedRefusal([&] { gw::GetText(entry, member::entry::kDisplayText); }, refusal);
+  if (refusal) {
+    errorText = *refusal;
+    session.WriteLog(QStringLiteral("Item not read: ") + *refusal);
+    return false;
+  }
   CQvGWPropertySet* set = item->propertySet.get();
   set->AddProperty(mapi::id::kMessageClass, PropType::Unicode, QStringLiteral("IPM.Contact"), QStringLiteral("Message Class"));
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/guard.h"
@@ -17,6 +19,10 @@ inline constexpr com::Guard Guarded = com::guards::kTextlessKeepsText;
 
 // A member that writes a file to the path; no result.
 void SaveTo(com::DispatchDriver& object, com::DispId member, const QString& path);
+
+// Runs one step as Guarded does, without an error text; when GroupWise refused to read the item
+// at all (E_OUTOFMEMORY: it is too large to read), refusal holds GroupWise's text.
+bool GuardedRefusal(const std::function<void()>& step, std::optional<QString>& refusal);
 
 // A holder sharing the object without a reference of its own: releasing it leaves the object.
 inline com::DispatchDriver NonOwning(const com::DispatchDriver& object) {

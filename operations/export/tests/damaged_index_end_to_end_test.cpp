@@ -1,11 +1,13 @@
 // A post office whose index a damaged byte changed, which SQLite's own check passes, through
 // Tidemark over the real Wellhead: the login's tree has every folder in its place, a listing
-// shows every item of the folder, and an export puts every item into the PST file, as
-// pffexport counts them.
+// shows every item (message or contact) of the folder, and an export puts every item into the
+// PST file with all its attachments, as pffexport finds them.
 #include <sqlite3.h>
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QTreeWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -32,10 +34,17 @@ struct IndexDamage {
   postoffice::testing::IndexKeyChange change;
   const char* lookUp;  // a count through the index, "%1" where NOT INDEXED goes to count without it
   QStringList folder;
-  QStringList items;  // what the folder shows
+  QStringList items;       // what the folder shows
+  // An attachment the look-up gives to another item: its name and its own item's subject; or none.
+  const char* attachment;
+  const char* holder;
 };
 
 void PrintTo(const IndexDamage& damage, std::ostream* os) { *os << damage.label; }
+
+const QStringList kMailboxItems = {"Welcome to the demo mailbox", "Quarterly figures", "Newsletter with pictures",
+                                   "Fwd: Original travel plan", "Conference invitation", "Signed contract",
+                                   "Phone message: call Dave back"};
 
 const IndexDamage kDamages[] = {
     {"an item's folder", {"messages_by_folder", "subject = 'Newsletter with pictures'", 0, "100"},
@@ -43,26 +52,45 @@ const IndexDamage kDamages[] = {
      "(SELECT f.id FROM folders f NOT INDEXED JOIN users u ON u.id = f.user WHERE u.user_id = 'alice' AND "
      "f.name = 'Mailbox')",
      {"Mailbox"},
-     {"Welcome to the demo mailbox", "Quarterly figures", "Newsletter with pictures", "Fwd: Original travel plan",
-      "Conference invitation", "Signed contract", "Phone message: call Dave back"}},
+     kMailboxItems,
+     nullptr,
+     nullptr},
     {"a folder's parent", {"folders_by_parent", "name = 'Vendors'", 1, "(SELECT id FROM folders WHERE name = 'Calendar')"},
      "SELECT count(*) FROM folders %1 WHERE user = (SELECT id FROM users WHERE user_id = 'alice') AND parent = "
      "(SELECT id FROM folders NOT INDEXED WHERE name = 'Project Kelp')",
      {"Mailbox", "Project Kelp", "Vendors"},
-     {"Quote for kelp harvesters"}},
+     {"Quote for kelp harvesters"},
+     nullptr,
+     nullptr},
+    {"an entry's address book", {"entries_by_book", "display_text = 'Frank Fischer'", 0, "100"},
+     "SELECT sum(id) FROM entries %1 WHERE book = "
+     "(SELECT f.address_book FROM folders f NOT INDEXED JOIN users u ON u.id = f.user WHERE u.user_id = 'alice' AND "
+     "f.name = 'Contacts')",
+     {"Contacts"},
+     {"Erin Evans", "Frank Fischer", "Kelp Team"},
+     nullptr,
+     nullptr},
+    {"an attachment's message", {"attachments_by_message", "name = 'programme.pdf'", 0, "100"},
+     "SELECT sum(id) FROM attachments %1 WHERE message = "
+     "(SELECT id FROM messages NOT INDEXED WHERE subject = 'Newsletter with pictures')",
+     {"Mailbox"},
+     kMailboxItems,
+     "programme.pdf",
+     "Newsletter with pictures"},
 };
 
-int64_t Count(const QString& path, const QString& sql) {
+// The first column of the statement's first row, as bytes; empty when there is none.
+QByteArray Single(const QString& path, const QString& sql) {
   sqlite3* db = nullptr;
-  int64_t count = -1;
+  QByteArray value;
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
       sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK &&
       sqlite3_step(statement) == SQLITE_ROW)
-    count = sqlite3_column_int64(statement, 0);
+    value = QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, 0)), sqlite3_column_bytes(statement, 0));
   sqlite3_finalize(statement);
   sqlite3_close(db);
-  return count;
+  return value;
 }
 
 // Every folder of a tree widget below its top item, as "A/B/C".
@@ -74,7 +102,8 @@ void FolderPaths(const QTreeWidgetItem* item, const QString& above, QStringList&
   }
 }
 
-// The subjects of the items of a PST file's folder at that path below the top of its folders.
+// The subjects of the items of a PST file's folder at that path below the top of its folders;
+// a contact's display name.
 QStringList PstSubjects(const QString& file, const QStringList& folderPath) {
   auto store = pst::messaging::Store::Open(file.toStdString(), false);
   pst::ndb::Nid folder = store->IpmSubtree();
@@ -82,20 +111,46 @@ QStringList PstSubjects(const QString& file, const QStringList& folderPath) {
     for (const pst::messaging::FolderInfo& sub : store->SubFolders(folder))
       if (QString::fromStdU16String(sub.name) == name) folder = sub.id;
   QStringList subjects;
-  for (pst::ndb::Nid id : store->Messages(folder))
-    subjects << QString::fromStdU16String(store->ReadMessage(id).props.GetString(mapi::id::kSubject));
+  for (pst::ndb::Nid id : store->Messages(folder)) {
+    const auto props = store->ReadMessage(id).props;
+    const std::u16string subject = props.GetString(mapi::id::kSubject);
+    subjects << QString::fromStdU16String(subject.empty() ? props.GetString(mapi::id::kDisplayName) : subject);
+  }
   return subjects;
 }
 
-// The items pffexport wrote for the folder at that path, each a folder of its own.
-int PffexportItems(const QString& exported, const QStringList& folderPath) {
+// The folder pffexport wrote for the folder at that path; empty when it wrote none.
+QString PffexportFolder(const QString& exported, const QStringList& folderPath) {
   QDirIterator top(exported, {QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
   while (top.hasNext()) {
     const QString dir = top.next();
-    if (!dir.endsWith(u'/' + folderPath.join(u'/'))) continue;
-    return static_cast<int>(QDir(dir).entryList({QStringLiteral("Message*")}, QDir::Dirs).size());
+    if (dir.endsWith(u'/' + folderPath.join(u'/'))) return dir;
   }
-  return -1;
+  return {};
+}
+
+// The items pffexport wrote for the folder, each a folder of its own.
+QStringList PffexportItems(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("Message*"), QStringLiteral("Contact*")}, QDir::Dirs);
+}
+
+// The subjects of the folder's items for which pffexport wrote an attachment of that name (as
+// "<number>_<name>"), each followed by " (other content)" when it does not hold the content.
+QStringList PffexportHolders(const QString& folder, const QString& name, const QByteArray& content) {
+  QStringList holders;
+  for (const QString& item : PffexportItems(folder)) {
+    QString subject;
+    QFile headers(folder + '/' + item + "/OutlookHeaders.txt");
+    if (headers.open(QIODevice::ReadOnly))
+      for (const QString& line : QString::fromUtf8(headers.readAll()).split('\n'))
+        if (line.startsWith("Subject:")) subject = line.mid(8).trimmed();
+    for (const QFileInfo& file : QDir(folder + '/' + item + "/Attachments").entryInfoList(QDir::Files)) {
+      if (!file.fileName().endsWith('_' + name)) continue;
+      QFile read(file.filePath());
+      holders << (read.open(QIODevice::ReadOnly) && read.readAll() == content ? subject : subject + " (other content)");
+    }
+  }
+  return holders;
 }
 
 class DamagedIndexEndToEnd : public frame_testing::FrameEndToEnd,
@@ -108,7 +163,7 @@ class DamagedIndexEndToEnd : public frame_testing::FrameEndToEnd,
     store_ = postOffice_.folder() + "/postoffice.db";
     postoffice::testing::ChangeIndexKey(store_, damage.change);
     const QString lookUp = QString::fromUtf8(damage.lookUp);
-    ASSERT_NE(Count(store_, lookUp.arg(QString())), Count(store_, lookUp.arg("NOT INDEXED")))
+    ASSERT_NE(Single(store_, lookUp.arg(QString())), Single(store_, lookUp.arg("NOT INDEXED")))
         << "the damage misleads no look-up";
     FrameEndToEnd::SetUp();
   }
@@ -150,7 +205,14 @@ TEST_P(DamagedIndexEndToEnd, EveryFolderAndItemIsShownAndExported) {
   const QString file = dir_.filePath("out/Alice Archer.pst");
   EXPECT_EQ(PstSubjects(file, damage.folder), damage.items);
   ASSERT_EQ(frame_testing::RunQuietly(QStringLiteral("pffexport -q -t '%1' '%2'").arg(dir_.filePath("pff"), file)), 0);
-  EXPECT_EQ(PffexportItems(dir_.filePath("pff.export"), damage.folder), damage.items.size());
+  const QString exported = PffexportFolder(dir_.filePath("pff.export"), damage.folder);
+  EXPECT_EQ(PffexportItems(exported).size(), damage.items.size());
+  if (damage.attachment) {
+    const QByteArray stored =
+        Single(store_, QStringLiteral("SELECT content FROM attachments NOT INDEXED WHERE name = '%1'").arg(damage.attachment));
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_EQ(PffexportHolders(exported, damage.attachment, stored), QStringList{damage.holder});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, DamagedIndexEndToEnd, ::testing::ValuesIn(kDamages),

@@ -1,12 +1,14 @@
 // A post office whose content is made to cost a reader far more than its size, exported through
-// the wizard by the real Wellhead, Mailwright and the PST target: each hostile item fails at once
-// with its reason while the run goes on with the next, a folder whose name is too long is
-// exported under its cut name, and a folder whose path no request can hold fails with why.
-// Neither process swells: their peaks while the export runs stay within generous bounds.
+// the wizard by the real Wellhead, Mailwright and the PST target: each hostile item (message or
+// address-book entry) fails at once with its reason while the run goes on with the next, a folder
+// whose name is too long is exported under its cut name, and a folder whose path no request can
+// hold fails with why. Neither process swells: their peaks while the address book is listed and
+// the export runs stay within generous bounds.
 #include <QFile>
 #include <gtest/gtest.h>
 
 #include "app/frame/command_ids.h"
+#include "app/views/item_view.h"
 #include "bench/common/process_figures.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/pst/messaging/store.h"
@@ -49,12 +51,27 @@ QString Repeated(const QString& textSql, int64_t times) {
   return QStringLiteral("replace(hex(zeroblob(%1)), '00', %2)").arg(times).arg(textSql);
 }
 
+constexpr int kHostileBook = 2000;
+
+// An entry of the address book, with the field given when its name is not NULL; all as SQL.
+QString Entry(int id, int position, const QString& displayTextSql, const QString& fieldNameSql = QStringLiteral("NULL"),
+              const QString& fieldValueSql = QStringLiteral("NULL")) {
+  return QStringLiteral(
+             "INSERT INTO entries(id, book, position, display_text, name) VALUES (%1, %2, %3, %4, 'n');"
+             "INSERT INTO entry_fields(entry, position, name, value) SELECT %1, 1, %5, %6 WHERE %5 IS NOT NULL;")
+      .arg(id)
+      .arg(kHostileBook)
+      .arg(position)
+      .arg(displayTextSql, fieldNameSql, fieldValueSql);
+}
+
 constexpr int kMailbox = 4;
 constexpr int kHostile = 1000;
 constexpr int kLongName = 1001;
 constexpr int kDeepPath = 1002;  // and the levels below it
 constexpr int kDeepLevels = 5;
 constexpr int kLongNameItems = 100;
+constexpr int kHostileContacts = 1100;
 
 const QString kCrLf = QStringLiteral("char(13, 10)");
 
@@ -87,6 +104,19 @@ QString HostileContent() {
   sql += Mail(kHostile, ++position, Repeated(QStringLiteral("'SS'"), 10000000));
   sql += Mail(kHostile, ++position, QStringLiteral("'After 4'"));
 
+  // An address book of entries whose display text or field value is 20,000,000 characters long,
+  // each followed by one that is read as any other.
+  sql += QStringLiteral("INSERT INTO address_books(id, name, is_system) VALUES (%1, 'Hostile Contacts', 0);"
+                        "INSERT INTO folders(id, user, parent, position, name, type, address_book) "
+                        "VALUES (%2, 1, %3, %2, 'Hostile Contacts', 14, %1);")
+             .arg(kHostileBook)
+             .arg(kHostileContacts)
+             .arg(kMailbox);
+  sql += Entry(5001, 1, Repeated(QStringLiteral("'DD'"), 10000000));
+  sql += Entry(5002, 2, QStringLiteral("'After A'"));
+  sql += Entry(5003, 3, QStringLiteral("'Valued'"), QStringLiteral("'Comments'"), Repeated(QStringLiteral("'VV'"), 10000000));
+  sql += Entry(5004, 4, QStringLiteral("'After B'"));
+
   // A folder name of 50,000,000 characters, with readable items.
   sql += Folder(kLongName, kMailbox, Repeated(QStringLiteral("'LL'"), 25000000));
   for (int i = 1; i <= kLongNameItems; ++i) sql += Mail(kLongName, i, QStringLiteral("'Item %1'").arg(i));
@@ -106,8 +136,11 @@ QMap<QString, QStringList> ItemsByFolder(const QString& path) {
   std::function<void(pst::ndb::Nid)> walk = [&](pst::ndb::Nid folder) {
     for (const pst::messaging::FolderInfo& sub : store->SubFolders(folder)) {
       QStringList& subjects = items[QString::fromStdU16String(sub.name)];
-      for (pst::ndb::Nid id : store->Messages(sub.id))
-        subjects << QString::fromStdU16String(store->ReadMessage(id).props.GetString(mapi::id::kSubject));
+      for (pst::ndb::Nid id : store->Messages(sub.id)) {
+        const auto props = store->ReadMessage(id).props;
+        const std::u16string subject = props.GetString(mapi::id::kSubject);
+        subjects << QString::fromStdU16String(subject.empty() ? props.GetString(mapi::id::kDisplayName) : subject);
+      }
       walk(sub.id);
     }
   };
@@ -129,6 +162,16 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
   ASSERT_EQ(wellheads.size(), 1);
   bench::ResetPeak(wellheads.front());
   bench::ResetPeak(QCoreApplication::applicationPid());
+  // The listing shows a row for each entry, none of them carrying the whole text.
+  QString errorText;
+  CQvItemList& grid = frame().itemView().grid();
+  ASSERT_TRUE(frame().bridge()->ListFolderItems("Alice Archer<<GWTAG>>Mailbox<<GWTAG>>Hostile Contacts", errorText, &grid))
+      << errorText.toStdString();
+  ASSERT_TRUE(frame_testing::WaitUntil([&] { return Idle() && frame().itemView().isEnabled(); }));
+  QStringList listed;
+  for (int row = 0; row < grid.topLevelItemCount(); ++row) listed << grid.topLevelItem(row)->text(itemgrid::kSubject);
+  EXPECT_EQ(listed, (QStringList{"", "After A", "", "After B"}));
+
   QStringList failedTips;
   QString log;
   atResult_ = [&] {
@@ -147,6 +190,8 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
   }
 
   EXPECT_TRUE(grid_.contains("Mailbox\\Hostile|Mailbox\\Hostile|8|4|0|4|Completed")) << grid_.join('\n').toStdString();
+  EXPECT_TRUE(grid_.contains("Mailbox\\Hostile Contacts|Mailbox\\Hostile Contacts|4|2|0|2|Completed"))
+      << grid_.join('\n').toStdString();
   // The run's log names each failed item with its reason.
   for (const char* reason : {"The message \"Fields\" cannot be written as a MIME file: its own MIME copy holds more than "
                              "100000 header fields.",
@@ -154,7 +199,9 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
                              "fields that may name more than 100000 addresses.",
                              "The message \"Deep\" cannot be written as a MIME file: its own MIME copy nests its "
                              "multiparts 1000 levels deep",
-                             "cannot be read: its subject is 20000000 bytes long, more than the 65536 that can be read."})
+                             "cannot be read: its subject is 20000000 bytes long, more than the 65536 that can be read.",
+                             "cannot be read: its display text is 20000000 bytes long, more than the 65536 that can be read.",
+                             "The address-book entry \"Valued\" cannot be read: its field value \"VVV"})
     EXPECT_TRUE(log.contains(QString::fromUtf8(reason))) << reason << "\n" << log.left(4000).toStdString();
 
   // The long name is cut to a file name's 255 bytes; the levels whose paths fit are exported.
@@ -171,11 +218,12 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
   const QString file = dir_.filePath("out/Alice Archer.pst");
   const QMap<QString, QStringList> items = ItemsByFolder(file);
   EXPECT_EQ(items.value("Hostile"), (QStringList{"After 1", "After 2", "After 3", "After 4"}));
+  EXPECT_EQ(items.value("Hostile Contacts"), (QStringList{"After A", "After B"}));
   EXPECT_EQ(items.value(cutName).size(), kLongNameItems);
   EXPECT_TRUE(items.contains(QString(250, u'C')));
   EXPECT_EQ(items.value(QString(250, u'E')), QStringList());
   // pffexport finds them too.
-  QStringList expected{"Hostile: After 1", "Hostile: After 4"};
+  QStringList expected{"Hostile: After 1", "Hostile: After 4", "After A", "After B"};
   for (int i = 1; i <= kLongNameItems; i += 33) expected << cutName + QStringLiteral(": Item %1").arg(i);
   const frame_testing::PffexportFinding pff = FindWithPffexport(file, dir_.filePath("pff"), expected);
   EXPECT_EQ(pff.lacking, QStringList()) << pff.skipped;

@@ -28,8 +28,8 @@ class AccountObject : public GwObject {
       }
       case account::kSystemAddressBook: {
         args.Expect(0);
-        std::optional<store::RowId> book = office_->SystemAddressBook();
-        return ObjectResult(book ? MakeAddressBook(office_, *book) : nullptr);
+        std::optional<store::AddressBookRecord> book = office_->SystemAddressBook();
+        return ObjectResult(book ? MakeAddressBook(office_, book->id, user_.id, book->name) : nullptr);
       }
       case account::kTrash: args.Expect(0); return ObjectResult(MakeTrash(office_, user_));
       case account::kDamageNotes:

@@ -4,6 +4,7 @@
 #include "platform/groupwise/objects/collection.h"
 #include "platform/groupwise/objects/gw_object.h"
 #include "platform/groupwise/objects/objects.h"
+#include "platform/groupwise/oversized_text.h"
 #include "platform/members/groupwise.h"
 
 namespace groupwise {
@@ -39,6 +40,7 @@ class EntryObject : public GwObject {
  protected:
   Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
     RequireRead(call);
+    if (entry_.oversized) RaiseOversizedText(entry_);
     if (id == member::entry::kSavePhoto) {
       args.Expect(1);
       SavePhoto(args.Text(0));
@@ -80,30 +82,37 @@ class EntryObject : public GwObject {
 
 class AddressBookObject : public GwObject {
  public:
-  AddressBookObject(Office office, store::RowId book)
-      : GwObject(ObjectKind::AddressBook, {}), office_(std::move(office)), book_(book) {}
+  AddressBookObject(Office office, store::RowId book, store::RowId user, QString listName)
+      : GwObject(ObjectKind::AddressBook, {}),
+        office_(std::move(office)),
+        book_(book),
+        user_(user),
+        listName_(std::move(listName)) {}
 
  protected:
   Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
     RequireRead(call);
     args.Expect(0);
     if (id != member::address_book::kEntries) MemberNotFound();
-    std::vector<store::RowId> ids = office_->Entries(book_);
-    size_t count = ids.size();
+    store::ItemIds entries = office_->Entries(book_, user_, listName_);
+    size_t count = entries.ids.size();
     return ObjectResult(std::make_shared<Collection>(
         ObjectKind::EntryCollection, QString(), member::entries::kCount, count,
-        [office = office_, ids = std::move(ids)](size_t i) { return MakeEntry(office, ids[i]); }));
+        [office = office_, ids = std::move(entries.ids)](size_t i) { return MakeEntry(office, ids[i]); },
+        std::move(entries.unchecked)));
   }
 
  private:
   Office office_;
   store::RowId book_;
+  store::RowId user_;
+  QString listName_;
 };
 
 }  // namespace
 
-com::DispatchPtr MakeAddressBook(Office office, store::RowId book) {
-  return std::make_shared<AddressBookObject>(std::move(office), book);
+com::DispatchPtr MakeAddressBook(Office office, store::RowId book, store::RowId user, QString listName) {
+  return std::make_shared<AddressBookObject>(std::move(office), book, user, std::move(listName));
 }
 
 com::DispatchPtr MakeEntry(Office office, store::RowId entry) {

@@ -51,7 +51,9 @@ class FolderObject : public GwObject {
         return ObjectResult(MessageCollection(office_, folder_.name, std::move(items)));
       }
       case folder::kAddressBook:
-        return ObjectResult(folder_.addressBook ? MakeAddressBook(office_, *folder_.addressBook) : nullptr);
+        return ObjectResult(folder_.addressBook
+                                ? MakeAddressBook(office_, *folder_.addressBook, folder_.user, folder_.name)
+                                : nullptr);
       default: MemberNotFound();
     }
   }

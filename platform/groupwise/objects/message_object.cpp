@@ -55,7 +55,7 @@ class MessageObject : public GwObject {
   std::optional<Variant> Common(com::DispId id) {
     switch (id) {
       case message::kAttachments: {
-        std::vector<store::AttachmentRecord> attachments = office_->Attachments(record_.id);
+        std::vector<store::AttachmentRecord> attachments = office_->Attachments(record_);
         size_t count = attachments.size();
         return ObjectResult(std::make_shared<Collection>(
             ObjectKind::AttachmentCollection, record_.itemId, member::attachments::kCount, count,

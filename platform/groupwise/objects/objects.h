@@ -19,7 +19,8 @@ com::DispatchPtr MakeMessage(Office office, store::RowId message);
 com::DispatchPtr MakeAttachment(Office office, store::AttachmentRecord attachment);
 com::DispatchPtr MakeDocument(Office office, store::RowId document);
 com::DispatchPtr MakeCategories(QString identity, QStringList names);
-com::DispatchPtr MakeAddressBook(Office office, store::RowId book);
+// The book as the user reads it, under the name its list goes by in a note on damage.
+com::DispatchPtr MakeAddressBook(Office office, store::RowId book, store::RowId user, QString listName);
 com::DispatchPtr MakeEntry(Office office, store::RowId entry);
 
 }  // namespace groupwise

@@ -39,7 +39,7 @@ ItemTally& ItemTally::operator+=(const ItemTally& other) {
   return *this;
 }
 
-ItemCensus::ItemCensus(Database& db) {
+ItemCensus::ItemCensus(Database& db) : attachments_(db, "SELECT message, id FROM attachments NOT INDEXED") {
   // The tests are SQL's own, as the look-ups make them. The columns lie at the start of each row,
   // on the table's own pages: the pages of the rows' large values are not read.
   db.Run("SELECT id, user, folder, in_trash = 0, in_trash = 1, box_type = ?1 FROM messages NOT INDEXED",

@@ -1,13 +1,15 @@
 // What the messages table itself holds for each folder and each user's trash, counted in one scan
-// that goes by no index. A look-up through an index that finds fewer, more or other rows has met
-// damage in the index: SQLite's own checks pass over an index whose keys a flipped byte changed,
-// and its look-ups then miss rows without an error.
+// that goes by no index, and which attachments the attachments table holds for each message. A
+// look-up through an index that finds fewer, more or other rows has met damage in the index:
+// SQLite's own checks pass over an index whose keys a flipped byte changed, and its look-ups then
+// miss rows without an error.
 #pragma once
 
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/groupwise/store/part_census.h"
 #include "platform/groupwise/store/records.h"
 
 namespace groupwise::store {
@@ -28,7 +30,7 @@ struct ItemTally {
 
 class ItemCensus {
  public:
-  // Reads the table's rows but not their large values; raises StoreError when it cannot be read
+  // Reads the tables' rows but not their large values; raises StoreError when one cannot be read
   // whole.
   explicit ItemCensus(Database& db);
 
@@ -36,11 +38,13 @@ class ItemCensus {
   ItemTally Folder(RowId folder) const;
   ItemTally OutgoingIn(RowId folder) const;
   ItemTally Trash(RowId user) const;
+  std::span<const RowId> Attachments(RowId message) const { return attachments_.Of(message); }
 
  private:
   std::unordered_map<RowId, ItemTally> folders_;
   std::unordered_map<RowId, ItemTally> outgoing_;
   std::unordered_map<RowId, ItemTally> trash_;  // by user
+  PartCensus attachments_;
 };
 
 }  // namespace groupwise::store

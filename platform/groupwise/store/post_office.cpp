@@ -1,5 +1,9 @@
 #include "platform/groupwise/store/post_office.h"
 
+#include <algorithm>
+#include <span>
+#include <tuple>
+
 #include "common/shown_value.h"
 #include "platform/groupwise/store/layout_check.h"
 #include "platform/groupwise/store/schema.h"
@@ -26,7 +30,45 @@ std::optional<int32_t> OptionalInt32(const Row& row, int column) {
 }
 
 EntryRecord ReadEntry(const Row& row) {
-  return {row.Int(0), row.Text(1), row.Text(2), row.Int(3) != 0, row.OptionalInt(4)};
+  return {row.Int(0), row.Text(1), row.Text(2), row.Int(3) != 0, row.OptionalInt(4), std::nullopt};
+}
+
+// The attachment's columns from the first on.
+AttachmentRecord ReadAttachment(const Row& row, int first) {
+  return {row.Int(first), row.Text(first + 1), static_cast<int32_t>(row.Int(first + 2)), row.Text(first + 3),
+          row.Text(first + 4), row.Int(first + 5), row.OptionalInt(first + 6)};
+}
+
+// Whether a look-up found the rows the census holds, in whatever order.
+bool SameRows(std::vector<RowId> found, std::span<const RowId> held) {
+  std::sort(found.begin(), found.end());
+  return std::equal(found.begin(), found.end(), held.begin(), held.end());
+}
+
+// The rows of an owner as the census holds them, each read by its id from the table, in the
+// order of their positions; the statement's first column is the position.
+template <typename Record>
+std::vector<Record> ReadByIds(Database& db, const char* sql, std::span<const RowId> ids,
+                              const std::function<Record(const Row&)>& read) {
+  struct Placed {
+    int64_t position;
+    RowId id;
+    Record record;
+  };
+  std::vector<Placed> placed;
+  for (RowId id : ids) db.Run(sql, {id}, [&](const Row& row) { placed.push_back({row.Int(0), id, read(row)}); });
+  std::sort(placed.begin(), placed.end(),
+            [](const Placed& a, const Placed& b) { return std::tie(a.position, a.id) < std::tie(b.position, b.id); });
+  std::vector<Record> records;
+  records.reserve(placed.size());
+  for (Placed& one : placed) records.push_back(std::move(one.record));
+  return records;
+}
+
+QString DamagedIndexText(const QString& path, const char* what, const QString& listName) {
+  return QStringLiteral("The post office file %1 is damaged: its index of the %2 of \"%3\" does not agree with them; "
+                        "they were read without it.")
+      .arg(ShownValue(path), QLatin1String(what), ShownValue(listName));
 }
 
 // Far deeper than any mailbox is kept: every reader of the tree holds each level's folder while
@@ -137,24 +179,37 @@ std::shared_ptr<const FolderPlacement> PostOffice::Placement() {
   return placement_;
 }
 
-PostOffice::Census PostOffice::CurrentCensus() {
+template <typename Counts>
+PostOffice::Census<Counts> PostOffice::Current(std::optional<Census<Counts>>& kept,
+                                               const std::function<Counts()>& make) {
   std::lock_guard lock(mutex_);
   const int64_t version = db_.DataVersion();
-  if (census_ && census_->version == version) return *census_;
-  Census census{nullptr, {}, version};
+  if (kept && kept->version == version) return *kept;
+  Census<Counts> census{nullptr, {}, version};
   try {
-    census.counts = std::make_shared<const ItemCensus>(db_);
+    census.counts = std::make_shared<const Counts>(make());
   } catch (const StoreError& e) {
     census.failure = e.text();
   }
-  census_ = census;
+  kept = census;
   return census;
+}
+
+PostOffice::Census<ItemCensus> PostOffice::CurrentCensus() {
+  return Current<ItemCensus>(census_, [this] { return ItemCensus(db_); });
+}
+
+void PostOffice::NoteIndexDamage(int64_t censusVersion, RowId user, const QString& note) {
+  if (db_.DataVersion() != censusVersion) return;
+  std::lock_guard lock(mutex_);
+  QStringList& notes = indexNotes_[user];
+  if (!notes.contains(note)) notes.append(note);
 }
 
 ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
                             const std::function<ItemTally(const ItemCensus&)>& held, RowId user,
                             const QString& listName) {
-  const Census census = CurrentCensus();
+  const Census<ItemCensus> census = CurrentCensus();
   std::vector<RowId> ids;
   std::optional<StoreError> indexFailure;
   try {
@@ -175,16 +230,7 @@ ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue
     if (indexFailure) throw;
     return {std::move(ids), NotReadText(expected.count, ids.size(), e.text())};
   }
-  // Another program's change since the census is no damage.
-  if (db_.DataVersion() == census.version) {
-    const QString note =
-        QStringLiteral("The post office file %1 is damaged: its index of the items of \"%2\" does not agree with "
-                       "them; they were read without it.")
-            .arg(ShownValue(path()), ShownValue(listName));
-    std::lock_guard lock(mutex_);
-    QStringList& notes = indexNotes_[user];
-    if (!notes.contains(note)) notes.append(note);
-  }
+  NoteIndexDamage(census.version, user, DamagedIndexText(path(), "items", listName));
   return {std::move(fromTable), {}};
 }
 
@@ -255,7 +301,7 @@ MessageRecord PostOffice::Message(RowId id) {
       BoundedText("sender_address") + ", " + BoundedText("sender_type") +
       ", created, exclude, mail_flag, priority, body_plain, body_rtf, raw_mime IS NOT NULL, delivered, modified, "
       "deferred, start_date, end_date, due_date, alarm, completed, percent, busy_type, " +
-      BoundedText("place") + ", document, " + AnyPartTextBeyondBound() + ", place IS NOT NULL FROM messages WHERE id = ?1";
+      BoundedText("place") + ", document, " + ShortTexts::OfMessages().AnyPartTextBeyondBound() + ", place IS NOT NULL FROM messages WHERE id = ?1";
   db_.Run(sql.c_str(), {id, kMaxTextBytes}, [&](const Row& row) {
             MessageRecord m;
             m.id = row.Int(0);
@@ -294,14 +340,14 @@ MessageRecord PostOffice::Message(RowId id) {
             found = std::move(m);
           });
   if (!found) Missing("message", id);
-  if (textBeyondBound) found->oversized = OversizedTextOf(id);
+  if (textBeyondBound) found->oversized = OversizedTextOf(ShortTexts::OfMessages(), id);
   return *found;
 }
 
-std::optional<OversizedText> PostOffice::OversizedTextOf(RowId message) {
+std::optional<OversizedText> PostOffice::OversizedTextOf(const ShortTexts& texts, RowId record) {
   std::optional<int> text;
   int64_t row = 0, bytes = 0;
-  db_.Run(FirstTextBeyondBound().c_str(), {message, kMaxTextBytes}, [&](const Row& found) {
+  db_.Run(texts.FirstTextBeyondBound().c_str(), {record, kMaxTextBytes}, [&](const Row& found) {
     text = static_cast<int>(found.Int(0));
     row = found.Int(1);
     bytes = found.Int(2);
@@ -309,10 +355,10 @@ std::optional<OversizedText> PostOffice::OversizedTextOf(RowId message) {
   if (!text) return std::nullopt;
   // The start and the end of the value are all that a text showing it needs, each read on its own.
   QString start, end;
-  const char* part = ShortTextPart(*text).c_str();
-  db_.Run(part, {message, row, kShownValueLength}, [&](const Row& found) { start = found.Text(0); });
-  db_.Run(part, {message, row, -kShownValueLength}, [&](const Row& found) { end = found.Text(0); });
-  return OversizedText{QString::fromLatin1(ShortTextField(*text)), bytes, ShownValue(start + end)};
+  const char* part = texts.Part(*text).c_str();
+  db_.Run(part, {record, row, kShownValueLength}, [&](const Row& found) { start = found.Text(0); });
+  db_.Run(part, {record, row, -kShownValueLength}, [&](const Row& found) { end = found.Text(0); });
+  return OversizedText{QString::fromLatin1(texts.Field(*text)), bytes, ShownValue(start + end)};
 }
 
 QByteArray PostOffice::RawMime(RowId message) {
@@ -330,14 +376,32 @@ std::vector<RecipientRecord> PostOffice::Recipients(RowId message) {
   return recipients;
 }
 
-std::vector<AttachmentRecord> PostOffice::Attachments(RowId message) {
+std::vector<AttachmentRecord> PostOffice::Attachments(const MessageRecord& message) {
+  const Census<ItemCensus> census = CurrentCensus();
   std::vector<AttachmentRecord> attachments;
-  db_.Run("SELECT id, name, type, mime_type, content_id, length(content), embedded_message FROM attachments "
-          "WHERE message = ?1 ORDER BY position, id",
-          {message}, [&](const Row& row) {
-            attachments.push_back({row.Int(0), row.Text(1), static_cast<int32_t>(row.Int(2)), row.Text(3),
-                                   row.Text(4), row.Int(5), row.OptionalInt(6)});
-          });
+  std::optional<StoreError> indexFailure;
+  try {
+    db_.Run("SELECT id, name, type, mime_type, content_id, length(content), embedded_message FROM attachments "
+            "WHERE message = ?1 ORDER BY position, id",
+            {message.id}, [&](const Row& row) { attachments.push_back(ReadAttachment(row, 0)); });
+  } catch (const StoreError& e) {
+    indexFailure = e;
+  }
+  // Without a census the message's folder says that its items could not be checked.
+  if (!census.counts) {
+    if (indexFailure) throw *indexFailure;
+    return attachments;
+  }
+  const std::span<const RowId> held = census.counts->Attachments(message.id);
+  std::vector<RowId> found;
+  for (const AttachmentRecord& attachment : attachments) found.push_back(attachment.id);
+  if (!indexFailure && SameRows(std::move(found), held)) return attachments;
+  attachments = ReadByIds<AttachmentRecord>(
+      db_,
+      "SELECT position, id, name, type, mime_type, content_id, length(content), embedded_message FROM attachments "
+      "NOT INDEXED WHERE id = ?1",
+      held, [](const Row& row) { return ReadAttachment(row, 1); });
+  NoteIndexDamage(census.version, message.user, DamagedIndexText(path(), "attachments", message.subject.trimmed()));
   return attachments;
 }
 
@@ -365,31 +429,67 @@ QByteArray PostOffice::DocumentContent(RowId id) {
   return content;
 }
 
-std::optional<RowId> PostOffice::SystemAddressBook() {
-  std::optional<RowId> book;
-  db_.Run("SELECT id FROM address_books WHERE is_system = 1 ORDER BY id LIMIT 1", {},
-          [&](const Row& row) { book = row.Int(0); });
+std::optional<AddressBookRecord> PostOffice::SystemAddressBook() {
+  std::optional<AddressBookRecord> book;
+  db_.Run("SELECT id, CASE WHEN length(CAST(name AS BLOB)) <= ?1 THEN name ELSE substr(name, 1, ?1) END "
+          "FROM address_books WHERE is_system = 1 ORDER BY id LIMIT 1",
+          {kMaxTextBytes}, [&](const Row& row) { book = AddressBookRecord{row.Int(0), row.Text(1)}; });
   return book;
 }
 
-std::vector<RowId> PostOffice::Entries(RowId book) {
-  return Ids("SELECT id FROM entries WHERE book = ?1 ORDER BY position, id", {book});
+ItemIds PostOffice::Entries(RowId book, RowId user, const QString& listName) {
+  const Census<PartCensus> census =
+      Current<PartCensus>(entryCensus_, [this] { return PartCensus(db_, "SELECT book, id FROM entries NOT INDEXED"); });
+  std::vector<RowId> ids;
+  std::optional<StoreError> indexFailure;
+  try {
+    ids = Ids("SELECT id FROM entries WHERE book = ?1 ORDER BY position, id", {book});
+  } catch (const StoreError& e) {
+    indexFailure = e;
+  }
+  if (!census.counts) {
+    if (indexFailure) throw *indexFailure;
+    return {std::move(ids), UncheckedText(census.failure)};
+  }
+  const std::span<const RowId> held = census.counts->Of(book);
+  if (!indexFailure && SameRows(ids, held)) return {std::move(ids), {}};
+  std::vector<RowId> fromTable;
+  try {
+    fromTable = ReadByIds<RowId>(db_, "SELECT position, id FROM entries NOT INDEXED WHERE id = ?1", held,
+                                 [](const Row& row) { return row.Int(1); });
+  } catch (const StoreError& e) {
+    if (indexFailure) throw;
+    return {std::move(ids), NotReadText(static_cast<int64_t>(held.size()), ids.size(), e.text())};
+  }
+  NoteIndexDamage(census.version, user, DamagedIndexText(path(), "items", listName));
+  return {std::move(fromTable), {}};
 }
 
 EntryRecord PostOffice::Entry(RowId id) {
   std::optional<EntryRecord> entry;
-  db_.Run("SELECT id, display_text, name, photo IS NOT NULL, mailbox_user FROM entries WHERE id = ?1", {id},
-          [&](const Row& row) { entry = ReadEntry(row); });
+  bool textBeyondBound = false;
+  static const std::string sql = "SELECT id, " + BoundedText("display_text") + ", " + BoundedText("name") +
+                                 ", photo IS NOT NULL, mailbox_user, " +
+                                 ShortTexts::OfEntries().AnyPartTextBeyondBound() + " FROM entries WHERE id = ?1";
+  db_.Run(sql.c_str(), {id, kMaxTextBytes}, [&](const Row& row) {
+    entry = ReadEntry(row);
+    // The entry's own texts are NULL only beyond the bound (or in a damaged row, which the look for
+    // the text then does not confirm).
+    textBeyondBound = row.IsNull(1) || row.IsNull(2) || row.Int(5) != 0;
+  });
   if (!entry) Missing("address-book entry", id);
+  if (textBeyondBound) entry->oversized = OversizedTextOf(ShortTexts::OfEntries(), id);
   return *entry;
 }
 
 std::optional<EntryRecord> PostOffice::FindSystemEntry(const QString& displayText) {
   std::optional<EntryRecord> entry;
-  db_.Run("SELECT e.id, e.display_text, e.name, e.photo IS NOT NULL, e.mailbox_user FROM entries e "
+  // The texts read are within the bound: an entry found is one whose display text is the request's.
+  db_.Run("SELECT e.id, e.display_text, CASE WHEN length(CAST(e.name AS BLOB)) <= ?2 THEN e.name END, "
+          "e.photo IS NOT NULL, e.mailbox_user FROM entries e "
           "JOIN address_books b ON b.id = e.book WHERE b.is_system = 1 AND e.display_text = ?1 COLLATE NOCASE "
           "ORDER BY e.position, e.id LIMIT 1",
-          {displayText}, [&](const Row& row) { entry = ReadEntry(row); });
+          {displayText, kMaxTextBytes}, [&](const Row& row) { entry = ReadEntry(row); });
   return entry;
 }
 

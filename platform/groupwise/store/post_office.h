@@ -13,7 +13,9 @@
 #include "platform/groupwise/store/database.h"
 #include "platform/groupwise/store/folder_placement.h"
 #include "platform/groupwise/store/item_census.h"
+#include "platform/groupwise/store/part_census.h"
 #include "platform/groupwise/store/records.h"
+#include "platform/groupwise/store/short_texts.h"
 
 namespace groupwise::store {
 
@@ -60,9 +62,10 @@ class PostOffice {
   std::vector<RowId> ChildFolders(RowId folder);
 
   // A folder's messages come through the messages' indexes, checked against a census of the
-  // messages' table made when first needed (and again once another program has changed the
-  // file). Where the two disagree the index is damaged: the folder is read from the table, and
-  // the damage noted. Without a census the ids say why they are unchecked.
+  // messages' and attachments' tables made when first needed (and again once another program has
+  // changed the file). Where the two disagree the index is damaged: the folder is read from the
+  // table, and the damage noted. Without a census the ids say why they are unchecked: neither the
+  // folder's messages nor their attachments could be checked.
   ItemIds FolderMessages(const FolderRecord& folder);
   // What a Sent Items folder shows: its own messages and the user's outgoing items that stay in
   // the mailbox (which the mailbox listing leaves to this folder).
@@ -75,14 +78,22 @@ class PostOffice {
   MessageRecord Message(RowId id);
   QByteArray RawMime(RowId message);
   std::vector<RecipientRecord> Recipients(RowId message);
-  std::vector<AttachmentRecord> Attachments(RowId message);
+  // The message's attachments through their index, checked against the census as a folder's
+  // messages are; where they disagree they are read from the table by the census's ids.
+  std::vector<AttachmentRecord> Attachments(const MessageRecord& message);
   QByteArray AttachmentContent(RowId attachment);
   QStringList MessageCategories(RowId message);
   DocumentRecord Document(RowId id);
   QByteArray DocumentContent(RowId id);
 
-  std::optional<RowId> SystemAddressBook();
-  std::vector<RowId> Entries(RowId book);
+  std::optional<AddressBookRecord> SystemAddressBook();
+  // The book's entries through their index, checked against a census of the entries' table made
+  // when first needed (and again once another program has changed the file); where the two
+  // disagree the entries are read from the table by the census's ids, and the damage is noted for
+  // the user under the list's name. Without a census the ids say why they are unchecked.
+  ItemIds Entries(RowId book, RowId user, const QString& listName);
+  // An entry with a text field beyond kMaxTextBytes is read without its texts, and notes the first
+  // such field (its own, or its fields' or categories').
   EntryRecord Entry(RowId id);
   // The system address-book entry whose display text is the text (letter case aside).
   std::optional<EntryRecord> FindSystemEntry(const QString& displayText);
@@ -91,10 +102,10 @@ class PostOffice {
   QByteArray Photo(RowId entry);
 
  private:
-  // A census of the messages' table for the file as it was when it was made; without counts,
-  // why it could not be made.
+  // A census for the file as it was when it was made; without counts, why it could not be made.
+  template <typename Counts>
   struct Census {
-    std::shared_ptr<const ItemCensus> counts;
+    std::shared_ptr<const Counts> counts;
     QString failure;
     int64_t version = 0;
   };
@@ -107,9 +118,15 @@ class PostOffice {
   std::vector<RowId> Ids(const char* sql, const std::vector<SqlValue>& params);
   QStringList Names(const char* sql, RowId owner);
   [[noreturn]] void Missing(const char* what, RowId id);
-  std::optional<OversizedText> OversizedTextOf(RowId message);
+  std::optional<OversizedText> OversizedTextOf(const ShortTexts& texts, RowId record);
   std::shared_ptr<const FolderPlacement> Placement();
-  Census CurrentCensus();
+  // The census kept when the file has not changed since, else a new one.
+  template <typename Counts>
+  Census<Counts> Current(std::optional<Census<Counts>>& kept, const std::function<Counts()>& make);
+  Census<ItemCensus> CurrentCensus();
+  // The note on an index that did not agree with its table, unless the file changed since the
+  // census (another program's change is no damage).
+  void NoteIndexDamage(int64_t censusVersion, RowId user, const QString& note);
   // The look-up's ids when the census holds the same rows, else the table's; listName names the
   // list in the note on a damaged index.
   ItemIds Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
@@ -119,7 +136,8 @@ class PostOffice {
   std::mutex mutex_;  // guards what follows
   std::shared_ptr<const FolderPlacement> placement_;
   int64_t placementVersion_ = 0;
-  std::optional<Census> census_;
+  std::optional<Census<ItemCensus>> census_;
+  std::optional<Census<PartCensus>> entryCensus_;
   std::unordered_map<RowId, QStringList> indexNotes_;  // by user
 };
 

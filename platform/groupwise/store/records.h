@@ -91,12 +91,20 @@ struct DocumentRecord {
   QString name;
 };
 
+struct AddressBookRecord {
+  RowId id = 0;
+  QString name;
+};
+
 struct EntryRecord {
   RowId id = 0;
   QString displayText;
   QString name;
   bool hasPhoto = false;
   std::optional<RowId> mailboxUser;
+  // The first text field of the entry, its fields or categories that is too long to read; the
+  // entry's own texts are read empty then.
+  std::optional<OversizedText> oversized;
 };
 
 struct FieldRecord {

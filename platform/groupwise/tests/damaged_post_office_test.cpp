@@ -1,7 +1,7 @@
 // Post office files with damage: folders that have no place in their tree are placed under the
 // mailbox's top folder with all they hold, and noted; an index that does not agree with its
-// table hides nothing, and is noted; items that cannot be checked say so; a sound file has
-// nothing to note.
+// table hides nothing (no item, address-book entry or attachment), and is noted; items that
+// cannot be checked say so; a sound file has nothing to note.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "platform/groupwise/store/post_office.h"
+#include "platform/members/groupwise_values.h"
 #include "tools/postoffice/post_office_builder.h"
 #include "tools/postoffice/testing/store_damage.h"
 
@@ -286,6 +287,171 @@ TEST(DamagedPostOffice, ItemsThatCannotBeCheckedSaySo) {
     ADD_FAILURE() << "the first folder's items were read";
   } catch (const store::StoreError& e) {
     EXPECT_TRUE(e.text().endsWith(QStringLiteral("(database disk image is malformed)."))) << e.text().toStdString();
+  }
+}
+
+// User u: "Inbox" of 30 messages m0..m29 with the attachments a0..a3 each, and "Contacts" of 60
+// entries e0..e59; the system address book holds U's own entry and s0..s19. Rows of attachments
+// and entries take a good part of a page each, so that their tables span many pages.
+void BuildBooksAndAttachments(const QString& path) {
+  PostOfficeBuilder builder(path, QStringLiteral("PARTS"));
+  const Id u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
+  const Id inbox = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Inbox"), 0);
+  for (int i = 0; i < 30; ++i) {
+    postoffice::MessageSpec message = Mail(qPrintable(QStringLiteral("m%1").arg(i)));
+    for (int a = 0; a < 4; ++a)
+      message.attachments.push_back({QStringLiteral("m%1-a%2").arg(i).arg(a), QByteArray(1500, 'c'), {}, {}, nullptr});
+    builder.AddMessage(inbox, message);
+  }
+  const Id contacts = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Contacts"), folder_type::kContacts);
+  for (int i = 0; i < 60; ++i)
+    builder.AddEntry(builder.FolderAddressBook(contacts),
+                     {QStringLiteral("e%1").arg(i), {}, {}, {}, QByteArray(1500, 'p')});
+  for (int i = 0; i < 20; ++i) builder.AddEntry(builder.SystemAddressBook(), {QStringLiteral("s%1").arg(i), {}, {}, {}, {}});
+  builder.Commit();
+}
+
+// Each message of the Inbox with its attachments' names, the Contacts' entries and the system
+// address book's, as U reads them; a list that could not be checked says so.
+QStringList Parts(store::PostOffice& office) {
+  const store::UserRecord u = *office.FindUser(QStringLiteral("u"));
+  QStringList lines;
+  auto entries = [&](const QString& label, const store::ItemIds& items) {
+    QStringList names;
+    for (store::RowId id : items.ids) names << office.Entry(id).displayText;
+    lines << label + QStringLiteral(": ") + names.join(u',') + (items.unchecked.isEmpty() ? "" : " (unchecked)");
+  };
+  for (store::RowId id : office.ChildFolders(office.RootFolder(u.id)->id)) {
+    const store::FolderRecord folder = *office.Folder(id);
+    if (folder.addressBook) {
+      entries(folder.name, office.Entries(*folder.addressBook, u.id, folder.name));
+      continue;
+    }
+    const store::ItemIds messages = office.FolderMessages(folder);
+    if (!messages.unchecked.isEmpty()) lines << folder.name + QStringLiteral(" (unchecked)");
+    for (store::RowId message : messages.ids) {
+      const store::MessageRecord record = office.Message(message);
+      QStringList names;
+      for (const store::AttachmentRecord& attachment : office.Attachments(record)) names << attachment.name;
+      lines << record.subject + QStringLiteral(": ") + names.join(u',');
+    }
+  }
+  const store::AddressBookRecord system = *office.SystemAddressBook();
+  entries(QStringLiteral("System"), office.Entries(system.id, u.id, system.name));
+  return lines;
+}
+
+QStringList WholeParts() {
+  QStringList lines;
+  for (int i = 0; i < 30; ++i) {
+    QStringList names;
+    for (int a = 0; a < 4; ++a) names << QStringLiteral("m%1-a%2").arg(i).arg(a);
+    lines << QStringLiteral("m%1: ").arg(i) + names.join(u',');
+  }
+  lines << QStringLiteral("Contacts: ") + Numbered("e", 60).join(u',');
+  lines << QStringLiteral("System: U,") + Numbered("s", 20).join(u',');
+  return lines;
+}
+
+// The entries of an address book and the attachments of a message go by their own indexes: one
+// that a damaged byte misleads hides none of them, and is noted.
+TEST(DamagedPostOffice, ADamagedIndexHidesNoEntryAndNoAttachment) {
+  struct Case {
+    const char* label;
+    // Without a row: a page of the index that lost entries.
+    postoffice::testing::IndexKeyChange damage;
+    const char* lookUp;  // misled by the damage ("%1" for NOT INDEXED)
+    QStringList lists;   // whose notes say their index did not agree; empty: some, whichever the damage met
+  };
+  const char* ofContacts = "SELECT sum(id) FROM entries %1 WHERE book = "
+                           "(SELECT address_book FROM folders NOT INDEXED WHERE name = 'Contacts')";
+  const char* ofM7 = "SELECT sum(id) FROM attachments %1 WHERE message = "
+                     "(SELECT id FROM messages NOT INDEXED WHERE subject = 'm7')";
+  const Case cases[] = {
+      {"an entry's book changed", {"entries_by_book", "display_text = 'e30'", 0, "100"}, ofContacts,
+       {"items of \"Contacts\""}},
+      {"an entry's key led to an entry of another book",
+       {"entries_by_book", "display_text = 'e3'", 2, "(SELECT id FROM entries WHERE display_text = 's3')"}, ofContacts,
+       {"items of \"Contacts\""}},
+      {"an index page of entries that lost some", {"entries_by_book", nullptr, 0, nullptr}, ofContacts, {}},
+      // A key out of order misleads the look-up of the next message as well.
+      {"an attachment's message changed", {"attachments_by_message", "name = 'm7-a2'", 0, "100"}, ofM7,
+       {"attachments of \"m7\"", "attachments of \"m8\""}},
+      {"an attachment's key led to another message's",
+       {"attachments_by_message", "name = 'm7-a0'", 2, "(SELECT id FROM attachments WHERE name = 'm9-a0')"}, ofM7,
+       {"attachments of \"m7\""}},
+      {"an index page of attachments that lost some", {"attachments_by_message", nullptr, 0, nullptr},
+       "SELECT count(*) FROM attachments %1 WHERE message > 0", {}},
+  };
+  QTemporaryDir dir;
+  const QString sound = dir.filePath(QStringLiteral("as built.db"));
+  BuildBooksAndAttachments(sound);
+  {
+    auto office = store::PostOffice::Open(sound);
+    EXPECT_EQ(Parts(*office), WholeParts());
+    EXPECT_TRUE(office->DamageNotes(office->FindUser(QStringLiteral("u"))->id).isEmpty());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const QString path = dir.filePath(QString::fromUtf8(c.label) + QStringLiteral(".db"));
+    ASSERT_TRUE(QFile::copy(sound, path));
+    if (c.damage.row)
+      postoffice::testing::ChangeIndexKey(path, c.damage);
+    else
+      postoffice::testing::DropIndexEntries(path, c.damage.index);
+    const QString lookUp = QString::fromUtf8(c.lookUp);
+    const Found found = LookUps(path, lookUp.arg(QString()), lookUp.arg(QStringLiteral("NOT INDEXED")));
+    ASSERT_NE(found.throughIndex, found.inTable) << "the damage misleads no look-up";
+
+    auto office = store::PostOffice::Open(path);
+    EXPECT_EQ(Parts(*office), WholeParts());
+    const QStringList notes = office->DamageNotes(office->FindUser(QStringLiteral("u"))->id);
+    QStringList expected;
+    for (const QString& list : c.lists)
+      expected << QStringLiteral("The post office file %1 is damaged: its index of the %2 does not agree with them; "
+                                 "they were read without it.")
+                      .arg(path, list);
+    if (c.lists.isEmpty()) {
+      EXPECT_FALSE(notes.isEmpty());
+      for (const QString& note : notes) EXPECT_TRUE(note.contains(QLatin1String("does not agree"))) << note.toStdString();
+    } else {
+      EXPECT_EQ(notes, expected) << notes.join(u'\n').toStdString();
+    }
+  }
+}
+
+// A table of entries or attachments SQLite cannot read whole leaves their indexes unchecked: an
+// address book offers what its index finds with why it may not be all, and so does every folder
+// of messages, whose attachments could not be checked.
+TEST(DamagedPostOffice, EntriesAndAttachmentsThatCannotBeCheckedSaySo) {
+  QTemporaryDir dir;
+  const QString sound = dir.filePath(QStringLiteral("as built.db"));
+  BuildBooksAndAttachments(sound);
+  const QString malformed = QStringLiteral(
+      "The items of this folder could not be checked against the post office file, so some may be missing. The post "
+      "office file %1 cannot be read: it is damaged or not a post office (database disk image is malformed).");
+  for (const char* table : {"entries", "attachments"}) {
+    SCOPED_TRACE(table);
+    const QString path = dir.filePath(QString::fromUtf8(table) + QStringLiteral(".db"));
+    ASSERT_TRUE(QFile::copy(sound, path));
+    postoffice::testing::DamagePages(path, table, DamagedPages::FirstLeaf);
+    auto office = store::PostOffice::Open(path);
+    const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
+    const std::vector<store::RowId> folders = office->ChildFolders(office->RootFolder(u.id)->id);
+    ASSERT_EQ(folders.size(), 2u);
+    const store::FolderRecord inbox = *office->Folder(folders[0]);
+    const store::FolderRecord contacts = *office->Folder(folders[1]);
+    const store::ItemIds messages = office->FolderMessages(inbox);
+    const store::ItemIds entries = office->Entries(*contacts.addressBook, u.id, contacts.name);
+    const bool entriesDamaged = QLatin1String(table) == QLatin1String("entries");
+    EXPECT_EQ(entries.ids.size(), 60u);
+    EXPECT_EQ(entries.unchecked, entriesDamaged ? malformed.arg(path) : QString());
+    EXPECT_EQ(messages.ids.size(), 30u);
+    EXPECT_EQ(messages.unchecked, entriesDamaged ? QString() : malformed.arg(path));
+    // What the index leads to is read where the table can be read.
+    if (!entriesDamaged) {
+      EXPECT_EQ(office->Attachments(office->Message(messages.ids.back())).size(), 4u);
+    }
   }
 }
 

@@ -207,6 +207,72 @@ TEST(HostilePostOffice, ATextTooLongToReadLeavesTheMessageNothingButItsItemId) {
   }
 }
 
+// An address-book entry with one text field beyond what the store reads answers nothing: every
+// member raises, naming the entry, the field and its length, and the book still counts it.
+TEST(HostilePostOffice, ATextTooLongToReadLeavesTheEntryNothing) {
+  const QString tooLong(store::kMaxTextBytes + 1, u'T');
+  // SQLite counts the characters of a text only up to a NUL character.
+  const QString behindNul = QChar(u'\0') + QString(store::kMaxTextBytes, u'T');
+  const QString shownTooLong = ShownValue(tooLong);
+  const struct {
+    const char* label;
+    std::function<void(postoffice::EntrySpec&)> set;
+    QString start;  // of the text raised, which ends with the length and the bound
+  } cases[] = {
+      {"display text", [&](postoffice::EntrySpec& e) { e.displayText = tooLong; },
+       "The address-book entry \"" + shownTooLong + "\" cannot be read: its display text is"},
+      {"name", [&](postoffice::EntrySpec& e) { e.name = behindNul; },
+       "The address-book entry \"Long\" cannot be read: its name \""},
+      {"field value",
+       [&](postoffice::EntrySpec& e) { e.fields.push_back({QStringLiteral("Comments"), tooLong}); },
+       "The address-book entry \"Long\" cannot be read: its field value \"" + shownTooLong + "\" is"},
+      {"field name", [&](postoffice::EntrySpec& e) { e.fields.push_back({behindNul, QStringLiteral("v")}); },
+       "The address-book entry \"Long\" cannot be read: its field name \""},
+      {"category", [&](postoffice::EntrySpec& e) { e.categories << tooLong; },
+       "The address-book entry \"Long\" cannot be read: its category \"" + shownTooLong + "\" is"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("po.db"));
+    Id book = 0;
+    {
+      PostOfficeBuilder builder(path, QStringLiteral("LONG"));
+      const Id user = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QLatin1String(kPassword)});
+      book = builder.FolderAddressBook(builder.AddFolder(builder.RootFolder(user), QStringLiteral("Contacts"), 14));
+      postoffice::EntrySpec entry{QStringLiteral("Long"), QStringLiteral("Long"),
+                                  {{QStringLiteral("Name"), QStringLiteral("Long")}}, {}, QByteArrayLiteral("jpeg")};
+      c.set(entry);
+      builder.AddEntry(book, entry);
+      builder.AddEntry(book, {QStringLiteral("Next"), {}, {}, {}, {}});
+      builder.Commit();
+    }
+    auto office = store::PostOffice::Open(path);
+    com::DispatchDriver addressBook(MakeAddressBook(office, book, office->FindUser(QStringLiteral("u"))->id, QStringLiteral("Contacts")));
+    com::DispatchDriver entries(addressBook.GetProperty(member::address_book::kEntries, com::VarType::Dispatch).ToDispatch());
+    ASSERT_EQ(entries.GetProperty(member::entries::kCount, com::VarType::I4).ToI4(), 2);
+    auto item = [&](int index) {
+      return com::DispatchDriver(
+          entries.Method(member::entries::kItem, com::VarType::Dispatch, {com::Variant::I4(index)}).ToDispatch());
+    };
+    com::DispatchDriver entry = item(1);
+    for (const com::DispId id : {member::entry::kDisplayText, member::entry::kName, member::entry::kFields,
+                                 member::entry::kCategories, member::entry::kHasPhoto}) {
+      try {
+        entry.GetProperty(id);
+        ADD_FAILURE() << "member " << id << " answered";
+      } catch (const com::DispatchException& e) {
+        EXPECT_EQ(e.code(), com::status::kOutOfMemory);
+        EXPECT_TRUE(e.ErrorMessage().startsWith(c.start) &&
+                    e.ErrorMessage().endsWith(QStringLiteral(" 65537 bytes long, more than the 65536 that can be read.")))
+            << e.ErrorMessage().toStdString();
+        EXPECT_LT(e.ErrorMessage().size(), 3 * kShownValueLength) << "the value is shown cut";
+      }
+    }
+    EXPECT_EQ(item(2).GetProperty(member::entry::kDisplayText, com::VarType::BStr).ToString(), QStringLiteral("Next"));
+  }
+}
+
 // Recipients go into the header in one piece, each once, as an independent parser reads them.
 TEST(HostilePostOffice, ThousandsOfRecipientsAreWrittenEachOnce) {
   QTemporaryDir dir;

@@ -1,7 +1,10 @@
 // Address-book entries into contact items, and the dates their fields carry as text.
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "common/shown_value.h"
+#include "platform/groupwise/store/post_office.h"
 #include "platform/members/groupwise.h"
 #include "reader/extract/contact_filler.h"
 #include "reader/extract/date_text_parser.h"
@@ -327,6 +330,46 @@ TEST(ContactRequests, FailuresCostTheirStepAndAStopFailsTheItem) {
   EXPECT_FALSE(FillContactProperty2(session, QString::number(index), stopped.get(), errorText));
   EXPECT_EQ(errorText, QString::fromUtf16(kItemStoppedText));
   EXPECT_EQ(Property(*stopped, 0x3A11), nullptr);
+}
+
+// An entry with a text too long to read fails at once, by index or as the current entry, with the
+// field and its length: no part of it passes for the contact, no photo is saved, and the next
+// entry is read.
+TEST(ContactRequests, AnEntryWithATextTooLongToReadFailsTheItemWithTheFieldAndItsLength) {
+  const QString tooLong(groupwise::store::kMaxTextBytes + 1, u'V');
+  Mailbox mailbox;
+  const int longName = mailbox.AddEntry({tooLong, {}, {{QStringLiteral("Name"), QStringLiteral("x")}}, {}, QByteArrayLiteral("jpeg")});
+  const int longValue = mailbox.AddEntry({QStringLiteral("Ida"), {},
+                                          {{QStringLiteral("Name"), QStringLiteral("Ida")}, {QStringLiteral("Comments"), tooLong}},
+                                          {QStringLiteral("Work")}, QByteArrayLiteral("jpeg")});
+  const int after = mailbox.AddEntry({QStringLiteral("After"), {}, {{QStringLiteral("Name"), QStringLiteral("After")}}, {}, {}});
+  CQvGWSession session;
+  mailbox.Open(session);
+  const QStringList filesBefore = QDir(AttachmentFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+  const QString bound = QStringLiteral(" is 65537 bytes long, more than the 65536 that can be read.");
+
+  auto item = NewItem();
+  QString errorText;
+  EXPECT_FALSE(FillContactProperty2(session, QString::number(longName), item.get(), errorText));
+  EXPECT_EQ(errorText, "The address-book entry \"" + ShownValue(tooLong) + "\" cannot be read: its display text" + bound);
+  EXPECT_EQ(Property(*item, 0x001A), nullptr);
+
+  com::DispatchDriver book = com::DispatchDriver(
+      session.currentFolder.GetProperty(member::folder::kAddressBook, com::VarType::Dispatch).ToDispatch());
+  com::DispatchDriver entries(book.GetProperty(member::address_book::kEntries, com::VarType::Dispatch).ToDispatch());
+  session.currentAddressBookEntry = com::DispatchDriver(
+      entries.Method(member::entries::kItem, com::VarType::Dispatch, {com::Variant::I4(longValue)}).ToDispatch());
+  auto current = NewItem();
+  errorText.clear();
+  EXPECT_FALSE(FillCurrentContactProperty(session, current.get(), errorText));
+  EXPECT_EQ(errorText, "The address-book entry \"Ida\" cannot be read: its field value \"" + ShownValue(tooLong) + '"' + bound);
+  EXPECT_EQ(Property(*current, 0x001A), nullptr);
+  EXPECT_EQ(QDir(AttachmentFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), filesBefore);
+
+  auto next = NewItem();
+  errorText.clear();
+  ASSERT_TRUE(FillContactProperty2(session, QString::number(after), next.get(), errorText));
+  EXPECT_EQ(Text(*next, 0x3001), QStringLiteral("After"));
 }
 
 }  // namespace

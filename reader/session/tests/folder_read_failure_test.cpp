@@ -318,6 +318,34 @@ TEST_F(DamagedPostOfficeFolders, ItemsThatCannotBeCheckedFailTheFolderWithWhy) {
   }
 }
 
+// The same for an address book whose entries' table SQLite cannot read whole: the contacts folder
+// lists and transfers every entry its index finds, and fails with why some may be missing.
+TEST_F(DamagedPostOfficeFolders, EntriesThatCannotBeCheckedFailTheAddressBookWithWhy) {
+  {
+    PostOfficeBuilder builder(store_, QStringLiteral("LEAF"));
+    const Id user = AddAnn(builder);
+    // A row a page: the table's first page holds only the system address book's.
+    for (int i = 0; i < 20; ++i)
+      builder.AddEntry(builder.SystemAddressBook(), {QStringLiteral("s%1").arg(i), {}, {}, {}, QByteArray(3000, 'p')});
+    const Id book = builder.FolderAddressBook(builder.AddFolder(builder.RootFolder(user), QStringLiteral("Contacts"), 14));
+    for (const QString& name : Numbered("e", 30)) builder.AddEntry(book, {name, {}, {}, {}, {}});
+    builder.Commit();
+  }
+  postoffice::testing::DamagePages(store_, "entries", postoffice::testing::DamagedPages::FirstLeaf);
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  for (const auto& [route, walk] : kRoutes) {
+    SCOPED_TRACE(route);
+    const Walked contacts = walk(session, sink, Path({"Ann", "Contacts"}));
+    EXPECT_FALSE(contacts.read);
+    EXPECT_EQ(contacts.errorText,
+              QStringLiteral("The items of this folder could not be checked against the post office file, so some may "
+                             "be missing. The post office file %1 cannot be read: it is damaged or not a post office "
+                             "(database disk image is malformed).")
+                  .arg(store_));
+    EXPECT_EQ(contacts.items, Numbered("e", 30));
+  }
+}
+
 // Damage met on the way down a path is no missing folder: the folder fails with the damage text.
 TEST_F(DamagedPostOfficeFolders, AFolderWhoseLookUpMeetsDamageFailsWithTheDamage) {
   {
