@@ -87,6 +87,10 @@ class ListSaveTest : public TidemarkFixture {
   }
 
   CQvItemList& grid() { return frame().itemView().grid(); }
+  std::unique_ptr<CListSaveDialog> MakeDialog(bool attachments) {
+    if (attachments) return std::make_unique<CDlgListAttachmentSave>(frame());
+    return std::make_unique<CDlgListItemSave>(frame());
+  }
   void Select(std::initializer_list<int> rows) {
     grid().clearSelection();
     for (int row : rows) grid().topLevelItem(row)->setSelected(true);
@@ -329,11 +333,7 @@ class ListSaveStopDuringAFetch : public ListSaveTest, public ::testing::WithPara
 TEST_P(ListSaveStopDuringAFetch, TheCutRowFailsNothingAndTheLogNamesTheRowThatFailed) {
   const bool attachments = GetParam();
   Select({0, 1, 2});
-  std::unique_ptr<CListSaveDialog> dialog;
-  if (attachments)
-    dialog = std::make_unique<CDlgListAttachmentSave>(frame());
-  else
-    dialog = std::make_unique<CDlgListItemSave>(frame());
+  std::unique_ptr<CListSaveDialog> dialog = MakeDialog(attachments);
   dialog->show();
   ChooseTarget(*dialog);
   const qsizetype shown = Messages().size();
@@ -374,11 +374,7 @@ class ListSaveWithEndingWellhead : public ListSaveTest, public ::testing::WithPa
 TEST_P(ListSaveWithEndingWellhead, TheRowsNotReachedAreLoggedAndCountedNotExported) {
   const bool attachments = GetParam();
   Select({0, 1, 2, 5});
-  std::unique_ptr<CListSaveDialog> dialog;
-  if (attachments)
-    dialog = std::make_unique<CDlgListAttachmentSave>(frame());
-  else
-    dialog = std::make_unique<CDlgListItemSave>(frame());
+  std::unique_ptr<CListSaveDialog> dialog = MakeDialog(attachments);
   dialog->show();
   ChooseTarget(*dialog);
   const QString endText = "Process could not be completed. 1 item failed; 2 items not exported.";
