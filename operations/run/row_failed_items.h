@@ -13,7 +13,6 @@ class RowFailedItems {
 
   void Add(const QString& subject, const QString& reason);
   void Clear();
-  bool IsEmpty() const { return count_ == 0; }
 
   // '"Subject": reason' per named item, then "and N more"; empty without failed items.
   QString Text() const;

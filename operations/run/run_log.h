@@ -1,7 +1,8 @@
 // The log of one run, in a file the user can find after the run's window has gone: the run's name
 // and start, each item that failed with its folder, subject and reason, each item of a list the
-// run left unreached, each folder that did not complete and why, and the run's end text. One file per run, in the user's state folder; lines
-// are written as they come, so a run that ends abruptly still leaves what it had.
+// run left unreached, each folder that did not complete and why, and the run's end text. One file
+// per run, in the user's state folder; lines are written as they come, so a run that ends abruptly
+// still leaves what it had.
 #pragma once
 
 #include <QFile>

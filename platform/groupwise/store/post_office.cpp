@@ -206,14 +206,14 @@ void PostOffice::NoteIndexDamage(int64_t censusVersion, RowId user, const QStrin
   if (!notes.contains(note)) notes.append(note);
 }
 
-ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
-                            const std::function<ItemTally(const ItemCensus&)>& held, RowId user,
-                            const QString& listName) {
-  const Census<ItemCensus> census = CurrentCensus();
+template <typename Counts>
+ItemIds PostOffice::CrossChecked(const Census<Counts>& census, const std::function<std::vector<RowId>()>& throughIndex,
+                                 const std::function<HeldIds(const Counts&)>& heldOf, RowId user,
+                                 const QString& listName) {
   std::vector<RowId> ids;
   std::optional<StoreError> indexFailure;
   try {
-    ids = Ids(lookUp.indexed, params);
+    ids = throughIndex();
   } catch (const StoreError& e) {
     indexFailure = e;
   }
@@ -221,17 +221,30 @@ ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue
     if (indexFailure) throw *indexFailure;
     return {std::move(ids), UncheckedText(census.failure)};
   }
-  const ItemTally expected = held(*census.counts);
-  if (!indexFailure && ItemTally::Of(ids) == expected) return {std::move(ids), {}};
+  const HeldIds held = heldOf(*census.counts);
+  if (!indexFailure && held.agrees(ids)) return {std::move(ids), {}};
   std::vector<RowId> fromTable;
   try {
-    fromTable = Ids(lookUp.unindexed, params);
+    fromTable = held.fromTable();
   } catch (const StoreError& e) {
     if (indexFailure) throw;
-    return {std::move(ids), NotReadText(expected.count, ids.size(), e.text())};
+    return {std::move(ids), NotReadText(held.count, ids.size(), e.text())};
   }
   NoteIndexDamage(census.version, user, DamagedIndexText(path(), "items", listName));
   return {std::move(fromTable), {}};
+}
+
+ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
+                            const std::function<ItemTally(const ItemCensus&)>& held, RowId user,
+                            const QString& listName) {
+  return CrossChecked<ItemCensus>(
+      CurrentCensus(), [&] { return Ids(lookUp.indexed, params); },
+      [&](const ItemCensus& census) {
+        const ItemTally expected = held(census);
+        return HeldIds{[expected](const std::vector<RowId>& ids) { return ItemTally::Of(ids) == expected; },
+                       expected.count, [&] { return Ids(lookUp.unindexed, params); }};
+      },
+      user, listName);
 }
 
 std::optional<FolderRecord> PostOffice::RootFolder(RowId user) {
@@ -440,29 +453,17 @@ std::optional<AddressBookRecord> PostOffice::SystemAddressBook() {
 ItemIds PostOffice::Entries(RowId book, RowId user, const QString& listName) {
   const Census<PartCensus> census =
       Current<PartCensus>(entryCensus_, [this] { return PartCensus(db_, "SELECT book, id FROM entries NOT INDEXED"); });
-  std::vector<RowId> ids;
-  std::optional<StoreError> indexFailure;
-  try {
-    ids = Ids("SELECT id FROM entries WHERE book = ?1 ORDER BY position, id", {book});
-  } catch (const StoreError& e) {
-    indexFailure = e;
-  }
-  if (!census.counts) {
-    if (indexFailure) throw *indexFailure;
-    return {std::move(ids), UncheckedText(census.failure)};
-  }
-  const std::span<const RowId> held = census.counts->Of(book);
-  if (!indexFailure && SameRows(ids, held)) return {std::move(ids), {}};
-  std::vector<RowId> fromTable;
-  try {
-    fromTable = ReadByIds<RowId>(db_, "SELECT position, id FROM entries NOT INDEXED WHERE id = ?1", held,
-                                 [](const Row& row) { return row.Int(1); });
-  } catch (const StoreError& e) {
-    if (indexFailure) throw;
-    return {std::move(ids), NotReadText(static_cast<int64_t>(held.size()), ids.size(), e.text())};
-  }
-  NoteIndexDamage(census.version, user, DamagedIndexText(path(), "items", listName));
-  return {std::move(fromTable), {}};
+  return CrossChecked<PartCensus>(
+      census, [&] { return Ids("SELECT id FROM entries WHERE book = ?1 ORDER BY position, id", {book}); },
+      [&](const PartCensus& entries) {
+        const std::span<const RowId> held = entries.Of(book);
+        return HeldIds{[held](const std::vector<RowId>& ids) { return SameRows(ids, held); },
+                       static_cast<int64_t>(held.size()), [this, held] {
+                         return ReadByIds<RowId>(db_, "SELECT position, id FROM entries NOT INDEXED WHERE id = ?1",
+                                                 held, [](const Row& row) { return row.Int(1); });
+                       }};
+      },
+      user, listName);
 }
 
 EntryRecord PostOffice::Entry(RowId id) {

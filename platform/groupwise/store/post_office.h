@@ -109,6 +109,13 @@ class PostOffice {
     QString failure;
     int64_t version = 0;
   };
+  // What a census holds of one list: whether ids found through an index are its rows, how many
+  // it holds, and the list read from the table alone.
+  struct HeldIds {
+    std::function<bool(const std::vector<RowId>&)> agrees;
+    int64_t count;
+    std::function<std::vector<RowId>()> fromTable;
+  };
   // A list of messages through an index, and the same list from the table alone.
   struct ItemLookUp {
     const char* indexed;
@@ -127,8 +134,13 @@ class PostOffice {
   // The note on an index that did not agree with its table, unless the file changed since the
   // census (another program's change is no damage).
   void NoteIndexDamage(int64_t censusVersion, RowId user, const QString& note);
-  // The look-up's ids when the census holds the same rows, else the table's; listName names the
-  // list in the note on a damaged index.
+  // The ids found through the index when the census holds the same rows, else the table's, with
+  // the damage noted under the list's name; without a census, the index's with why they are
+  // unchecked. A list neither path can read raises the index's failure.
+  template <typename Counts>
+  ItemIds CrossChecked(const Census<Counts>& census, const std::function<std::vector<RowId>()>& throughIndex,
+                       const std::function<HeldIds(const Counts&)>& heldOf, RowId user, const QString& listName);
+  // A folder's or trash's messages, cross-checked against the messages' census.
   ItemIds Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
                   const std::function<ItemTally(const ItemCensus&)>& held, RowId user, const QString& listName);
 
