@@ -1,5 +1,5 @@
-// The parts and addresses GMime's parser makes of raw MIME data, counted on the objects it builds:
-// what the cost counter must agree with, or stay above.
+// The parts, header fields and addresses GMime's parser makes of raw MIME data, counted on the
+// objects it builds: what the cost counter must agree with, or stay above.
 #pragma once
 
 #include <gmime/gmime.h>
@@ -72,6 +72,27 @@ inline int64_t AddressObjectsOf(GMimeMessage* message) {
     objects += AddressObjectsIn(g_mime_message_get_addresses(message, type));
   if (GMimeObject* body = g_mime_message_get_mime_part(message)) objects += AddressObjectsBelow(body);
   return objects;
+}
+
+// The fields of the header lists of an object and of every object below it.
+inline int64_t HeaderFieldsIn(GMimeObject* object) {
+  if (!object) return 0;
+  int64_t fields = g_mime_header_list_get_count(g_mime_object_get_header_list(object));
+  if (GMIME_IS_MULTIPART(object)) {
+    for (int i = 0; i < g_mime_multipart_get_count(GMIME_MULTIPART(object)); ++i)
+      fields += HeaderFieldsIn(g_mime_multipart_get_part(GMIME_MULTIPART(object), i));
+  } else if (GMIME_IS_MESSAGE_PART(object)) {
+    if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
+      fields += HeaderFieldsIn(GMIME_OBJECT(inner));
+  } else if (GMIME_IS_MESSAGE(object)) {
+    fields += HeaderFieldsIn(g_mime_message_get_mime_part(GMIME_MESSAGE(object)));
+  }
+  return fields;
+}
+
+inline int64_t HeaderFieldsGMimeMakes(std::string_view data) {
+  GPtr<GMimeMessage> message = ParsedByGMime(data);
+  return message ? HeaderFieldsIn(GMIME_OBJECT(message.get())) : 0;
 }
 
 inline int64_t AddressesGMimeMakes(std::string_view data) {

@@ -196,7 +196,7 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
   for (const char* reason : {"The message \"Fields\" cannot be written as a MIME file: its own MIME copy holds more than "
                              "100000 header fields.",
                              "The message \"Addresses\" cannot be written as a MIME file: its own MIME copy has address "
-                             "fields that may name more than 100000 addresses.",
+                             "fields that name more than 100000 addresses.",
                              "The message \"Deep\" cannot be written as a MIME file: its own MIME copy nests its "
                              "multiparts 1000 levels deep",
                              "cannot be read: its subject is 20000000 bytes long, more than the 65536 that can be read.",

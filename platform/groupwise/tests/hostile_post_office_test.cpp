@@ -108,8 +108,9 @@ TEST(HostilePostOffice, EndsWithATextInsteadOfWorkWithoutBound) {
       {"raw MIME of 200,000 parts", [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, RawMultipart(200000)); },
        nullptr, "The message \"Many parts\" cannot be written as a MIME file"},
       {"raw MIME of 100 parts", [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, RawMultipart(100)); }, nullptr, ""},
-      {"40,000 recipients", [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, Addressed(40000)); }, nullptr,
-       "The message \"Many recipients\" cannot be written as a MIME file"},
+      {"100,001 recipients", [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, Addressed(100001)); }, nullptr,
+       "The message \"Many recipients\" cannot be written as a MIME file: written as MIME it has address fields that "
+       "name more than 100000 addresses."},
       {"raw MIME of 3,000,000 header fields",
        [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, Raw(QStringLiteral("Fields"), QByteArray("X-A: b\r\n").repeated(3000000))); },
        nullptr, "The message \"Fields\" cannot be written as a MIME file: its own MIME copy holds more than 100000 header fields."},
@@ -118,7 +119,7 @@ TEST(HostilePostOffice, EndsWithATextInsteadOfWorkWithoutBound) {
          b.AddMessage(root, Raw(QStringLiteral("Addresses"), "To: " + QByteArray("a@x.org, ").repeated(200000) + "b@x.org\r\n"));
        },
        nullptr,
-       "The message \"Addresses\" cannot be written as a MIME file: its own MIME copy has address fields that may name "
+       "The message \"Addresses\" cannot be written as a MIME file: its own MIME copy has address fields that name "
        "more than 100000 addresses."},
       {"raw MIME nested 1,000 deep around 2,000,000 lines",
        [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, NestedAround(1000, 2000000)); }, nullptr,

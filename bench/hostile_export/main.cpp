@@ -1,0 +1,198 @@
+// bench_hostile_export: exports a post office of the costliest shapes a message's MIME form may
+// take, hostile and sound, into a PST file through Tidemark, Wellhead and Mailwright as the wizard
+// does: one folder a shape, each holding the shaped message and an ordinary one after it, one run
+// a folder. Prints for each run the seconds, the items placed and failed, the peak memory of
+// Tidemark and of Wellhead during it, and the recipients our PST reader finds on the items placed.
+// The hostile shapes fail at once with their reason; the sound ones are placed whole.
+//
+//   bench_hostile_export
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <functional>
+
+#include "app/bridge/reader_bridge.h"
+#include "app/frame/main_frame.h"
+#include "app/views/folder_view.h"
+#include "bench/common/process_figures.h"
+#include "bench/common/tidemark_session.h"
+#include "bench/common/wizard_steps.h"
+#include "formats/pst/messaging/store.h"
+#include "operations/export/export_sheet.h"
+#include "operations/export/export_status_page.h"
+#include "operations/export/pst_session_target.h"
+#include "operations/frame/export_operation.h"
+#include "operations/frame/main_frame_links.h"
+#include "platform/members/groupwise_values.h"
+#include "platform/ui/scripted_dialog_service.h"
+#include "tools/postoffice/post_office_builder.h"
+
+namespace {
+
+constexpr int kWaitLimitMs = 3600 * 1000;
+
+using postoffice::MessageSpec;
+
+MessageSpec Raw(const QString& subject, const QByteArray& header) {
+  MessageSpec message;
+  message.subject = subject;
+  message.rawMime = "Subject: " + subject.toUtf8() + "\r\nMIME-Version: 1.0\r\n" + header + "\r\nbody\r\n";
+  return message;
+}
+
+MessageSpec Recipients(int count, const std::function<QString(int)>& name) {
+  MessageSpec message;
+  message.subject = QStringLiteral("%1 recipients").arg(count);
+  for (int i = 0; i < count; ++i) message.recipients.push_back({name(i), QStringLiteral("r%1@example.org").arg(i), i % 3});
+  return message;
+}
+
+MessageSpec AttachedHtmlMessages(int count) {
+  MessageSpec message;
+  message.subject = QStringLiteral("%1 attached HTML messages").arg(count);
+  auto inner = std::make_shared<MessageSpec>();
+  inner->subject = QStringLiteral("Inner");
+  inner->bodyPlain = QStringLiteral("inner");
+  inner->attachments.push_back({QStringLiteral("text.htm"), "<p>inner</p>", QStringLiteral("text/html"), {}, nullptr});
+  for (int i = 0; i < count; ++i) message.attachments.push_back({QStringLiteral("Inner"), {}, {}, {}, inner});
+  return message;
+}
+
+struct Shape {
+  const char* label;
+  std::function<MessageSpec()> message;
+};
+
+const Shape kShapes[] = {
+    {"3,000,000 header lines \": y\"", [] { return Raw(QStringLiteral("Colons"), QByteArray(": y\r\n").repeated(3000000)); }},
+    {"99,990 names without domains",
+     [] { return Raw(QStringLiteral("Names"), "To: " + QByteArray("a,").repeated(99989) + "a\r\n"); }},
+    {"99,990 names of two words", [] { return Raw(QStringLiteral("Words"), "To: " + QByteArray("a b,").repeated(99990) + "\r\n"); }},
+    {"groups nested 60,000 deep", [] { return Raw(QStringLiteral("Groups"), "To: " + QByteArray("a:").repeated(60000) + "\r\n"); }},
+    {"subject of 200,000,000 characters",
+     [] {
+       MessageSpec message;
+       message.subject = QStringLiteral("Long");
+       message.rawMime = "Subject: " + QByteArray(200000000, 'S') + "\r\n\r\nbody\r\n";
+       return message;
+     }},
+    {"2,500 attached HTML messages", [] { return AttachedHtmlMessages(2500); }},
+    {"20,000 recipients", [] { return Recipients(20000, [](int i) { return QStringLiteral("R%1").arg(i); }); }},
+    {"9,000 names holding commas, semicolons and colons",
+     [] { return Recipients(9000, [](int i) { return QStringLiteral("Baker, Ann; Sales: East, %1; Floor: 3").arg(i); }); }},
+    {"MIME copy to 20,000 \"Surname, Given\"",
+     [] {
+       QByteArray to = "To: ";
+       for (int i = 0; i < 20000; ++i) to += (i > 0 ? ",\r\n " : "") + QStringLiteral("\"Baker%1, Ann\" <a%1@x.org>").arg(i).toUtf8();
+       return Raw(QStringLiteral("Surnames"), to + "\r\n");
+     }},
+};
+
+void BuildPostOffice(const QString& folder) {
+  const QString file = folder + "/bench.db";
+  postoffice::PostOfficeBuilder builder(file, QStringLiteral("BENCH"));
+  const postoffice::Id user = builder.AddUser(
+      {QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("bench@test.example"), QStringLiteral("pw")});
+  const postoffice::Id mailbox =
+      builder.AddFolder(builder.RootFolder(user), QStringLiteral("Mailbox"), groupwise::folder_type::kMailbox);
+  int number = 0;
+  for (const Shape& shape : kShapes) {
+    const postoffice::Id folder =
+        builder.AddFolder(mailbox, QStringLiteral("Shape %1").arg(++number), groupwise::folder_type::kPersonal);
+    builder.AddMessage(folder, shape.message());
+    MessageSpec after;
+    after.subject = QStringLiteral("After");
+    after.bodyPlain = QStringLiteral("read as any other");
+    builder.AddMessage(folder, after);
+  }
+  builder.Commit();
+  bench::WriteClientConfig(file, QStringLiteral("bench"));
+}
+
+// The recipients of each message in the file's folder of that name.
+QList<qsizetype> RecipientsIn(const QString& pst, const QString& folderName) {
+  QList<qsizetype> recipients;
+  auto store = pst::messaging::Store::Open(QFile::encodeName(pst).toStdString(), false);
+  for (const pst::messaging::FolderInfo& sub : store->SubFolders(store->IpmSubtree())) {
+    if (QString::fromStdU16String(sub.name) != folderName) continue;
+    for (pst::ndb::Nid id : store->Messages(sub.id))
+      recipients << static_cast<qsizetype>(store->ReadMessage(id).recipients.size());
+  }
+  return recipients;
+}
+
+int Run() {
+  QTemporaryDir dir;
+  bench::UsePrivateFolders(dir.path());
+  QDir(dir.path()).mkpath(QStringLiteral("office"));
+  QElapsedTimer timer;
+  timer.start();
+  BuildPostOffice(dir.filePath("office"));
+  std::printf("post office built in %.1f s\n", timer.elapsed() / 1000.0);
+  qputenv("KELVARA_GW_CONFIG", QFile::encodeName(dir.filePath("office/client.conf")));
+
+  ui::ScriptedDialogService dialogs;
+  ui::ScopedDialogService scoped(dialogs);
+  RegisterExportOperations();
+  std::unique_ptr<CTidemarkApp> app = bench::StartLoggedIn(QStringLiteral(MAILWRIGHT_LIBRARY), dir.path(), dialogs, 120000);
+  if (!app) return 1;
+  CMainFrame& frame = *app->mainFrame();
+  MainFrameLinks links(frame);
+  const qint64 tidemark = QCoreApplication::applicationPid();
+  const qint64 wellhead = bench::ReaderProcess(*app);
+  int number = 0;
+  for (const Shape& shape : kShapes) {
+    const QString folderName = QStringLiteral("Shape %1").arg(++number);
+    const QString out = dir.filePath(QStringLiteral("out%1").arg(number));
+    QDir().mkpath(out);
+    CExportSheet sheet;
+    sheet.SetMainWindow(links.Links());
+    sheet.StatusPage()->SetBuilder(&app->builder());
+    sheet.StatusPage()->SetPstTarget(std::make_unique<PstSessionTarget>());
+    sheet.show();
+    QTest::qWait(50);
+    QTreeWidgetItem* folder = sheet.FolderPage()->Tree().GetRootItem()->child(0)->child(number - 1);
+    folder->setCheckState(0, Qt::Checked);
+    sheet.FolderPage()->Tree().PropagateCheck(folder);
+    sheet.SetActivePage(2);
+    sheet.findChild<QLineEdit*>(QStringLiteral("ctl1125"))->setText(out);
+    bench::ResetPeak(tidemark);
+    bench::ResetPeak(wellhead);
+    timer.restart();
+    bench::PressNext(sheet);
+    const CExportStatusPage& page = *sheet.StatusPage();
+    bench::WaitUntil([&] { return page.IsCompleted(); }, kWaitLimitMs);
+    const double seconds = timer.elapsed() / 1000.0;
+    const double tidemarkPeak = bench::PeakMegabytes(tidemark);
+    const double wellheadPeak = bench::PeakMegabytes(wellhead);
+    int placed = 0, failed = 0;
+    for (int row = 0; row < page.Grid()->topLevelItemCount(); ++row) {
+      placed += page.Grid()->topLevelItem(row)->text(CExportStatusPage::kProcessedColumn).toInt();
+      failed += page.Grid()->topLevelItem(row)->text(CExportStatusPage::kFailedColumn).toInt();
+    }
+    sheet.done(QDialog::Accepted);
+    QStringList recipients;
+    for (const QString& pst : QDir(out).entryList({QStringLiteral("*.pst")}, QDir::Files))
+      for (qsizetype count : RecipientsIn(out + "/" + pst, folderName)) recipients << QString::number(count);
+    std::printf("%-50s %7.2f s, %d placed, %d failed; peak Tidemark %6.0f MB, Wellhead %6.0f MB; recipients "
+                "of the placed items: %s\n",
+                shape.label, seconds, placed, failed, tidemarkPeak, wellheadPeak,
+                qPrintable(recipients.join(QStringLiteral(", "))));
+    std::fflush(stdout);
+    QDir(out).removeRecursively();
+  }
+  frame.bridge()->OnShutdownReader();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  return Run();
+}
