@@ -353,8 +353,11 @@ class CostCounter {
         return true;
       }
       if (!valid && madeFields == 0) {
-        // Lines before the first field are skipped.
+        // Lines before the first field are skipped. One that begins with a colon is counted all
+        // the same: the parser makes a field of it when the data ends in it, or of what it has
+        // taken of it when it is longer than the parser's buffer.
         if (block == HeaderBlock::kTopMessage && !IsFromLine(line.substr(0, stop))) return false;
+        if (made) ++cost_.headerFields;
         pos_ = end;
         continue;
       }
