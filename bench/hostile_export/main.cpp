@@ -30,35 +30,20 @@
 #include "platform/members/groupwise_values.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "tools/postoffice/post_office_builder.h"
+#include "tools/postoffice/testing/large_messages.h"
 
 namespace {
 
 constexpr int kWaitLimitMs = 3600 * 1000;
 
 using postoffice::MessageSpec;
+using postoffice::testing::Addressed;
+using postoffice::testing::AttachedHtmlMessages;
 
 MessageSpec Raw(const QString& subject, const QByteArray& header) {
   MessageSpec message;
   message.subject = subject;
   message.rawMime = "Subject: " + subject.toUtf8() + "\r\nMIME-Version: 1.0\r\n" + header + "\r\nbody\r\n";
-  return message;
-}
-
-MessageSpec Recipients(int count, const std::function<QString(int)>& name) {
-  MessageSpec message;
-  message.subject = QStringLiteral("%1 recipients").arg(count);
-  for (int i = 0; i < count; ++i) message.recipients.push_back({name(i), QStringLiteral("r%1@example.org").arg(i), i % 3});
-  return message;
-}
-
-MessageSpec AttachedHtmlMessages(int count) {
-  MessageSpec message;
-  message.subject = QStringLiteral("%1 attached HTML messages").arg(count);
-  auto inner = std::make_shared<MessageSpec>();
-  inner->subject = QStringLiteral("Inner");
-  inner->bodyPlain = QStringLiteral("inner");
-  inner->attachments.push_back({QStringLiteral("text.htm"), "<p>inner</p>", QStringLiteral("text/html"), {}, nullptr});
-  for (int i = 0; i < count; ++i) message.attachments.push_back({QStringLiteral("Inner"), {}, {}, {}, inner});
   return message;
 }
 
@@ -81,9 +66,9 @@ const Shape kShapes[] = {
        return message;
      }},
     {"2,500 attached HTML messages", [] { return AttachedHtmlMessages(2500); }},
-    {"20,000 recipients", [] { return Recipients(20000, [](int i) { return QStringLiteral("R%1").arg(i); }); }},
+    {"20,000 recipients", [] { return Addressed(20000, [](int i) { return QStringLiteral("R%1").arg(i); }); }},
     {"9,000 names holding commas, semicolons and colons",
-     [] { return Recipients(9000, [](int i) { return QStringLiteral("Baker, Ann; Sales: East, %1; Floor: 3").arg(i); }); }},
+     [] { return Addressed(9000, [](int i) { return QStringLiteral("Baker, Ann; Sales: East, %1; Floor: 3").arg(i); }); }},
     {"MIME copy to 20,000 \"Surname, Given\"",
      [] {
        QByteArray to = "To: ";

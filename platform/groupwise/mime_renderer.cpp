@@ -294,6 +294,7 @@ GMimeMessage* Compose(const Source& source, BorrowedStreams& borrowed) {
     } else if (name == QLatin1String("text.htm") && !html) {
       html = TextPart("html", part.content);
     } else if (IsWholeMessageCopy(part.attachment)) {
+      // The form written stands in its place.
     } else if (!part.attachment.contentId.isEmpty()) {
       inlineParts.push_back(FilePart(part.attachment, part.content, borrowed));
     } else {

@@ -11,32 +11,15 @@
 #include "formats/mime/eml_file.h"
 #include "platform/com/exceptions.h"
 #include "platform/groupwise/tests/stored_message.h"
+#include "tools/postoffice/testing/large_messages.h"
 
 namespace groupwise {
 namespace {
 
 using fixture::StoredMessage;
 using postoffice::MessageSpec;
-
-// Attached messages, each with an HTML body: four parts each as written.
-MessageSpec AttachedHtmlMessages(int count) {
-  MessageSpec message;
-  message.subject = QStringLiteral("Attached");
-  auto inner = std::make_shared<MessageSpec>();
-  inner->subject = QStringLiteral("Inner");
-  inner->bodyPlain = QStringLiteral("inner");
-  inner->attachments.push_back({QStringLiteral("text.htm"), "<p>inner</p>", QStringLiteral("text/html"), {}, nullptr});
-  for (int i = 0; i < count; ++i) message.attachments.push_back({QStringLiteral("Inner"), {}, {}, {}, inner});
-  return message;
-}
-
-MessageSpec Addressed(int recipients) {
-  MessageSpec message;
-  message.subject = QStringLiteral("Many recipients");
-  for (int i = 0; i < recipients; ++i)
-    message.recipients.push_back({QStringLiteral("Baker, Ann %1").arg(i), QStringLiteral("a%1@example.org").arg(i), i % 3});
-  return message;
-}
+using postoffice::testing::Addressed;
+using postoffice::testing::AttachedHtmlMessages;
 
 // Texts as long as the store reads, of characters that are encoded in the header.
 MessageSpec LongestTexts() {
@@ -60,7 +43,7 @@ TEST(WrittenMime, IsReadByTheImportOrRefusedWithWhyAndNoFile) {
       {"2,000 attached HTML messages", AttachedHtmlMessages(2000), "",
        [](const mapi::Message& read) { EXPECT_EQ(read.attachments.size(), 2000u); }},
       // More than the parts a message may have.
-      {"10,001 recipients", Addressed(10001), "",
+      {"10,001 recipients", Addressed(10001, [](int i) { return QStringLiteral("Baker, Ann %1").arg(i); }), "",
        [](const mapi::Message& read) {
          ASSERT_EQ(read.recipients.size(), 10001u);
          EXPECT_EQ(read.recipients.front().props.GetString(mapi::id::kDisplayName), u"Baker, Ann 0");
