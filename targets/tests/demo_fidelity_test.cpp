@@ -233,22 +233,6 @@ std::string Starting(const QStringList& lines, const char* word) {
   return found.join(u'|').toStdString();
 }
 
-// Every reader's lines of the message with that subject, by view; a view without it fails the
-// test. readpst's views can be left out: it writes no tasks.
-std::map<QString, QStringList> LinesOf(const std::map<QString, View>& views, const QString& subject, bool withReadpst) {
-  std::map<QString, QStringList> found;
-  for (const auto& [name, view] : views) {
-    if (!withReadpst && name.endsWith(QStringLiteral("readpst"))) continue;
-    const auto message = view.find(subject);
-    if (message == view.end()) {
-      ADD_FAILURE() << name.toStdString() << " has no " << subject.toStdString();
-      continue;
-    }
-    found[name] = message->second;
-  }
-  return found;
-}
-
 // The record as Tidemark reads it from the transfer file the reader writes.
 std::unique_ptr<CQvGWItem> ThroughTransferFile(CQvGWItem& item, const QString& transfer) {
   auto record = reader::testing::NewItem();
@@ -315,32 +299,45 @@ void AddViews(const std::vector<std::unique_ptr<CQvGWItem>>& records, const QStr
   }
 }
 
-class DemoFidelity : public ::testing::Test {
+// The outputs of a suite made once, by the suite's Produce: building them is the slow part.
+template <typename Suite>
+class OutputsOnce : public ::testing::Test {
  protected:
-  // The outputs are made once: building them is the slow part.
   static void SetUpTestSuite() {
     outlook::Register();
     out_ = new QTemporaryDir;
     views_ = new std::map<QString, View>;
-    Produce(out_->path());
+    Suite::Produce(out_->path());
   }
   static void TearDownTestSuite() {
     delete views_;
     delete out_;
   }
 
-  static void Produce(const QString& out);
-
+  // Every view's lines of the message with that subject; a view without it fails the test.
+  // readpst's views can be left out: it writes no tasks.
   static std::map<QString, QStringList> LinesOf(const QString& subject, bool withReadpst = true) {
-    return targets::testing::LinesOf(*views_, subject, withReadpst);
+    std::map<QString, QStringList> found;
+    for (const auto& [name, view] : *views_) {
+      if (!withReadpst && name.endsWith(QStringLiteral("readpst"))) continue;
+      const auto message = view.find(subject);
+      if (message == view.end()) {
+        ADD_FAILURE() << name.toStdString() << " has no " << subject.toStdString();
+        continue;
+      }
+      found[name] = message->second;
+    }
+    return found;
   }
 
-  static QTemporaryDir* out_;
-  static std::map<QString, View>* views_;
+  static inline QTemporaryDir* out_ = nullptr;
+  static inline std::map<QString, View>* views_ = nullptr;
 };
 
-QTemporaryDir* DemoFidelity::out_ = nullptr;
-std::map<QString, View>* DemoFidelity::views_ = nullptr;
+class DemoFidelity : public OutputsOnce<DemoFidelity> {
+ public:
+  static void Produce(const QString& out);
+};
 
 void DemoFidelity::Produce(const QString& out) {
   // The reader's records of the mails, as Tidemark reads them from their transfer files.
@@ -442,14 +439,22 @@ QString LocalMidnight(int month, int day) {
 // dates hold the days, the common start and end the moments their midnights fall on here (which
 // readers of a PST show no line for, and an RFC 822 file has no place for). The PST and the .msg
 // file know when the task was made.
+// The task's days, 26 and 31 March 2025, in a view's lines of a task, each word after the prefix;
+// and the moments their midnights fall on here, in the views that show them.
+void ExpectTaskDays(const QString& view, const QStringList& lines, const std::string& prefix) {
+  const bool moments = view.endsWith(QStringLiteral("our reader")) || view == QStringLiteral("msg file");
+  EXPECT_EQ(Starting(lines, (prefix + "startday ").c_str()), prefix + "startday 2025-03-26");
+  EXPECT_EQ(Starting(lines, (prefix + "dueday ").c_str()), prefix + "dueday 2025-03-31");
+  EXPECT_EQ(Starting(lines, (prefix + "startmoment ").c_str()),
+            moments ? prefix + "startmoment " + LocalMidnight(3, 26).toStdString() : "");
+  EXPECT_EQ(Starting(lines, (prefix + "duemoment ").c_str()),
+            moments ? prefix + "duemoment " + LocalMidnight(3, 31).toStdString() : "");
+}
+
 TEST_F(DemoFidelity, ATaskStartsAndIsDueOnItsOwnDaysWhereverItIsRead) {
   for (const auto& [view, lines] : LinesOf(kTask, false)) {
     SCOPED_TRACE(view.toStdString() + ": " + lines.join(u'\n').toStdString());
-    const bool moments = view.endsWith(QStringLiteral("our reader")) || view == QStringLiteral("msg file");
-    EXPECT_EQ(Starting(lines, "startday "), "startday 2025-03-26");
-    EXPECT_EQ(Starting(lines, "dueday "), "dueday 2025-03-31");
-    EXPECT_EQ(Starting(lines, "startmoment "), moments ? ("startmoment " + LocalMidnight(3, 26)).toStdString() : "");
-    EXPECT_EQ(Starting(lines, "duemoment "), moments ? ("duemoment " + LocalMidnight(3, 31)).toStdString() : "");
+    ExpectTaskDays(view, lines, "");
     EXPECT_EQ(Starting(lines, "created "), view == QStringLiteral("eml file") ? "" : ("created " + LocalMidnight(3, 24)).toStdString());
   }
 }
@@ -467,13 +472,10 @@ TEST_F(DemoFidelity, AnAttachedMessageKeepsWhenItWasMadeAndLastChanged) {
   }
 }
 
-// A mail with a task attached, its outputs made once as the demo's are.
-class AttachedTaskFidelity : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    outlook::Register();
-    out_ = new QTemporaryDir;
-    views_ = new std::map<QString, View>;
+// A mail with a task attached, its outputs made as the demo's are.
+class AttachedTaskFidelity : public OutputsOnce<AttachedTaskFidelity> {
+ public:
+  static void Produce(const QString& out) {
     reader::testing::Mailbox mailbox;
     auto task = std::make_shared<postoffice::MessageSpec>();
     task->className = QStringLiteral("GW.MESSAGE.TASK");
@@ -495,39 +497,25 @@ class AttachedTaskFidelity : public ::testing::Test {
     QString error;
     ASSERT_TRUE(reader::FillMessageProperty2(reader, itemId, item.get(), error)) << error.toStdString();
     std::vector<std::unique_ptr<CQvGWItem>> records;
-    records.push_back(ThroughTransferFile(*item, out_->filePath(QStringLiteral("0.dat"))));
+    records.push_back(ThroughTransferFile(*item, out + QStringLiteral("/0.dat")));
     ASSERT_TRUE(records.back());
-    AddViews(records, out_->path(), *views_);
-  }
-  static void TearDownTestSuite() {
-    delete views_;
-    delete out_;
+    AddViews(records, out, *views_);
   }
 
+ protected:
   // The post office's local wall-clock time in 2025.
   static double OleDate(int month, int day, int hour, int minute) {
     return QDate(1899, 12, 30).daysTo(QDate(2025, month, day)) + (hour * 60 + minute) / 1440.0;
   }
 
   static inline const QString kForwardedTask = QStringLiteral("Fwd: Order the harvester parts");
-  static QTemporaryDir* out_;
-  static std::map<QString, View>* views_;
 };
 
-QTemporaryDir* AttachedTaskFidelity::out_ = nullptr;
-std::map<QString, View>* AttachedTaskFidelity::views_ = nullptr;
-
-// An attached task stays a task: its start and due days, and in the PST and the .msg file the
-// moments their midnights fall on here, as a task item has them (Python's reader of .msg files
-// and pffexport show no line for those moments of an attached item; readpst writes no tasks).
+// An attached task stays a task, with its days and their moments as a task item has them.
 TEST_F(AttachedTaskFidelity, KeepsItsDaysInEveryOutput) {
-  for (const auto& [view, lines] : targets::testing::LinesOf(*views_, kForwardedTask, false)) {
+  for (const auto& [view, lines] : LinesOf(kForwardedTask, false)) {
     SCOPED_TRACE(view.toStdString() + ": " + lines.join(u'\n').toStdString());
-    const bool moments = view.endsWith(QStringLiteral("our reader")) || view == QStringLiteral("msg file");
-    EXPECT_EQ(Starting(lines, "attached startday "), "attached startday 2025-03-26");
-    EXPECT_EQ(Starting(lines, "attached dueday "), "attached dueday 2025-03-31");
-    EXPECT_EQ(Starting(lines, "attached startmoment "), moments ? ("attached startmoment " + LocalMidnight(3, 26)).toStdString() : "");
-    EXPECT_EQ(Starting(lines, "attached duemoment "), moments ? ("attached duemoment " + LocalMidnight(3, 31)).toStdString() : "");
+    ExpectTaskDays(view, lines, "attached ");
   }
 }
 

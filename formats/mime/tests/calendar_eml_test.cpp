@@ -59,6 +59,15 @@ const PropValue* Find(const mapi::PropertyBag& props, const Key& key) {
   return std::visit([&](const auto& k) { return props.Get(k); }, key);
 }
 
+// The import of the file holds each field as it was written.
+void ExpectFields(const mapi::Message& read, const Fields& fields, const Bytes& file) {
+  for (const auto& [key, value] : fields) {
+    const PropValue* got = Find(read.props, key);
+    ASSERT_NE(got, nullptr) << std::string(file.begin(), file.end());
+    EXPECT_TRUE(*got == value) << std::string(file.begin(), file.end());
+  }
+}
+
 // A message of the class with the fields set, as the builder makes items.
 mapi::Message Item(const char16_t* messageClass, const char16_t* subject, const Fields& fields) {
   mapi::Message m;
@@ -225,11 +234,7 @@ TEST(CalendarEml, ImportGivesTheFieldsBack) {
     SCOPED_TRACE(c.name);
     const Bytes file = WriteEml(c.message);
     const mapi::Message read = ReadEml(file.data(), file.size());
-    for (const auto& [key, value] : c.kept) {
-      const PropValue* got = Find(read.props, key);
-      ASSERT_NE(got, nullptr) << std::string(file.begin(), file.end());
-      EXPECT_TRUE(*got == value) << std::string(file.begin(), file.end());
-    }
+    ExpectFields(read, c.kept, file);
     EXPECT_EQ(Str(read.props, id::kBody), Str(c.message.props, id::kBody));
     ASSERT_EQ(read.attachments.size(), c.message.attachments.size()) << "the calendar part is no attachment";
     for (size_t i = 0; i < read.attachments.size(); ++i) {
@@ -395,11 +400,7 @@ for name in sorted(os.listdir(sys.argv[1]), key=lambda n: int(n.split('.')[0])):
     EXPECT_EQ(seen[i], item.pythonSees);
     const Bytes file = WriteEml(item.message);
     const mapi::Message read = ReadEml(file.data(), file.size());
-    for (const auto& [key, value] : item.kept) {
-      const PropValue* got = Find(read.props, key);
-      ASSERT_NE(got, nullptr) << std::string(file.begin(), file.end());
-      EXPECT_TRUE(*got == value) << std::string(file.begin(), file.end());
-    }
+    ExpectFields(read, item.kept, file);
     for (const Key& key : item.leftOut) EXPECT_EQ(Find(read.props, key), nullptr);
   }
 }
