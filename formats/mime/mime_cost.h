@@ -23,10 +23,10 @@ constexpr int64_t kMaxMimeHeaderFields = 100000;
 // Addresses of all the address fields of a message and of the messages attached to it.
 constexpr int64_t kMaxMimeAddresses = 100000;
 
-// Characters the address parser looks at per byte of the data, besides a few tenths of a second's
-// worth that any message may take: sound address fields take a few per byte of theirs; a long
-// list of names without domains takes thousands.
-constexpr int64_t kMaxAddressStepsPerByte = 32;
+// Characters the address parser looks at per byte of the data, besides a tenth of a second's
+// worth that any message may take: sound address fields take at most about eleven per byte of
+// theirs (a list of the shortest addresses); a long list of names without domains takes thousands.
+constexpr int64_t kMaxAddressStepsPerByte = 16;
 constexpr int64_t kFreeAddressSteps = 50000000;
 
 // The most a text that becomes a short text of the item (a subject, a name, an address, an
