@@ -1,15 +1,16 @@
-// bench_hostile_export: exports a post office of the costliest shapes a message's MIME form may
-// take, hostile and sound, into a PST file through Tidemark, Wellhead and Mailwright as the wizard
-// does: one folder a shape, each holding the shaped message and an ordinary one after it, one run
-// a folder. Prints for each run the seconds, the items placed and failed, the peak memory of
-// Tidemark and of Wellhead during it, and the recipients our PST reader finds on the items placed.
-// The hostile shapes fail at once with their reason; the sound ones are placed whole.
+// bench_hostile_export: exports post offices of the costliest shapes a message's MIME form may take,
+// hostile and sound, into a PST file through Tidemark, Wellhead and Mailwright as the wizard does:
+// one post office a shape, holding the shaped message and an ordinary one after it, each exported
+// in a process of its own. Prints for each the seconds, the items placed and failed, the peak memory
+// of Tidemark and of Wellhead during the export, and the recipients our PST reader finds on the
+// items placed. The hostile shapes fail at once with their reason; the sound ones are placed whole.
 //
 //   bench_hostile_export
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -35,6 +36,7 @@
 namespace {
 
 constexpr int kWaitLimitMs = 3600 * 1000;
+constexpr char kOneShape[] = "--shape";
 
 using postoffice::MessageSpec;
 using postoffice::testing::Addressed;
@@ -77,47 +79,43 @@ const Shape kShapes[] = {
      }},
 };
 
-void BuildPostOffice(const QString& folder) {
+// The shaped message and an ordinary one after it, in the mailbox's folder "Shape".
+void BuildPostOffice(const QString& folder, const Shape& shape) {
   const QString file = folder + "/bench.db";
   postoffice::PostOfficeBuilder builder(file, QStringLiteral("BENCH"));
   const postoffice::Id user = builder.AddUser(
       {QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("bench@test.example"), QStringLiteral("pw")});
   const postoffice::Id mailbox =
       builder.AddFolder(builder.RootFolder(user), QStringLiteral("Mailbox"), groupwise::folder_type::kMailbox);
-  int number = 0;
-  for (const Shape& shape : kShapes) {
-    const postoffice::Id folder =
-        builder.AddFolder(mailbox, QStringLiteral("Shape %1").arg(++number), groupwise::folder_type::kPersonal);
-    builder.AddMessage(folder, shape.message());
-    MessageSpec after;
-    after.subject = QStringLiteral("After");
-    after.bodyPlain = QStringLiteral("read as any other");
-    builder.AddMessage(folder, after);
-  }
+  const postoffice::Id shaped = builder.AddFolder(mailbox, QStringLiteral("Shape"), groupwise::folder_type::kPersonal);
+  builder.AddMessage(shaped, shape.message());
+  MessageSpec after;
+  after.subject = QStringLiteral("After");
+  after.bodyPlain = QStringLiteral("read as any other");
+  builder.AddMessage(shaped, after);
   builder.Commit();
   bench::WriteClientConfig(file, QStringLiteral("bench"));
 }
 
-// The recipients of each message in the file's folder of that name.
-QList<qsizetype> RecipientsIn(const QString& pst, const QString& folderName) {
-  QList<qsizetype> recipients;
+// The recipients of each message of the file's folders.
+QStringList RecipientsIn(const QString& pst) {
+  QStringList recipients;
   auto store = pst::messaging::Store::Open(QFile::encodeName(pst).toStdString(), false);
-  for (const pst::messaging::FolderInfo& sub : store->SubFolders(store->IpmSubtree())) {
-    if (QString::fromStdU16String(sub.name) != folderName) continue;
-    for (pst::ndb::Nid id : store->Messages(sub.id))
-      recipients << static_cast<qsizetype>(store->ReadMessage(id).recipients.size());
-  }
+  std::function<void(pst::ndb::Nid)> walk = [&](pst::ndb::Nid folder) {
+    for (pst::ndb::Nid id : store->Messages(folder)) recipients << QString::number(store->ReadMessage(id).recipients.size());
+    for (const pst::messaging::FolderInfo& sub : store->SubFolders(folder)) walk(sub.id);
+  };
+  walk(store->IpmSubtree());
   return recipients;
 }
 
-int Run() {
+// One shape, in a process of its own: its peaks are its own.
+int RunShape(const Shape& shape) {
   QTemporaryDir dir;
   bench::UsePrivateFolders(dir.path());
   QDir(dir.path()).mkpath(QStringLiteral("office"));
-  QElapsedTimer timer;
-  timer.start();
-  BuildPostOffice(dir.filePath("office"));
-  std::printf("post office built in %.1f s\n", timer.elapsed() / 1000.0);
+  QDir(dir.path()).mkpath(QStringLiteral("out"));
+  BuildPostOffice(dir.filePath("office"), shape);
   qputenv("KELVARA_GW_CONFIG", QFile::encodeName(dir.filePath("office/client.conf")));
 
   ui::ScriptedDialogService dialogs;
@@ -129,48 +127,40 @@ int Run() {
   MainFrameLinks links(frame);
   const qint64 tidemark = QCoreApplication::applicationPid();
   const qint64 wellhead = bench::ReaderProcess(*app);
-  int number = 0;
-  for (const Shape& shape : kShapes) {
-    const QString folderName = QStringLiteral("Shape %1").arg(++number);
-    const QString out = dir.filePath(QStringLiteral("out%1").arg(number));
-    QDir().mkpath(out);
-    CExportSheet sheet;
-    sheet.SetMainWindow(links.Links());
-    sheet.StatusPage()->SetBuilder(&app->builder());
-    sheet.StatusPage()->SetPstTarget(std::make_unique<PstSessionTarget>());
-    sheet.show();
-    QTest::qWait(50);
-    QTreeWidgetItem* folder = sheet.FolderPage()->Tree().GetRootItem()->child(0)->child(number - 1);
-    folder->setCheckState(0, Qt::Checked);
-    sheet.FolderPage()->Tree().PropagateCheck(folder);
-    sheet.SetActivePage(2);
-    sheet.findChild<QLineEdit*>(QStringLiteral("ctl1125"))->setText(out);
-    bench::ResetPeak(tidemark);
-    bench::ResetPeak(wellhead);
-    timer.restart();
-    bench::PressNext(sheet);
-    const CExportStatusPage& page = *sheet.StatusPage();
-    bench::WaitUntil([&] { return page.IsCompleted(); }, kWaitLimitMs);
-    const double seconds = timer.elapsed() / 1000.0;
-    const double tidemarkPeak = bench::PeakMegabytes(tidemark);
-    const double wellheadPeak = bench::PeakMegabytes(wellhead);
-    int placed = 0, failed = 0;
-    for (int row = 0; row < page.Grid()->topLevelItemCount(); ++row) {
-      placed += page.Grid()->topLevelItem(row)->text(CExportStatusPage::kProcessedColumn).toInt();
-      failed += page.Grid()->topLevelItem(row)->text(CExportStatusPage::kFailedColumn).toInt();
-    }
-    sheet.done(QDialog::Accepted);
-    QStringList recipients;
-    for (const QString& pst : QDir(out).entryList({QStringLiteral("*.pst")}, QDir::Files))
-      for (qsizetype count : RecipientsIn(out + "/" + pst, folderName)) recipients << QString::number(count);
-    std::printf("%-50s %7.2f s, %d placed, %d failed; peak Tidemark %6.0f MB, Wellhead %6.0f MB; recipients "
-                "of the placed items: %s\n",
-                shape.label, seconds, placed, failed, tidemarkPeak, wellheadPeak,
-                qPrintable(recipients.join(QStringLiteral(", "))));
-    std::fflush(stdout);
-    QDir(out).removeRecursively();
+  CExportSheet sheet;
+  sheet.SetMainWindow(links.Links());
+  sheet.StatusPage()->SetBuilder(&app->builder());
+  sheet.StatusPage()->SetPstTarget(std::make_unique<PstSessionTarget>());
+  sheet.show();
+  QTest::qWait(50);
+  bench::CheckMailbox(sheet, 0);
+  sheet.SetActivePage(2);
+  sheet.findChild<QLineEdit*>(QStringLiteral("ctl1125"))->setText(dir.filePath("out"));
+  bench::ResetPeak(tidemark);
+  bench::ResetPeak(wellhead);
+  QElapsedTimer timer;
+  timer.start();
+  bench::PressNext(sheet);
+  const CExportStatusPage& page = *sheet.StatusPage();
+  bench::WaitUntil([&] { return page.IsCompleted(); }, kWaitLimitMs);
+  const double seconds = timer.elapsed() / 1000.0;
+  const double tidemarkPeak = bench::PeakMegabytes(tidemark);
+  const double wellheadPeak = bench::PeakMegabytes(wellhead);
+  int placed = 0, failed = 0;
+  for (int row = 0; row < page.Grid()->topLevelItemCount(); ++row) {
+    placed += page.Grid()->topLevelItem(row)->text(CExportStatusPage::kProcessedColumn).toInt();
+    failed += page.Grid()->topLevelItem(row)->text(CExportStatusPage::kFailedColumn).toInt();
   }
+  sheet.done(QDialog::Accepted);
   frame.bridge()->OnShutdownReader();
+  QStringList recipients;
+  for (const QString& pst : QDir(dir.filePath("out")).entryList({QStringLiteral("*.pst")}, QDir::Files))
+    recipients << RecipientsIn(dir.filePath("out/" + pst));
+  std::printf("%-50s %7.2f s, %d placed, %d failed; peak Tidemark %6.0f MB, Wellhead %6.0f MB; recipients of the "
+              "placed items: %s\n",
+              shape.label, seconds, placed, failed, tidemarkPeak, wellheadPeak,
+              qPrintable(recipients.join(QStringLiteral(", "))));
+  std::fflush(stdout);
   return 0;
 }
 
@@ -179,5 +169,15 @@ int Run() {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  return Run();
+  const QStringList arguments = application.arguments().mid(1);
+  if (arguments.size() == 2 && arguments[0] == QLatin1String(kOneShape)) return RunShape(kShapes[arguments[1].toInt()]);
+  int status = 0;
+  for (size_t shape = 0; shape < std::size(kShapes); ++shape) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kOneShape), QString::number(shape)});
+    child.waitForFinished(-1);
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) status = 1;
+  }
+  return status;
 }
