@@ -5,3 +5,7 @@
 #include "platform/com/guard.h"
 
 inline constexpr com::Guard Guarded = com::guards::kAutomationOnly;
+
+// The same for a call whose failure is told: the automation failure's text is kept.
+inline constexpr com::Guard GuardedTold{com::OnFailure::GivesText, com::OnFailure::GivesText, com::OnFailure::Propagates,
+                                        com::OnFailure::Propagates, com::OnFailure::Propagates, com::OnFailure::Propagates};

@@ -56,6 +56,11 @@ bool HasMimeFile(const CQvGWItem& record) {
   return !record.mimeFilePath.isEmpty() && QFile::exists(record.mimeFilePath);
 }
 
+// A body of the record's own, which the reader adds beside a MIME copy only at times.
+bool HasOwnBody(const CQvGWItem& record) {
+  return record.propertySet && (record.propertySet->FindProperty(id::kRtfCompressed) || record.propertySet->FindProperty(id::kBody));
+}
+
 // An address that can stand for a sender: a user name of two or more characters before the
 // at-sign, or an X.500 address.
 bool IsUsableSenderAddress(const QString& address) {
@@ -239,14 +244,26 @@ bool CPstMailCreator::CreateMail(DispatchDriver& item, const CQvGWItem* record, 
 
   const bool mimeFile = HasMimeFile(*record);
   bool imported = false;
+  bool importFailed = false;
   if (photoFound) item = AddItem(m_inboxItems, QStringLiteral("IPM.CONTACT"));
   if (item.IsEmpty()) {
     item = AddItem(m_inboxItems, QStringLiteral("IPM.Note"));
     if (!item.IsEmpty() && mimeFile) {
-      imported = Guarded([&] {
-        item.Method(member::item::kImport, VarType::Empty,
-                    {Variant::BStr(record->mimeFilePath), Variant::I4(file_format::kRfc822)});
-      });
+      QString importError;
+      imported = GuardedTold(
+          [&] {
+            item.Method(member::item::kImport, VarType::Empty,
+                        {Variant::BStr(record->mimeFilePath), Variant::I4(file_format::kRfc822)});
+          },
+          &importError);
+      importFailed = !imported;
+      // Built from the record alone it would lack its body: the item fails with why.
+      if (importFailed && !HasOwnBody(*record)) {
+        com::SafeReleaseDispatch(item);
+        errorText = importError.isEmpty() ? QStringLiteral("Its MIME copy cannot be imported.")
+                                          : QStringLiteral("Its MIME copy cannot be imported: %1.").arg(importError);
+        return false;
+      }
     }
   }
   // The MIME copy knows when the message was sent; the record's submit time is only its
@@ -263,7 +280,8 @@ bool CPstMailCreator::CreateMail(DispatchDriver& item, const CQvGWItem* record, 
   if (record->attachments && !record->attachments->list.empty())
     AddAttachments(item, *record->attachments, imported);
 
-  if (!mimeFile) {
+  // A MIME copy that could not be imported gave the item none of its recipients and sender.
+  if (!mimeFile || importFailed) {
     if (record->recipients && !record->recipients->list.empty()) AddRecipients(item, *record->recipients);
     SetSenderProperties(item, record);
     CleanUpAttachments(item);

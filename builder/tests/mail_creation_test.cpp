@@ -38,9 +38,10 @@ struct MailCreation : ::testing::Test {
   QTemporaryDir dir;
   std::shared_ptr<fake::RedemptionObject> addressBook = std::make_shared<fake::RedemptionObject>();
   std::vector<std::shared_ptr<FakeItem>> items;
-  // What a MIME import gives the items made from now on.
+  // What a MIME import gives the items made from now on, or the text it fails with.
   std::map<QString, QByteArray> importedFiles;
   Variant importedSentTime;
+  QString importFailure;
   CPstMailCreator creator;
 
   void SetUp() override {
@@ -60,6 +61,7 @@ struct MailCreation : ::testing::Test {
         item->importedFiles = importedFiles;
         item->importedSentTime = importedSentTime;
         Wire(*item, weakSession);
+        if (!importFailure.isEmpty()) item->object->Fail(member::item::kImport, importFailure);
         items.push_back(item);
         return Variant::Dispatch(item->object);
       });
@@ -257,6 +259,41 @@ TEST_F(MailCreation, AMimeImportKeepsItsFilesAndSentTime) {
                  : std::vector<QString>{QStringLiteral("same.txt"), QStringLiteral("changed.txt"), QStringLiteral("new.txt")};
     EXPECT_EQ(added, expected);
     EXPECT_EQ(built.object->Fields().at(PropertyTag(id::kClientSubmitTime, PropType::SysTime)), withMime ? importedSentTime : Variant::Date(45000.5));
+  }
+}
+
+// An import that fails leaves no half-built item: a record with a body of its own is built as one
+// without a MIME copy, recipients, sender and files; one without fails with the import's reason.
+TEST_F(MailCreation, AFailedMimeImportBuildsTheItemFromTheRecordOrFailsItWithTheReason) {
+  importFailure = QStringLiteral("the message holds more than 10000 MIME parts");
+  for (const bool ownBody : {true, false}) {
+    SCOPED_TRACE(ownBody ? "body of its own" : "no body of its own");
+    auto record = NewRecord();
+    record->mimeFilePath = WriteFile(QStringLiteral("whole.eml"), "Subject: x\r\n\r\nbody\r\n");
+    record->ownsMimeFile = 0;
+    if (ownBody) record->propertySet->AddProperty(id::kBody, PropType::Unicode, QStringLiteral("Body"), {});
+    auto recipient = std::make_unique<CQvGWRecipient>();
+    recipient->Set(QStringLiteral("Ann"), QStringLiteral("SMTP"), QStringLiteral("ann@example.com"), kRecipientTo);
+    record->recipients->Add(std::move(recipient));
+    record->senderName = QStringLiteral("Carl");
+    record->senderEmailAddress = QStringLiteral("carl@example.com");
+    record->senderAddressType = QStringLiteral("SMTP");
+    AddAttachment(*record, QStringLiteral("report.pdf"));
+    com::DispatchDriver item;
+    QString error;
+    const bool built = creator.CreateMail(item, record.get(), error, false);
+    if (!ownBody) {
+      EXPECT_FALSE(built);
+      EXPECT_TRUE(item.IsEmpty());
+      EXPECT_EQ(error, QStringLiteral("Its MIME copy cannot be imported: the message holds more than 10000 MIME parts."));
+      continue;
+    }
+    ASSERT_TRUE(built);
+    ASSERT_FALSE(item.IsEmpty());
+    const FakeItem& made = *items.back();
+    EXPECT_EQ(made.addedRecipients.size(), 1u);
+    EXPECT_EQ(made.object->Fields().at(PropertyTag(id::kSenderName, PropType::Unicode)), Variant::BStr(QStringLiteral("Carl")));
+    EXPECT_EQ(made.attachmentNames, std::vector<QString>{QStringLiteral("report.pdf")});
   }
 }
 

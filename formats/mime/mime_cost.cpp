@@ -1,12 +1,14 @@
 #include "formats/mime/mime_cost.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "formats/mime/address_cost.h"
 #include "formats/mime/gmime_handles.h"
 
 namespace mime {
@@ -192,17 +194,32 @@ class ContentTypes {
   bool invalid_ = false;  // the type last read is none the parser knows
 };
 
-// The fields whose addresses the parser reads into lists of objects, in a message's header.
-bool IsAddressField(std::string_view name) {
-  static constexpr std::string_view kFields[] = {"From", "Sender", "Reply-To", "To", "Cc", "Bcc"};
-  return std::any_of(std::begin(kFields), std::end(kFields), [&](std::string_view field) { return SameLetters(name, field); });
+// A field of one of these names, as the reader spells it, or nullptr.
+const char* NameIn(std::string_view name, std::initializer_list<const char*> names) {
+  for (const char* known : names)
+    if (SameLetters(name, known)) return known;
+  return nullptr;
 }
 
-// One for the field, and one for each character that an address but the field's last holds or
-// ends at. Quotes and comments are not skipped: the parser reads on inside one left open.
-int64_t AddressesAtMost(std::string_view value) {
-  return 1 + std::count_if(value.begin(), value.end(), [](char c) {
-           return c == ',' || c == ';' || c == ':' || c == '<' || c == '>' || c == '@';
+// The fields whose addresses the parser reads into lists of objects, in a message's header.
+const char* AddressField(std::string_view name) {
+  return NameIn(name, {"From", "Sender", "Reply-To", "To", "Cc", "Bcc"});
+}
+
+// The fields whose values become short texts of the item whole: a message's own, and those of
+// every header block, which tell an attachment's type, name, content ID and location.
+const char* ShortTextField(std::string_view name, bool message) {
+  if (const char* field = NameIn(name, {"Content-Type", "Content-Disposition", "Content-ID", "Content-Location"}))
+    return field;
+  return message ? NameIn(name, {"Subject", "Message-ID", "Keywords"}) : nullptr;
+}
+
+// The bytes of a value's text: without the white space around it and the line ends of its folds.
+int64_t TextBytes(std::string_view value) {
+  while (!value.empty() && IsLinearSpace(value.front())) value.remove_prefix(1);
+  value = WithoutTrailingSpace(value);
+  return static_cast<int64_t>(value.size()) - std::count_if(value.begin(), value.end(), [](char c) {
+           return c == '\r' || c == '\n';
          });
 }
 
@@ -229,7 +246,26 @@ class CostCounter {
 
   bool Beyond() const {
     return cost_.parts > bounds_.parts || cost_.headerFields > bounds_.headerFields ||
-           cost_.addresses > bounds_.addresses || cost_.delimiterChecks > bounds_.delimiterChecks;
+           cost_.addresses > bounds_.addresses || cost_.delimiterChecks > bounds_.delimiterChecks ||
+           cost_.addressSteps > bounds_.addressSteps || cost_.deepestAddressGroup > kMaxAddressGroupNesting ||
+           cost_.longestShortText > bounds_.shortTextBytes;
+  }
+
+  void NoteShortText(int64_t bytes, const char* field) {
+    if (bytes <= cost_.longestShortText) return;
+    cost_.longestShortText = bytes;
+    cost_.longestShortTextField = field;
+  }
+
+  // The value of a field of a message's header that names addresses.
+  void CountAddresses(std::string_view value, const char* field) {
+    // One step past what is left, so that a walk cut short is beyond the bound.
+    const int64_t stepsLeft = bounds_.addressSteps - cost_.addressSteps + 1;
+    const AddressFieldCost walk = MeasureAddressField(value, std::max<int64_t>(stepsLeft, 0));
+    cost_.addresses += walk.addresses;
+    cost_.addressSteps += walk.steps;
+    cost_.deepestAddressGroup = std::max<int64_t>(cost_.deepestAddressGroup, walk.deepestGroup);
+    NoteShortText(walk.longestText, field);
   }
 
   // A line the parser compares with the boundary of each multipart it is in.
@@ -257,16 +293,20 @@ class CostCounter {
     struct Field {
       std::string_view name;
       size_t valueStart, end;
-      bool valid;
+      bool made;  // the parser makes a field of it
     };
     std::optional<Field> field;
-    size_t validFields = 0;
+    size_t madeFields = 0;
     auto finish = [&] {
-      if (field && field->valid) {
-        ++validFields;
+      if (field && field->made) {
+        ++madeFields;
         ++cost_.headerFields;
         const std::string_view value = data_.substr(field->valueStart, field->end - field->valueStart);
-        if (block != HeaderBlock::kPart && IsAddressField(field->name)) cost_.addresses += AddressesAtMost(value);
+        const bool message = block != HeaderBlock::kPart;
+        if (const char* addresses = message ? AddressField(field->name) : nullptr)
+          CountAddresses(value, addresses);
+        else if (const char* text = ShortTextField(field->name, message))
+          NoteShortText(TextBytes(value), text);
         if (SameLetters(field->name, "Content-Type"))
           headers.contentType = value;
         else if (SameLetters(field->name, "Content-Transfer-Encoding") && !headers.transferEncoding)
@@ -287,42 +327,48 @@ class CostCounter {
       if (Beyond()) return false;
       if (line == "\n" || line == "\r\n" || line == "\r") {
         pos_ = end;
-        headers.anyField = validFields > 0;
+        headers.anyField = madeFields > 0;
         return true;
       }
-      // The name: up to the colon, blanks only right before it, no control characters.
+      // The name: up to the colon, blanks only right before it, no control characters. A line
+      // that begins with the colon is no field before the first, but among fields it is one of
+      // an empty name.
       size_t stop = 0;
-      bool valid = line[0] != ':';
-      for (bool blank = false; valid && stop < line.size() && line[stop] != ':'; ++stop) {
+      bool made = true;
+      for (bool blank = false; stop < line.size() && line[stop] != ':'; ++stop) {
         if (IsBlank(line[stop])) {
           blank = true;
         } else if (blank || IsControl(line[stop])) {
-          valid = false;
+          made = false;
           break;
         }
       }
+      const bool valid = made && line[0] != ':';
       if (stop == line.size()) return false;
       if (line.starts_with("--")) NoteDelimiterCheck();
       // A delimiter line of a multipart the scan is in ends the block; the content starts there.
       if (newline != std::string_view::npos && delimiters_.Match(line.substr(0, line.size() - 1)) != Stop::kNone) {
         headers.endsAtDelimiter = true;
-        headers.anyField = validFields > 0;
+        headers.anyField = madeFields > 0;
         return true;
       }
-      if (!valid && validFields == 0) {
-        // Lines before the first field are skipped.
+      if (!valid && madeFields == 0) {
+        // Lines before the first field are skipped. One that begins with a colon is counted all
+        // the same: the parser makes a field of it when the data ends in it, or of what it has
+        // taken of it when it is longer than the parser's buffer.
         if (block == HeaderBlock::kTopMessage && !IsFromLine(line.substr(0, stop))) return false;
+        if (made) ++cost_.headerFields;
         pos_ = end;
         continue;
       }
       // A line that is no field among fields is dropped, with the lines folded under it.
       std::string_view name = line.substr(0, stop);
       while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
-      field = Field{name, pos_ + stop + 1, end, valid};
+      field = Field{name, pos_ + stop + 1, end, made};
       pos_ = end;
     }
     finish();
-    headers.anyField = validFields > 0;
+    headers.anyField = madeFields > 0;
     return true;
   }
 
@@ -428,6 +474,7 @@ class CostCounter {
 MimeBounds MimeBounds::ForSize(size_t bytes) {
   MimeBounds bounds;
   bounds.delimiterChecks = kFreeDelimiterChecks + kMaxDelimiterChecksPerByte * static_cast<int64_t>(bytes);
+  bounds.addressSteps = kFreeAddressSteps + kMaxAddressStepsPerByte * static_cast<int64_t>(bytes);
   return bounds;
 }
 
@@ -441,16 +488,27 @@ std::string CostBeyondBounds(const MimeCost& cost, const MimeBounds& bounds) {
   if (cost.headerFields > bounds.headerFields)
     return "holds more than " + std::to_string(bounds.headerFields) + " header fields";
   if (cost.addresses > bounds.addresses)
-    return "has address fields that may name more than " + std::to_string(bounds.addresses) + " addresses";
+    return "has address fields that name more than " + std::to_string(bounds.addresses) + " addresses";
+  if (cost.deepestAddressGroup > kMaxAddressGroupNesting)
+    return "nests the groups of an address field more than " + std::to_string(kMaxAddressGroupNesting) + " levels deep";
+  if (cost.addressSteps > bounds.addressSteps)
+    return "has address fields whose names, without the domains that would end them, take longer to read than a "
+           "message of its size may";
+  if (cost.longestShortText > bounds.shortTextBytes)
+    return "has a text of " + std::to_string(cost.longestShortText) + " bytes in its \"" + cost.longestShortTextField +
+           "\" field, more than the " + std::to_string(bounds.shortTextBytes) + " a text of " +
+           std::to_string(kMaxShortTextBytes) + " bytes takes written in a header";
   if (cost.delimiterChecks > bounds.delimiterChecks)
     return "nests its multiparts " + std::to_string(cost.deepestDelimiterCheck) +
            " levels deep around more lines that begin with \"--\" than a message of its size may hold";
   return {};
 }
 
-int64_t CountMimeParts(std::string_view data, int64_t limit) {
-  constexpr int64_t kUnbounded = std::numeric_limits<int64_t>::max();
-  return MeasureMime(data, {limit, kUnbounded, kUnbounded, kUnbounded}).parts;
+MimeBounds PartsOnly(int64_t partLimit) {
+  constexpr int64_t kUnbounded = std::numeric_limits<int64_t>::max() - 1;
+  return {partLimit, kUnbounded, kUnbounded, kUnbounded, kUnbounded, kUnbounded};
 }
+
+int64_t CountMimeParts(std::string_view data, int64_t limit) { return MeasureMime(data, PartsOnly(limit)).parts; }
 
 }  // namespace mime

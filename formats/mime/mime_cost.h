@@ -1,7 +1,9 @@
 // What raw MIME data costs GMime's parser, told without building anything: the parser makes an
 // object of each part, of each header field and of each address in a message's address fields,
-// and compares each line that begins with "--" with the boundary of every multipart it is in. A
-// hostile message of a few megabytes can ask for millions of objects or billions of comparisons.
+// reads some address lists in time in the square of their length, and compares each line that
+// begins with "--" with the boundary of every multipart it is in; and the reader makes a text of
+// each subject, name and address it finds. A hostile message of a few megabytes can ask for
+// millions of objects, billions of comparisons or a text of all its bytes.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +20,21 @@ constexpr int64_t kMaxMimeParts = 10000;
 // Far more than the fields of the most parts a message may have, each with its own few.
 constexpr int64_t kMaxMimeHeaderFields = 100000;
 
-// Addresses of all the address fields of a message and of the messages attached to it, counted
-// generously (see MimeCost): a recipient written "Name" <address> with a comma after it counts
-// four, so that a message of 20,000 recipients stays within.
+// Addresses of all the address fields of a message and of the messages attached to it.
 constexpr int64_t kMaxMimeAddresses = 100000;
+
+// Characters the address parser looks at per byte of the data, besides a tenth of a second's
+// worth that any message may take: sound address fields take at most about eleven per byte of
+// theirs (a list of the shortest addresses); a long list of names without domains takes thousands.
+constexpr int64_t kMaxAddressStepsPerByte = 16;
+constexpr int64_t kFreeAddressSteps = 50000000;
+
+// The most a text that becomes a short text of the item (a subject, a name, an address, an
+// attachment's name or type) may take as it stands in a header: the store's bound on a short text,
+// 65,536 bytes, four times over, as encoded words and encoded parameters take up to three bytes
+// for each byte of the text they carry.
+constexpr int64_t kMaxShortTextBytes = 65536;
+constexpr int64_t kMaxEncodedShortTextBytes = 4 * kMaxShortTextBytes;
 
 // Comparisons of lines with boundaries per byte of the data, besides the few that a message
 // nested as deep as the parser goes always needs: lines of a few bytes in multiparts nested a
@@ -36,10 +49,17 @@ struct MimeCost {
   int64_t parts = 0;
   // The fields of every header block.
   int64_t headerFields = 0;
-  // At least the addresses the parser makes of the address fields of the messages: each field
-  // counts one, and one more for each comma, semicolon, colon, angle bracket and at sign, as
-  // each address but a field's last holds one of them or ends at one.
+  // The addresses the parser makes of the address fields of the messages (mailboxes and groups),
+  // also those of a field it then drops for an error further on.
   int64_t addresses = 0;
+  // The characters its address parser looks at, each time it looks at one.
+  int64_t addressSteps = 0;
+  // How deep the groups of an address field nest at most.
+  int64_t deepestAddressGroup = 0;
+  // The longest text that becomes a short text, in bytes as it stands (folds not counted), and
+  // the field that holds it.
+  int64_t longestShortText = 0;
+  std::string longestShortTextField;
   // For each line beginning with "--", the multiparts it may be a delimiter of.
   int64_t delimiterChecks = 0;
   // The most multiparts such a line was in.
@@ -52,6 +72,8 @@ struct MimeBounds {
   int64_t headerFields = kMaxMimeHeaderFields;
   int64_t addresses = kMaxMimeAddresses;
   int64_t delimiterChecks = 0;
+  int64_t addressSteps = 0;
+  int64_t shortTextBytes = kMaxEncodedShortTextBytes;
 
   static MimeBounds ForSize(size_t bytes);
 };
@@ -68,5 +90,8 @@ std::string CostBeyondBounds(const MimeCost& cost, const MimeBounds& bounds);
 
 // The parts alone, counted up to the first beyond limit.
 int64_t CountMimeParts(std::string_view data, int64_t limit);
+
+// No bound but on the parts.
+MimeBounds PartsOnly(int64_t partLimit);
 
 }  // namespace mime

@@ -1,12 +1,16 @@
 #include "platform/groupwise/mime_renderer.h"
 
+#include <fcntl.h>
 #include <gmime/gmime.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 
+#include <QFile>
 #include <QLocale>
 
 #include "common/shown_value.h"
@@ -25,6 +29,8 @@
 
 namespace groupwise {
 namespace {
+
+static_assert(store::kMaxTextBytes == mime::kMaxShortTextBytes, "a short text is bounded alike in the store and in MIME");
 
 // Embedded messages nest; a damaged store must not make them nest without end.
 constexpr int kMaxNesting = 8;
@@ -51,14 +57,35 @@ class RenderBudget {
     bounds.parts = limits_.parts - parts_;
     const mime::MimeCost cost =
         mime::MeasureMime(std::string_view(raw.constData(), static_cast<size_t>(raw.size())), bounds);
-    if (cost.parts <= bounds.parts) {
-      if (const std::string excess = mime::CostBeyondBounds(cost, bounds); !excess.empty())
-        Refuse(QStringLiteral("its own MIME copy ") + QString::fromStdString(excess));
-    }
+    if (cost.parts <= bounds.parts) RefuseBeyond(cost, bounds, QStringLiteral("its own MIME copy "));
     return cost.parts;
   }
 
+  // Each recipient is an address of the form written: a message of more than our own import
+  // reads is refused before its addresses are made.
+  void CountRecipients(size_t recipients) {
+    recipients_ += static_cast<int64_t>(recipients);
+    if (recipients_ > mime::kMaxMimeAddresses) {
+      mime::MimeCost cost;
+      cost.addresses = recipients_;
+      RefuseBeyond(cost, {}, kWritten);
+    }
+  }
+
+  // The form as written, read as our own import reads it: what is written is what can be read.
+  void CheckWritten(std::string_view written) const {
+    const mime::MimeBounds bounds = mime::MimeBounds::ForSize(written.size());
+    RefuseBeyond(mime::MeasureMime(written, bounds), bounds, kWritten);
+  }
+
  private:
+  static constexpr const char* kWritten = "written as MIME it ";
+
+  void RefuseBeyond(const mime::MimeCost& cost, const mime::MimeBounds& bounds, const QString& form) const {
+    if (const std::string excess = mime::CostBeyondBounds(cost, bounds); !excess.empty())
+      Refuse(form + QString::fromStdString(excess));
+  }
+
   [[noreturn]] void Refuse(const QString& why) const {
     throw com::DispatchException(QStringLiteral("The message \"%1\" cannot be written as a MIME file: %2.")
                                      .arg(ShownValue(subject_.trimmed()), why),
@@ -69,6 +96,7 @@ class RenderBudget {
   RenderLimits limits_;
   int64_t parts_ = 0;
   int64_t bytes_ = 0;
+  int64_t recipients_ = 0;
 };
 
 struct Unref {
@@ -157,6 +185,11 @@ GMimeMultipart* Multipart(const char* subtype, std::vector<GMimeObject*> parts) 
   return multipart;
 }
 
+// An attachment that holds a copy of the whole message, not a part of it.
+bool IsWholeMessageCopy(const store::AttachmentRecord& attachment) {
+  return attachment.name.trimmed().compare(QLatin1String("mime.822"), Qt::CaseInsensitive) == 0;
+}
+
 // Everything a message's MIME form needs, read from the store before any MIME object exists,
 // so that a failing read leaves nothing half built.
 struct Source {
@@ -185,15 +218,17 @@ std::unique_ptr<Source> Gather(store::PostOffice& office, const store::MessageRe
   source->calendar = TaskCalendar(record);
   if (source->calendar) budget.Spend(static_cast<int64_t>(source->calendar->size()));
   source->recipients = office.Recipients(record.id);
+  // Recipients are no parts, but their texts are read all the same.
+  budget.CountRecipients(source->recipients.size());
   for (const store::RecipientRecord& recipient : source->recipients)
-    budget.Spend(recipient.name.size() + recipient.address.size());
+    budget.Spend(recipient.name.size() + recipient.address.size(), 0);
   for (store::AttachmentRecord& attachment : office.Attachments(record)) {
     Source::Part part{std::move(attachment), {}, nullptr};
     if (part.attachment.embeddedMessage) {
       if (depth + 1 >= kMaxNesting) continue;
       part.embedded = Gather(office, office.Message(*part.attachment.embeddedMessage), depth + 1, budget);
     } else {
-      budget.Spend(part.attachment.size);
+      budget.Spend(part.attachment.size, IsWholeMessageCopy(part.attachment) ? 0 : 1);
       part.content = office.AttachmentContent(part.attachment.id);
     }
     source->parts.push_back(std::move(part));
@@ -262,8 +297,8 @@ GMimeMessage* Compose(const Source& source, BorrowedStreams& borrowed) {
       attachedParts.push_back(EmbeddedPart(*part.embedded, borrowed));
     } else if (name == QLatin1String("text.htm") && !html) {
       html = TextPart("html", part.content);
-    } else if (name == QLatin1String("mime.822")) {
-      // A copy of the whole message, not a part of it.
+    } else if (IsWholeMessageCopy(part.attachment)) {
+      // The form written stands in its place.
     } else if (!part.attachment.contentId.isEmpty()) {
       inlineParts.push_back(FilePart(part.attachment, part.content, borrowed));
     } else {
@@ -291,6 +326,8 @@ GMimeMessage* Compose(const Source& source, BorrowedStreams& borrowed) {
 // A message composed for writing, with what its MIME objects read from; members are destroyed
 // in reverse order, so the MIME objects go before the content they borrow.
 struct Rendering {
+  explicit Rendering(RenderBudget spent) : budget(std::move(spent)) {}
+  RenderBudget budget;
   std::unique_ptr<Source> source;
   BorrowedStreams borrowed;
   Owned<GMimeMessage> composed;
@@ -298,9 +335,8 @@ struct Rendering {
 
 std::unique_ptr<Rendering> Prepare(store::PostOffice& office, const store::MessageRecord& message,
                                    const RenderLimits& limits) {
-  RenderBudget budget(message, limits);
-  auto rendering = std::make_unique<Rendering>();
-  rendering->source = Gather(office, message, 0, budget);
+  auto rendering = std::make_unique<Rendering>(RenderBudget(message, limits));
+  rendering->source = Gather(office, message, 0, rendering->budget);
   // A message kept in its own form is written as it is, without MIME objects.
   if (!rendering->source->raw.isEmpty()) return rendering;
   EnsureInitialised();
@@ -318,6 +354,43 @@ bool Write(const Rendering& rendering, GMimeStream* stream) {
   return written;
 }
 
+// The file read back whole, without a copy.
+class MappedFile {
+ public:
+  explicit MappedFile(const QString& path) {
+    const common::UniqueFd file(::open(path.toLocal8Bit().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (!file.valid() || ::fstat(file.get(), &status) != 0) RaiseWriteFailure(path, errno);
+    size_ = static_cast<size_t>(status.st_size);
+    if (size_ == 0) return;
+    bytes_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, file.get(), 0);
+    if (bytes_ == MAP_FAILED) RaiseWriteFailure(path, errno);
+    ::madvise(bytes_, size_, MADV_SEQUENTIAL);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile() {
+    if (size_ > 0) ::munmap(bytes_, size_);
+  }
+
+  std::string_view bytes() const { return {static_cast<const char*>(bytes_), size_}; }
+
+ private:
+  void* bytes_ = nullptr;
+  size_t size_ = 0;
+};
+
+// A file beyond what our own import reads is removed before the refusal.
+void CheckWrittenFile(const Rendering& rendering, const QString& path) {
+  try {
+    const MappedFile written(path);
+    rendering.budget.CheckWritten(written.bytes());
+  } catch (...) {
+    QFile::remove(path);
+    throw;
+  }
+}
+
 }  // namespace
 
 QByteArray RenderMime(store::PostOffice& office, const store::MessageRecord& message, const RenderLimits& limits) {
@@ -326,12 +399,14 @@ QByteArray RenderMime(store::PostOffice& office, const store::MessageRecord& mes
   Owned<GMimeStream> stream(g_mime_stream_mem_new());
   Write(*rendering, stream.get());
   GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
+  rendering->budget.CheckWritten(std::string_view(reinterpret_cast<const char*>(bytes->data), bytes->len));
   return QByteArray(reinterpret_cast<const char*>(bytes->data), static_cast<qsizetype>(bytes->len));
 }
 
 void SaveMimeFile(store::PostOffice& office, const store::MessageRecord& message, const QString& path,
                   const RenderLimits& limits) {
-  // A failing read or a message beyond the limits raises before the file exists.
+  // A failing read or a message beyond the limits raises before the file exists; a form beyond
+  // what our own import reads, once it is written.
   const std::unique_ptr<Rendering> rendering = Prepare(office, message, limits);
   if (!rendering->composed) {
     WriteFileOrRaise(path, rendering->source->raw);
@@ -345,6 +420,7 @@ void SaveMimeFile(store::PostOffice& office, const store::MessageRecord& message
     // No error on the file: GMime itself gave up on the rendering.
     RaiseWriteFailure(path, error != 0 ? error : EIO);
   }
+  CheckWrittenFile(*rendering, path);
 }
 
 }  // namespace groupwise

@@ -12,18 +12,19 @@ namespace groupwise {
 
 // Attachments may embed one message many times over, each copy embedding others in turn, so the
 // nesting depth alone does not bound the work: one rendering reads at most this many parts
-// (messages and files) and bytes of content.
+// (messages and files; recipients are none) and bytes of content.
 struct RenderLimits {
   int64_t parts = mime::kMaxMimeParts;  // what our own import reads back
   int64_t bytes = int64_t{256} * 1024 * 1024;
 };
 
 // Raises a dispatch exception with code E_OUTOFMEMORY and a text naming the message when the
-// message is beyond the limits, or a MIME copy it is kept in is beyond the bounds our own import
-// reads (mime::MimeBounds).
+// message is beyond the limits, or its MIME form (its own copy, or the form written) is beyond the
+// bounds our own import reads (mime::MimeBounds), measured on the same bytes.
 QByteArray RenderMime(store::PostOffice& office, const store::MessageRecord& message, const RenderLimits& limits = {});
-// The same written straight to the file at path (created or replaced, a link not followed); also
-// raises, naming the path, when the file cannot be written.
+// The same written straight to the file at path (created or replaced, a link not followed; removed
+// again when the form written is beyond the bounds); also raises, naming the path, when the file
+// cannot be written.
 void SaveMimeFile(store::PostOffice& office, const store::MessageRecord& message, const QString& path,
                   const RenderLimits& limits = {});
 

@@ -4,6 +4,7 @@
 // whose name is too long is exported under its cut name, and a folder whose path no request can
 // hold fails with why. Neither process swells: their peaks while the address book is listed and
 // the export runs stay within generous bounds.
+#include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -92,17 +93,32 @@ QString HostileContent() {
                    999) +
           " || '--b' || " + kCrLf + " || 'Content-Type: text/plain' || " + kCrLf + " || " + kCrLf + " || " +
           Repeated("'--x' || " + kCrLf, 2000000),
+      // 15 MB of 3,000,000 lines that begin with a colon.
+      "'Subject: Colons' || " + kCrLf + " || " + Repeated("': y' || " + kCrLf, 3000000) + " || " + kCrLf + " || 'body'",
+      // 200 KB of 99,990 names without domains, each read again to the end of the list.
+      "'Subject: Names' || " + kCrLf + " || 'To: ' || " + Repeated(QStringLiteral("'a,'"), 99989) + " || 'a' || " + kCrLf +
+          " || " + kCrLf + " || 'body'",
+      // 400 KB of 99,990 names of two words.
+      "'Subject: Words' || " + kCrLf + " || 'To: ' || " + Repeated(QStringLiteral("'a b,'"), 99990) + " || " + kCrLf +
+          " || " + kCrLf + " || 'body'",
+      // Groups nested 60,000 deep, which overflow the parser's stack.
+      "'Subject: Groups' || " + kCrLf + " || 'To: ' || " + Repeated(QStringLiteral("'a:'"), 60000) + " || " + kCrLf +
+          " || " + kCrLf + " || 'body'",
+      // A subject of 20,000,000 characters in the copy alone.
+      "'Subject: ' || " + Repeated(QStringLiteral("'SS'"), 10000000) + " || " + kCrLf + " || " + kCrLf + " || 'body'",
   };
-  const QString subjects[] = {QStringLiteral("'Fields'"), QStringLiteral("'Addresses'"), QStringLiteral("'Deep'")};
+  const QString subjects[] = {QStringLiteral("'Fields'"), QStringLiteral("'Addresses'"), QStringLiteral("'Deep'"),
+                              QStringLiteral("'Colons'"), QStringLiteral("'Names'"),     QStringLiteral("'Words'"),
+                              QStringLiteral("'Groups'"), QStringLiteral("'Long'")};
   int position = 0;
-  for (int i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < std::size(items); ++i) {
     sql += Mail(kHostile, ++position, subjects[i], items[i]);
     sql += Mail(kHostile, ++position, QStringLiteral("'After %1'").arg(i + 1));
   }
   // A subject of 20,000,000 characters: as far beyond what a store reads as the 200,000,000 that
   // froze the run, at a tenth of the cost of setting it up.
   sql += Mail(kHostile, ++position, Repeated(QStringLiteral("'SS'"), 10000000));
-  sql += Mail(kHostile, ++position, QStringLiteral("'After 4'"));
+  sql += Mail(kHostile, ++position, QStringLiteral("'After 9'"));
 
   // An address book of entries whose display text or field value is 20,000,000 characters long,
   // each followed by one that is read as any other.
@@ -129,23 +145,25 @@ QString HostileContent() {
   return sql;
 }
 
-// Every item of a PST file's folder below the top of its folders, by folder name.
-QMap<QString, QStringList> ItemsByFolder(const QString& path) {
+// What take reads of every item of a PST file's folders below the top of its folders, by folder name.
+template <typename Value>
+QMap<QString, QList<Value>> ItemsByFolder(const QString& path, const std::function<Value(const mapi::Message&)>& take) {
   auto store = pst::messaging::Store::Open(path.toStdString(), false);
-  QMap<QString, QStringList> items;
+  QMap<QString, QList<Value>> items;
   std::function<void(pst::ndb::Nid)> walk = [&](pst::ndb::Nid folder) {
     for (const pst::messaging::FolderInfo& sub : store->SubFolders(folder)) {
-      QStringList& subjects = items[QString::fromStdU16String(sub.name)];
-      for (pst::ndb::Nid id : store->Messages(sub.id)) {
-        const auto props = store->ReadMessage(id).props;
-        const std::u16string subject = props.GetString(mapi::id::kSubject);
-        subjects << QString::fromStdU16String(subject.empty() ? props.GetString(mapi::id::kDisplayName) : subject);
-      }
+      QList<Value>& values = items[QString::fromStdU16String(sub.name)];
+      for (pst::ndb::Nid id : store->Messages(sub.id)) values << take(store->ReadMessage(id));
       walk(sub.id);
     }
   };
   walk(store->IpmSubtree());
   return items;
+}
+
+QString Title(const mapi::Message& message) {
+  const std::u16string subject = message.props.GetString(mapi::id::kSubject);
+  return QString::fromStdU16String(subject.empty() ? message.props.GetString(mapi::id::kDisplayName) : subject);
 }
 
 class HostileExport : public frame_testing::FrameEndToEnd {
@@ -189,16 +207,28 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
     EXPECT_LT(peak, kPeakBoundMb);
   }
 
-  EXPECT_TRUE(grid_.contains("Mailbox\\Hostile|Mailbox\\Hostile|8|4|0|4|Completed")) << grid_.join('\n').toStdString();
+  EXPECT_TRUE(grid_.contains("Mailbox\\Hostile|Mailbox\\Hostile|18|9|0|9|Completed")) << grid_.join('\n').toStdString();
   EXPECT_TRUE(grid_.contains("Mailbox\\Hostile Contacts|Mailbox\\Hostile Contacts|4|2|0|2|Completed"))
       << grid_.join('\n').toStdString();
   // The run's log names each failed item with its reason.
   for (const char* reason : {"The message \"Fields\" cannot be written as a MIME file: its own MIME copy holds more than "
                              "100000 header fields.",
                              "The message \"Addresses\" cannot be written as a MIME file: its own MIME copy has address "
-                             "fields that may name more than 100000 addresses.",
+                             "fields that name more than 100000 addresses.",
                              "The message \"Deep\" cannot be written as a MIME file: its own MIME copy nests its "
                              "multiparts 1000 levels deep",
+                             "The message \"Colons\" cannot be written as a MIME file: its own MIME copy holds more than "
+                             "100000 header fields.",
+                             "The message \"Names\" cannot be written as a MIME file: its own MIME copy has address "
+                             "fields whose names, without the domains that would end them, take longer to read than a "
+                             "message of its size may.",
+                             "The message \"Words\" cannot be written as a MIME file: its own MIME copy has address "
+                             "fields whose names",
+                             "The message \"Groups\" cannot be written as a MIME file: its own MIME copy nests the "
+                             "groups of an address field more than 100 levels deep.",
+                             "The message \"Long\" cannot be written as a MIME file: its own MIME copy has a text of "
+                             "20000000 bytes in its \"Subject\" field, more than the 262144 a text of 65536 bytes takes "
+                             "written in a header.",
                              "cannot be read: its subject is 20000000 bytes long, more than the 65536 that can be read.",
                              "cannot be read: its display text is 20000000 bytes long, more than the 65536 that can be read.",
                              "The address-book entry \"Valued\" cannot be read: its field value \"VVV"})
@@ -216,17 +246,111 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
   EXPECT_NE(dialogs_.messageTexts().last(), "Process completed successfully.");
 
   const QString file = dir_.filePath("out/Alice Archer.pst");
-  const QMap<QString, QStringList> items = ItemsByFolder(file);
-  EXPECT_EQ(items.value("Hostile"), (QStringList{"After 1", "After 2", "After 3", "After 4"}));
+  const QMap<QString, QStringList> items = ItemsByFolder<QString>(file, Title);
+  EXPECT_EQ(items.value("Hostile"), (QStringList{"After 1", "After 2", "After 3", "After 4", "After 5", "After 6",
+                                                "After 7", "After 8", "After 9"}));
   EXPECT_EQ(items.value("Hostile Contacts"), (QStringList{"After A", "After B"}));
   EXPECT_EQ(items.value(cutName).size(), kLongNameItems);
   EXPECT_TRUE(items.contains(QString(250, u'C')));
   EXPECT_EQ(items.value(QString(250, u'E')), QStringList());
   // pffexport finds them too.
-  QStringList expected{"Hostile: After 1", "Hostile: After 4", "After A", "After B"};
+  QStringList expected{"Hostile: After 1", "Hostile: After 9", "After A", "After B"};
   for (int i = 1; i <= kLongNameItems; i += 33) expected << cutName + QStringLiteral(": Item %1").arg(i);
   const frame_testing::PffexportFinding pff = FindWithPffexport(file, dir_.filePath("pff"), expected);
   EXPECT_EQ(pff.lacking, QStringList()) << pff.skipped;
+}
+
+// Mail as large as it really comes, beside a message whose MIME form is beyond what our import
+// reads: every recipient reaches the PST, and the message beyond fails with why, not counted done.
+constexpr int kSound = 1200;
+constexpr int kInner = 900000;
+
+// count rows of the recipients table for the message at the position of the folder, their name
+// made by the SQL expression of i.
+QString RecipientsOf(int folder, int position, int count, const QString& nameSql) {
+  return QStringLiteral(
+             "INSERT INTO recipients(message, position, name, address_type, address, type) "
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %3) "
+             "SELECT (SELECT id FROM messages WHERE item_id = 'HOSTILE.%1.%2'), i, %4, 'SMTP', 'a' || i || '@example.org', "
+             "i % 3 FROM n;")
+      .arg(folder)
+      .arg(position)
+      .arg(count)
+      .arg(nameSql);
+}
+
+QString SoundContent() {
+  QString sql = Folder(kSound, kMailbox, QStringLiteral("'Sound'"));
+  sql += Mail(kSound, 1, QStringLiteral("'Named'"));
+  sql += RecipientsOf(kSound, 1, 9000, QStringLiteral("'Baker, Ann; Sales: East, ' || i || '; Floor: 3'"));
+  // More recipients than a message may have parts.
+  sql += Mail(kSound, 2, QStringLiteral("'Recipients'"));
+  sql += RecipientsOf(kSound, 2, 10001, QStringLiteral("'R' || i"));
+  sql += Mail(kSound, 3, QStringLiteral("'Surnames'"),
+              "'Subject: Surnames' || " + kCrLf +
+                  " || 'To: ' || (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                  "SELECT group_concat('\"Baker' || i || ', Ann\" <a' || i || '@x.org>', ', ') FROM n) || " +
+                  kCrLf + " || " + kCrLf + " || 'body'");
+  // 2,500 attached messages with an HTML body: 10,002 parts written.
+  sql += Mail(kSound, 4, QStringLiteral("'Attached'"));
+  sql += QStringLiteral(
+             "INSERT INTO messages(id, user, folder, in_trash, position, item_id, class_name, box_type, subject, "
+             "sender_display, sender_name, sender_address, sender_type, exclude, mail_flag, priority, body_plain, body_rtf) "
+             "VALUES (%1, 1, NULL, 0, %1, 'SOUND.INNER', 'GW.MESSAGE.MAIL', 1, 'Inner', 'Bob', 'Bob', 'bob@x', 'NGW', 0, 1, "
+             "2, 'inner', '');"
+             "INSERT INTO attachments(message, position, name, type, mime_type, content_id, content) "
+             "VALUES (%1, 1, 'text.htm', 1, 'text/html', '', CAST('<p>inner</p>' AS BLOB));"
+             "INSERT INTO attachments(message, position, name, type, mime_type, content_id, content, embedded_message) "
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+             "SELECT (SELECT id FROM messages WHERE item_id = 'HOSTILE.%2.4'), i, 'Inner', 2, '', '', X'', %1 FROM n;")
+             .arg(kInner)
+             .arg(kSound);
+  sql += Mail(kSound, 5, QStringLiteral("'After S'"));
+  return sql;
+}
+
+class SoundMailExport : public frame_testing::FrameEndToEnd {
+ protected:
+  void SetUp() override {
+    RegisterExportOperations();
+    postoffice::testing::EditStore(postOffice_.folder() + "/postoffice.db", SoundContent());
+    FrameEndToEnd::SetUp();
+  }
+};
+
+TEST_F(SoundMailExport, ThousandsOfRecipientsReachThePstAndAFormBeyondTheImportFailsWithWhy) {
+  QString log;
+  atResult_ = [&] {
+    QFile file(ShownSheet<CExportSheet>()->StatusPage()->LogPath());
+    if (file.open(QIODevice::ReadOnly)) log = QString::fromUtf8(file.readAll());
+  };
+  RunWizard<CExportSheet>(cmd::kExportToPst, [&](CExportSheet& sheet) {
+    export_testing::ExportMailboxIntoNewFiles(sheet, dir_.filePath("out"));
+  });
+  EXPECT_TRUE(grid_.contains("Mailbox\\Sound|Mailbox\\Sound|5|4|0|1|Completed")) << grid_.join('\n').toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("The message \"Attached\" cannot be written as a MIME file: written as MIME it "
+                                          "holds more than 10000 MIME parts.")))
+      << log.left(4000).toStdString();
+  EXPECT_NE(dialogs_.messageTexts().last(), "Process completed successfully.");
+
+  const QString file = dir_.filePath("out/Alice Archer.pst");
+  EXPECT_EQ(ItemsByFolder<QString>(file, Title).value("Sound"), (QStringList{"Named", "Recipients", "Surnames", "After S"}));
+  const QMap<QString, QList<qsizetype>> recipients = ItemsByFolder<qsizetype>(
+      file, [](const mapi::Message& message) { return static_cast<qsizetype>(message.recipients.size()); });
+  EXPECT_EQ(recipients.value("Sound"), (QList<qsizetype>{9000, 10001, 20000, 0}));
+  // pffexport finds each recipient too.
+  const frame_testing::PffexportFinding pff =
+      FindWithPffexport(file, dir_.filePath("pff"), {"Sound: Named", "Sound: Recipients", "Sound: Surnames"});
+  EXPECT_EQ(pff.lacking, QStringList()) << pff.skipped;
+  qsizetype named = 0;
+  for (QDirIterator it(dir_.filePath("pff.export"), {QStringLiteral("Recipients.txt")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+       it.hasNext();) {
+    QFile recipientsFile(it.next());
+    if (recipientsFile.open(QIODevice::ReadOnly))
+      named += QString::fromUtf8(recipientsFile.readAll()).count(QStringLiteral("Baker, Ann; Sales: East, "));
+  }
+  EXPECT_EQ(named, 9000);
 }
 
 }  // namespace

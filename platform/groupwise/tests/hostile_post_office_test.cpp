@@ -15,6 +15,7 @@
 #include "platform/groupwise/objects/objects.h"
 #include "platform/members/groupwise.h"
 #include "tools/postoffice/post_office_builder.h"
+#include "tools/postoffice/testing/large_messages.h"
 #include "tools/postoffice/testing/store_damage.h"
 
 namespace groupwise {
@@ -23,6 +24,9 @@ namespace {
 using postoffice::Id;
 using postoffice::MessageSpec;
 using postoffice::PostOfficeBuilder;
+using postoffice::testing::Addressed;
+
+QString Numbered(int i) { return QStringLiteral("R%1").arg(i); }
 
 constexpr const char* kPassword = "p";
 
@@ -63,14 +67,6 @@ MessageSpec WithSubject(qsizetype length) {
   return message;
 }
 
-MessageSpec Addressed(int recipients) {
-  MessageSpec message;
-  message.subject = QStringLiteral("Many recipients");
-  for (int i = 0; i < recipients; ++i)
-    message.recipients.push_back({QStringLiteral("R%1").arg(i), QStringLiteral("r%1@example.org").arg(i), i % 3});
-  return message;
-}
-
 // The user's mailbox store in a caching mailbox folder, filled by the case.
 struct HostileCase {
   const char* label;
@@ -108,8 +104,9 @@ TEST(HostilePostOffice, EndsWithATextInsteadOfWorkWithoutBound) {
       {"raw MIME of 200,000 parts", [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, RawMultipart(200000)); },
        nullptr, "The message \"Many parts\" cannot be written as a MIME file"},
       {"raw MIME of 100 parts", [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, RawMultipart(100)); }, nullptr, ""},
-      {"40,000 recipients", [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, Addressed(40000)); }, nullptr,
-       "The message \"Many recipients\" cannot be written as a MIME file"},
+      {"100,001 recipients", [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, Addressed(100001, Numbered)); }, nullptr,
+       "The message \"Many recipients\" cannot be written as a MIME file: written as MIME it has address fields that "
+       "name more than 100000 addresses."},
       {"raw MIME of 3,000,000 header fields",
        [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, Raw(QStringLiteral("Fields"), QByteArray("X-A: b\r\n").repeated(3000000))); },
        nullptr, "The message \"Fields\" cannot be written as a MIME file: its own MIME copy holds more than 100000 header fields."},
@@ -118,7 +115,7 @@ TEST(HostilePostOffice, EndsWithATextInsteadOfWorkWithoutBound) {
          b.AddMessage(root, Raw(QStringLiteral("Addresses"), "To: " + QByteArray("a@x.org, ").repeated(200000) + "b@x.org\r\n"));
        },
        nullptr,
-       "The message \"Addresses\" cannot be written as a MIME file: its own MIME copy has address fields that may name "
+       "The message \"Addresses\" cannot be written as a MIME file: its own MIME copy has address fields that name "
        "more than 100000 addresses."},
       {"raw MIME nested 1,000 deep around 2,000,000 lines",
        [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, NestedAround(1000, 2000000)); }, nullptr,
@@ -281,7 +278,7 @@ TEST(HostilePostOffice, ThousandsOfRecipientsAreWrittenEachOnce) {
   {
     PostOfficeBuilder builder(store, QStringLiteral("MANY"));
     const Id user = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QLatin1String(kPassword)});
-    itemId = builder.AddMessage(builder.RootFolder(user), Addressed(3000));
+    itemId = builder.AddMessage(builder.RootFolder(user), Addressed(3000, Numbered));
     builder.Commit();
   }
   auto office = store::PostOffice::Open(store);
