@@ -18,6 +18,7 @@
 #include "app/binding/mail_dll_loader.h"
 #include "builder/tests/fixture_records.h"
 #include "common/testing/file_size_limit.h"
+#include "common/testing/whole_message_files.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mime/eml_file.h"
 #include "formats/msg/msg_file.h"
@@ -315,20 +316,9 @@ TEST(SaveStatusPage, OnAFullDiskFailedItemsLeaveNoFileAndTheFilesThereAreWhole) 
       const mapi::Message message = eml ? mime::ReadEmlFile(file) : msg::ReadMsgFile(file);
       subjects << QString::fromStdU16String(message.props.GetString(mapi::id::kSubject));
     }
-    // The files carry the records' subject; the announcements' name the files.
+    // The files carry the records' subject; the announcements name the files.
     EXPECT_EQ(subjects, QStringList(3, fixture::FactsOf(fixture::Shape::Mail).subject));
-    const char* script = eml ? "import email,email.policy,sys\n"
-                               "for p in sys.argv[1:]:\n"
-                               "  m=email.message_from_binary_file(open(p,'rb'),policy=email.policy.default)\n"
-                               "  assert not m.defects, m.defects\n"
-                               "  for a in m.iter_attachments(): a.get_content()\n"
-                               "  print(m['subject'])\n"
-                             : "import olefile,sys\n"
-                               "for p in sys.argv[1:]:\n"
-                               "  o=olefile.OleFileIO(p,raise_defects=olefile.DEFECT_INCORRECT)\n"
-                               "  for s in o.listdir(): o.openstream(s).read()\n"
-                               "  print(o.openstream('__substg1.0_0037001F').read().decode('utf-16-le'))\n";
-    QStringList arguments = {"-c", script};
+    QStringList arguments = {"-c", common::testing::kReadWholeMessageFilesScript};
     for (const QString& name : Tree(w.target)) arguments << w.target + '/' + name;
     QProcess python;
     python.start("/usr/bin/python3", arguments);
