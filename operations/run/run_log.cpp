@@ -81,7 +81,8 @@ void RunLog::Begin(const QString& runName) {
     if (!fd.valid() && errno != EEXIST) break;
   }
   if (!fd.valid()) {
-    Refuse(QStringLiteral("no file can be made in \"%1\": %2").arg(ShownValue(folder), QString::fromLocal8Bit(std::strerror(errno))));
+    Refuse(QStringLiteral("no file can be made in \"%1\": %2")
+               .arg(ShownValue(folder), QString::fromLocal8Bit(std::strerror(errno))));
     return;
   }
   {

@@ -114,7 +114,8 @@ com::Variant AttachmentObject::Call(com::DispId dispId, CallKind kind, const Arg
         common::WriteFileAtomically(QFile::encodeName(path).toStdString(),
                                     {reinterpret_cast<const char*>(data->data()), data->size()}, 0666);
       } catch (const std::system_error& e) {
-        Raise(QStringLiteral("Cannot write \"%1\": %2").arg(ShownValue(path), QString::fromStdString(e.code().message())));
+        Raise(QStringLiteral("Cannot write \"%1\": %2")
+                  .arg(ShownValue(path), QString::fromStdString(e.code().message())));
       }
       return {};
     }
