@@ -1,6 +1,7 @@
 // The members of each object kind on a scratch file, read back through our PST reader.
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 
 #include "common/testing/file_size_limit.h"
 #include "common/testing/python_script.h"
@@ -303,7 +304,15 @@ TEST_F(ObjectsTest, SavesOnAFullDiskLeaveNoFileAndFilesThatAreThereAreWhole) {
   EXPECT_EQ(kept.readAll(), "a whole earlier file");
 
   QDir(target).remove("earlier.msg");
-  for (const auto& c : cases) save(target + '/' + c.name, c.format);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  for (const auto& c : cases) {
+    save(target + '/' + c.name, c.format);
+    // As any file the user saves: what the umask lets others read.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target + '/' + c.name).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << c.name;
+  }
   const char kReaders[] = R"(import email, email.policy, olefile, os, sys
 for name in sorted(os.listdir(sys.argv[1])):
   path = os.path.join(sys.argv[1], name)
