@@ -199,9 +199,10 @@ TEST(ExportStatusPage, FailedItemsAreNamedWithWhatTheRunWasDoing) {
   EXPECT_EQ(lines[0], "Export Item in PST");
   EXPECT_TRUE(lines[1].startsWith("Started ")) << lines[1].toStdString();
   EXPECT_EQ(lines.mid(2, 5),
-            QStringList({"Item failed in \"Calendar\", subject " + calendar[0],
-                         "Item failed in \"Calendar\", subject " + calendar[1], "Folder \"Calendar\" failed",
-                         "Item failed in \"Inbox\", subject " + inbox[0], "Item failed in \"Inbox\", subject " + inbox[1]}));
+            QStringList({"Item failed in \"Acme\\Calendar\", subject " + calendar[0],
+                         "Item failed in \"Acme\\Calendar\", subject " + calendar[1], "Folder \"Acme\\Calendar\" failed",
+                         "Item failed in \"Acme\\Inbox\", subject " + inbox[0],
+                         "Item failed in \"Acme\\Inbox\", subject " + inbox[1]}));
   EXPECT_TRUE(lines[7].endsWith(": Process completed with 1 folder and 4 items failed.")) << lines[7].toStdString();
 }
 
@@ -223,7 +224,7 @@ TEST(ExportStatusPage, AFetchAStopCutsShortFailsNothing) {
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(log.readAll());
   EXPECT_FALSE(text.contains("Item failed")) << text.toStdString();
-  EXPECT_TRUE(text.contains("Folder \"Inbox\" stopped: 2 of its 3 items were not exported.\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Folder \"Acme\\Inbox\" stopped: 2 of its 3 items were not exported.\n")) << text.toStdString();
 }
 
 TEST(ExportStatusPage, FilteredItemsAreNeitherFetchedNorBuilt) {
