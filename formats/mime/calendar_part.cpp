@@ -53,15 +53,36 @@ std::optional<T> ValueOf(const PropValue* value) {
   return held ? std::optional<T>(*held) : std::nullopt;
 }
 
-icaltimetype UtcTime(int64_t filetime) {
-  return icaltime_from_timet_with_zone(static_cast<time_t>(mapi::FiletimeToUnixSeconds(filetime)), 0,
-                                       icaltimezone_get_utc_timezone());
+// The time in UTC, or the day it falls on there; none outside the four-digit years the format
+// holds (a FILETIME goes on to the year 30828).
+std::optional<icaltimetype> UtcTime(int64_t filetime, bool date = false) {
+  const icaltimetype time = icaltime_from_timet_with_zone(static_cast<time_t>(mapi::FiletimeToUnixSeconds(filetime)),
+                                                          date ? 1 : 0, icaltimezone_get_utc_timezone());
+  if (time.year < 1 || time.year > 9999) return std::nullopt;
+  return time;
+}
+
+// Made from the time's text: libical's own constructors refuse a year after 3000 and leave a
+// zero date in its place, where its parser takes any year the format holds.
+icalproperty* TimeProperty(icalproperty_kind kind, icaltimetype time) {
+  char* text = icaltime_as_ical_string_r(time);
+  icalvalue* value = icalvalue_new_from_string(time.is_date ? ICAL_DATE_VALUE : ICAL_DATETIME_VALUE, text);
+  icalmemory_free_buffer(text);
+  icalproperty* property = icalproperty_new(kind);
+  icalproperty_set_value(property, value);
+  return property;
+}
+
+// libical takes a year after 3000 for damage; the format and the item hold them.
+bool IsValidTime(icaltimetype time) {
+  time.year = std::min(time.year, 3000);
+  return icaltime_is_valid_time(time);
 }
 
 // A time the calendar gives in UTC, in a zone it defines, or floating: a floating time or a
 // whole day is what the local clock shows.
 std::optional<int64_t> Filetime(icaltimetype time) {
-  if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time)) return std::nullopt;
+  if (icaltime_is_null_time(time) || !IsValidTime(time)) return std::nullopt;
   if (time.zone) return mapi::UnixSecondsToFiletime(icaltime_as_timet_with_zone(time, time.zone));
   const int64_t wallClockMs = int64_t{icaltime_as_timet_with_zone(time, nullptr)} * 1000;
   const std::optional<int64_t> utcMs = mapi::LocalMsToUtcMs(wallClockMs);
@@ -69,15 +90,12 @@ std::optional<int64_t> Filetime(icaltimetype time) {
   return mapi::UnixSecondsToFiletime(*utcMs / 1000);
 }
 
-void AddTime(icalcomponent* component, icalproperty* (*make)(icaltimetype), const PropValue* value) {
-  if (auto filetime = ValueOf<int64_t>(value)) icalcomponent_add_property(component, make(UtcTime(*filetime)));
-}
-
-// A task's start or due date is a day: the date its value holds in UTC (formats/mapi/task_day.h).
-void AddDay(icalcomponent* component, icalproperty* (*make)(icaltimetype), const PropValue* value) {
-  if (auto filetime = ValueOf<int64_t>(value))
-    icalcomponent_add_property(component, make(icaltime_from_timet_with_zone(static_cast<time_t>(mapi::FiletimeToUnixSeconds(*filetime)), 1,
-                                                                             icaltimezone_get_utc_timezone())));
+// A time the format can hold, or nothing. A task's start or due date is a day: the date its value
+// holds in UTC (formats/mapi/task_day.h).
+void AddTime(icalcomponent* component, icalproperty_kind kind, const PropValue* value, bool date = false) {
+  const std::optional<int64_t> filetime = ValueOf<int64_t>(value);
+  if (const std::optional<icaltimetype> time = filetime ? UtcTime(*filetime, date) : std::nullopt)
+    icalcomponent_add_property(component, TimeProperty(kind, *time));
 }
 
 void AddText(icalcomponent* component, icalproperty* (*make)(const char*), const std::string& text) {
@@ -85,8 +103,8 @@ void AddText(icalcomponent* component, icalproperty* (*make)(const char*), const
 }
 
 void AddEventFields(icalcomponent* event, const mapi::PropertyBag& props) {
-  AddTime(event, icalproperty_new_dtstart, props.Get(Appointment(lid::kAppointmentStartWhole)));
-  AddTime(event, icalproperty_new_dtend, props.Get(Appointment(lid::kAppointmentEndWhole)));
+  AddTime(event, ICAL_DTSTART_PROPERTY, props.Get(Appointment(lid::kAppointmentStartWhole)));
+  AddTime(event, ICAL_DTEND_PROPERTY, props.Get(Appointment(lid::kAppointmentEndWhole)));
   AddText(event, icalproperty_new_location, Utf8Of(props.Get(Appointment(lid::kLocation))));
   if (auto busy = ValueOf<int32_t>(props.Get(Appointment(lid::kBusyStatus))); busy && *busy >= 0 && *busy <= 3) {
     icalcomponent_add_property(event, icalproperty_new_transp(*busy == 0 ? ICAL_TRANSP_TRANSPARENT : ICAL_TRANSP_OPAQUE));
@@ -105,9 +123,9 @@ void AddEventFields(icalcomponent* event, const mapi::PropertyBag& props) {
 }
 
 void AddTaskFields(icalcomponent* todo, const mapi::PropertyBag& props) {
-  AddDay(todo, icalproperty_new_dtstart, props.Get(Task(lid::kTaskStartDate)));
-  AddDay(todo, icalproperty_new_due, props.Get(Task(lid::kTaskDueDate)));
-  AddTime(todo, icalproperty_new_completed, props.Get(Task(lid::kTaskDateCompleted)));
+  AddTime(todo, ICAL_DTSTART_PROPERTY, props.Get(Task(lid::kTaskStartDate)), true);
+  AddTime(todo, ICAL_DUE_PROPERTY, props.Get(Task(lid::kTaskDueDate)), true);
+  AddTime(todo, ICAL_COMPLETED_PROPERTY, props.Get(Task(lid::kTaskDateCompleted)));
   if (auto fraction = ValueOf<double>(props.Get(Task(lid::kPercentComplete))); fraction && std::isfinite(*fraction)) {
     const double percent = std::clamp(*fraction * 100.0, 0.0, 100.0);
     icalcomponent_add_property(todo, icalproperty_new_percentcomplete(static_cast<int>(std::lround(percent))));
@@ -120,10 +138,13 @@ void AddTaskFields(icalcomponent* todo, const mapi::PropertyBag& props) {
   }
 }
 
-int64_t StampOf(const mapi::PropertyBag& props) {
-  for (uint16_t timeId : {id::kLastModificationTime, id::kCreationTime})
-    if (auto filetime = ValueOf<int64_t>(props.Get(timeId))) return *filetime;
-  return mapi::UnixSecondsToFiletime(g_get_real_time() / G_USEC_PER_SEC).value_or(0);
+// When the item last changed, else when it was made, else now: the first the format holds.
+icaltimetype StampOf(const mapi::PropertyBag& props) {
+  for (uint16_t timeId : {id::kLastModificationTime, id::kCreationTime}) {
+    const std::optional<int64_t> filetime = ValueOf<int64_t>(props.Get(timeId));
+    if (const std::optional<icaltimetype> time = filetime ? UtcTime(*filetime) : std::nullopt) return *time;
+  }
+  return icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
 }
 
 std::string Serialized(icalcomponent* calendar) {
@@ -147,7 +168,7 @@ void SetTime(mapi::PropertyBag& props, const mapi::PropName& name, icaltimetype 
 // A whole day is that day of the local calendar; a time, the local day it falls on.
 void SetTaskDay(mapi::PropertyBag& props, uint32_t dayLid, uint32_t momentLid, icaltimetype time) {
   std::optional<mapi::TaskDay> day;
-  if (time.is_date && icaltime_is_valid_time(time)) {
+  if (time.is_date && IsValidTime(time)) {
     day = mapi::TaskDayOfWallClock(int64_t{icaltime_as_timet_with_zone(time, nullptr)} * 1000);
   } else if (auto filetime = Filetime(time)) {
     day = mapi::TaskDayOfMoment(mapi::FiletimeToUnixSeconds(*filetime) * 1000);
@@ -208,9 +229,14 @@ void ReadEvent(icalcomponent* event, mapi::PropertyBag& props) {
 
 void ReadTask(icalcomponent* todo, mapi::PropertyBag& props) {
   props.Set(id::kMessageClass, PropValue::Unicode(u"IPM.Task"));
-  SetTaskDay(props, lid::kTaskStartDate, lid::kCommonStart, icalcomponent_get_dtstart(todo));
-  if (icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY))
-    SetTaskDay(props, lid::kTaskDueDate, lid::kCommonEnd, icalcomponent_get_due(todo));
+  const icaltimetype start = icalcomponent_get_dtstart(todo);
+  SetTaskDay(props, lid::kTaskStartDate, lid::kCommonStart, start);
+  // Due when DUE says, or a DURATION after the start; a start alone is due that same day, as
+  // tasks are made.
+  const bool hasStart = !icaltime_is_null_time(start);
+  const bool dueGiven = icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY) ||
+                        (hasStart && icalcomponent_get_first_property(todo, ICAL_DURATION_PROPERTY));
+  SetTaskDay(props, lid::kTaskDueDate, lid::kCommonEnd, dueGiven ? icalcomponent_get_due(todo) : start);
   if (icalproperty* completed = icalcomponent_get_first_property(todo, ICAL_COMPLETED_PROPERTY))
     SetTime(props, Task(lid::kTaskDateCompleted), icalproperty_get_completed(completed));
   std::optional<int> percent;
@@ -260,7 +286,7 @@ std::optional<std::string> WriteCalendar(const mapi::Message& message) {
   gchar* uid = g_uuid_string_random();
   icalcomponent_add_property(item, icalproperty_new_uid(uid));
   g_free(uid);
-  icalcomponent_add_property(item, icalproperty_new_dtstamp(UtcTime(StampOf(props))));
+  icalcomponent_add_property(item, TimeProperty(ICAL_DTSTAMP_PROPERTY, StampOf(props)));
   AddText(item, icalproperty_new_summary, Utf8Of(props.Get(id::kSubject)));
   AddText(item, icalproperty_new_description, Utf8Of(props.Get(id::kBody)));
   if (appointment)

@@ -108,4 +108,16 @@ GMimeContentEncoding EmbeddedMessageEncoding(const uint8_t* data, size_t size) {
   return eightBit ? GMIME_CONTENT_ENCODING_8BIT : GMIME_CONTENT_ENCODING_7BIT;
 }
 
+GMimeObject* CalendarPart(const std::string& calendar) {
+  GMimeTextPart* part = g_mime_text_part_new_with_subtype("calendar");
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(calendar.data(), calendar.size()));
+  GPtr<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(GMIME_PART(part), content.get());
+  g_mime_text_part_set_charset(part, "utf-8");
+  g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "method", "PUBLISH");
+  g_mime_part_set_content_encoding(
+      GMIME_PART(part), g_mime_part_get_best_content_encoding(GMIME_PART(part), GMIME_ENCODING_CONSTRAINT_7BIT));
+  return GMIME_OBJECT(part);
+}
+
 }  // namespace mime

@@ -1,4 +1,5 @@
-// Small reads of GMime parts that the reader and the preview share.
+// Small reads of GMime parts that the reader and the preview share, and the calendar part that
+// the writers of MIME forms share.
 #pragma once
 
 #include <string>
@@ -22,5 +23,9 @@ Bytes Serialized(GMimeObject* object);
 // is allowed, so that the message stays readable as it is: 7bit, else 8bit, else binary (NULs,
 // bare carriage returns, lines longer than 998 octets).
 GMimeContentEncoding EmbeddedMessageEncoding(const uint8_t* data, size_t size);
+
+// A published calendar (calendar_part.h) as a text/calendar part with method=PUBLISH, in UTF-8
+// whatever characters it holds, the charset of iCalendar objects (RFC 5545).
+GMimeObject* CalendarPart(const std::string& calendar);
 
 }  // namespace mime

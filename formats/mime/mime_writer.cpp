@@ -47,18 +47,6 @@ GMimeObject* TextPart(const char* subtype, const std::string& utf8) {
   return GMIME_OBJECT(part);
 }
 
-// The text as it is, in UTF-8 whatever characters it holds.
-GMimeObject* Utf8TextPart(const char* subtype, const std::string& utf8) {
-  GMimeTextPart* part = g_mime_text_part_new_with_subtype(subtype);
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(utf8.data(), utf8.size()));
-  GPtr<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-  g_mime_part_set_content(GMIME_PART(part), content.get());
-  g_mime_text_part_set_charset(part, "utf-8");
-  g_mime_part_set_content_encoding(
-      GMIME_PART(part), g_mime_part_get_best_content_encoding(GMIME_PART(part), GMIME_ENCODING_CONSTRAINT_7BIT));
-  return GMIME_OBJECT(part);
-}
-
 GMimeObject* Multipart(const char* subtype, std::initializer_list<GMimeObject*> parts) {
   GMimeMultipart* multipart = g_mime_multipart_new_with_subtype(subtype);
   for (GMimeObject* part : parts) {
@@ -188,9 +176,7 @@ class PartBuilder {
   // An appointment's or a task's calendar is one more form of the body: programs that read it
   // show the event or the task, the others the text.
   static GMimeObject* WithCalendar(GMimeObject* body, const std::string& calendar) {
-    // UTF-8 always, the charset of iCalendar objects (RFC 5545).
-    GMimeObject* calendarPart = Utf8TextPart("calendar", calendar);
-    g_mime_object_set_content_type_parameter(calendarPart, "method", "PUBLISH");
+    GMimeObject* calendarPart = CalendarPart(calendar);
     GMimeContentType* type = g_mime_object_get_content_type(body);
     if (GMIME_IS_MULTIPART(body) && g_mime_content_type_is_type(type, "multipart", "alternative")) {
       g_mime_multipart_add(GMIME_MULTIPART(body), calendarPart);

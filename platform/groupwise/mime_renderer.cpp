@@ -21,6 +21,7 @@
 #include "platform/groupwise/block_file_stream.h"
 #include "platform/groupwise/file_writer.h"
 #include "platform/groupwise/oversized_text.h"
+#include "platform/groupwise/task_calendar.h"
 
 namespace groupwise {
 namespace {
@@ -166,6 +167,7 @@ struct Source {
   };
   store::MessageRecord record;
   QByteArray raw;
+  std::optional<std::string> calendar;
   std::vector<store::RecipientRecord> recipients;
   std::vector<Part> parts;
 };
@@ -180,6 +182,8 @@ std::unique_ptr<Source> Gather(store::PostOffice& office, const store::MessageRe
   // reads the file takes every one of them apart.
   budget.Spend(source->raw.size() + record.bodyPlain.size(), source->raw.isEmpty() ? 1 : budget.PartsOf(source->raw));
   if (!source->raw.isEmpty()) return source;
+  source->calendar = TaskCalendar(record);
+  if (source->calendar) budget.Spend(static_cast<int64_t>(source->calendar->size()));
   source->recipients = office.Recipients(record.id);
   for (const store::RecipientRecord& recipient : source->recipients)
     budget.Spend(recipient.name.size() + recipient.address.size());
@@ -266,8 +270,11 @@ GMimeMessage* Compose(const Source& source, BorrowedStreams& borrowed) {
       attachedParts.push_back(FilePart(part.attachment, part.content, borrowed));
     }
   }
-  GMimeObject* body = TextPart("plain", Utf8(record.bodyPlain));
-  if (html) body = GMIME_OBJECT(Multipart("alternative", {body, html}));
+  // A task's calendar is one more form of its body.
+  std::vector<GMimeObject*> forms{TextPart("plain", Utf8(record.bodyPlain))};
+  if (html) forms.push_back(html);
+  if (source.calendar) forms.push_back(mime::CalendarPart(*source.calendar));
+  GMimeObject* body = forms.size() == 1 ? forms.front() : GMIME_OBJECT(Multipart("alternative", forms));
   if (!inlineParts.empty()) {
     inlineParts.insert(inlineParts.begin(), body);
     body = GMIME_OBJECT(Multipart("related", inlineParts));

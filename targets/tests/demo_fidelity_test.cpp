@@ -58,6 +58,29 @@ QString Day(const QDateTime& utc) {
 
 QString OneLine(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n")).replace(u'\n', QStringLiteral("\\n")); }
 
+// An appointment's start, a task's days and the moments their midnights fall on, each word after
+// the prefix.
+QStringList NamedTimes(const mapi::PropertyBag& props, const QString& prefix) {
+  const std::tuple<mapi::Guid, uint32_t, const char*> namedTimes[] = {
+      {mapi::guids::kPsetidAppointment, mapi::lid::kAppointmentStartWhole, "start"},
+      {mapi::guids::kPsetidTask, mapi::lid::kTaskStartDate, "startday"},
+      {mapi::guids::kPsetidTask, mapi::lid::kTaskDueDate, "dueday"},
+      {mapi::guids::kPsetidCommon, mapi::lid::kCommonStart, "startmoment"},
+      {mapi::guids::kPsetidCommon, mapi::lid::kCommonEnd, "duemoment"}};
+  QStringList lines;
+  for (const auto& [set, lid, word] : namedTimes) {
+    const auto* value = props.Get(mapi::PropName{set, lid});
+    if (!value) continue;
+    const QString text = QString::fromLatin1(word);
+    const int64_t filetime = *value->As<int64_t>();
+    lines << prefix + text + u' ' +
+                 (text.endsWith(QStringLiteral("day"))
+                      ? Day(QDateTime::fromSecsSinceEpoch(mapi::FiletimeToUnixSeconds(filetime), Qt::UTC))
+                      : Iso(filetime));
+  }
+  return lines;
+}
+
 // A message as our PST reader reads it, in the lines of describe_message.py.
 QStringList Describe(const mapi::Message& message) {
   const auto& props = message.props;
@@ -65,22 +88,7 @@ QStringList Describe(const mapi::Message& message) {
   for (const auto& [tag, word] : {std::pair{id::kClientSubmitTime, "sent"}, std::pair{id::kMessageDeliveryTime, "delivered"},
                                   std::pair{id::kCreationTime, "created"}})
     if (const auto* value = props.Get(tag)) lines << QString::fromLatin1(word) + u' ' + Iso(*value->As<int64_t>());
-  const std::tuple<mapi::Guid, uint32_t, const char*> namedTimes[] = {
-      {mapi::guids::kPsetidAppointment, mapi::lid::kAppointmentStartWhole, "start"},
-      {mapi::guids::kPsetidTask, mapi::lid::kTaskStartDate, "startday"},
-      {mapi::guids::kPsetidTask, mapi::lid::kTaskDueDate, "dueday"},
-      {mapi::guids::kPsetidCommon, mapi::lid::kCommonStart, "startmoment"},
-      {mapi::guids::kPsetidCommon, mapi::lid::kCommonEnd, "duemoment"}};
-  for (const auto& [set, lid, word] : namedTimes) {
-    const auto* value = props.Get(mapi::PropName{set, lid});
-    if (!value) continue;
-    const QString text = QString::fromLatin1(word);
-    const int64_t filetime = *value->As<int64_t>();
-    lines << text + u' ' +
-                 (text.endsWith(QStringLiteral("day"))
-                      ? Day(QDateTime::fromSecsSinceEpoch(mapi::FiletimeToUnixSeconds(filetime), Qt::UTC))
-                      : Iso(filetime));
-  }
+  lines << NamedTimes(props, {});
   if (props.Get(id::kBody)) lines << QStringLiteral("body ") + OneLine(QString::fromStdU16String(props.GetString(id::kBody)));
   if (props.Get(id::kRtfCompressed)) lines << QStringLiteral("rtf");
   for (const auto& attachment : message.attachments) {
@@ -89,6 +97,7 @@ QStringList Describe(const mapi::Message& message) {
       lines << QStringLiteral("message - ") + QString::fromStdU16String(inner.GetString(id::kSubject));
       for (const auto& [tag, word] : {std::pair{id::kCreationTime, "created"}, std::pair{id::kLastModificationTime, "modified"}})
         if (const auto* value = inner.Get(tag)) lines << QStringLiteral("attached %1 ").arg(QLatin1String(word)) + Iso(*value->As<int64_t>());
+      lines << NamedTimes(inner, QStringLiteral("attached "));
       continue;
     }
     const auto* data = attachment.props.Get(id::kAttachDataBin);
@@ -168,11 +177,14 @@ View PffExport(const QString& pst, const QString& target) {
                                            {QStringLiteral("Start time:"), QStringLiteral("start ")},
                                            {QStringLiteral("Start date:"), QStringLiteral("startday ")},
                                            {QStringLiteral("Due date:"), QStringLiteral("dueday ")}});
-    QDirIterator attached(dir.filePath(QStringLiteral("Attachments")), {QStringLiteral("OutlookHeaders.txt")}, QDir::Files,
-                          QDirIterator::Subdirectories);
+    QDirIterator attached(dir.filePath(QStringLiteral("Attachments")),
+                          {QStringLiteral("OutlookHeaders.txt"), QStringLiteral("Appointment.txt"), QStringLiteral("Task.txt")},
+                          QDir::Files, QDirIterator::Subdirectories);
     while (attached.hasNext())
       lines << PffTimes(ReadText(attached.next()), {{QStringLiteral("Creation time:"), QStringLiteral("attached created ")},
-                                                   {QStringLiteral("Modification time:"), QStringLiteral("attached modified ")}});
+                                                   {QStringLiteral("Modification time:"), QStringLiteral("attached modified ")},
+                                                   {QStringLiteral("Start date:"), QStringLiteral("attached startday ")},
+                                                   {QStringLiteral("Due date:"), QStringLiteral("attached dueday ")}});
     lines.prepend(QStringLiteral("subject ") + subject);
     if (dir.exists(QStringLiteral("Message.txt"))) lines << QStringLiteral("body ") + OneLine(ReadText(dir.filePath(QStringLiteral("Message.txt"))));
     if (dir.exists(QStringLiteral("Message.rtf"))) lines << QStringLiteral("rtf");
@@ -221,21 +233,86 @@ std::string Starting(const QStringList& lines, const char* word) {
   return found.join(u'|').toStdString();
 }
 
-class DemoFidelity : public ::testing::Test {
+// The record as Tidemark reads it from the transfer file the reader writes.
+std::unique_ptr<CQvGWItem> ThroughTransferFile(CQvGWItem& item, const QString& transfer) {
+  auto record = reader::testing::NewItem();
+  QString error;
+  if (WriteItemFile(&item, transfer, QString()) != transfer || !ReadItemFile(record.get(), transfer, error)) {
+    ADD_FAILURE() << "not carried: " << error.toStdString();
+    return nullptr;
+  }
+  return record;
+}
+
+// The records built by the builder, exported into new Unicode and ANSI PST files as the export
+// wizard places items and saved as .msg and .eml files as the save-items wizard saves them; each
+// output as our PST reader, pffexport, readpst and Python's readers see it.
+void AddViews(const std::vector<std::unique_ptr<CQvGWItem>>& records, const QString& out, std::map<QString, View>& views) {
+  CPstMailCreator creator;
+  creator.SetPstPath(out + QStringLiteral("/GroupWise.Pst"));
+  auto build = [&](const CQvGWItem& record) {
+    com::DispatchDriver item;
+    QString error;
+    EXPECT_TRUE(creator.CreateMail(item, &record, error, false)) << error.toStdString();
+    EXPECT_FALSE(item.IsEmpty());
+    return item;
+  };
+
+  QStringList files;
+  for (const bool unicode : {true, false}) {
+    const QString name = unicode ? QStringLiteral("unicode") : QStringLiteral("ansi");
+    const QString pst = out + u'/' + name + QStringLiteral(".pst");
+    CPstTargetSession target;
+    QString error;
+    ASSERT_TRUE(target.Open(pst, QStringLiteral("Alice"), error, 0, unicode, QString(), QString())) << error.toStdString();
+    ASSERT_TRUE(target.CreateFolderPath(Chain({QStringLiteral("Mailbox")}), Chain({QStringLiteral("IPM.Note")}), error));
+    for (const auto& record : records) {
+      com::DispatchDriver item = build(*record);
+      ASSERT_TRUE(PlaceItemInFolder(error, item, target.FolderWriter())) << error.toStdString();
+    }
+    target.Close();
+    views[name + QStringLiteral(" PST, our reader")] = OurReader(pst.toStdString());
+    views[name + QStringLiteral(" PST, pffexport")] = PffExport(pst, out + QStringLiteral("/pff-") + name);
+    // One job: readpst's parallel jobs can lose an item's file when every item gets its own.
+    const QString readpst = out + QStringLiteral("/readpst-") + name;
+    QDir().mkpath(readpst);
+    ASSERT_EQ(RunQuietly("readpst -j 0 -e -D -b -o '" + readpst.toStdString() + "' '" + pst.toStdString() + "'"), 0);
+    QDirIterator emls(readpst, {QStringLiteral("*.eml"), QStringLiteral("*.ics")}, QDir::Files, QDirIterator::Subdirectories);
+    while (emls.hasNext()) files << emls.next();
+  }
+
+  for (size_t i = 0; i < records.size(); ++i) {
+    com::DispatchDriver item = build(*records[i]);
+    for (const auto& [suffix, format] : {std::pair{".msg", 9}, std::pair{".eml", 1024}}) {
+      files << out + u'/' + QString::number(i) + QString::fromLatin1(suffix);
+      item.Method(member::item::kSaveAs, com::VarType::Empty, {Variant::BStr(files.back()), Variant::I4(format)});
+    }
+  }
+  creator.CloseSession();
+
+  // readpst's many small files make one view per PST; each saved file is a view of its own.
+  for (auto& [file, view] : PythonReaders(files)) {
+    const QString name = file.contains(QStringLiteral("/readpst-unicode/")) ? QStringLiteral("unicode PST, readpst")
+                         : file.contains(QStringLiteral("/readpst-ansi/"))  ? QStringLiteral("ansi PST, readpst")
+                                                                             : QFileInfo(file).suffix() + QStringLiteral(" file");
+    views[name].merge(view);
+  }
+}
+
+// The outputs of a suite made once, by the suite's Produce: building them is the slow part.
+template <typename Suite>
+class OutputsOnce : public ::testing::Test {
  protected:
-  // The outputs are made once: building them is the slow part.
   static void SetUpTestSuite() {
     outlook::Register();
     out_ = new QTemporaryDir;
     views_ = new std::map<QString, View>;
-    Produce(out_->path());
+    Suite::Produce(out_->path());
   }
   static void TearDownTestSuite() {
     delete views_;
     delete out_;
   }
-
-  static void Produce(const QString& out);
 
   // Every view's lines of the message with that subject; a view without it fails the test.
   // readpst's views can be left out: it writes no tasks.
@@ -253,12 +330,14 @@ class DemoFidelity : public ::testing::Test {
     return found;
   }
 
-  static QTemporaryDir* out_;
-  static std::map<QString, View>* views_;
+  static inline QTemporaryDir* out_ = nullptr;
+  static inline std::map<QString, View>* views_ = nullptr;
 };
 
-QTemporaryDir* DemoFidelity::out_ = nullptr;
-std::map<QString, View>* DemoFidelity::views_ = nullptr;
+class DemoFidelity : public OutputsOnce<DemoFidelity> {
+ public:
+  static void Produce(const QString& out);
+};
 
 void DemoFidelity::Produce(const QString& out) {
   // The reader's records of the mails, as Tidemark reads them from their transfer files.
@@ -278,65 +357,12 @@ void DemoFidelity::Produce(const QString& out) {
       ASSERT_TRUE(reader::FillMessageProperty2(reader, reader::gw::GetText(message, gw_member::message::kItemId), item.get(), error));
       const QString subject = item->propertySet->GetStringProperty(0x0037);
       if (!QStringList{kWelcome, kFigures, kContract, kInvitation, kReview, kTask, kForward}.contains(subject)) continue;
-      const QString transfer = out + u'/' + QString::number(records.size()) + QStringLiteral(".dat");
-      ASSERT_EQ(WriteItemFile(item.get(), transfer, QString()), transfer);
-      records.push_back(reader::testing::NewItem());
-      ASSERT_TRUE(ReadItemFile(records.back().get(), transfer, error)) << error.toStdString();
+      records.push_back(ThroughTransferFile(*item, out + u'/' + QString::number(records.size()) + QStringLiteral(".dat")));
+      ASSERT_TRUE(records.back());
     }
   }
   ASSERT_EQ(records.size(), 7u);
-
-  CPstMailCreator creator;
-  creator.SetPstPath(out + QStringLiteral("/GroupWise.Pst"));
-  auto build = [&](const CQvGWItem& record) {
-    com::DispatchDriver item;
-    QString error;
-    EXPECT_TRUE(creator.CreateMail(item, &record, error, false)) << error.toStdString();
-    EXPECT_FALSE(item.IsEmpty());
-    return item;
-  };
-
-  // Exported into new files, as the export wizard places items.
-  QStringList files;
-  for (const bool unicode : {true, false}) {
-    const QString name = unicode ? QStringLiteral("unicode") : QStringLiteral("ansi");
-    const QString pst = out + u'/' + name + QStringLiteral(".pst");
-    CPstTargetSession target;
-    QString error;
-    ASSERT_TRUE(target.Open(pst, QStringLiteral("Alice"), error, 0, unicode, QString(), QString())) << error.toStdString();
-    ASSERT_TRUE(target.CreateFolderPath(Chain({QStringLiteral("Mailbox")}), Chain({QStringLiteral("IPM.Note")}), error));
-    for (const auto& record : records) {
-      com::DispatchDriver item = build(*record);
-      ASSERT_TRUE(PlaceItemInFolder(error, item, target.FolderWriter())) << error.toStdString();
-    }
-    target.Close();
-    (*views_)[name + QStringLiteral(" PST, our reader")] = OurReader(pst.toStdString());
-    (*views_)[name + QStringLiteral(" PST, pffexport")] = PffExport(pst, out + QStringLiteral("/pff-") + name);
-    // One job: readpst's parallel jobs can lose an item's file when every item gets its own.
-    const QString readpst = out + QStringLiteral("/readpst-") + name;
-    QDir().mkpath(readpst);
-    ASSERT_EQ(RunQuietly("readpst -j 0 -e -D -b -o '" + readpst.toStdString() + "' '" + pst.toStdString() + "'"), 0);
-    QDirIterator emls(readpst, {QStringLiteral("*.eml"), QStringLiteral("*.ics")}, QDir::Files, QDirIterator::Subdirectories);
-    while (emls.hasNext()) files << emls.next();
-  }
-
-  // Saved as files, as the save-items wizard saves them.
-  for (size_t i = 0; i < records.size(); ++i) {
-    com::DispatchDriver item = build(*records[i]);
-    for (const auto& [suffix, format] : {std::pair{".msg", 9}, std::pair{".eml", 1024}}) {
-      files << out + u'/' + QString::number(i) + QString::fromLatin1(suffix);
-      item.Method(member::item::kSaveAs, com::VarType::Empty, {Variant::BStr(files.back()), Variant::I4(format)});
-    }
-  }
-  creator.CloseSession();
-
-  // readpst's many small files make one view per PST; each saved file is a view of its own.
-  for (auto& [file, view] : PythonReaders(files)) {
-    const QString name = file.contains(QStringLiteral("/readpst-unicode/")) ? QStringLiteral("unicode PST, readpst")
-                         : file.contains(QStringLiteral("/readpst-ansi/"))  ? QStringLiteral("ansi PST, readpst")
-                                                                             : QFileInfo(file).suffix() + QStringLiteral(" file");
-    (*views_)[name].merge(view);
-  }
+  AddViews(records, out, *views_);
 }
 
 TEST_F(DemoFidelity, TheRtfBodySaysItsAllInEveryOutput) {
@@ -413,14 +439,22 @@ QString LocalMidnight(int month, int day) {
 // dates hold the days, the common start and end the moments their midnights fall on here (which
 // readers of a PST show no line for, and an RFC 822 file has no place for). The PST and the .msg
 // file know when the task was made.
+// The task's days, 26 and 31 March 2025, in a view's lines of a task, each word after the prefix;
+// and the moments their midnights fall on here, in the views that show them.
+void ExpectTaskDays(const QString& view, const QStringList& lines, const std::string& prefix) {
+  const bool moments = view.endsWith(QStringLiteral("our reader")) || view == QStringLiteral("msg file");
+  EXPECT_EQ(Starting(lines, (prefix + "startday ").c_str()), prefix + "startday 2025-03-26");
+  EXPECT_EQ(Starting(lines, (prefix + "dueday ").c_str()), prefix + "dueday 2025-03-31");
+  EXPECT_EQ(Starting(lines, (prefix + "startmoment ").c_str()),
+            moments ? prefix + "startmoment " + LocalMidnight(3, 26).toStdString() : "");
+  EXPECT_EQ(Starting(lines, (prefix + "duemoment ").c_str()),
+            moments ? prefix + "duemoment " + LocalMidnight(3, 31).toStdString() : "");
+}
+
 TEST_F(DemoFidelity, ATaskStartsAndIsDueOnItsOwnDaysWhereverItIsRead) {
   for (const auto& [view, lines] : LinesOf(kTask, false)) {
     SCOPED_TRACE(view.toStdString() + ": " + lines.join(u'\n').toStdString());
-    const bool moments = view.endsWith(QStringLiteral("our reader")) || view == QStringLiteral("msg file");
-    EXPECT_EQ(Starting(lines, "startday "), "startday 2025-03-26");
-    EXPECT_EQ(Starting(lines, "dueday "), "dueday 2025-03-31");
-    EXPECT_EQ(Starting(lines, "startmoment "), moments ? ("startmoment " + LocalMidnight(3, 26)).toStdString() : "");
-    EXPECT_EQ(Starting(lines, "duemoment "), moments ? ("duemoment " + LocalMidnight(3, 31)).toStdString() : "");
+    ExpectTaskDays(view, lines, "");
     EXPECT_EQ(Starting(lines, "created "), view == QStringLiteral("eml file") ? "" : ("created " + LocalMidnight(3, 24)).toStdString());
   }
 }
@@ -435,6 +469,53 @@ TEST_F(DemoFidelity, AnAttachedMessageKeepsWhenItWasMadeAndLastChanged) {
   for (const auto& [view, lines] : LinesOf(kForward, false)) {
     SCOPED_TRACE(view.toStdString() + ": " + lines.join(u'\n').toStdString());
     EXPECT_EQ(Starting(lines, "attached "), (made + u'|' + changed).toStdString());
+  }
+}
+
+// A mail with a task attached, its outputs made as the demo's are.
+class AttachedTaskFidelity : public OutputsOnce<AttachedTaskFidelity> {
+ public:
+  static void Produce(const QString& out) {
+    reader::testing::Mailbox mailbox;
+    auto task = std::make_shared<postoffice::MessageSpec>();
+    task->className = QStringLiteral("GW.MESSAGE.TASK");
+    task->subject = QStringLiteral("Order the harvester parts");
+    task->bodyPlain = QStringLiteral("Before the season starts.");
+    task->created = task->modified = OleDate(3, 10, 9, 0);
+    task->start = OleDate(3, 26, 0, 0);
+    task->due = OleDate(3, 31, 0, 0);
+    task->percent = 40;
+    postoffice::MessageSpec mail;
+    mail.subject = kForwardedTask;
+    mail.bodyPlain = QStringLiteral("Can you take this one?");
+    mail.created = OleDate(3, 12, 8, 0);
+    mail.attachments.push_back({task->subject, {}, {}, {}, task});
+    const QString itemId = mailbox.Add(mail);
+    reader::CQvGWSession reader;
+    mailbox.Open(reader);
+    auto item = reader::testing::NewItem();
+    QString error;
+    ASSERT_TRUE(reader::FillMessageProperty2(reader, itemId, item.get(), error)) << error.toStdString();
+    std::vector<std::unique_ptr<CQvGWItem>> records;
+    records.push_back(ThroughTransferFile(*item, out + QStringLiteral("/0.dat")));
+    ASSERT_TRUE(records.back());
+    AddViews(records, out, *views_);
+  }
+
+ protected:
+  // The post office's local wall-clock time in 2025.
+  static double OleDate(int month, int day, int hour, int minute) {
+    return QDate(1899, 12, 30).daysTo(QDate(2025, month, day)) + (hour * 60 + minute) / 1440.0;
+  }
+
+  static inline const QString kForwardedTask = QStringLiteral("Fwd: Order the harvester parts");
+};
+
+// An attached task stays a task, with its days and their moments as a task item has them.
+TEST_F(AttachedTaskFidelity, KeepsItsDaysInEveryOutput) {
+  for (const auto& [view, lines] : LinesOf(kForwardedTask, false)) {
+    SCOPED_TRACE(view.toStdString() + ": " + lines.join(u'\n').toStdString());
+    ExpectTaskDays(view, lines, "attached ");
   }
 }
 

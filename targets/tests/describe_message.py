@@ -9,8 +9,8 @@ anything else with Python's email package as an RFC 822 message) gives "file <pa
 beside them in a .msg, "body <plain text, line ends as \\n>", "rtf" when the message has an RTF
 body, "attachment <name> <size>" for each file attachment, "message <transfer encoding> <subject>"
 for each attached message and "attached created <UTC time>" and "attached modified <UTC time>" for
-the times it was made and last changed. A day is a date, or the whole time where a time of day is
-given.
+the times it was made and last changed, and its start, days and moments as above after "attached ".
+A day is a date, or the whole time where a time of day is given.
 """
 import datetime
 import email
@@ -60,14 +60,14 @@ def describe_ics(path):
         print("start", utc(event.decoded("dtstart")))
 
 
-def describe_calendar(data):
+def describe_calendar(data, prefix=""):
     calendar = icalendar.Calendar.from_ical(data)
     for event in calendar.walk("VEVENT"):
-        print("start", utc(event.decoded("dtstart")))
+        print(prefix + "start", utc(event.decoded("dtstart")))
     for task in calendar.walk("VTODO"):
         for key, word in (("dtstart", "startday"), ("due", "dueday")):
             if key in task:
-                print(word, day(task.decoded(key)))
+                print(prefix + word, day(task.decoded(key)))
 
 
 def walk_part(part):
@@ -80,6 +80,9 @@ def walk_part(part):
             value = part.get_param(parameter, header="content-disposition")
             if value:
                 print("attached", word, utc(email.utils.parsedate_to_datetime(value)))
+        for inner_part in inner.walk():
+            if inner_part.get_content_type() == "text/calendar":
+                describe_calendar(inner_part.get_payload(decode=True), "attached ")
     elif part.is_multipart():
         for child in part.get_payload():
             walk_part(child)
@@ -136,14 +139,21 @@ def named_id(ole, guid, lid):
     return None
 
 
+def named_times(ole, prefix):
+    """The named times by property tag, each word after the prefix."""
+    names = {}
+    for guid, lid, word in NAMED_TIMES:
+        found = named_id(ole, guid, lid)
+        if found is not None:
+            names[found << 16 | 0x0040] = prefix + word
+    return names
+
+
 def describe_msg(path):
     ole = olefile.OleFileIO(path)
     print("subject", unicode_property(ole, [], "0037"))
     names = {0x00390040: "sent", 0x0E060040: "delivered", 0x30070040: "created"}
-    for guid, lid, word in NAMED_TIMES:
-        found = named_id(ole, guid, lid)
-        if found is not None:
-            names[found << 16 | 0x0040] = word
+    names.update(named_times(ole, ""))
     times(stream(ole, "__properties_version1.0"), 32, names)
     body = unicode_property(ole, [], "1000")
     if body is not None:
@@ -157,7 +167,7 @@ def describe_msg(path):
             print("message", "-", unicode_property(ole, [entry[0], "__substg1.0_3701000D"], "0037"))
             # An embedded message's properties stream has a header of 24 bytes.
             times(stream(ole, entry[0], "__substg1.0_3701000D", "__properties_version1.0"), 24,
-                  {0x30070040: "attached created", 0x30080040: "attached modified"})
+                  {0x30070040: "attached created", 0x30080040: "attached modified", **named_times(ole, "attached ")})
         else:
             name = unicode_property(ole, entry, "3707") or unicode_property(ole, entry, "3704")
             print("attachment", name, len(stream(ole, entry[0], "__substg1.0_37010102") or b""))

@@ -2,7 +2,11 @@
 // parser and its iCalendar reader see in the files we write, and what an import gets back.
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <ctime>
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,16 +44,28 @@ PropValue Utc(int year, int month, int day, int hour = 0, int minute = 0) {
   return PropValue::SysTime(*mapi::UnixSecondsToFiletime(seconds));
 }
 
-// The moment a day's midnight falls on in the zone the test runs in.
+// The moment a day's midnight falls on in the zone the test runs in. The C library's rules of the
+// zone, which GLib's stop applying in the year 2999.
 PropValue LocalMidnight(int year, int month, int day) {
-  GDateTime* time = g_date_time_new_local(year, month, day, 0, 0, 0);
-  const int64_t seconds = g_date_time_to_unix(time);
-  g_date_time_unref(time);
-  return PropValue::SysTime(*mapi::UnixSecondsToFiletime(seconds));
+  std::tm fields{};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_isdst = -1;
+  return PropValue::SysTime(*mapi::UnixSecondsToFiletime(std::mktime(&fields)));
 }
 
 const PropValue* Find(const mapi::PropertyBag& props, const Key& key) {
   return std::visit([&](const auto& k) { return props.Get(k); }, key);
+}
+
+// The import of the file holds each field as it was written.
+void ExpectFields(const mapi::Message& read, const Fields& fields, const Bytes& file) {
+  for (const auto& [key, value] : fields) {
+    const PropValue* got = Find(read.props, key);
+    ASSERT_NE(got, nullptr) << std::string(file.begin(), file.end());
+    EXPECT_TRUE(*got == value) << std::string(file.begin(), file.end());
+  }
 }
 
 // A message of the class with the fields set, as the builder makes items.
@@ -218,11 +234,7 @@ TEST(CalendarEml, ImportGivesTheFieldsBack) {
     SCOPED_TRACE(c.name);
     const Bytes file = WriteEml(c.message);
     const mapi::Message read = ReadEml(file.data(), file.size());
-    for (const auto& [key, value] : c.kept) {
-      const PropValue* got = Find(read.props, key);
-      ASSERT_NE(got, nullptr) << std::string(file.begin(), file.end());
-      EXPECT_TRUE(*got == value) << std::string(file.begin(), file.end());
-    }
+    ExpectFields(read, c.kept, file);
     EXPECT_EQ(Str(read.props, id::kBody), Str(c.message.props, id::kBody));
     ASSERT_EQ(read.attachments.size(), c.message.attachments.size()) << "the calendar part is no attachment";
     for (size_t i = 0; i < read.attachments.size(); ++i) {
@@ -295,6 +307,104 @@ for p in icalendar.Calendar.from_ical(text).walk('VEVENT')[0]['categories']:
   EXPECT_TRUE(*read == PropValue::MultiUnicode(names)) << std::string(file.begin(), file.end());
 }
 
+// Every date an item holds, from the first year a FILETIME holds to the last of four digits, as
+// Python's iCalendar reader and our import read them back; one the format cannot hold (the last
+// FILETIME is in the year 30828) is left out. Never a zero date, which readers refuse.
+TEST(CalendarEml, EveryYearOfFourDigitsIsWrittenAndReadBack) {
+  struct Written {
+    std::string name;
+    mapi::Message message;
+    Fields kept;
+    std::string pythonSees;
+    std::vector<Key> leftOut;
+  };
+  std::vector<Written> items;
+  const PropValue beyond = PropValue::SysTime(std::numeric_limits<int64_t>::max());
+  for (const int year : {1601, 1900, 2038, 2999, 3000, 3001, 4501, 9999}) {
+    const std::string y = std::to_string(year);
+    const Fields task = {
+        {id::kLastModificationTime, Utc(year, 1, 2, 3, 4)},
+        {Task(lid::kTaskStartDate), Utc(year, 3, 15)},
+        {Task(lid::kTaskDueDate), Utc(year, 12, 31)},
+        {Task(lid::kTaskDateCompleted), Utc(year, 12, 31, 23, 59)},
+    };
+    Fields taskKept(task.begin() + 1, task.end());
+    taskKept.push_back({Common(lid::kCommonStart), LocalMidnight(year, 3, 15)});
+    taskKept.push_back({Common(lid::kCommonEnd), LocalMidnight(year, 12, 31)});
+    items.push_back({"task of " + y, Item(u"IPM.Task", u"Task", task), taskKept,
+                     "VTODO\ndtstamp " + y + "-01-02T03:04:00+00:00\ndtstart " + y + "-03-15\ndue " + y +
+                         "-12-31\ncompleted " + y + "-12-31T23:59:00+00:00\n",
+                     {}});
+    const Fields appointment = {
+        {id::kLastModificationTime, Utc(year, 1, 2, 3, 4)},
+        {Appointment(lid::kAppointmentStartWhole), Utc(year, 12, 31, 22)},
+        {Appointment(lid::kAppointmentEndWhole), Utc(year, 12, 31, 23, 59)},
+    };
+    items.push_back({"appointment of " + y, Item(u"IPM.Appointment", u"Appointment", appointment),
+                     Fields(appointment.begin() + 1, appointment.end()),
+                     "VEVENT\ndtstamp " + y + "-01-02T03:04:00+00:00\ndtstart " + y + "-12-31T22:00:00+00:00\ndtend " + y +
+                         "-12-31T23:59:00+00:00\n",
+                     {}});
+    // Dates past the year 9999 are left out, the item's other dates kept: the stamp is when the
+    // item was made.
+    const Fields late = {
+        {id::kLastModificationTime, beyond},
+        {id::kCreationTime, Utc(year, 1, 2, 3, 4)},
+        {Task(lid::kTaskDueDate), beyond},
+        {Task(lid::kTaskDateCompleted), Utc(year, 12, 31, 23, 59)},
+    };
+    items.push_back({"task of " + y + " due after 9999", Item(u"IPM.Task", u"Task", late),
+                     {{Task(lid::kTaskDateCompleted), Utc(year, 12, 31, 23, 59)}},
+                     "VTODO\ndtstamp " + y + "-01-02T03:04:00+00:00\ncompleted " + y + "-12-31T23:59:00+00:00\n",
+                     {Task(lid::kTaskDueDate), Common(lid::kCommonEnd)}});
+  }
+
+  // One run of Python's readers over every file, each file's lines after its number.
+  const auto dir = std::filesystem::temp_directory_path() / ("calendar-years-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (size_t i = 0; i < items.size(); ++i) WriteEmlFile((dir / (std::to_string(i) + ".eml")).string(), items[i].message);
+  const char kReader[] = R"(import email, email.policy, os, sys, icalendar
+for name in sorted(os.listdir(sys.argv[1]), key=lambda n: int(n.split('.')[0])):
+    print('file', name)
+    m = email.message_from_binary_file(open(os.path.join(sys.argv[1], name), 'rb'), policy=email.policy.default)
+    raw = next(p for p in m.walk() if p.get_content_type() == 'text/calendar').get_payload(decode=True)
+    if b'00000000' in raw: print('zero date')
+    try:
+        for c in icalendar.Calendar.from_ical(raw).walk():
+            if c.name in ('VEVENT', 'VTODO'):
+                print(c.name)
+                for key in ('dtstamp', 'dtstart', 'dtend', 'due', 'completed'):
+                    if key in c: print(key, c.decoded(key).isoformat())
+    except Exception as e:
+        print('refused', repr(e))
+)";
+  int status = -1;
+  const std::string output = common::testing::RunPythonScript(kReader, dir.string(), status);
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(status, 0) << output;
+  std::vector<std::string> seen;
+  for (size_t at = 0, end; at < output.size(); at = end + 1) {
+    end = output.find('\n', at);
+    if (end == std::string::npos) end = output.size();
+    const std::string line = output.substr(at, end - at);
+    if (line.starts_with("file "))
+      seen.emplace_back();
+    else if (!seen.empty())
+      seen.back() += line + "\n";
+  }
+  ASSERT_EQ(seen.size(), items.size()) << output;
+
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Written& item = items[i];
+    SCOPED_TRACE(item.name);
+    EXPECT_EQ(seen[i], item.pythonSees);
+    const Bytes file = WriteEml(item.message);
+    const mapi::Message read = ReadEml(file.data(), file.size());
+    ExpectFields(read, item.kept, file);
+    for (const Key& key : item.leftOut) EXPECT_EQ(Find(read.props, key), nullptr);
+  }
+}
+
 // A mail as other programs write one: a text and a published calendar that defines the zone
 // (a fixed offset, "+0100") and holds the item (its lines from BEGIN to END, CRLF ends).
 mapi::Message ReadCalendarMail(const std::string& zone, const std::string& offset, const std::string& item) {
@@ -350,6 +460,44 @@ TEST(CalendarEml, ImportTakesATasksTimesAsTheLocalDaysTheyFallOn) {
     ASSERT_TRUE(taskDay && moment);
     EXPECT_TRUE(*taskDay == Utc(year, month, day)) << year << "-" << month << "-" << day;
     EXPECT_TRUE(*moment == LocalMidnight(year, month, day));
+  }
+}
+
+// A task with a start is due, as tasks are made: on the day DUE names, a DURATION after its
+// start, else on the day it starts.
+TEST(CalendarEml, ATaskWithAStartIsDueOnTheDayItsDueOrDurationNames) {
+  const struct {
+    const char* name;
+    const char* dates;
+    int startDay, dueDay;  // days of March 2025; 0 for none
+  } cases[] = {
+      {"a start alone", "DTSTART;VALUE=DATE:20250317\r\n", 17, 17},
+      {"a start and a duration of days", "DTSTART;VALUE=DATE:20250317\r\nDURATION:P3D\r\n", 17, 20},
+      {"a start and a duration of weeks", "DTSTART;VALUE=DATE:20250310\r\nDURATION:P2W\r\n", 10, 24},
+      {"a start and a due date", "DTSTART;VALUE=DATE:20250317\r\nDUE;VALUE=DATE:20250321\r\nDURATION:P9D\r\n", 17, 21},
+      {"a duration without a start", "DURATION:P1D\r\n", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const mapi::Message read = ReadCalendarMail(
+        "Anywhere", "+0000", std::string("BEGIN:VTODO\r\nUID:1\r\nDTSTAMP:20250301T000000Z\r\n") + c.dates + "END:VTODO\r\n");
+    ASSERT_EQ(Str(read.props, id::kMessageClass), "IPM.Task");
+    const struct {
+      uint32_t day, moment;
+      int expected;
+    } dates[] = {{lid::kTaskStartDate, lid::kCommonStart, c.startDay}, {lid::kTaskDueDate, lid::kCommonEnd, c.dueDay}};
+    for (const auto& d : dates) {
+      const PropValue* taskDay = read.props.Get(Task(d.day));
+      const PropValue* moment = read.props.Get(Common(d.moment));
+      if (d.expected == 0) {
+        EXPECT_EQ(taskDay, nullptr);
+        EXPECT_EQ(moment, nullptr);
+        continue;
+      }
+      ASSERT_TRUE(taskDay && moment) << std::hex << d.day;
+      EXPECT_TRUE(*taskDay == Utc(2025, 3, d.expected)) << std::hex << d.day;
+      EXPECT_TRUE(*moment == LocalMidnight(2025, 3, d.expected)) << std::hex << d.moment;
+    }
   }
 }
 
