@@ -32,12 +32,12 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-void WriteFileAtomically(const std::string& path, std::string_view content) {
+void WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode) {
   const std::string named = path + ".new";
   const std::string folder = FolderOf(path);
-  UniqueFd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  UniqueFd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
   const bool unnamed = fd.valid();
-  if (!unnamed) fd.Reset(::open(named.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!unnamed) fd.Reset(::open(named.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
   if (!fd.valid()) Fail("cannot create a file beside", path, errno);
   try {
     WriteAll(fd.get(), content, path);

@@ -25,3 +25,15 @@ QString OnOneLine(QString text) {
     if (c == u'\n' || c == u'\r') c = u' ';
   return text;
 }
+
+QString WithControlsEscaped(const QString& text) {
+  QString escaped;
+  escaped.reserve(text.size());
+  for (const QChar c : text) {
+    if (c.category() == QChar::Other_Control)
+      escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    else
+      escaped += c;
+  }
+  return escaped;
+}

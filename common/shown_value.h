@@ -15,3 +15,8 @@ QString ShownValue(const QString& value);
 // The text with each line break turned into a space, for a line that quotes outside values (a log
 // line, a tooltip line) and must stay one line.
 QString OnOneLine(QString text);
+
+// The text with each control character (C0, DEL, C1) written as "\x" and two hex digits, for a
+// file that may be read in a terminal: a subject holding an escape sequence shows as
+// "\x1b[31mred" and does nothing.
+QString WithControlsEscaped(const QString& text);

@@ -39,4 +39,19 @@ TEST(ShownValueTest, NeverSplitsACharacterOfTwoUnits) {
   }
 }
 
+// Every control character, C0, DEL and C1, shows as its code; what is printable stays as it is.
+TEST(ShownValueTest, ControlCharactersAreEscaped) {
+  const struct {
+    QString text;
+    QString escaped;
+  } cases[] = {
+      {QStringLiteral("\x1b[31mred"), QStringLiteral("\\x1b[31mred")},
+      {QStringLiteral("a\tb\x07\x7f"), QStringLiteral("a\\x09b\\x07\\x7f")},
+      {QString(QChar(0x9b)) + QStringLiteral("2J"), QStringLiteral("\\x9b2J")},
+      {QString(QChar(0)), QStringLiteral("\\x00")},
+      {QStringLiteral("Gr\u00fc\u00dfe \u2014 \\x1b"), QStringLiteral("Gr\u00fc\u00dfe \u2014 \\x1b")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithControlsEscaped(c.text), c.escaped) << c.escaped.toStdString();
+}
+
 }  // namespace

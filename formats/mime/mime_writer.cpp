@@ -1,6 +1,7 @@
 // Message model to RFC 822 message.
-#include <fstream>
+#include <system_error>
 
+#include "common/atomic_file.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
@@ -274,11 +275,14 @@ Bytes WriteEml(const mapi::Message& message) {
 }
 
 void WriteEmlFile(const std::string& path, const mapi::Message& message) {
-  Bytes bytes = WriteEml(message);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw MimeError("cannot write " + path);
+  const Bytes bytes = WriteEml(message);
+  try {
+    // Written beside and moved into place: a write that fails (a full disk) leaves no file, and
+    // the file is readable by whoever the umask lets, as any file the user saves.
+    common::WriteFileAtomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, 0666);
+  } catch (const std::system_error& e) {
+    throw MimeError(e.what());
+  }
 }
 
 }  // namespace mime

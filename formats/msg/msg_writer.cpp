@@ -1,6 +1,7 @@
 // Message model to .msg storage tree to compound file.
-#include <fstream>
+#include <system_error>
 
+#include "common/atomic_file.h"
 #include "common/byte_order.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/msg/compound_file.h"
@@ -95,11 +96,14 @@ Bytes WriteMsg(const mapi::Message& message, MsgFormat format) {
 }
 
 void WriteMsgFile(const std::string& path, const mapi::Message& message, MsgFormat format) {
-  Bytes bytes = WriteMsg(message, format);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw MsgError("cannot write " + path);
+  const Bytes bytes = WriteMsg(message, format);
+  try {
+    // Written beside and moved into place: a write that fails (a full disk) leaves no file, and
+    // the file is readable by whoever the umask lets, as any file the user saves.
+    common::WriteFileAtomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, 0666);
+  } catch (const std::system_error& e) {
+    throw MsgError(e.what());
+  }
 }
 
 }  // namespace msg

@@ -32,6 +32,7 @@ class CSaveAttachStatusPage : public CRunStatusPage {
   QList<RunCounterRule> CounterRules() const override;
   void TakeInputs() override;
   RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override { return work_.PrepareFolder(folder); }
+  RunFolderRow NotExportedFolderRow(const RunFolderNode& folder) override { return work_.NotExportedFolder(folder); }
   void HandleItem(const ST_GW_ITEM_INFO& item) override { work_.HandleItem(item); }
   void OnUpdateCounter(quintptr code, qintptr lParam) override;
 

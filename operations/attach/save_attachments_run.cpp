@@ -1,6 +1,5 @@
 #include "operations/attach/save_attachments_run.h"
 
-#include "model/helpers/folder_paths.h"
 #include "model/helpers/message_pump.h"
 #include "model/item/item.h"
 #include "operations/attach/attachment_files.h"
@@ -15,10 +14,13 @@ void SaveAttachmentsRun::SetInputs(const SaveAttachTarget& target, const ST_ITEM
 }
 
 RunFolderRow SaveAttachmentsRun::PrepareFolder(const RunFolderNode& folder) {
-  // One level per level of the source path, each name cleaned on its own.
-  const QStringList levels = folder.folderPath.split(kFolderPathSeparator);
-  currentTargetFolder_ = SaveFolderTarget(target_.targetFolder, target_.byFolderName && !folder.text.isEmpty(), levels);
-  return {folder.folderPath, currentTargetFolder_};
+  const RunFolderRow row = MakeSaveFolderRow(folder, target_.targetFolder, target_.byFolderName != 0);
+  currentTargetFolder_ = row.targetFolder;
+  return row;
+}
+
+RunFolderRow SaveAttachmentsRun::NotExportedFolder(const RunFolderNode& folder) const {
+  return NotExportedSaveFolderRow(folder, target_.targetFolder, target_.byFolderName != 0);
 }
 
 QString SaveAttachmentsRun::ItemFolder(const ST_GW_ITEM_INFO& item) const {

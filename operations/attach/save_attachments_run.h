@@ -35,6 +35,8 @@ class SaveAttachmentsRun {
 
   // Worker: the folder's disk folder becomes current; its row's texts.
   RunFolderRow PrepareFolder(const RunFolderNode& folder);
+  // Worker: the row's texts of a folder the run leaves not exported; nothing is made for it.
+  RunFolderRow NotExportedFolder(const RunFolderNode& folder) const;
   // One announced item.
   void HandleItem(const ST_GW_ITEM_INFO& item);
   // RUN_ATTACHMENT_SAVED with its lParam: that many files (1 for 0) were copied.

@@ -95,7 +95,10 @@ void FolderRun::FailCurrentFolder(bool wholeTopLevelItem, const QString& reason)
 }
 
 void FolderRun::ShowRunMessage(const QString& text) {
-  RunOnUiThread([this, &text] { view_.ShowMessageBox(text); });
+  RunOnUiThread([this, &text] {
+    log_.Message(text);
+    view_.ShowMessageBox(text);
+  });
 }
 
 void FolderRun::ApplyCounterRule(quintptr code) {
@@ -187,7 +190,7 @@ void FolderRun::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
   folderRefusal_.clear();
   const RunFolderRow row = kind_.PrepareFolderTarget(node);
   if (!reader_) return;
-  AddFolderRow(row, folderRefusal_, noTransfer);
+  AddFolderRow(row, node.folderPath, folderRefusal_, noTransfer);
   if (noTransfer || !folderRefusal_.isEmpty()) return;
   state_.WaitWhilePaused();
   if (state_.IsStopping()) return;
@@ -214,24 +217,25 @@ void FolderRun::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
 void FolderRun::ReportFolderNotExported(const RunFolderNode& node) {
   if (!node.IsFolder() || state_.IsStopping()) return;
   const RunFolderRow row = kind_.NotExportedFolderRow(node);
-  RunOnUiThread([this, &row] {
+  RunOnUiThread([this, &row, &node] {
     CloseCurrentRow();
     view_.RowAdded(row, kNotExportedText);
     currentRow_ = 0;
     ++foldersNotExported_;
-    log_.FolderNotCompleted(row.sourceFolder, QStringLiteral("not exported"), {});
+    log_.FolderNotCompleted(node.folderPath, QStringLiteral("not exported"), {});
   });
 }
 
-void FolderRun::AddFolderRow(const RunFolderRow& row, const QString& refusal, bool continued) {
-  RunOnUiThread([this, &row, &refusal, continued] {
+void FolderRun::AddFolderRow(const RunFolderRow& row, const QString& loggedFolder, const QString& refusal,
+                             bool continued) {
+  RunOnUiThread([this, &row, &loggedFolder, &refusal, continued] {
     CloseCurrentRow();
     view_.RowAdded(row, refusal);
-    rowFolder_ = row.sourceFolder;
+    rowFolder_ = loggedFolder;
     if (!refusal.isEmpty()) {
       ++foldersFailed_;
       currentRow_ = 0;
-      log_.FolderNotCompleted(row.sourceFolder, QLatin1String(LoggedEnd(RunState::FolderEnd::Failed)), refusal);
+      log_.FolderNotCompleted(loggedFolder, QLatin1String(LoggedEnd(RunState::FolderEnd::Failed)), refusal);
       return;
     }
     currentRow_ = ++lastRow_;
@@ -327,5 +331,5 @@ void FolderRun::OnProcessComplete() {
   const QString text = RunEndText(end, Failures());
   log_.End(text);
   SetRunState(RUN_STATE_RUN);
-  view_.RunCompleted(text);
+  view_.RunCompleted(WithLogRefusal(text, log_.Refusal()));
 }

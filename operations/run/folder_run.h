@@ -176,7 +176,7 @@ class FolderRun {
   // The reader was told to end the current folder (a stop, a skip, or a failure that ended it):
   // what it cuts short then is no failure of the item.
   bool FolderEnding() const { return state_.Get() == RUN_STATE_STOP; }
-  // A plain message box, on the user-interface thread.
+  // A plain message box, on the user-interface thread; the log holds its text as well.
   void ShowRunMessage(const QString& text);
   // Sets the run state and mirrors it to the reader.
   void SetRunState(int state) { state_.Set(state); }
@@ -211,7 +211,8 @@ class FolderRun {
   void ProcessTreeItem(const RunFolderNode& node);
   void ProcessFolder(const RunFolderNode& node, bool noTransfer);
   void ReportFolderNotExported(const RunFolderNode& node);
-  void AddFolderRow(const RunFolderRow& row, const QString& refusal, bool continued);
+  // loggedFolder: the folder's whole reader path, mailbox first, as the log names it.
+  void AddFolderRow(const RunFolderRow& row, const QString& loggedFolder, const QString& refusal, bool continued);
   void CloseCurrentRow();
   // How the current row ends, and why or what it left.
   RunState::FolderEnd CurrentRowEnd(QString& detail) const;
@@ -238,7 +239,8 @@ class FolderRun {
   RunState::FolderEnd accountedEnd_ = RunState::FolderEnd::Completed;
   RowItemCounts rowItems_;
   RowFailedItems rowFailedItems_;
-  // The source folder of the row opened last, as the log names it.
+  // The folder of the row opened last, as the log names it: its whole reader path, mailbox first,
+  // whatever the row shows.
   QString rowFolder_;
   // Why the reader could not serve the current row's folder; empty when it could.
   QString rowFailure_;

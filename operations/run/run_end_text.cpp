@@ -57,3 +57,8 @@ QString RunEndText(RunEnd end, const RunFailures& failures) {
   const QString notCompleted = QStringLiteral("Process could not be completed.");
   return summary.isEmpty() ? notCompleted : notCompleted + QStringLiteral(" %1.").arg(summary);
 }
+
+QString WithLogRefusal(const QString& endText, const QString& logRefusal) {
+  if (logRefusal.isEmpty()) return endText;
+  return endText + QStringLiteral("\nNo log was written: ") + logRefusal + u'.';
+}

@@ -33,3 +33,7 @@ enum class RunEnd {
 // not exported.") and what failed before the stop, if anything did; a run that could not go on
 // says "Process could not be completed.", followed by what failed and what it left.
 QString RunEndText(RunEnd end, const RunFailures& failures);
+
+// The end text as the run shows it: when the run's log could not be written, a line follows that
+// says so and why ("No log was written: "..." is a link.").
+QString WithLogRefusal(const QString& endText, const QString& logRefusal);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,12 +21,19 @@ Q_LOGGING_CATEGORY(lcRunLog, "tidemark.runlog")
 constexpr int kNameAttempts = 100;
 
 // A folder of ours below the state folder: made 0700 when missing, and refused unless it is a
-// real folder (not a link) of this user.
-bool EnsureOwnFolder(const QString& path) {
+// real folder (not a link) of this user. Why it is refused; empty when it can be used.
+QString OwnFolderRefusal(const QString& path) {
   const QByteArray native = QFile::encodeName(path);
-  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return false;
+  const QString shown = u'"' + ShownValue(path) + u'"';
+  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+    return QStringLiteral("the folder %1 cannot be made: %2").arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
   struct stat st {};
-  return ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+  if (::lstat(native.constData(), &st) != 0)
+    return QStringLiteral("the folder %1 cannot be read: %2").arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
+  if (S_ISLNK(st.st_mode)) return QStringLiteral("%1 is a link").arg(shown);
+  if (!S_ISDIR(st.st_mode)) return QStringLiteral("%1 is not a folder").arg(shown);
+  if (st.st_uid != ::getuid()) return QStringLiteral("the folder %1 belongs to another user").arg(shown);
+  return {};
 }
 
 QString Now() {
@@ -33,7 +41,7 @@ QString Now() {
   return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
 }
 
-QString Quoted(const QString& value) { return u'"' + OnOneLine(ShownValue(value)) + u'"'; }
+QString Quoted(const QString& value) { return u'"' + ShownValue(value) + u'"'; }
 
 QString ShownFolder(const QString& folder) { return Quoted(ShownFolderPath(folder)); }
 
@@ -50,11 +58,17 @@ void RunLog::Begin(const QString& runName) {
     std::lock_guard lock(mutex_);
     file_.close();
     path_.clear();
+    refusal_.clear();
   }
   const QString folder = Folder();
   const QString parent = QFileInfo(folder).path();
-  if (!QDir().mkpath(QFileInfo(parent).path()) || !EnsureOwnFolder(parent) || !EnsureOwnFolder(folder)) {
-    qCWarning(lcRunLog).noquote() << "No run log: the folder" << folder << "cannot be used.";
+  const QString base = QFileInfo(parent).path();
+  QString refusal;
+  if (!QDir().mkpath(base)) refusal = QStringLiteral("the folder \"%1\" cannot be made").arg(ShownValue(base));
+  if (refusal.isEmpty()) refusal = OwnFolderRefusal(parent);
+  if (refusal.isEmpty()) refusal = OwnFolderRefusal(folder);
+  if (!refusal.isEmpty()) {
+    Refuse(refusal);
     return;
   }
   const QString stem = folder + QStringLiteral("/run-") +
@@ -66,25 +80,36 @@ void RunLog::Begin(const QString& runName) {
     fd.Reset(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid() && errno != EEXIST) break;
   }
-  std::lock_guard lock(mutex_);
-  if (!fd.valid() || !file_.open(fd.Release(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-    qCWarning(lcRunLog).noquote() << "No run log: no new file can be made in" << folder;
+  if (!fd.valid()) {
+    Refuse(QStringLiteral("no file can be made in \"%1\": %2")
+               .arg(ShownValue(folder), QString::fromLocal8Bit(std::strerror(errno))));
     return;
   }
-  path_ = path;
-  file_.write((OnOneLine(runName) + u'\n' + QStringLiteral("Started ") + Now() + u'\n').toUtf8());
-  file_.flush();
+  {
+    std::lock_guard lock(mutex_);
+    if (!file_.open(fd.Release(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) return;
+    path_ = path;
+  }
+  WriteLine(runName);
+  WriteLine(QStringLiteral("Started ") + Now());
+}
+
+void RunLog::Refuse(const QString& refusal) {
+  qCWarning(lcRunLog).noquote() << "No run log:" << refusal;
+  std::lock_guard lock(mutex_);
+  refusal_ = refusal;
 }
 
 void RunLog::WriteLine(const QString& line) {
   std::lock_guard lock(mutex_);
   if (!file_.isOpen()) return;
-  file_.write((line + u'\n').toUtf8());
+  // Whatever the values hold, the entry is one line and sends a terminal nothing it acts on.
+  file_.write((WithControlsEscaped(OnOneLine(line)) + u'\n').toUtf8());
   file_.flush();
 }
 
 void RunLog::ItemFailed(const QString& folder, const QString& subject, const QString& reason) {
-  WriteLine(QStringLiteral("Item failed in %1, subject %2: %3").arg(ShownFolder(folder), Quoted(subject), OnOneLine(reason)));
+  WriteLine(QStringLiteral("Item failed in %1, subject %2: %3").arg(ShownFolder(folder), Quoted(subject), reason));
 }
 
 void RunLog::ItemNotExported(const QString& folder, const QString& subject) {
@@ -93,15 +118,22 @@ void RunLog::ItemNotExported(const QString& folder, const QString& subject) {
 
 void RunLog::FolderNotCompleted(const QString& folder, const QString& end, const QString& detail) {
   QString line = QStringLiteral("Folder %1 %2").arg(ShownFolder(folder), end);
-  if (!detail.isEmpty()) line += QStringLiteral(": ") + OnOneLine(detail);
+  if (!detail.isEmpty()) line += QStringLiteral(": ") + detail;
   WriteLine(line);
 }
 
+void RunLog::Message(const QString& text) { WriteLine(QStringLiteral("Message: ") + text); }
+
 void RunLog::End(const QString& endText) {
-  WriteLine(QStringLiteral("Ended ") + Now() + QStringLiteral(": ") + OnOneLine(endText));
+  WriteLine(QStringLiteral("Ended ") + Now() + QStringLiteral(": ") + endText);
 }
 
 QString RunLog::Path() const {
   std::lock_guard lock(mutex_);
   return path_;
+}
+
+QString RunLog::Refusal() const {
+  std::lock_guard lock(mutex_);
+  return refusal_;
 }

@@ -4,6 +4,7 @@
 
 #include "common/shown_value.h"
 #include "model/helpers/file_names.h"
+#include "model/helpers/folder_paths.h"
 #include "model/helpers/folders.h"
 #include "model/helpers/unique_path.h"
 #include "model/item/item_info.h"
@@ -19,15 +20,33 @@ QString InsideOr(const QString& created, const QString& folder) {
   return IsInsideFolder(created, folder) ? created : folder;
 }
 
+// One level below targetFolder per source level, each cleaned on its own.
+QString LevelsBelow(const QString& targetFolder, const QStringList& sourceLevels) {
+  QString path = targetFolder;
+  for (const QString& level : sourceLevels) path += u'/' + RemoveInvalidFileNameChars(level);
+  return path;
+}
+
+bool ByLevels(const RunFolderNode& folder, bool byFolderName) { return byFolderName && !folder.text.isEmpty(); }
+
+QStringList SourceLevels(const RunFolderNode& folder) { return folder.folderPath.split(kFolderPathSeparator); }
+
 }  // namespace
 
 QString SaveFolderTarget(const QString& targetFolder, bool byFolderName, const QStringList& sourceLevels) {
   if (!byFolderName || sourceLevels.isEmpty()) return targetFolder;
-  QString path = targetFolder;
-  for (const QString& level : sourceLevels) path += u'/' + RemoveInvalidFileNameChars(level);
-  const QString chain = CreateFolderChain(path);
+  const QString chain = CreateFolderChain(LevelsBelow(targetFolder, sourceLevels));
   if (chain.isEmpty()) return targetFolder;
   return InsideOr(chain, targetFolder);
+}
+
+RunFolderRow MakeSaveFolderRow(const RunFolderNode& folder, const QString& targetFolder, bool byFolderName) {
+  return {folder.folderPath, SaveFolderTarget(targetFolder, ByLevels(folder, byFolderName), SourceLevels(folder))};
+}
+
+RunFolderRow NotExportedSaveFolderRow(const RunFolderNode& folder, const QString& targetFolder, bool byFolderName) {
+  return {folder.folderPath,
+          ByLevels(folder, byFolderName) ? LevelsBelow(targetFolder, SourceLevels(folder)) : targetFolder};
 }
 
 QString ItemDateFolder(const QString& folder, bool byMessageDate, const QString& dateFormat,

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "operations/run/folder_run.h"
+#include "operations/run/run_folder_tree.h"
+
 struct ST_GW_ITEM_INFO;
 
 // The disk folder of a source folder: with byFolderName, one level per name of sourceLevels
@@ -12,6 +15,13 @@ struct ST_GW_ITEM_INFO;
 // targetFolder itself without byFolderName, without levels, or when the levels cannot be made
 // inside it.
 QString SaveFolderTarget(const QString& targetFolder, bool byFolderName, const QStringList& sourceLevels);
+
+// The row of a checked folder in a save run: its whole source path, mailbox first, and its disk
+// folder, by folder name one level per level of that path (none for a folder without a name).
+// The first makes the disk folder (SaveFolderTarget); the second, for a folder the run leaves not
+// exported, only names it.
+RunFolderRow MakeSaveFolderRow(const RunFolderNode& folder, const QString& targetFolder, bool byFolderName);
+RunFolderRow NotExportedSaveFolderRow(const RunFolderNode& folder, const QString& targetFolder, bool byFolderName);
 
 // The folder of one item: folder itself, or with byMessageDate the level named by the item's
 // date in dateFormat below it ("Unknown Date" without a date); folder when that level cannot be

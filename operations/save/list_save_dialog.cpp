@@ -210,7 +210,7 @@ void CListSaveDialog::OnProcessComplete(int failedItems, int itemsNotExported, c
   if (readerGone) text.prepend(readerGoneText + u'\n');
   JoinWorker();
   log_.End(text);
-  ShowMessage(this, text);
+  ShowMessage(this, WithLogRefusal(text, log_.Refusal()));
   SetRunState(RUN_STATE_RUN);
   idle_ = true;
   EnableControls(true);

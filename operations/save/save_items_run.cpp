@@ -1,7 +1,6 @@
 #include "operations/save/save_items_run.h"
 
 #include "app/binding/mail_dll_loader.h"
-#include "model/helpers/folder_paths.h"
 #include "model/helpers/message_pump.h"
 #include "model/item/item.h"
 #include "operations/run/run_reader.h"
@@ -22,13 +21,16 @@ void SaveItemsRun::SetInputs(const SaveItemsInputs& inputs, const ST_ITEM_FILTER
 RunFolderRow SaveItemsRun::PrepareFolder(const RunFolderNode& folder) {
   // Without a reader no item comes, so no folder is made for it.
   if (!run_.Reader()) return {};
-  const QStringList levels = folder.folderPath.split(kFolderPathSeparator);
-  const QString target = SaveFolderTarget(inputs_.targetFolder, inputs_.byFolderName && !folder.text.isEmpty(), levels);
+  const RunFolderRow row = MakeSaveFolderRow(folder, inputs_.targetFolder, inputs_.byFolderName);
   {
     std::lock_guard lock(folderMutex_);
-    currentTargetFolder_ = target;
+    currentTargetFolder_ = row.targetFolder;
   }
-  return {folder.folderPath, target};
+  return row;
+}
+
+RunFolderRow SaveItemsRun::NotExportedFolder(const RunFolderNode& folder) const {
+  return NotExportedSaveFolderRow(folder, inputs_.targetFolder, inputs_.byFolderName);
 }
 
 QString SaveItemsRun::CurrentTargetFolder() const {

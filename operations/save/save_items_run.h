@@ -43,6 +43,8 @@ class SaveItemsRun {
 
   // Worker: the folder's disk folder becomes current; its row's texts.
   RunFolderRow PrepareFolder(const RunFolderNode& folder);
+  // Worker: the row's texts of a folder the run leaves not exported; nothing is made for it.
+  RunFolderRow NotExportedFolder(const RunFolderNode& folder) const;
   // One announced item, counted.
   void HandleItem(const ST_GW_ITEM_INFO& item);
   // A pump never runs inside another of this run's pumps.

@@ -35,6 +35,7 @@ class CSaveStatusPage : public CRunStatusPage {
   QList<RunCounterRule> CounterRules() const override;
   void TakeInputs() override;
   RunFolderRow PrepareFolderTarget(const RunFolderNode& folder) override { return work_.PrepareFolder(folder); }
+  RunFolderRow NotExportedFolderRow(const RunFolderNode& folder) override { return work_.NotExportedFolder(folder); }
   void HandleItem(const ST_GW_ITEM_INFO& item) override { work_.HandleItem(item); }
   void Pump() override { work_.Pump(); }
 

@@ -2,7 +2,9 @@
 // their content to files. A new attachment joins its item when it is saved.
 #include <QFile>
 #include <QFileInfo>
+#include <system_error>
 
+#include "common/atomic_file.h"
 #include "common/shown_value.h"
 #include "formats/mapi/prop_ids.h"
 #include "platform/outlook/objects.h"
@@ -107,12 +109,13 @@ com::Variant AttachmentObject::Call(com::DispId dispId, CallKind kind, const Arg
       const mapi::Bytes* data = value ? value->As<mapi::Bytes>() : nullptr;
       if (!data || attachment_->embedded) Raise(QStringLiteral("The attachment holds no file content."));
       const QString path = Arg(args, 0).ToString();
-      QFile file(path);
-      if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-          file.write(reinterpret_cast<const char*>(data->data()), static_cast<qint64>(data->size())) !=
-              static_cast<qint64>(data->size()) ||
-          !file.flush()) {
-        Raise(QStringLiteral("Cannot write \"%1\": %2").arg(ShownValue(path), file.errorString()));
+      try {
+        // Written beside and moved into place: a write that fails (a full disk) leaves no file.
+        common::WriteFileAtomically(QFile::encodeName(path).toStdString(),
+                                    {reinterpret_cast<const char*>(data->data()), data->size()}, 0666);
+      } catch (const std::system_error& e) {
+        Raise(QStringLiteral("Cannot write \"%1\": %2")
+                  .arg(ShownValue(path), QString::fromStdString(e.code().message())));
       }
       return {};
     }

@@ -1,44 +1,21 @@
-// A full disk for tests: while a FileSizeLimit lives, no write of this process reaches past the
-// limit (it fails with EFBIG, as one fails with ENOSPC on a full disk). FreeSpaceStart says where
-// a PST file's free space begins, so that a limit there leaves no room for anything new; UsedEnd
-// says where its data ends, which may leave room in free space below it.
+// A full disk for tests (common/testing/file_size_limit.h), and where it falls in a PST file:
+// FreeSpaceStart says where a PST file's free space begins, so that a limit there leaves no room
+// for anything new; UsedEnd says where its data ends, which may leave room in free space below it.
 #pragma once
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
-#include <gtest/gtest.h>
-#include <sys/resource.h>
 
+#include "common/testing/file_size_limit.h"
 #include "formats/pst/ndb/allocation_map.h"
 #include "formats/pst/ndb/node_database.h"
 
 namespace pst::testing {
 
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(uint64_t bytes) {
-    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_), 0);
-    // The failing write returns its error instead of ending the process.
-    previous_ = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved_;
-    limited.rlim_cur = static_cast<rlim_t>(bytes);
-    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, previous_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  struct rlimit saved_ {};
-  sighandler_t previous_ = SIG_DFL;
-};
+using common::testing::FileSizeLimit;
 
 // The end of the block that lies last in the file. Space freed by earlier commits may lie below it.
 inline uint64_t UsedEnd(const std::string& pstPath) {

@@ -232,6 +232,25 @@ TEST(SaveAttachStatusPage, AFetchAStopCutsShortFailsNothing) {
   }
 }
 
+// Once the reader is gone, each checked folder left gets a row in the form of the others: its
+// whole source path and the disk folder its files would have gone to, which is not made.
+TEST(SaveAttachStatusPage, FoldersLeftNotExportedAreNamedAsTheOthers) {
+  for (const bool byFolderName : {true, false}) {
+    SCOPED_TRACE(byFolderName ? "by folder name" : "into the target");
+    SaveAttachWizard w;
+    w.reader.folders = {{"Acme<<GWTAG>>Inbox", {"m1", "m2"}}, {"Acme<<GWTAG>>Inbox<<GWTAG>>Sub", {"m3"}}};
+    for (const char* id : {"m1", "m2", "m3"}) w.items[id] = {"Report", 0, true, {{"a.pdf", "1"}}};
+    w.reader.goneIn = "Acme<<GWTAG>>Inbox";
+    w.Run({{}, byFolderName ? 1 : 0, 0, {}, 0});
+    const QString inbox = byFolderName ? w.target + "/Acme/Inbox" : w.target;
+    EXPECT_EQ(w.Rows(), QStringList({"Acme\\Inbox|" + inbox + "|1|0|1|1|Failed",
+                                     "Acme\\Inbox\\Sub|" + (byFolderName ? inbox + "/Sub" : w.target) +
+                                         "|0|0|0|0|Not exported"}));
+    EXPECT_EQ(Tree(w.target), byFolderName ? QStringList({"Acme", "Acme/Inbox", "Acme/Inbox/a.pdf"})
+                                           : QStringList({"a.pdf"}));
+  }
+}
+
 TEST(SaveAttachSheet, TargetPageAsksForAFolderAndOffersTheSubjectLevel) {
   SaveAttachWizard w;
   w.sheet->SetActivePage(2);

@@ -124,6 +124,12 @@ struct ExportWizard {
 
   QStringList Rows() const { return ui::testing::TreeRows(*sheet->StatusPage()->Grid()); }
   QStringList Messages() const { return dialogs.messageTexts(); }
+  // The run's log after its name and start.
+  QStringList LogEntries() const {
+    QFile log(sheet->StatusPage()->LogPath());
+    if (!log.open(QIODevice::ReadOnly)) return {"<no log>"};
+    return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts).mid(2);
+  }
   QStringList PstFiles() const { return QDir(temp.path()).entryList({"*.pst"}, QDir::Files, QDir::Name); }
 };
 
@@ -193,9 +199,10 @@ TEST(ExportStatusPage, FailedItemsAreNamedWithWhatTheRunWasDoing) {
   EXPECT_EQ(lines[0], "Export Item in PST");
   EXPECT_TRUE(lines[1].startsWith("Started ")) << lines[1].toStdString();
   EXPECT_EQ(lines.mid(2, 5),
-            QStringList({"Item failed in \"Calendar\", subject " + calendar[0],
-                         "Item failed in \"Calendar\", subject " + calendar[1], "Folder \"Calendar\" failed",
-                         "Item failed in \"Inbox\", subject " + inbox[0], "Item failed in \"Inbox\", subject " + inbox[1]}));
+            QStringList({"Item failed in \"Acme\\Calendar\", subject " + calendar[0],
+                         "Item failed in \"Acme\\Calendar\", subject " + calendar[1], "Folder \"Acme\\Calendar\" failed",
+                         "Item failed in \"Acme\\Inbox\", subject " + inbox[0],
+                         "Item failed in \"Acme\\Inbox\", subject " + inbox[1]}));
   EXPECT_TRUE(lines[7].endsWith(": Process completed with 1 folder and 4 items failed.")) << lines[7].toStdString();
 }
 
@@ -217,7 +224,7 @@ TEST(ExportStatusPage, AFetchAStopCutsShortFailsNothing) {
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(log.readAll());
   EXPECT_FALSE(text.contains("Item failed")) << text.toStdString();
-  EXPECT_TRUE(text.contains("Folder \"Inbox\" stopped: 2 of its 3 items were not exported.\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Folder \"Acme\\Inbox\" stopped: 2 of its 3 items were not exported.\n")) << text.toStdString();
 }
 
 TEST(ExportStatusPage, FilteredItemsAreNeitherFetchedNorBuilt) {
@@ -283,6 +290,11 @@ TEST(ExportStatusPage, AnExistingFileThatCannotBeOpenedEndsTheRunWithoutSuccess)
   EXPECT_TRUE(wizard.Rows().isEmpty());
   EXPECT_TRUE(wizard.reader.transfers().isEmpty());
   EXPECT_EQ(wizard.Messages(), QStringList({"cannot open Broken.pst", "Process could not be completed."}));
+  // The log holds the reason the box gave, not only the end.
+  const QStringList log = wizard.LogEntries();
+  ASSERT_EQ(log.size(), 2) << log.join('\n').toStdString();
+  EXPECT_EQ(log[0], "Message: cannot open Broken.pst");
+  EXPECT_TRUE(log[1].endsWith(": Process could not be completed.")) << log[1].toStdString();
 }
 
 // The mailbox without a file counts failed and each of its checked folders has a row that says
@@ -297,6 +309,9 @@ TEST(ExportStatusPage, ANewFileThatCannotBeOpenedLeavesItsMailboxOut) {
   EXPECT_TRUE(wizard.files.Calls().filter("chain").filter("Calendar").isEmpty());
   EXPECT_EQ(wizard.Messages(),
             QStringList({"cannot open Acme.pst", "Process completed with 1 mailbox failed; 2 folders not exported."}));
+  // The log names the folders with their mailbox, as the rows' groups do not.
+  EXPECT_EQ(wizard.LogEntries().mid(0, 3), QStringList({"Message: cannot open Acme.pst", "Folder \"Acme\\Calendar\" not exported",
+                                                        "Folder \"Acme\\Inbox\" not exported"}));
 }
 
 TEST(ExportStatusPage, SplitsWhenTheFileReachesTheLimitAndGoesOnInTheSameFolder) {

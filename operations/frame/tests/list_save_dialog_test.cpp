@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -21,6 +23,8 @@
 #include "app/tests/tidemark_fixture.h"
 #include "app/views/item_view.h"
 #include "app/views/operation_registry.h"
+#include "common/testing/file_size_limit.h"
+#include "common/testing/whole_message_files.h"
 #include "operations/attach/dlg_list_attachment_save.h"
 #include "operations/frame/frame_operations.h"
 #include "operations/run/run_messages.h"
@@ -249,6 +253,66 @@ TEST_P(ListItemSaveTypes, SelectedRowsAreSavedAsMessageFilesAndAgainUnderNewName
 INSTANTIATE_TEST_SUITE_P(SaveTypes, ListItemSaveTypes,
                          ::testing::Values(SaveTypeCase{1163, "msg"}, SaveTypeCase{1164, "eml"}),
                          [](const auto& info) { return std::string(info.param.extension); });
+
+// On a disk that fills, the row too large for the room left fails and leaves no file; the files
+// that are there are whole, as olefile and Python's e-mail parser find them.
+class ListItemSaveOnAFullDisk : public ListSaveTest, public ::testing::WithParamInterface<SaveTypeCase> {
+ protected:
+  static constexpr int kLarge = 300 * 1024;
+  QByteArray Script() const override {
+    QString content(kLarge, Qt::Uninitialized);
+    for (int i = 0; i < kLarge; ++i) content[i] = QChar(u'a' + (i * 131 ^ i >> 7) % 26);
+    QJsonObject script = QJsonDocument::fromJson(kScript).object();
+    QJsonObject items = script["items"].toObject();
+    items["M1"] = QJsonObject{{"subject", "Report"}, {"attachments", QJsonArray{QJsonObject{{"name", "large.txt"}, {"content", content}}}}};
+    script["items"] = items;
+    return QJsonDocument(script).toJson();
+  }
+};
+
+TEST_P(ListItemSaveOnAFullDisk, TheRowThatDoesNotFitLeavesNoFileAndTheOthersAreWhole) {
+  const SaveTypeCase c = GetParam();
+  Select({0, 2, 4});
+  CDlgListItemSave dialog(frame());
+  dialog.show();
+  Control<QRadioButton>(dialog, c.radio)->click();
+  ChooseTarget(dialog);
+  {
+    const common::testing::FileSizeLimit full(kLarge);
+    EXPECT_EQ(Run(dialog), "Process completed with 1 item failed.");
+  }
+  const QString folder = target_ + "/Acme/Inbox";
+  const QString ext = QString::fromLatin1(c.extension);
+  EXPECT_EQ(Tree(folder), QStringList({"Carla." + ext, "Unknown." + ext}));
+  QProcess reader;
+  reader.start("/usr/bin/python3", {"-c", common::testing::kReadWholeMessageFilesScript, folder + "/Carla." + ext,
+                                    folder + "/Unknown." + ext});
+  ASSERT_TRUE(reader.waitForFinished(30000));
+  EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+  EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()), "Carla\n\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveTypes, ListItemSaveOnAFullDisk,
+                         ::testing::Values(SaveTypeCase{1163, "msg"}, SaveTypeCase{1164, "eml"}),
+                         [](const auto& info) { return std::string(info.param.extension); });
+
+// A run whose log cannot be written goes on, and its end says there is no log and why.
+TEST_F(ListSaveTest, TheEndSaysWhenNoLogWasWritten) {
+  QTemporaryDir state;
+  const QByteArray saved = qgetenv("XDG_STATE_HOME");
+  qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+  ASSERT_TRUE(QDir().mkpath(state.path() + "/Tidemark"));
+  ASSERT_TRUE(QFile::link(outer_, state.path() + "/Tidemark/logs"));
+  Select({2});
+  CDlgListItemSave dialog(frame());
+  dialog.show();
+  ChooseTarget(dialog);
+  const QString end = Run(dialog);
+  qputenv("XDG_STATE_HOME", saved);
+  EXPECT_EQ(end, "Process completed successfully.\nNo log was written: \"" + state.path() + "/Tidemark/logs\" is a link.");
+  EXPECT_EQ(dialog.LogPath(), QString());
+  EXPECT_EQ(Tree(outer_), QStringList({"target", "target/Acme", "target/Acme/Inbox", "target/Acme/Inbox/Unknown.msg"}));
+}
 
 // Cancel while the second of three rows is fetched: No goes on, Yes ends after that row. The end
 // says what failed, before the stop too.

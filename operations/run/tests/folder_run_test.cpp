@@ -26,6 +26,8 @@ class RecordingKind : public FolderRunKind {
  public:
   FolderRun* run = nullptr;
   QString stopInPrepare;
+  // When set, the run cannot begin: the kind shows this and says so.
+  QString beginFailure;
   std::mutex mutex;
   QStringList steps;  // both threads
   std::atomic<bool> itemOffUiThread{false};
@@ -34,7 +36,9 @@ class RecordingKind : public FolderRunKind {
 
   bool BeginRun() override {
     Note("begin");
-    return true;
+    if (beginFailure.isEmpty()) return true;
+    run->ShowRunMessage(beginFailure);
+    return false;
   }
   TopLevelOpening OpenTopLevelItem(const RunFolderNode& mailbox) override {
     Note("open " + mailbox.text);
@@ -365,17 +369,76 @@ TEST(FolderRun, FailedItemsAreNamedOnTheirRowAndAllOfThemInTheLog) {
   EXPECT_TRUE(lines[1].startsWith("Started ")) << lines[1].toStdString();
   QStringList expected;
   for (int i = 1; i <= RowFailedItems::kNamedItems + 2; ++i)
-    expected << QStringLiteral("Item failed in \"Inbox\", subject \"Re: failed%1%2\": Cannot take failed%1")
+    expected << QStringLiteral("Item failed in \"Beta/Inbox\", subject \"Re: failed%1%2\": Cannot take failed%1")
                     .arg(i)
                     .arg(i == 1 ? " second line" : "");
-  expected << "Item failed in \"Old\", subject \"Re: failedOld\": Cannot take failedOld"
-           << "Folder \"Old\" stopped: 1 of its 3 items was not exported.";
+  expected << "Item failed in \"Beta/Old\", subject \"Re: failedOld\": Cannot take failedOld"
+           << "Folder \"Beta/Old\" stopped: 1 of its 3 items was not exported.";
   EXPECT_EQ(lines.mid(2, expected.size()), expected);
   ASSERT_EQ(lines.size(), expected.size() + 3);
   EXPECT_TRUE(lines.last().startsWith("Ended ")) << lines.last().toStdString();
   EXPECT_TRUE(lines.last().endsWith(": " + fixture.view.completion)) << lines.last().toStdString();
   EXPECT_EQ(fixture.view.completion,
             "Process stop by user. 1 folder stopped with 1 item not exported. Before the stop 13 items failed.");
+}
+
+QStringList LogLines(const QString& path) {
+  QFile log(path);
+  if (!log.open(QIODevice::ReadOnly)) return {"<no log at " + path + ">"};
+  return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Rows of a run over several mailboxes may name a folder as its mailbox's group shows it; the log
+// names each folder with its mailbox, in every kind of line, so that two of one name stay apart.
+TEST(FolderRun, TheLogNamesEachFolderWithItsMailbox) {
+  WalkFixture fixture;
+  fixture.reader.folders = {{"alice<<GWTAG>>Inbox", {"failed1"}}, {"alice<<GWTAG>>Calendar", {}},
+                            {"bob<<GWTAG>>Calendar", {}}};
+  fixture.reader.goneIn = "alice<<GWTAG>>Inbox";
+  RunFolderNode root;
+  root.children = {Mailbox("alice", {Node("Inbox", "alice<<GWTAG>>Inbox", true),
+                                     Node("Calendar", "alice<<GWTAG>>Calendar", true)}),
+                   Mailbox("bob", {Node("Calendar", "bob<<GWTAG>>Calendar", true)})};
+  fixture.Walk(std::move(root));
+  EXPECT_EQ(fixture.view.rows, QStringList({"Inbox|T:Inbox|1|1|Failed: reader gone", "Calendar|T:Calendar|0|0|Not exported",
+                                            "Calendar|T:Calendar|0|0|Not exported"}));
+  const QStringList lines = LogLines(fixture.run.LogPath());
+  ASSERT_EQ(lines.size(), 8) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines.mid(2, 5), QStringList({"Item failed in \"alice\\Inbox\", subject \"\": Cannot take failed1",
+                                          "Message: reader gone", "Folder \"alice\\Inbox\" failed: reader gone",
+                                          "Folder \"alice\\Calendar\" not exported",
+                                          "Folder \"bob\\Calendar\" not exported"}));
+}
+
+// A run that cannot begin (a PST file refused as damaged) shows why in a box; the log holds that
+// text as well as the end.
+TEST(FolderRun, TheLogHoldsTheMessageOfARunThatCouldNotBegin) {
+  WalkFixture fixture;
+  fixture.kind.beginFailure = "The file \"/x/Archive.pst\" is truncated.";
+  fixture.Walk();
+  EXPECT_EQ(fixture.view.messages, QStringList({fixture.kind.beginFailure}));
+  EXPECT_EQ(fixture.view.completion, "Process could not be completed.");
+  const QStringList lines = LogLines(fixture.run.LogPath());
+  ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines[2], "Message: The file \"/x/Archive.pst\" is truncated.");
+  EXPECT_TRUE(lines[3].endsWith(": Process could not be completed.")) << lines[3].toStdString();
+}
+
+// A run whose log cannot be written goes on, and its end says there is no log and why.
+TEST(FolderRun, TheEndSaysWhenNoLogWasWritten) {
+  QTemporaryDir state;
+  const QByteArray saved = qgetenv("XDG_STATE_HOME");
+  qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+  ASSERT_TRUE(QDir().mkpath(state.path() + "/Tidemark"));
+  ASSERT_TRUE(QFile(state.path() + "/Tidemark/logs").open(QIODevice::WriteOnly));
+  WalkFixture fixture;
+  RunFolderNode root;
+  root.children = {Mailbox("Beta", {Node("Inbox", "Beta/Inbox", true)})};
+  fixture.Walk(std::move(root));
+  qputenv("XDG_STATE_HOME", saved);
+  EXPECT_EQ(fixture.run.LogPath(), QString());
+  EXPECT_EQ(fixture.view.completion, "Process completed successfully.\nNo log was written: \"" + state.path() +
+                                         "/Tidemark/logs\" is not a folder.");
 }
 
 }  // namespace

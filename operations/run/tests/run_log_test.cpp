@@ -1,11 +1,17 @@
 // The run's log in a state folder of the test's own: where it lies and who may read it, one file
-// per run, a line per entry whatever the values hold, and a folder that is a link refused.
+// per run, a line per entry whatever the values hold, control characters escaped, and a folder
+// that cannot be used refused with the reason.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 #include "common/shown_value.h"
 #include "operations/run/run_log.h"
@@ -80,18 +86,74 @@ TEST_F(RunLogTest, LongSubjectsAreCut) {
   EXPECT_EQ(lines[2], "Item failed in \"Inbox\", subject \"" + ShownValue(subject) + "\": why");
 }
 
-// A logs folder that is a link (planted by someone, or left by a tool) is not written through:
-// the run goes on without a log.
-TEST_F(RunLogTest, AFolderThatIsALinkIsRefused) {
-  QTemporaryDir elsewhere;
-  ASSERT_TRUE(QDir().mkpath(state_.path() + "/Tidemark"));
-  ASSERT_TRUE(QFile::link(elsewhere.path(), state_.path() + "/Tidemark/logs"));
+// A file read in a terminal gets nothing the terminal acts on: control characters in a subject,
+// a folder name, a reason or a message show escaped, as their codes.
+TEST_F(RunLogTest, ControlCharactersAreWrittenEscaped) {
+  RunLog log;
+  log.Begin("Save Items in Disk");
+  log.ItemFailed("Acme<<GWTAG>>In\x1b]0;box", "\x1b[31mred\x07", "why\x7f");
+  log.FolderNotCompleted("Acme<<GWTAG>>In\x1b]0;box", "failed", QStringLiteral("bad ") + QChar(0x9b) + "2J");
+  log.Message("a\tb");
+  const QStringList lines = Lines(log.Path());
+  ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines[2], "Item failed in \"Acme\\In\\x1b]0;box\", subject \"\\x1b[31mred\\x07\": why\\x7f");
+  EXPECT_EQ(lines[3], "Folder \"Acme\\In\\x1b]0;box\" failed: bad \\x9b2J");
+  EXPECT_EQ(lines[4], "Message: a\\x09b");
+}
+
+// A logs folder that cannot be used (a link, planted by someone or left by a tool; a file in its
+// place; another user's; one that cannot be written) is not written through: the run goes on
+// without a log, and the log says why for the run's end to show.
+TEST_F(RunLogTest, AFolderThatCannotBeUsedIsRefusedWithTheReason) {
+  const bool root = ::geteuid() == 0;
+  const QString logs = state_.path() + "/Tidemark/logs";
+  const struct {
+    const char* name;
+    std::function<bool(const QString& elsewhere)> make;
+    QString refusal;
+    bool onlyAsRoot;
+    bool notAsRoot;
+  } cases[] = {
+      {"a link", [&](const QString& elsewhere) { return QFile::link(elsewhere, logs); }, "\"" + logs + "\" is a link",
+       false, false},
+      {"a file in its place", [&](const QString&) { return QFile(logs).open(QIODevice::WriteOnly); },
+       "\"" + logs + "\" is not a folder", false, false},
+      {"a parent that is a link",
+       [&](const QString& elsewhere) {
+         return QDir().rmdir(state_.path() + "/Tidemark") && QFile::link(elsewhere, state_.path() + "/Tidemark");
+       },
+       "\"" + state_.path() + "/Tidemark\" is a link", false, false},
+      // Only root can hand a folder to another user.
+      {"another user's",
+       [&](const QString&) { return QDir().mkdir(logs) && ::chown(QFile::encodeName(logs).constData(), 65534, 65534) == 0; },
+       "the folder \"" + logs + "\" belongs to another user", true, false},
+      // Root writes into a read-only folder all the same.
+      {"read-only",
+       [&](const QString&) { return QDir().mkdir(logs) && ::chmod(QFile::encodeName(logs).constData(), 0500) == 0; },
+       "no file can be made in \"" + logs + "\": " + QString::fromLocal8Bit(std::strerror(EACCES)), false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if ((c.onlyAsRoot && !root) || (c.notAsRoot && root)) continue;
+    QTemporaryDir elsewhere;
+    QDir(state_.path()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(state_.path() + "/Tidemark"));
+    ASSERT_TRUE(c.make(elsewhere.path()));
+    RunLog log;
+    log.Begin("Export Item in PST");
+    log.ItemFailed("Inbox", "Subject", "why");
+    log.End("Process completed with 1 item failed.");
+    EXPECT_TRUE(log.Path().isEmpty());
+    EXPECT_EQ(log.Refusal(), c.refusal);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    ::chmod(QFile::encodeName(logs).constData(), 0700);
+  }
+  // A folder that can be used again: the next run has its log and no refusal.
+  QDir(state_.path()).removeRecursively();
   RunLog log;
   log.Begin("Export Item in PST");
-  log.ItemFailed("Inbox", "Subject", "why");
-  log.End("Process completed with 1 item failed.");
-  EXPECT_TRUE(log.Path().isEmpty());
-  EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+  EXPECT_FALSE(log.Path().isEmpty());
+  EXPECT_EQ(log.Refusal(), QString());
 }
 
 }  // namespace

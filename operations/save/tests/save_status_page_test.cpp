@@ -17,6 +17,8 @@
 
 #include "app/binding/mail_dll_loader.h"
 #include "builder/tests/fixture_records.h"
+#include "common/testing/file_size_limit.h"
+#include "common/testing/whole_message_files.h"
 #include "formats/mapi/prop_ids.h"
 #include "formats/mime/eml_file.h"
 #include "formats/msg/msg_file.h"
@@ -46,6 +48,7 @@ struct ScriptedItem {
   double date;
   fixture::Shape shape = fixture::Shape::Mail;
   int kind = 1;  // mail
+  qsizetype extraAttachmentBytes = 0;  // one more attachment of this size, when not 0
 };
 
 // Every file and folder below base, relative to it, sorted; links are listed, never followed.
@@ -115,6 +118,7 @@ struct SaveWizard {
         return false;
       }
       std::unique_ptr<CQvGWItem> record = fixture::MakeRecord(items[id].shape, records);
+      if (const qsizetype size = items[id].extraAttachmentBytes) AddAttachment(*record, id + ".bin", size);
       const QString file = records + "/" + id + ".dat";
       WriteItemFile(record.get(), file, {});
       return ReadItemFile(item, file, errorText);
@@ -167,6 +171,20 @@ struct SaveWizard {
 
   QStringList Rows() const { return ui::testing::TreeRows(*sheet->StatusPage()->Grid()); }
   QStringList Messages() const { return dialogs.messageTexts(); }
+
+  // An attachment of bytes that do not compress, in a file of the records' folder.
+  void AddAttachment(CQvGWItem& record, const QString& name, qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131) ^ (i >> 7));
+    auto attachment = std::make_unique<CQvGWAttachment>();
+    attachment->name = name;
+    attachment->savedFilePath = records + "/" + name;
+    attachment->size = size;
+    QFile file(attachment->savedFilePath);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    record.attachments->Add(std::move(attachment));
+  }
 };
 
 TEST(SaveStatusPage, TreesByFolderNameAndByMessageDateInBothFormats) {
@@ -260,6 +278,74 @@ TEST(SaveStatusPage, ItemsThatCannotBeReadBuiltOrSavedCountAsFailed) {
   EXPECT_EQ(tip[0], "Completed");
   EXPECT_EQ(tip[1], "\"\": The item could not be read for a .msg file: The item cannot be opened");
   EXPECT_TRUE(tip[2].startsWith("\"\": The item could not be saved as a .msg file: ")) << tip[2].toStdString();
+}
+
+// On a disk that fills, items too large for the room left fail and leave no file, and each file
+// that is there is whole, as our readers and independent ones (olefile, Python's e-mail parser)
+// find it; a later item of the same subject takes the name the failed one would have had.
+TEST(SaveStatusPage, OnAFullDiskFailedItemsLeaveNoFileAndTheFilesThereAreWhole) {
+  for (const bool eml : {false, true}) {
+    SCOPED_TRACE(eml ? "eml" : "msg");
+    SaveWizard w;
+    constexpr qsizetype kLarge = 300 * 1024;
+    w.items = {{"i1", {"Small", kMarch20}},
+               {"i2", {"Large", kMarch20, fixture::Shape::Mail, 1, kLarge}},
+               {"i3", {"Large", kMarch20}},
+               {"i4", {"Also large", kMarch20, fixture::Shape::Mail, 1, kLarge}},
+               {"i5", {"Small", kMarch20}}};
+    w.reader.folders = {{"Alice<<GWTAG>>Inbox", {"i1", "i2", "i3", "i4", "i5"}}};
+    w.Check("Inbox");
+    for (const char* name : {"..", "../../x"}) w.Find(name)->setCheckState(0, Qt::Unchecked);
+    w.Find("Inbox")->child(0)->setCheckState(0, Qt::Unchecked);
+    {
+      const common::testing::FileSizeLimit full(kLarge);
+      w.Run(false, false, eml);
+    }
+    const QString ext = eml ? ".eml" : ".msg";
+    EXPECT_EQ(Tree(w.target), QStringList({"Large" + ext, "Small" + ext, "Small1" + ext}));
+    EXPECT_EQ(w.Messages().last(), "Process completed with 2 items failed.");
+    const QStringList tip =
+        w.sheet->StatusPage()->Grid()->topLevelItem(0)->toolTip(CSaveStatusPage::kFailedColumn).split('\n');
+    ASSERT_EQ(tip.size(), 3) << tip.join('\n').toStdString();
+    EXPECT_TRUE(tip[1].startsWith("\"Large\": The item could not be saved as ")) << tip[1].toStdString();
+    EXPECT_TRUE(tip[2].startsWith("\"Also large\": The item could not be saved as ")) << tip[2].toStdString();
+
+    QStringList subjects;
+    for (const QString& name : Tree(w.target)) {
+      const std::string file = (w.target + '/' + name).toStdString();
+      const mapi::Message message = eml ? mime::ReadEmlFile(file) : msg::ReadMsgFile(file);
+      subjects << QString::fromStdU16String(message.props.GetString(mapi::id::kSubject));
+    }
+    // The files carry the records' subject; the announcements name the files.
+    EXPECT_EQ(subjects, QStringList(3, fixture::FactsOf(fixture::Shape::Mail).subject));
+    QStringList arguments = {"-c", common::testing::kReadWholeMessageFilesScript};
+    for (const QString& name : Tree(w.target)) arguments << w.target + '/' + name;
+    QProcess python;
+    python.start("/usr/bin/python3", arguments);
+    ASSERT_TRUE(python.waitForFinished(20000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), subjects);
+  }
+}
+
+// Once the reader is gone, each checked folder left gets a row in the form of the others: its
+// whole source path and the disk folder its files would have gone to, which is not made.
+TEST(SaveStatusPage, FoldersLeftNotExportedAreNamedAsTheOthers) {
+  for (const bool byFolderName : {true, false}) {
+    SCOPED_TRACE(byFolderName ? "by folder name" : "into the target");
+    SaveWizard w;
+    w.reader.goneIn = "Alice<<GWTAG>>..";
+    w.Run(byFolderName, false, false);
+    const QString alice = byFolderName ? w.target + "/Alice" : w.target;
+    EXPECT_EQ(w.Rows(), QStringList({"Alice\\..|" + (byFolderName ? alice + "/_" : w.target) + "|1|0|1|0|Failed",
+                                     "Alice\\../../x|" + (byFolderName ? alice + "/....x" : w.target) + "|0|0|0|0|Not exported",
+                                     "Alice\\Inbox|" + (byFolderName ? alice + "/Inbox" : w.target) + "|0|0|0|0|Not exported",
+                                     "Alice\\Inbox\\Sub: 1|" + (byFolderName ? alice + "/Inbox/Sub 1" : w.target) +
+                                         "|0|0|0|0|Not exported"}));
+    // Nothing was made for the folders left.
+    EXPECT_EQ(Tree(w.target), byFolderName ? QStringList({"Alice/", "Alice/_/", "Alice/_/......evil.msg"})
+                                           : QStringList({"......evil.msg"}));
+  }
 }
 
 // A stop that comes while an item is fetched cuts the fetch short: that item fails nothing, and

@@ -1,6 +1,9 @@
 // The members of each object kind on a scratch file, read back through our PST reader.
+#include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 
+#include "common/testing/file_size_limit.h"
 #include "common/testing/python_script.h"
 #include "common/testing/scoped_time_zone.h"
 #include "formats/mapi/prop_ids.h"
@@ -254,6 +257,78 @@ TEST_F(ObjectsTest, AttachmentsAddCountRemoveAndSaveToFile) {
   EXPECT_EQ(props.GetString(id::kAttachLongFilename), u"notes.txt");
   EXPECT_EQ(props.GetString(id::kAttachContentId), u"cid-notes.txt");
   EXPECT_TRUE(*props.Get(id::kAttachDataBin) == mapi::PropValue::Binary(mapi::Bytes(bytes.begin(), bytes.end())));
+}
+
+// A save onto a full disk raises and leaves no file, nor anything beside it; a file that was at
+// the path stays whole. With room, every file is whole to independent readers.
+TEST_F(ObjectsTest, SavesOnAFullDiskLeaveNoFileAndFilesThatAreThereAreWhole) {
+  QByteArray bytes(200000, Qt::Uninitialized);
+  for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131) ^ (i >> 7));
+  const QString source = WriteFile("source.bin", bytes);
+  DispatchDriver item = NewItem(inbox_, "IPM.Note");
+  Put(item, member::item::kSubject, {S("Quarterly figures")});
+  DispatchDriver attachments = Obj(Get(item, member::item::kAttachments));
+  DispatchDriver attachment = Obj(Call(attachments, member::attachments::kAdd, {S(source), I(1), I(0), S("figures.bin")}));
+  Call(attachment, member::attachment::kSave);
+
+  const QString target = File("target");
+  ASSERT_TRUE(QDir().mkpath(target));
+  const struct {
+    const char* name;
+    int32_t format;  // -1: the attachment's save to file
+  } cases[] = {{"unicode.msg", 9}, {"ansi.msg", 3}, {"mime.eml", 1024}, {"figures.bin", -1}};
+  auto save = [&](const QString& path, int32_t format) {
+    if (format < 0)
+      Call(attachment, member::attachment::kSaveToFile, {S(path)});
+    else
+      Call(item, member::item::kSaveAs, {S(path), I(format)});
+  };
+  const QString earlier = target + "/earlier.msg";
+  {
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a whole earlier file");
+  }
+  {
+    const common::testing::FileSizeLimit full(64 * 1024);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_THROW(save(target + '/' + c.name, c.format), com::DispatchException);
+      EXPECT_THROW(save(earlier, c.format), com::DispatchException);
+    }
+  }
+  EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList({"earlier.msg"}));
+  QFile kept(earlier);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "a whole earlier file");
+
+  QDir(target).remove("earlier.msg");
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  for (const auto& c : cases) {
+    save(target + '/' + c.name, c.format);
+    // As any file the user saves: what the umask lets others read.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target + '/' + c.name).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << c.name;
+  }
+  const char kReaders[] = R"(import email, email.policy, olefile, os, sys
+for name in sorted(os.listdir(sys.argv[1])):
+  path = os.path.join(sys.argv[1], name)
+  if name.endswith('.msg'):
+    size = len(olefile.OleFileIO(path).openstream('__attach_version1.0_#00000000/__substg1.0_37010102').read())
+  elif name.endswith('.eml'):
+    m = email.message_from_binary_file(open(path, 'rb'), policy=email.policy.default)
+    size = sum(len(a.get_content()) for a in m.iter_attachments())
+  else:
+    size = os.path.getsize(path)
+  print(name, size)
+)";
+  int status = -1;
+  const std::string read = common::testing::RunPythonScript(kReaders, target.toStdString(), status);
+  EXPECT_EQ(status, 0) << read;
+  EXPECT_EQ(read, "ansi.msg 200000\nfigures.bin 200000\nmime.eml 200000\nunicode.msg 200000\n");
 }
 
 TEST_F(ObjectsTest, RecipientsAndSenderEntryIds) {
