@@ -298,22 +298,24 @@ ItemIds PostOffice::FolderMessages(const FolderRecord& folder) {
   return items;
 }
 
-void PostOffice::AddHomelessMessages(ItemIds& items, const FolderRecord& mailbox) {
+void PostOffice::AddHomelessMessages(ItemIds& items, const FolderRecord& folder) {
   // Without a census the list says already that it could not be checked.
   const Census<ItemCensus> census = CurrentCensus();
   if (!census.counts) return;
   const std::shared_ptr<const FolderPlacement> placement = Placement();
   const std::vector<RowId> folders = census.counts->Folders();
-  if (std::all_of(folders.begin(), folders.end(), [&](RowId folder) { return placement->Holds(folder); })) return;
+  if (std::all_of(folders.begin(), folders.end(), [&](RowId id) { return placement->Holds(id); })) return;
   if (Ids("SELECT id FROM folders NOT INDEXED WHERE user = ?1 AND type = ?2 ORDER BY position, id LIMIT 1",
-          {mailbox.user, int64_t{folder_type::kMailbox}}) != std::vector<RowId>{mailbox.id})
+          {folder.user, int64_t{folder.type}}) != std::vector<RowId>{folder.id})
     return;
+  // The Mailbox's listings leave outgoing items to Sent Items.
+  const int64_t outgoing = folder.type == folder_type::kSentItems ? 1 : 0;
   std::vector<RowId> homeless;
   QString text;
   try {
     homeless = Ids("SELECT id FROM messages NOT INDEXED WHERE user = ?1 AND in_trash = 0 AND folder IS NOT NULL AND "
-                   "folder NOT IN (SELECT id FROM folders NOT INDEXED) ORDER BY position, id",
-                   {mailbox.user});
+                   "(box_type = ?2) = ?3 AND folder NOT IN (SELECT id FROM folders NOT INDEXED) ORDER BY position, id",
+                   {folder.user, int64_t{box_type::kOutgoing}, outgoing});
     if (homeless.empty()) return;
     text = homeless.size() == 1
                ? QStringLiteral("1 item of this mailbox names a folder that the post office file %1 does not hold; "
@@ -343,11 +345,13 @@ ItemIds PostOffice::SentItemsMessages(const FolderRecord& sentItems) {
   const std::vector<RowId> mailboxes =
       Ids("SELECT id FROM folders NOT INDEXED WHERE user = ?1 AND type = ?2 AND id <> ?3",
           {sentItems.user, int64_t{folder_type::kMailbox}, sentItems.id});
-  return Checked(kLookUp, params, [&](const ItemCensus& census) {
+  ItemIds items = Checked(kLookUp, params, [&](const ItemCensus& census) {
     ItemTally tally = census.Folder(sentItems.id);
     for (RowId mailbox : mailboxes) tally += census.OutgoingIn(mailbox);
     return tally;
   }, sentItems.user, sentItems.name);
+  AddHomelessMessages(items, sentItems);
+  return items;
 }
 
 ItemIds PostOffice::TrashMessages(const UserRecord& user) {

@@ -74,7 +74,7 @@ class PostOffice {
   // categories may have been lost in a damaged table (found by SQLite's check of those tables, run
   // when a list is first read) says so. Messages that name a folder the file does not hold would be
   // in no folder's list: the user's first folder of the Mailbox type shows them after its own, and
-  // says so.
+  // says so (the outgoing ones the first Sent Items folder, as the Mailbox leaves them to it).
   ItemIds FolderMessages(const FolderRecord& folder);
   // What a Sent Items folder shows: its own messages and the user's outgoing items that stay in
   // the mailbox (which the mailbox listing leaves to this folder).
@@ -143,7 +143,7 @@ class PostOffice {
   Census<ItemCensus> CurrentCensus();
   // A list that holds items whose parts lie in a damaged table (or in tables that could not be
   // checked) says so, after whatever else it says.
-  void AddHomelessMessages(ItemIds& items, const FolderRecord& mailbox);
+  void AddHomelessMessages(ItemIds& items, const FolderRecord& folder);
   void NotePartsDamage(ItemIds& items, std::optional<Census<QString>>& kept, std::span<const PartTable> tables);
   // The note on an index that did not agree with its table, unless the file changed since the
   // census (another program's change is no damage).

@@ -562,28 +562,38 @@ TEST(DamagedPostOffice, MessagesOfAMissingFolderAreShownInTheMailboxAndSaySo) {
       const Id mailbox = builder.AddFolder(builder.RootFolder(id), QStringLiteral("Mailbox"), folder_type::kMailbox);
       builder.AddFolder(builder.RootFolder(id), QStringLiteral("Second"), folder_type::kMailbox);
       const Id kept = builder.AddFolder(mailbox, QStringLiteral("Kept"), 0);
+      builder.AddFolder(builder.RootFolder(id), QStringLiteral("Sent Items"), folder_type::kSentItems);
       builder.AddMessage(mailbox, Mail(qPrintable(name + QStringLiteral("-own"))));
       for (int i = 0; i < 4; ++i) builder.AddMessage(kept, Mail(qPrintable(name + QStringLiteral("-k%1").arg(i))));
+      postoffice::MessageSpec sent = Mail(qPrintable(name + QStringLiteral("-sent")));
+      sent.boxType = box_type::kOutgoing;
+      builder.AddMessage(kept, sent);
     }
     builder.Commit();
   }
   auto sound = store::PostOffice::Open(path);
   EXPECT_EQ(Tree(*sound, QStringLiteral("u")),
-            QStringList({"U: ", "U/Mailbox: u-own", "U/Mailbox/Kept: u-k0,u-k1,u-k2,u-k3", "U/Second: "}));
+            QStringList({"U: ", "U/Mailbox: u-own", "U/Mailbox/Kept: u-k0,u-k1,u-k2,u-k3,u-sent", "U/Second: ",
+                         "U/Sent Items: "}));
   sound.reset();
   postoffice::testing::EditStore(
-      path, QStringLiteral("UPDATE messages SET folder = 999 WHERE subject IN ('u-k1', 'u-k3', 'v-k0')"));
+      path, QStringLiteral("UPDATE messages SET folder = 999 WHERE subject IN ('u-k1', 'u-k3', 'u-sent', 'v-k0')"));
   auto office = store::PostOffice::Open(path);
+  // What the Mailbox's listings leave to Sent Items goes there.
   EXPECT_EQ(Tree(*office, QStringLiteral("u")),
-            QStringList({"U: ", "U/Mailbox: u-own,u-k1,u-k3 (unchecked)", "U/Mailbox/Kept: u-k0,u-k2", "U/Second: "}));
-  const store::FolderRecord mailbox =
-      *office->Folder(office->ChildFolders(office->RootFolder(office->FindUser(QStringLiteral("u"))->id)->id).front());
-  EXPECT_EQ(office->FolderMessages(mailbox).unchecked,
-            QStringLiteral("2 items of this mailbox name a folder that the post office file %1 does not hold; they are "
-                           "shown in this folder.")
-                .arg(path));
+            QStringList({"U: ", "U/Mailbox: u-own,u-k1,u-k3 (unchecked)", "U/Mailbox/Kept: u-k0,u-k2", "U/Second: ",
+                         "U/Sent Items: "}));
+  const std::vector<store::RowId> folders = office->ChildFolders(office->RootFolder(office->FindUser("u")->id)->id);
+  ASSERT_EQ(folders.size(), 3u);
+  const QString shown = QStringLiteral("%1 of this mailbox %2 a folder that the post office file %3 does not hold; %4 "
+                                       "shown in this folder.");
+  EXPECT_EQ(office->FolderMessages(*office->Folder(folders[0])).unchecked, shown.arg("2 items", "name", path, "they are"));
+  const store::ItemIds sentItems = office->SentItemsMessages(*office->Folder(folders[2]));
+  EXPECT_EQ(Subjects(*office, sentItems), QStringList{"u-sent"});
+  EXPECT_EQ(sentItems.unchecked, shown.arg("1 item", "names", path, "it is"));
   EXPECT_EQ(Tree(*office, QStringLiteral("v")),
-            QStringList({"V: ", "V/Mailbox: v-own,v-k0 (unchecked)", "V/Mailbox/Kept: v-k1,v-k2,v-k3", "V/Second: "}));
+            QStringList({"V: ", "V/Mailbox: v-own,v-k0 (unchecked)", "V/Mailbox/Kept: v-k1,v-k2,v-k3,v-sent",
+                         "V/Second: ", "V/Sent Items: "}));
 }
 
 // A folder whose row can be read only as far as its place in the tree (its name's pages damaged)
