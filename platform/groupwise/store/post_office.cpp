@@ -190,6 +190,11 @@ PostOffice::Census<Counts> PostOffice::Current(std::optional<Census<Counts>>& ke
     census.counts = std::make_shared<const Counts>(make());
   } catch (const StoreError& e) {
     census.failure = e.text();
+    // The next look-up tries again: the failure may be gone while the file stays as it is.
+    if (e.passing()) {
+      kept.reset();
+      return census;
+    }
   }
   kept = census;
   return census;

@@ -127,7 +127,8 @@ class PostOffice {
   [[noreturn]] void Missing(const char* what, RowId id);
   std::optional<OversizedText> OversizedTextOf(const ShortTexts& texts, RowId record);
   std::shared_ptr<const FolderPlacement> Placement();
-  // The census kept when the file has not changed since, else a new one.
+  // The census kept when the file has not changed since, else a new one; a census that failed
+  // for a reason that may pass (a lock) is not kept.
   template <typename Counts>
   Census<Counts> Current(std::optional<Census<Counts>>& kept, const std::function<Counts()>& make);
   Census<ItemCensus> CurrentCensus();
