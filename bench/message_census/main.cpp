@@ -57,7 +57,7 @@ void Build(const QString& path, int64_t messages) {
                           "INSERT INTO messages(id, user, folder, in_trash, position, item_id, class_name, box_type, "
                           "subject, sender_display, sender_name, sender_address, sender_type, created, exclude, "
                           "mail_flag, priority, body_plain, body_rtf) "
-                          "SELECT i + 1, i / %2 + 1, i / %2 + 1 + %3, 0, i, printf('%012d.BENCH.100.1.0.1@1', i), "
+                          "SELECT i + 1, i / %2 + 1, i / %2 + 1 + %3, 0, i, substr('00000000000' || i, -11) || '.BENCH.100.1.0.1@1', "
                           "'GW.MESSAGE.MAIL', 1, 'Message ' || i, 'Sender', 'Sender', 'sender@example.org', 'SMTP', "
                           "45000.5, 0, 1, 2, 'A short body of a message, as most are.', '' FROM n;")
                .arg(messages)
