@@ -6,7 +6,10 @@
 
 #include <QTemporaryDir>
 
+#include "platform/com/dispatch_driver.h"
+#include "platform/groupwise/objects/objects.h"
 #include "platform/groupwise/store/post_office.h"
+#include "platform/members/groupwise.h"
 #include "tools/postoffice/post_office_builder.h"
 #include "tools/postoffice/testing/store_damage.h"
 
@@ -110,13 +113,15 @@ TEST(DamagedIndexReads, AFetchByItemIdTakesTheItemThatHoldsIt) {
 
   auto office = store::PostOffice::Open(path);
   const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
+  // As Wellhead fetches an item for a save or a preview.
+  com::DispatchDriver account(MakeAccount(office, u));
   for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE(i);
-    const std::optional<store::RowId> found = office->FindMessage(u.id, itemIds[i]);
-    ASSERT_TRUE(found);
-    const store::MessageRecord message = office->Message(*found);
-    EXPECT_EQ(message.subject, QStringLiteral("i%1").arg(i));
-    EXPECT_EQ(message.itemId, itemIds[i]);
+    com::DispatchDriver message(
+        account.Method(member::account::kMessageById, com::VarType::Dispatch, {com::Variant::BStr(itemIds[i])}).ToDispatch());
+    EXPECT_EQ(message.GetProperty(member::message::kItemId, com::VarType::BStr).ToString(), itemIds[i]);
+    com::DispatchDriver subject(message.GetProperty(member::message::kSubject, com::VarType::Dispatch).ToDispatch());
+    EXPECT_EQ(subject.GetProperty(member::subject::kText, com::VarType::BStr).ToString(), QStringLiteral("i%1").arg(i));
   }
   EXPECT_EQ(office->DamageNotes(u.id),
             QStringList{QStringLiteral("The post office file %1 is damaged: its index of item IDs leads to other items; "
