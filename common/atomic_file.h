@@ -1,8 +1,7 @@
 // Replacing a file so that a reader, or a process killed half-way, sees the old content or the
 // new one and never a mix: the new content is written to a file without a name in the same
-// folder, flushed to disk, named beside the old file, renamed over it, and the folder flushed so
-// that the rename itself survives a crash. A writer killed while writing, or a write that fails
-// (a full disk), leaves nothing behind.
+// folder, then given the path (a new file) or a name beside it and renamed over the old file. A
+// writer killed while writing, or a write that fails (a full disk), leaves nothing behind.
 #pragma once
 
 #include <sys/types.h>
@@ -12,11 +11,26 @@
 
 namespace common {
 
-// Writers of one path must take turns (a lock): they share the name "<path>.new", which a writer
-// killed between naming and renaming leaves for the next one to take over. On a file system
-// without unnamed files the content is written under that name from the start.
+// How far a write is carried before the call returns.
+enum class Durability {
+  // Flushed to disk, the folder with it: a power loss after the call returned keeps the new
+  // content. For the program's own settings, read back at its next start.
+  kFlushed,
+  // Whole for every reader once the call returned (a full disk fails the write itself), carried
+  // to disk by the system as any program's saved files are: a power loss soon after may lose the
+  // new content. For files saved by the hundred, where a flush of each costs most of the time.
+  kWhole,
+};
+
+// mode is the new file's before the umask: by default the user's alone.
+// sharedName empty: the name beside is a new hidden one, made only if no file has it, and nothing
+// but what the call made is ever removed. Otherwise, for writers of a file of the program's own
+// that take turns under a lock: the name beside they share, which a writer killed between naming
+// and renaming leaves for the next one to take over (on a file system without unnamed files the
+// content is written under it from the start).
 // Throws std::system_error saying which step failed on which file, the system's error as its
-// code; the old file stays. mode is the new file's before the umask: by default the user's alone.
-void WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode = 0600);
+// code; the old file stays.
+void WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode = 0600,
+                         Durability durability = Durability::kFlushed, const std::string& sharedName = {});
 
 }  // namespace common

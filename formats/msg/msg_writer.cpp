@@ -100,7 +100,8 @@ void WriteMsgFile(const std::string& path, const mapi::Message& message, MsgForm
   try {
     // Written beside and moved into place: a write that fails (a full disk) leaves no file, and
     // the file is readable by whoever the umask lets, as any file the user saves.
-    common::WriteFileAtomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, 0666);
+    common::WriteFileAtomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, 0666,
+                                common::Durability::kWhole);
   } catch (const std::system_error& e) {
     throw MsgError(e.what());
   }

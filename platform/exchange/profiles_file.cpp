@@ -155,7 +155,8 @@ void ProfilesFile::Change(const std::function<void(Profiles&)>& change) {
   QByteArray after = Serialise(profiles);
   if (after == before) return;
   try {
-    common::WriteFileAtomically(QFile::encodeName(path_).toStdString(), after.toStdString());
+    const std::string path = QFile::encodeName(path_).toStdString();
+    common::WriteFileAtomically(path, after.toStdString(), 0600, common::Durability::kFlushed, path + ".new");
   } catch (const std::runtime_error& e) {
     throw ExchangeError(ExchangeFailure::ProfilesUnwritable,
                         QStringLiteral("The Outlook profiles could not be saved: %1").arg(QString::fromLocal8Bit(e.what())));

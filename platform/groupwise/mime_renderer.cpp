@@ -25,7 +25,7 @@
 #include "platform/groupwise/block_file_stream.h"
 #include "platform/groupwise/file_writer.h"
 #include "platform/groupwise/oversized_text.h"
-#include "platform/groupwise/task_calendar.h"
+#include "platform/groupwise/item_calendar.h"
 
 namespace groupwise {
 namespace {
@@ -215,7 +215,7 @@ std::unique_ptr<Source> Gather(store::PostOffice& office, const store::MessageRe
   // reads the file takes every one of them apart.
   budget.Spend(source->raw.size() + record.bodyPlain.size(), source->raw.isEmpty() ? 1 : budget.PartsOf(source->raw));
   if (!source->raw.isEmpty()) return source;
-  source->calendar = TaskCalendar(record);
+  source->calendar = ItemCalendar(record);
   if (source->calendar) budget.Spend(static_cast<int64_t>(source->calendar->size()));
   source->recipients = office.Recipients(record.id);
   // Recipients are no parts, but their texts are read all the same.
@@ -305,7 +305,7 @@ GMimeMessage* Compose(const Source& source, BorrowedStreams& borrowed) {
       attachedParts.push_back(FilePart(part.attachment, part.content, borrowed));
     }
   }
-  // A task's calendar is one more form of its body.
+  // An appointment's or a task's calendar is one more form of its body.
   std::vector<GMimeObject*> forms{TextPart("plain", Utf8(record.bodyPlain))};
   if (html) forms.push_back(html);
   if (source.calendar) forms.push_back(mime::CalendarPart(*source.calendar));

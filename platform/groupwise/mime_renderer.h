@@ -15,7 +15,7 @@ namespace groupwise {
 // (messages and files; recipients are none) and bytes of content.
 struct RenderLimits {
   int64_t parts = mime::kMaxMimeParts;  // what our own import reads back
-  int64_t bytes = int64_t{256} * 1024 * 1024;
+  int64_t bytes = store::kMaxContentBytes;
 };
 
 // Raises a dispatch exception with code E_OUTOFMEMORY and a text naming the message when the

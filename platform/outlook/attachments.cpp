@@ -112,7 +112,8 @@ com::Variant AttachmentObject::Call(com::DispId dispId, CallKind kind, const Arg
       try {
         // Written beside and moved into place: a write that fails (a full disk) leaves no file.
         common::WriteFileAtomically(QFile::encodeName(path).toStdString(),
-                                    {reinterpret_cast<const char*>(data->data()), data->size()}, 0666);
+                                    {reinterpret_cast<const char*>(data->data()), data->size()}, 0666,
+                                    common::Durability::kWhole);
       } catch (const std::system_error& e) {
         Raise(QStringLiteral("Cannot write \"%1\": %2")
                   .arg(ShownValue(path), QString::fromStdString(e.code().message())));

@@ -183,6 +183,7 @@ View PffExport(const QString& pst, const QString& target) {
     while (attached.hasNext())
       lines << PffTimes(ReadText(attached.next()), {{QStringLiteral("Creation time:"), QStringLiteral("attached created ")},
                                                    {QStringLiteral("Modification time:"), QStringLiteral("attached modified ")},
+                                                   {QStringLiteral("Start time:"), QStringLiteral("attached start ")},
                                                    {QStringLiteral("Start date:"), QStringLiteral("attached startday ")},
                                                    {QStringLiteral("Due date:"), QStringLiteral("attached dueday ")}});
     lines.prepend(QStringLiteral("subject ") + subject);
@@ -472,8 +473,9 @@ TEST_F(DemoFidelity, AnAttachedMessageKeepsWhenItWasMadeAndLastChanged) {
   }
 }
 
-// A mail with a task attached, its outputs made as the demo's are.
-class AttachedTaskFidelity : public OutputsOnce<AttachedTaskFidelity> {
+// A mail with a task attached and one with an appointment attached, their outputs made as the
+// demo's are.
+class AttachedCalendarItemFidelity : public OutputsOnce<AttachedCalendarItemFidelity> {
  public:
   static void Produce(const QString& out) {
     reader::testing::Mailbox mailbox;
@@ -485,20 +487,32 @@ class AttachedTaskFidelity : public OutputsOnce<AttachedTaskFidelity> {
     task->start = OleDate(3, 26, 0, 0);
     task->due = OleDate(3, 31, 0, 0);
     task->percent = 40;
-    postoffice::MessageSpec mail;
-    mail.subject = kForwardedTask;
-    mail.bodyPlain = QStringLiteral("Can you take this one?");
-    mail.created = OleDate(3, 12, 8, 0);
-    mail.attachments.push_back({task->subject, {}, {}, {}, task});
-    const QString itemId = mailbox.Add(mail);
+    auto appointment = std::make_shared<postoffice::MessageSpec>();
+    appointment->className = QStringLiteral("GW.MESSAGE.APPOINTMENT");
+    appointment->subject = QStringLiteral("Harvest planning");
+    appointment->created = appointment->modified = OleDate(3, 10, 9, 0);
+    appointment->start = OleDate(4, 2, 14, 0);
+    appointment->end = OleDate(4, 2, 15, 0);
+    appointment->place = QStringLiteral("Barn office");
+    std::vector<QString> itemIds;
+    for (const auto& [subject, attached] : {std::pair{kForwardedTask, task}, std::pair{kForwardedAppointment, appointment}}) {
+      postoffice::MessageSpec mail;
+      mail.subject = subject;
+      mail.bodyPlain = QStringLiteral("Can you take this one?");
+      mail.created = OleDate(3, 12, 8, 0);
+      mail.attachments.push_back({attached->subject, {}, {}, {}, attached});
+      itemIds.push_back(mailbox.Add(mail));
+    }
     reader::CQvGWSession reader;
     mailbox.Open(reader);
-    auto item = reader::testing::NewItem();
-    QString error;
-    ASSERT_TRUE(reader::FillMessageProperty2(reader, itemId, item.get(), error)) << error.toStdString();
     std::vector<std::unique_ptr<CQvGWItem>> records;
-    records.push_back(ThroughTransferFile(*item, out + QStringLiteral("/0.dat")));
-    ASSERT_TRUE(records.back());
+    for (const QString& itemId : itemIds) {
+      auto item = reader::testing::NewItem();
+      QString error;
+      ASSERT_TRUE(reader::FillMessageProperty2(reader, itemId, item.get(), error)) << error.toStdString();
+      records.push_back(ThroughTransferFile(*item, out + u'/' + QString::number(records.size()) + QStringLiteral(".dat")));
+      ASSERT_TRUE(records.back());
+    }
     AddViews(records, out, *views_);
   }
 
@@ -509,13 +523,23 @@ class AttachedTaskFidelity : public OutputsOnce<AttachedTaskFidelity> {
   }
 
   static inline const QString kForwardedTask = QStringLiteral("Fwd: Order the harvester parts");
+  static inline const QString kForwardedAppointment = QStringLiteral("Fwd: Harvest planning");
 };
 
 // An attached task stays a task, with its days and their moments as a task item has them.
-TEST_F(AttachedTaskFidelity, KeepsItsDaysInEveryOutput) {
+TEST_F(AttachedCalendarItemFidelity, ATaskKeepsItsDaysInEveryOutput) {
   for (const auto& [view, lines] : LinesOf(kForwardedTask, false)) {
     SCOPED_TRACE(view.toStdString() + ": " + lines.join(u'\n').toStdString());
     ExpectTaskDays(view, lines, "attached ");
+  }
+}
+
+// An attached appointment stays an appointment and starts when it did.
+TEST_F(AttachedCalendarItemFidelity, AnAppointmentKeepsItsStartInEveryOutput) {
+  const QString start = Iso(*mapi::UnixSecondsToFiletime(QDateTime(QDate(2025, 4, 2), QTime(14, 0), Qt::LocalTime).toSecsSinceEpoch()));
+  for (const auto& [view, lines] : LinesOf(kForwardedAppointment, false)) {
+    SCOPED_TRACE(view.toStdString() + ": " + lines.join(u'\n').toStdString());
+    EXPECT_EQ(Starting(lines, "attached start "), ("attached start " + start).toStdString());
   }
 }
 

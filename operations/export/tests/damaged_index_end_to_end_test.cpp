@@ -1,7 +1,8 @@
-// A post office whose index a damaged byte changed, which SQLite's own check passes, through
-// Tidemark over the real Wellhead: the login's tree has every folder in its place, a listing
-// shows every item (message or contact) of the folder, and an export puts every item into the
-// PST file with all its attachments, as pffexport finds them.
+// A post office whose index a damaged byte changed, which SQLite's own check passes, or whose index
+// of attachments cannot be read at all, through Tidemark over the real Wellhead: the login's tree
+// has every folder in its place, a listing shows every item (message or contact) of the folder,
+// and an export puts every item into the PST file with all its attachments, as pffexport finds
+// them.
 #include <sqlite3.h>
 
 #include <QDir>
@@ -31,7 +32,7 @@ using frame_testing::WaitUntil;
 // sub-folders a look-up through the index then misses.
 struct IndexDamage {
   const char* label;
-  postoffice::testing::IndexKeyChange change;
+  postoffice::testing::IndexKeyChange change;  // without a row: every page of the index unreadable
   const char* lookUp;  // a count through the index, "%1" where NOT INDEXED goes to count without it
   QStringList folder;
   QStringList items;       // what the folder shows
@@ -72,6 +73,13 @@ const IndexDamage kDamages[] = {
      nullptr},
     {"an attachment's message", {"attachments_by_message", "name = 'programme.pdf'", 0, "100"},
      "SELECT sum(id) FROM attachments %1 WHERE message = "
+     "(SELECT id FROM messages NOT INDEXED WHERE subject = 'Newsletter with pictures')",
+     {"Mailbox"},
+     kMailboxItems,
+     "programme.pdf",
+     "Newsletter with pictures"},
+    {"an unreadable index of attachments", {"attachments_by_message", nullptr, 0, nullptr},
+     "SELECT count(*) FROM attachments %1 WHERE message = "
      "(SELECT id FROM messages NOT INDEXED WHERE subject = 'Newsletter with pictures')",
      {"Mailbox"},
      kMailboxItems,
@@ -161,7 +169,10 @@ class DamagedIndexEndToEnd : public frame_testing::FrameEndToEnd,
     RegisterExportOperations();
     const IndexDamage& damage = GetParam();
     store_ = postOffice_.folder() + "/postoffice.db";
-    postoffice::testing::ChangeIndexKey(store_, damage.change);
+    if (damage.change.row)
+      postoffice::testing::ChangeIndexKey(store_, damage.change);
+    else
+      postoffice::testing::DamagePages(store_, damage.change.index, postoffice::testing::DamagedPages::All);
     const QString lookUp = QString::fromUtf8(damage.lookUp);
     ASSERT_NE(Single(store_, lookUp.arg(QString())), Single(store_, lookUp.arg("NOT INDEXED")))
         << "the damage misleads no look-up";
@@ -217,7 +228,7 @@ TEST_P(DamagedIndexEndToEnd, EveryFolderAndItemIsShownAndExported) {
 
 INSTANTIATE_TEST_SUITE_P(Indexes, DamagedIndexEndToEnd, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<IndexDamage>& info) {
-                           return std::string(info.param.change.index);
+                           return std::string(info.param.change.index) + (info.param.change.row ? "" : "_unreadable");
                          });
 
 }  // namespace

@@ -130,8 +130,10 @@ QString HostileContent() {
              .arg(kMailbox);
   sql += Entry(5001, 1, Repeated(QStringLiteral("'DD'"), 10000000));
   sql += Entry(5002, 2, QStringLiteral("'After A'"));
-  sql += Entry(5003, 3, QStringLiteral("'Valued'"), QStringLiteral("'Comments'"), Repeated(QStringLiteral("'VV'"), 10000000));
+  sql += Entry(5003, 3, QStringLiteral("'Valued'"), QStringLiteral("'Hobbies'"), Repeated(QStringLiteral("'VV'"), 10000000));
   sql += Entry(5004, 4, QStringLiteral("'After B'"));
+  // A contact's note is its body, content rather than a short text: a megabyte of it is exported.
+  sql += Entry(5005, 5, QStringLiteral("'Noted'"), QStringLiteral("'Comments'"), Repeated(QStringLiteral("'NN'"), 500000));
 
   // A folder name of 50,000,000 characters, with readable items.
   sql += Folder(kLongName, kMailbox, Repeated(QStringLiteral("'LL'"), 25000000));
@@ -188,7 +190,7 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
   ASSERT_TRUE(frame_testing::WaitUntil([&] { return Idle() && frame().itemView().isEnabled(); }));
   QStringList listed;
   for (int row = 0; row < grid.topLevelItemCount(); ++row) listed << grid.topLevelItem(row)->text(itemgrid::kSubject);
-  EXPECT_EQ(listed, (QStringList{"", "After A", "", "After B"}));
+  EXPECT_EQ(listed, (QStringList{"", "After A", "", "After B", "Noted"}));
 
   QStringList failedTips;
   QString log;
@@ -208,7 +210,7 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
   }
 
   EXPECT_TRUE(grid_.contains("Mailbox\\Hostile|Mailbox\\Hostile|18|9|0|9|Completed")) << grid_.join('\n').toStdString();
-  EXPECT_TRUE(grid_.contains("Mailbox\\Hostile Contacts|Mailbox\\Hostile Contacts|4|2|0|2|Completed"))
+  EXPECT_TRUE(grid_.contains("Mailbox\\Hostile Contacts|Mailbox\\Hostile Contacts|5|3|0|2|Completed"))
       << grid_.join('\n').toStdString();
   // The run's log names each failed item with its reason.
   for (const char* reason : {"The message \"Fields\" cannot be written as a MIME file: its own MIME copy holds more than "
@@ -233,6 +235,8 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
                              "cannot be read: its display text is 20000000 bytes long, more than the 65536 that can be read.",
                              "The address-book entry \"Valued\" cannot be read: its field value \"VVV"})
     EXPECT_TRUE(log.contains(QString::fromUtf8(reason))) << reason << "\n" << log.left(4000).toStdString();
+  // An item whose subject is too long to read is named by the start of it that can be read.
+  EXPECT_TRUE(log.contains(QStringLiteral(", subject \"SSSSSSSS"))) << log.left(4000).toStdString();
 
   // The long name is cut to a file name's 255 bytes; the levels whose paths fit are exported.
   const QString cutName(255, u'L');
@@ -249,7 +253,11 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
   const QMap<QString, QStringList> items = ItemsByFolder<QString>(file, Title);
   EXPECT_EQ(items.value("Hostile"), (QStringList{"After 1", "After 2", "After 3", "After 4", "After 5", "After 6",
                                                 "After 7", "After 8", "After 9"}));
-  EXPECT_EQ(items.value("Hostile Contacts"), (QStringList{"After A", "After B"}));
+  EXPECT_EQ(items.value("Hostile Contacts"), (QStringList{"After A", "After B", "Noted"}));
+  const QMap<QString, QList<qsizetype>> bodies = ItemsByFolder<qsizetype>(file, [](const mapi::Message& message) {
+    return static_cast<qsizetype>(message.props.GetString(mapi::id::kBody).size());
+  });
+  EXPECT_EQ(bodies.value("Hostile Contacts").value(2), 1'000'000);
   EXPECT_EQ(items.value(cutName).size(), kLongNameItems);
   EXPECT_TRUE(items.contains(QString(250, u'C')));
   EXPECT_EQ(items.value(QString(250, u'E')), QStringList());

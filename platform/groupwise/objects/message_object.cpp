@@ -30,6 +30,7 @@ class MessageObject : public GwObject {
  protected:
   Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override {
     RequireRead(call);
+    if (record_.oversized && id == message::kSubject) return ObjectResult(MakeSubject(NamedOnly(record_)));
     if (record_.oversized && id != message::kItemId) RaiseOversizedText(record_);
     if (id == message::kSaveMime) {
       args.Expect(1);

@@ -1,6 +1,8 @@
 #include "platform/groupwise/store/database.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <limits>
 
 #include "common/shown_value.h"
 
@@ -14,14 +16,53 @@ constexpr int kBusyTimeoutMs = 500;
 // most this long for the file.
 constexpr std::chrono::milliseconds kReadLease{10};
 
-// The statements of a post office take a few instructions per row: a hundred million lets one
-// go over millions of rows, yet stops a statement a hostile file makes endless within seconds.
+// SQLite's instructions between two calls of the progress handler.
 constexpr int kProgressInterval = 1000;
-constexpr int64_t kMaxStatementInstructions = 100'000'000;
 
+// A row takes at least a cell of four bytes on its page and the cell's pointer of two.
+constexpr int64_t kLeastRowBytes = 6;
+
+// The bytes of the file as SQLite reads it: the database file and its write-ahead log, if any.
+// Asked of the files themselves, which a progress handler may do while a statement runs.
+int64_t FileBytes(sqlite3* db) {
+  int64_t total = 0;
+  for (const int pointer : {SQLITE_FCNTL_FILE_POINTER, SQLITE_FCNTL_JOURNAL_POINTER}) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", pointer, &file) != SQLITE_OK || !file || !file->pMethods) continue;
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) == SQLITE_OK && size > 0) total += size;
+  }
+  return total;
+}
+
+int64_t AllowedCalls(sqlite3* db, const WorkBound& bound) {
+  const int64_t rows = FileBytes(db) / kLeastRowBytes;
+  const int64_t scaled = rows > std::numeric_limits<int64_t>::max() / std::max<int64_t>(bound.perRow, 1)
+                             ? std::numeric_limits<int64_t>::max()
+                             : rows * bound.perRow;
+  return std::max(bound.least, scaled) / kProgressInterval;
+}
+
+// The file is looked at again only when a statement has done more than its last size allowed:
+// it may have grown since.
+template <typename Work>
 int StopsRunawayStatement(void* context) {
-  int64_t& calls = *static_cast<int64_t*>(context);
-  return ++calls > kMaxStatementInstructions / kProgressInterval;
+  Work& work = *static_cast<Work*>(context);
+  if (++work.calls <= work.allowedCalls) return 0;
+  work.allowedCalls = AllowedCalls(work.db, work.bound);
+  return work.calls > work.allowedCalls;
+}
+
+// Locks, a lack of memory and failed reads or writes may pass while the file stays as it is.
+bool MayPass(int code) {
+  switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_IOERR:
+    case SQLITE_FULL: return true;
+    default: return false;
+  }
 }
 
 QString Reason(sqlite3* db, int code) {
@@ -67,7 +108,7 @@ QByteArray Row::Blob(int column) const {
   return QByteArray(static_cast<const char*>(data), size);
 }
 
-Database::Database(const QString& path, Mode mode) : path_(path) {
+Database::Database(const QString& path, Mode mode, const WorkBound& bound) : path_(path) {
   QFileInfo info(path);
   if (mode == Mode::ReadOnly && !info.exists())
     throw StoreError(QStringLiteral("The post office file %1 cannot be opened: it does not exist.")
@@ -102,7 +143,8 @@ Database::Database(const QString& path, Mode mode) : path_(path) {
           .arg(ShownValue(path), Reason(nullptr, code)));
     }
   }
-  sqlite3_progress_handler(db_, kProgressInterval, StopsRunawayStatement, &progressCalls_);
+  work_ = {db_, bound, 0, bound.least / kProgressInterval};
+  sqlite3_progress_handler(db_, kProgressInterval, StopsRunawayStatement<StatementWork>, &work_);
   if (mode == Mode::ReadOnly) leaseCloser_ = std::thread([this] { CloseExpiredLeases(); });
 }
 
@@ -122,7 +164,7 @@ Database::~Database() {
 
 void Database::Fail(const QString& doing, int code) {
   throw StoreError(QStringLiteral("The post office file %1 cannot be %2: %3.")
-      .arg(ShownValue(path_), doing, Reason(db_, code)));
+      .arg(ShownValue(path_), doing, Reason(db_, code)), MayPass(code));
 }
 
 sqlite3_stmt* Database::Prepared(const char* sql) {
@@ -170,7 +212,7 @@ void Database::CloseExpiredLeases() {
 void Database::Run(const char* sql, const std::vector<SqlValue>& params, const std::function<void(const Row&)>& visit) {
   std::lock_guard lock(mutex_);
   if (leaseCloser_.joinable()) RenewReadLease();
-  progressCalls_ = 0;
+  work_.calls = 0;
   sqlite3_stmt* statement = Prepared(sql);
   struct Reset {
     sqlite3_stmt* s;
@@ -204,7 +246,7 @@ void Database::Run(const char* sql, const std::vector<SqlValue>& params, const s
 
 void Database::Execute(const char* sql) {
   std::lock_guard lock(mutex_);
-  progressCalls_ = 0;
+  work_.calls = 0;
   char* message = nullptr;
   int code = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
   sqlite3_free(message);

@@ -25,11 +25,24 @@ namespace groupwise::store {
 // A failure of the store; the text names the file and says what went wrong.
 class StoreError : public std::runtime_error {
  public:
-  explicit StoreError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+  explicit StoreError(const QString& text, bool passing = false)
+      : std::runtime_error(text.toStdString()), text_(text), passing_(passing) {}
   const QString& text() const { return text_; }
+  // Whether the failure may pass with the file as it is: another program held it locked, or
+  // memory or the disk failed for a moment. Any other failure is the file's own.
+  bool passing() const { return passing_; }
 
  private:
   QString text_;
+  bool passing_;
+};
+
+// How much work one statement may do before it is stopped as one that would not end: at least
+// `least` of SQLite's instructions, and `perRow` for each row the file could hold, so that a
+// statement that goes over a whole table is bounded by the work that table can need.
+struct WorkBound {
+  int64_t least = 100'000'000;
+  int64_t perRow = 32;
 };
 
 using SqlValue = std::variant<std::monostate, int64_t, double, QString, QByteArray>;
@@ -54,7 +67,7 @@ class Database {
   enum class Mode { ReadOnly, Create };
 
   // Opens the file; Create makes a new, empty file and refuses one that exists.
-  Database(const QString& path, Mode mode);
+  Database(const QString& path, Mode mode, const WorkBound& bound = {});
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -62,7 +75,8 @@ class Database {
   const QString& path() const { return path_; }
 
   // Runs one statement with its parameters and hands every row to the visitor. A statement that
-  // runs far longer than any of a post office needs is stopped and raises.
+  // runs beyond its WorkBound, far longer than any of a post office of the file's size needs, is
+  // stopped and raises.
   void Run(const char* sql, const std::vector<SqlValue>& params = {},
            const std::function<void(const Row&)>& visit = {});
   // Several statements without parameters (schema, transactions).
@@ -87,7 +101,14 @@ class Database {
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
-  int64_t progressCalls_ = 0;  // of the statement running now
+  // The work of the statement running now, in calls of the progress handler.
+  struct StatementWork {
+    sqlite3* db = nullptr;
+    WorkBound bound;
+    int64_t calls = 0;
+    int64_t allowedCalls = 0;  // for the file's size when last looked at
+  };
+  StatementWork work_;
   std::chrono::steady_clock::time_point leaseEnds_;
   std::condition_variable leaseChanged_;
   bool closing_ = false;

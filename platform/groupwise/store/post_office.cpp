@@ -190,6 +190,11 @@ PostOffice::Census<Counts> PostOffice::Current(std::optional<Census<Counts>>& ke
     census.counts = std::make_shared<const Counts>(make());
   } catch (const StoreError& e) {
     census.failure = e.text();
+    // The next look-up tries again: the failure may be gone while the file stays as it is.
+    if (e.passing()) {
+      kept.reset();
+      return census;
+    }
   }
   kept = census;
   return census;
@@ -363,9 +368,25 @@ ItemIds PostOffice::TrashMessages(const UserRecord& user) {
 }
 
 std::optional<RowId> PostOffice::FindMessage(RowId user, const QString& itemId) {
+  const std::vector<SqlValue> params{itemId, user};
   std::optional<RowId> id;
-  db_.Run("SELECT id FROM messages WHERE item_id = ?1 AND user = ?2 AND (folder IS NOT NULL OR in_trash = 1)",
-          {itemId, user}, [&](const Row& row) { id = row.Int(0); });
+  db_.Run("SELECT id FROM messages WHERE item_id = ?1 AND user = ?2 AND (folder IS NOT NULL OR in_trash = 1)", params,
+          [&](const Row& row) { id = row.Int(0); });
+  if (!id) return id;
+  // The index of item IDs leads to a row by the key it holds, which a damaged byte can change
+  // without SQLite's quick check seeing it: the row itself must hold the ID asked for.
+  bool same = false;
+  db_.Run("SELECT item_id = ?2 FROM messages NOT INDEXED WHERE id = ?1", {*id, itemId},
+          [&](const Row& row) { same = row.Int(0) != 0; });
+  if (same) return id;
+  const int64_t version = db_.DataVersion();
+  id.reset();
+  db_.Run("SELECT id FROM messages NOT INDEXED WHERE item_id = ?1 AND user = ?2 AND (folder IS NOT NULL OR in_trash = 1)",
+          params, [&](const Row& row) { id = row.Int(0); });
+  NoteIndexDamage(version, user,
+                  QStringLiteral("The post office file %1 is damaged: its index of item IDs leads to other items; the "
+                                 "item \"%2\" was looked for without it.")
+                      .arg(ShownValue(path()), ShownValue(itemId)));
   return id;
 }
 
@@ -381,7 +402,8 @@ MessageRecord PostOffice::Message(RowId id) {
       ", created, exclude, mail_flag, priority, body_plain, body_rtf, raw_mime IS NOT NULL, delivered, modified, "
       "deferred, start_date, end_date, due_date, alarm, completed, percent, busy_type, " +
       BoundedText("place") + ", document, " + ShortTexts::OfMessages().AnyPartTextBeyondBound() + ", place IS NOT NULL FROM messages WHERE id = ?1";
-  db_.Run(sql.c_str(), {id, kMaxTextBytes}, [&](const Row& row) {
+  const QString attachments = AttachmentIdsOf(id);
+  db_.Run(sql.c_str(), {id, kMaxTextBytes, attachments}, [&](const Row& row) {
             MessageRecord m;
             m.id = row.Int(0);
             m.user = row.Int(1);
@@ -419,17 +441,36 @@ MessageRecord PostOffice::Message(RowId id) {
             found = std::move(m);
           });
   if (!found) Missing("message", id);
-  if (textBeyondBound) found->oversized = OversizedTextOf(ShortTexts::OfMessages(), id);
+  if (textBeyondBound) found->oversized = OversizedTextOf(ShortTexts::OfMessages(), id, {attachments});
   return *found;
 }
 
-std::optional<OversizedText> PostOffice::OversizedTextOf(const ShortTexts& texts, RowId record) {
+QString PostOffice::AttachmentIdsOf(RowId message) {
+  const Census<ItemCensus> census = CurrentCensus();
+  // Without a census the index is all there is; the message's folder says its items are unchecked.
+  std::vector<RowId> ids;
+  if (census.counts) {
+    const std::span<const RowId> held = census.counts->Attachments(message);
+    ids.assign(held.begin(), held.end());
+  } else {
+    ids = Ids("SELECT id FROM attachments WHERE message = ?1", {message});
+  }
+  QStringList numbers;
+  for (RowId id : ids) numbers << QString::number(id);
+  return u'[' + numbers.join(u',') + u']';
+}
+
+std::optional<OversizedText> PostOffice::OversizedTextOf(const ShortTexts& texts, RowId record,
+                                                         const std::vector<SqlValue>& partIds) {
   std::optional<int> text;
-  int64_t row = 0, bytes = 0;
-  db_.Run(texts.FirstTextBeyondBound().c_str(), {record, kMaxTextBytes}, [&](const Row& found) {
+  int64_t row = 0, bytes = 0, bound = 0;
+  std::vector<SqlValue> params{record, kMaxTextBytes};
+  params.insert(params.end(), partIds.begin(), partIds.end());
+  db_.Run(texts.FirstTextBeyondBound().c_str(), params, [&](const Row& found) {
     text = static_cast<int>(found.Int(0));
     row = found.Int(1);
     bytes = found.Int(2);
+    bound = found.Int(3);
   });
   if (!text) return std::nullopt;
   // The start and the end of the value are all that a text showing it needs, each read on its own.
@@ -437,7 +478,7 @@ std::optional<OversizedText> PostOffice::OversizedTextOf(const ShortTexts& texts
   const char* part = texts.Part(*text).c_str();
   db_.Run(part, {record, row, kShownValueLength}, [&](const Row& found) { start = found.Text(0); });
   db_.Run(part, {record, row, -kShownValueLength}, [&](const Row& found) { end = found.Text(0); });
-  return OversizedText{QString::fromLatin1(texts.Field(*text)), bytes, ShownValue(start + end)};
+  return OversizedText{QString::fromLatin1(texts.Field(*text)), bytes, bound, ShownValue(start + end)};
 }
 
 QByteArray PostOffice::RawMime(RowId message) {

@@ -80,10 +80,13 @@ class PostOffice {
   // the mailbox (which the mailbox listing leaves to this folder).
   ItemIds SentItemsMessages(const FolderRecord& sentItems);
   ItemIds TrashMessages(const UserRecord& user);
-  // A message of the user's folders or trash with that item ID.
+  // A message of the user's folders or trash with that item ID, as its own row holds it: where the
+  // index of item IDs leads to another row it is damaged; the message is looked for in the table
+  // alone, and the damage noted.
   std::optional<RowId> FindMessage(RowId user, const QString& itemId);
   // A message with a text field beyond kMaxTextBytes is read without that field, and notes the
-  // first such field (its own, or its recipients', attachments' or categories').
+  // first such field (its own, or its recipients', attachments' or categories'). Its attachments
+  // are looked at by the census's ids, around their index.
   MessageRecord Message(RowId id);
   QByteArray RawMime(RowId message);
   std::vector<RecipientRecord> Recipients(RowId message);
@@ -102,8 +105,9 @@ class PostOffice {
   // the user under the list's name. Without a census the ids say why they are unchecked; entries
   // whose fields or categories may have been lost in a damaged table say so, as messages do.
   ItemIds Entries(RowId book, RowId user, const QString& listName);
-  // An entry with a text field beyond kMaxTextBytes is read without its texts, and notes the first
-  // such field (its own, or its fields' or categories').
+  // An entry with a text field beyond kMaxTextBytes (its note, the "Comments" field's value, beyond
+  // kMaxContentBytes) is read without its texts, and notes the first such field (its own, or its
+  // fields' or categories').
   EntryRecord Entry(RowId id);
   // The system address-book entry whose display text is the text (letter case aside).
   std::optional<EntryRecord> FindSystemEntry(const QString& displayText);
@@ -135,9 +139,16 @@ class PostOffice {
   std::vector<RowId> Ids(const char* sql, const std::vector<SqlValue>& params);
   QStringList Names(const char* sql, RowId owner);
   [[noreturn]] void Missing(const char* what, RowId id);
-  std::optional<OversizedText> OversizedTextOf(const ShortTexts& texts, RowId record);
+  // The first text of the record beyond kMaxTextBytes; partIds holds the ids of the parts found
+  // by their ids (ShortTexts::Rows::byIds).
+  std::optional<OversizedText> OversizedTextOf(const ShortTexts& texts, RowId record,
+                                               const std::vector<SqlValue>& partIds = {});
+  // The ids of the message's attachments as a JSON array: the census's, read around the index
+  // that damage can make fail or mislead; without a census, what the index finds.
+  QString AttachmentIdsOf(RowId message);
   std::shared_ptr<const FolderPlacement> Placement();
-  // The census kept when the file has not changed since, else a new one.
+  // The census kept when the file has not changed since, else a new one; a census that failed
+  // for a reason that may pass (a lock) is not kept.
   template <typename Counts>
   Census<Counts> Current(std::optional<Census<Counts>>& kept, const std::function<Counts()>& make);
   Census<ItemCensus> CurrentCensus();

@@ -28,11 +28,13 @@ struct FolderRecord {
   QString damage;
 };
 
-// A text field longer than a store reads (kMaxTextBytes): which one, how many bytes it holds
-// and its value as a text shows it.
+// A text field longer than a store reads (kMaxTextBytes, or a contact's note beyond
+// kMaxContentBytes): which one, how many bytes it holds, how many can be read, and its value as a
+// text shows it.
 struct OversizedText {
   QString field;
   int64_t length = 0;
+  int64_t bound = 0;
   QString shown;
 };
 

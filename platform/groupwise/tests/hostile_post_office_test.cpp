@@ -151,9 +151,9 @@ TEST(HostilePostOffice, EndsWithATextInsteadOfWorkWithoutBound) {
   }
 }
 
-// A message with one text field beyond what the store reads is found by its item ID, but every
-// other member raises, naming the field and its length, so no part of it passes for the whole;
-// a folder's name that long is read as its start.
+// A message with one text field beyond what the store reads is found by its item ID and named by
+// its subject (as far as it can be read), but every other member raises, naming the field and its
+// length, so no part of it passes for the whole; a folder's name that long is read as its start.
 TEST(HostilePostOffice, ATextTooLongToReadLeavesTheMessageNothingButItsItemId) {
   const QString tooLong(store::kMaxTextBytes + 1, u'T');
   // SQLite counts the characters of a text only up to a NUL character.
@@ -188,7 +188,10 @@ TEST(HostilePostOffice, ATextTooLongToReadLeavesTheMessageNothingButItsItemId) {
     auto office = store::PostOffice::Open(path);
     com::DispatchDriver message(MakeMessage(office, *office->FindMessage(office->FindUser(QStringLiteral("u"))->id, itemId)));
     EXPECT_EQ(message.GetProperty(member::message::kItemId, com::VarType::BStr).ToString(), itemId);
-    for (const com::DispId id : {member::message::kSubject, member::message::kClassName, member::message::kRecipients}) {
+    com::DispatchDriver subject(message.GetProperty(member::message::kSubject, com::VarType::Dispatch).ToDispatch());
+    EXPECT_EQ(subject.GetProperty(member::subject::kText, com::VarType::BStr).ToString(),
+              QLatin1String(c.field) == QLatin1String("subject") ? ShownValue(tooLong) : QStringLiteral("Long"));
+    for (const com::DispId id : {member::message::kClassName, member::message::kRecipients, member::message::kBody}) {
       try {
         message.GetProperty(id);
         ADD_FAILURE() << "member " << id << " answered";
@@ -221,7 +224,7 @@ TEST(HostilePostOffice, ATextTooLongToReadLeavesTheEntryNothing) {
       {"name", [&](postoffice::EntrySpec& e) { e.name = behindNul; },
        "The address-book entry \"Long\" cannot be read: its name \""},
       {"field value",
-       [&](postoffice::EntrySpec& e) { e.fields.push_back({QStringLiteral("Comments"), tooLong}); },
+       [&](postoffice::EntrySpec& e) { e.fields.push_back({QStringLiteral("Hobbies"), tooLong}); },
        "The address-book entry \"Long\" cannot be read: its field value \"" + shownTooLong + "\" is"},
       {"field name", [&](postoffice::EntrySpec& e) { e.fields.push_back({behindNul, QStringLiteral("v")}); },
        "The address-book entry \"Long\" cannot be read: its field name \""},
@@ -267,6 +270,39 @@ TEST(HostilePostOffice, ATextTooLongToReadLeavesTheEntryNothing) {
       }
     }
     EXPECT_EQ(item(2).GetProperty(member::entry::kDisplayText, com::VarType::BStr).ToString(), QStringLiteral("Next"));
+  }
+}
+
+// A contact's note, its "Comments" field, becomes its body: it is bounded as content, not as a
+// short text, and a note of a megabyte is read whole; any other field that long is refused.
+TEST(HostilePostOffice, AContactsNoteIsReadWholeAsContent) {
+  const QString note = QStringLiteral("Note ") + QString(1'000'020, u'n');
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("po.db"));
+  Id book = 0;
+  {
+    PostOfficeBuilder builder(path, QStringLiteral("NOTE"));
+    const Id user = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QLatin1String(kPassword)});
+    book = builder.FolderAddressBook(builder.AddFolder(builder.RootFolder(user), QStringLiteral("Contacts"), 14));
+    for (const char* field : {"Comments", "comments", "Hobbies"})
+      builder.AddEntry(book, {QLatin1String(field), {}, {{QStringLiteral("Name"), QLatin1String(field)}, {QLatin1String(field), note}}, {}, {}});
+    builder.Commit();
+  }
+  auto office = store::PostOffice::Open(path);
+  const store::ItemIds entries = office->Entries(book, office->FindUser(QStringLiteral("u"))->id, QStringLiteral("Contacts"));
+  ASSERT_EQ(entries.ids.size(), 3u);
+  const store::EntryRecord noted = office->Entry(entries.ids[0]);
+  EXPECT_FALSE(noted.oversized);
+  const std::vector<store::FieldRecord> fields = office->Fields(noted.id);
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[1].name, QStringLiteral("Comments"));
+  EXPECT_EQ(fields[1].value, note);
+  for (const size_t other : {size_t{1}, size_t{2}}) {
+    const store::EntryRecord refused = office->Entry(entries.ids[other]);
+    ASSERT_TRUE(refused.oversized);
+    EXPECT_EQ(refused.oversized->field, QStringLiteral("field value"));
+    EXPECT_EQ(refused.oversized->length, 1'000'025);
+    EXPECT_EQ(refused.oversized->bound, store::kMaxTextBytes);
   }
 }
 

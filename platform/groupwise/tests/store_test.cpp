@@ -1,5 +1,6 @@
-// The store's connection to a post office file: no statement runs without end, and a reader
-// never keeps another program's writer out for long.
+// The store's connection to a post office file: no statement runs without end, yet one that goes
+// over a whole table is bounded by the work that table needs; a reader never keeps another
+// program's writer out for long.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include "platform/groupwise/store/database.h"
+#include "platform/groupwise/store/item_census.h"
+#include "platform/groupwise/store/schema.h"
 
 namespace groupwise::store {
 namespace {
@@ -35,6 +38,46 @@ TEST(Database, AStatementWithoutEndIsStoppedWithTheFile) {
       EXPECT_TRUE(e.text().contains(path)) << e.text().toStdString();
       EXPECT_TRUE(e.text().contains(QLatin1String("did not end within its bound"))) << e.text().toStdString();
     }
+  }
+}
+
+// A census of the messages of a post office larger than one fixed bound of work allows: the bound
+// of its statements grows with the file, so the census reads every row, while a statement
+// without end is still stopped.
+TEST(Database, AWholeTableIsReadWhateverItsSize) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("po.db"));
+  // A small bound stands for the real one, over as few rows as it allows: their census alone takes
+  // twice the bound.
+  const WorkBound bound{300'000, WorkBound{}.perRow};
+  constexpr int64_t kMessages = 40'000;
+  {
+    Database create(path, Database::Mode::Create);
+    create.Execute(SchemaSql());
+    create.Execute("BEGIN; INSERT INTO users(id, user_id, display_name, email, password_hash, trash_name) "
+                   "VALUES (1, 'u', 'U', 'u@x', '', 'Trash'); "
+                   "INSERT INTO folders(id, user, parent, position, name, type) VALUES (1, 1, NULL, 0, 'U', 1); "
+                   "COMMIT;");
+    create.Run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+               "INSERT INTO messages(user, folder, in_trash, position, item_id, class_name, box_type, subject, "
+               "sender_display, sender_name, sender_address, sender_type, exclude, mail_flag, priority, body_plain, "
+               "body_rtf) SELECT 1, CASE WHEN i % 10 = 0 THEN NULL ELSE 1 END, i % 10 = 0, i, 'I' || i, "
+               "'GW.MESSAGE.MAIL', 1, 's', '', '', '', '', 0, 1, 2, '', '' FROM n",
+               {kMessages});
+  }
+  Database db(path, Database::Mode::ReadOnly, bound);
+  int64_t rows = 0;
+  db.Run("SELECT count(*) FROM messages NOT INDEXED", {}, [&](const Row& row) { rows = row.Int(0); });
+  ASSERT_EQ(rows, kMessages);
+  const ItemCensus census(db);
+  EXPECT_EQ(census.Folder(1).count, kMessages * 9 / 10);
+  EXPECT_EQ(census.Trash(1).count, kMessages / 10);
+  try {
+    db.Run("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r");
+    ADD_FAILURE() << "a statement without end ended";
+  } catch (const StoreError& e) {
+    EXPECT_TRUE(e.text().contains(QLatin1String("did not end within its bound"))) << e.text().toStdString();
+    EXPECT_FALSE(e.passing());
   }
 }
 

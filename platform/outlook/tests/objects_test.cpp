@@ -289,6 +289,17 @@ TEST_F(ObjectsTest, SavesOnAFullDiskLeaveNoFileAndFilesThatAreThereAreWhole) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("a whole earlier file");
   }
+  // The user's own file under the name a writer might take for its work beside a save.
+  const QString usersOwn = target + "/unicode.msg.new";
+  {
+    QFile file(usersOwn);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the user's own file");
+  }
+  const auto usersOwnKept = [&] {
+    QFile file(usersOwn);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == "the user's own file";
+  };
   {
     const common::testing::FileSizeLimit full(64 * 1024);
     for (const auto& c : cases) {
@@ -298,7 +309,8 @@ TEST_F(ObjectsTest, SavesOnAFullDiskLeaveNoFileAndFilesThatAreThereAreWhole) {
     }
   }
   EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-            QStringList({"earlier.msg"}));
+            QStringList({"earlier.msg", "unicode.msg.new"}));
+  EXPECT_TRUE(usersOwnKept());
   QFile kept(earlier);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), "a whole earlier file");
@@ -313,6 +325,8 @@ TEST_F(ObjectsTest, SavesOnAFullDiskLeaveNoFileAndFilesThatAreThereAreWhole) {
     ASSERT_EQ(::stat(QFile::encodeName(target + '/' + c.name).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << c.name;
   }
+  EXPECT_TRUE(usersOwnKept());
+  QDir(target).remove("unicode.msg.new");
   const char kReaders[] = R"(import email, email.policy, olefile, os, sys
 for name in sorted(os.listdir(sys.argv[1])):
   path = os.path.join(sys.argv[1], name)

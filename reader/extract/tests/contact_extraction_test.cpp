@@ -340,7 +340,7 @@ TEST(ContactRequests, AnEntryWithATextTooLongToReadFailsTheItemWithTheFieldAndIt
   Mailbox mailbox;
   const int longName = mailbox.AddEntry({tooLong, {}, {{QStringLiteral("Name"), QStringLiteral("x")}}, {}, QByteArrayLiteral("jpeg")});
   const int longValue = mailbox.AddEntry({QStringLiteral("Ida"), {},
-                                          {{QStringLiteral("Name"), QStringLiteral("Ida")}, {QStringLiteral("Comments"), tooLong}},
+                                          {{QStringLiteral("Name"), QStringLiteral("Ida")}, {QStringLiteral("Hobbies"), tooLong}},
                                           {QStringLiteral("Work")}, QByteArrayLiteral("jpeg")});
   const int after = mailbox.AddEntry({QStringLiteral("After"), {}, {{QStringLiteral("Name"), QStringLiteral("After")}}, {}, {}});
   CQvGWSession session;
@@ -370,6 +370,22 @@ TEST(ContactRequests, AnEntryWithATextTooLongToReadFailsTheItemWithTheFieldAndIt
   errorText.clear();
   ASSERT_TRUE(FillContactProperty2(session, QString::number(after), next.get(), errorText));
   EXPECT_EQ(Text(*next, 0x3001), QStringLiteral("After"));
+}
+
+// A contact's note is its body, content rather than a short text: a note of a megabyte reaches the
+// contact whole.
+TEST(ContactRequests, AContactsNoteOfAMegabyteBecomesItsBodyWhole) {
+  const QString note = QStringLiteral("Met at the fair. ") + QString(1'000'008, u'n');
+  Mailbox mailbox;
+  const int noted = mailbox.AddEntry(
+      {QStringLiteral("Ida"), {}, {{QStringLiteral("Name"), QStringLiteral("Ida")}, {QStringLiteral("Comments"), note}}, {}, {}});
+  CQvGWSession session;
+  mailbox.Open(session);
+  auto item = NewItem();
+  QString errorText;
+  ASSERT_TRUE(FillContactProperty2(session, QString::number(noted), item.get(), errorText)) << errorText.toStdString();
+  EXPECT_EQ(Text(*item, 0x3001), QStringLiteral("Ida"));
+  EXPECT_EQ(Text(*item, 0x1000), note);
 }
 
 }  // namespace

@@ -681,7 +681,8 @@ TEST(Requests, AMessageTooLargeToWriteFailsTheItemWithGroupWisesText) {
 }
 
 // A message with a text too long to read fails at once, whatever its class, with the field and
-// its length; nothing of it is left behind and the next message is read.
+// its length; nothing of it is left behind and the next message is read. Its listing and its row
+// name it by its subject as far as it can be read.
 TEST(Requests, AMessageWithATextTooLongToReadFailsTheItemWithTheFieldAndItsLength) {
   Mailbox mailbox;
   const QString tooLong(groupwise::store::kMaxTextBytes + 1, u'S');
@@ -707,6 +708,11 @@ TEST(Requests, AMessageWithATextTooLongToReadFailsTheItemWithTheFieldAndItsLengt
             QStringLiteral("The message \"document\" cannot be read: its sender name \"%1\" is 65537 bytes long, "
                            "more than the 65536 that can be read.")
                 .arg(ShownValue(tooLong)));
+  for (const auto& [id, name] : {std::pair{mailId, ShownValue(tooLong)}, std::pair{documentId, QStringLiteral("document")}}) {
+    com::DispatchDriver message(
+        session.account.Method(member::account::kMessageById, com::VarType::Dispatch, {com::Variant::BStr(id)}).ToDispatch());
+    EXPECT_EQ(session.GetMessageSubject(message), name);
+  }
   mail.item.reset();
   documentItem.item.reset();
   EXPECT_EQ(QDir(AttachmentFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), filesBefore);

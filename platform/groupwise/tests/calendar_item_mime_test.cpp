@@ -1,6 +1,6 @@
-// A task's MIME form carries its fields as the calendar that mail programs read, attached to a
-// mail or on its own: Python's e-mail parser and iCalendar reader see them, and our own import
-// makes a task of it again, with its start and due days.
+// An appointment's or a task's MIME form carries its fields as the calendar that mail programs
+// read, attached to a mail or on its own: Python's e-mail parser and iCalendar reader see them,
+// and our own import makes the appointment or the task of it again.
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -47,6 +47,21 @@ postoffice::MessageSpec Task(std::optional<double> start, std::optional<double> 
   return task;
 }
 
+postoffice::MessageSpec Appointment() {
+  postoffice::MessageSpec appointment;
+  appointment.className = QStringLiteral("GW.MESSAGE.APPOINTMENT");
+  appointment.subject = QStringLiteral("Budget review");
+  appointment.bodyPlain = QStringLiteral("Bring the figures.");
+  appointment.created = Ole(3, 10, 9, 0);
+  appointment.modified = Ole(3, 10, 9, 30);
+  appointment.start = Ole(4, 2, 14, 0);
+  appointment.end = Ole(4, 2, 15, 30);
+  appointment.alarm = Ole(4, 2, 13, 45);
+  appointment.place = QStringLiteral("Room 4");
+  appointment.busyType = 2;
+  return appointment;
+}
+
 postoffice::MessageSpec MailWith(const postoffice::MessageSpec& attached) {
   postoffice::MessageSpec mail;
   mail.subject = QStringLiteral("Fwd: ") + attached.subject;
@@ -60,7 +75,7 @@ struct Named {
   PropValue value;
 };
 
-TEST(TaskMime, ATaskAttachedOrAloneCarriesItsDaysAndProgress) {
+TEST(CalendarItemMime, AnAppointmentOrTaskAttachedOrAloneCarriesItsFields) {
   // Berlin changes to summer time on 30 March 2025: the due day's midnight is an hour earlier in UTC.
   common::testing::ScopedTimeZone zone("Europe/Berlin");
   postoffice::MessageSpec task = Task(Ole(3, 17), Ole(3, 31));
@@ -91,6 +106,22 @@ TEST(TaskMime, ATaskAttachedOrAloneCarriesItsDaysAndProgress) {
       {{mapi::guids::kPsetidCommon, lid::kCommonStart}, Utc(3, 16, 23)},
       {{mapi::guids::kPsetidCommon, lid::kCommonEnd}, Utc(3, 16, 23)},
   };
+  const std::vector<Named> appointmentFields = {
+      {{mapi::guids::kPsetidAppointment, lid::kAppointmentStartWhole}, Utc(4, 2, 12, 0)},
+      {{mapi::guids::kPsetidAppointment, lid::kAppointmentEndWhole}, Utc(4, 2, 13, 30)},
+      {{mapi::guids::kPsetidAppointment, lid::kLocation}, PropValue::Unicode(u"Room 4")},
+      {{mapi::guids::kPsetidAppointment, lid::kBusyStatus}, PropValue::Int32(2)},
+      {{mapi::guids::kPsetidCommon, lid::kReminderSet}, PropValue::Boolean(true)},
+      {{mapi::guids::kPsetidCommon, lid::kReminderDelta}, PropValue::Int32(15)},
+  };
+  const std::string appointmentSeen =
+      "VEVENT Budget review\n"
+      "dtstamp 2025-03-10T08:30:00+00:00\n"
+      "dtstart 2025-04-02T12:00:00+00:00\n"
+      "dtend 2025-04-02T13:30:00+00:00\n"
+      "location Room 4\n"
+      "description Bring the figures.\n"
+      "alarm -PT15M\n";
   postoffice::MessageSpec mail = task;
   mail.className = QStringLiteral("GW.MESSAGE.MAIL");
   mail.subject = QStringLiteral("Plain mail");
@@ -106,6 +137,9 @@ TEST(TaskMime, ATaskAttachedOrAloneCarriesItsDaysAndProgress) {
       {"an attached task", MailWith(task), true, "IPM.Task", taskFields,
        "attached Write the report\n" + taskSeen},
       {"a task", task, false, "IPM.Task", taskFields, taskSeen},
+      {"an attached appointment", MailWith(Appointment()), true, "IPM.Appointment", appointmentFields,
+       "attached Budget review\n" + appointmentSeen},
+      {"an appointment", Appointment(), false, "IPM.Appointment", appointmentFields, appointmentSeen},
       {"an attached task with a start only", MailWith(Task(Ole(3, 17), std::nullopt)), true, "IPM.Task", startFields,
        "attached Write the report\n"
        "VTODO Write the report\n"
@@ -131,12 +165,15 @@ for p in m.walk():
         print('attached', p.get_payload(0)['subject'])
     if p.get_content_type() != 'text/calendar': continue
     assert p.get_param('method') == 'PUBLISH' and p.get_content_charset() == 'utf-8', p
-    for c in icalendar.Calendar.from_ical(p.get_payload(decode=True)).walk('VTODO'):
-        print('VTODO', c['summary'])
-        for key in ('dtstamp', 'dtstart', 'due', 'completed'):
+    for c in icalendar.Calendar.from_ical(p.get_payload(decode=True)).walk():
+        if c.name not in ('VEVENT', 'VTODO'): continue
+        print(c.name, c['summary'])
+        for key in ('dtstamp', 'dtstart', 'dtend', 'due', 'completed'):
             if key in c: print(key, c.decoded(key).isoformat())
-        for key in ('percent-complete', 'status', 'description'):
+        for key in ('location', 'percent-complete', 'status', 'description'):
             if key in c: print(key, c[key])
+        for a in c.walk('VALARM'):
+            print('alarm', a['trigger'].to_ical().decode())
 )",
         path.toStdString(), status);
     EXPECT_EQ(status, 0) << seen;

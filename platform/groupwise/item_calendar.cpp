@@ -1,4 +1,7 @@
-#include "platform/groupwise/task_calendar.h"
+#include "platform/groupwise/item_calendar.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include "formats/mapi/guid.h"
 #include "formats/mapi/local_time.h"
@@ -16,6 +19,8 @@ namespace lid = mapi::lid;
 using mapi::PropValue;
 
 mapi::PropName Task(uint32_t lidValue) { return {mapi::guids::kPsetidTask, lidValue}; }
+mapi::PropName Appointment(uint32_t lidValue) { return {mapi::guids::kPsetidAppointment, lidValue}; }
+mapi::PropName Common(uint32_t lidValue) { return {mapi::guids::kPsetidCommon, lidValue}; }
 
 // The store's dates are the post office's local wall-clock times.
 template <typename Key>
@@ -34,24 +39,55 @@ void SetDay(mapi::PropertyBag& props, uint32_t dayLid, std::optional<double> loc
     props.Set(Task(dayLid), PropValue::SysTime(*filetime));
 }
 
-}  // namespace
-
-std::optional<std::string> TaskCalendar(const store::MessageRecord& record) {
-  if (ClassifyMessage(record.className) != MessageClass::Task) return std::nullopt;
-  mapi::Message task;
-  mapi::PropertyBag& props = task.props;
-  props.Set(id::kMessageClass, PropValue::Unicode(u"IPM.Task"));
+void SetTextAndTimes(mapi::PropertyBag& props, const store::MessageRecord& record, std::u16string_view itemClass) {
+  props.Set(id::kMessageClass, PropValue::Unicode(std::u16string(itemClass)));
   props.Set(id::kSubject, PropValue::Unicode(record.subject.toStdU16String()));
   props.Set(id::kBody, PropValue::Unicode(record.bodyPlain.toStdU16String()));
   SetMoment(props, id::kCreationTime, record.created);
   SetMoment(props, id::kLastModificationTime, record.modified);
+}
+
+std::string AppointmentCalendar(const store::MessageRecord& record) {
+  mapi::Message appointment;
+  mapi::PropertyBag& props = appointment.props;
+  SetTextAndTimes(props, record, u"IPM.Appointment");
+  SetMoment(props, Appointment(lid::kAppointmentStartWhole), record.start);
+  SetMoment(props, Appointment(lid::kAppointmentEndWhole), record.end);
+  if (record.place && !record.place->isEmpty())
+    props.Set(Appointment(lid::kLocation), PropValue::Unicode(record.place->toStdU16String()));
+  if (record.busyType) props.Set(Appointment(lid::kBusyStatus), PropValue::Int32(*record.busyType));
+  // The alarm reminds as many minutes before the start, as the appointment item itself does.
+  if (record.alarm) {
+    props.Set(Common(lid::kReminderSet), PropValue::Boolean(true));
+    if (record.start) {
+      const double minutes = std::clamp(std::round((*record.start - *record.alarm) * 24 * 60), 0.0, 1e9);
+      props.Set(Common(lid::kReminderDelta), PropValue::Int32(static_cast<int32_t>(minutes)));
+    }
+  }
+  return *mime::WriteCalendar(appointment);
+}
+
+std::string TaskCalendar(const store::MessageRecord& record) {
+  mapi::Message task;
+  mapi::PropertyBag& props = task.props;
+  SetTextAndTimes(props, record, u"IPM.Task");
   SetDay(props, lid::kTaskStartDate, record.start);
   SetDay(props, lid::kTaskDueDate, record.due);
   SetMoment(props, Task(lid::kTaskDateCompleted), record.completed);
   // A percentage outside 0 to 100 says nothing of the task.
   if (record.percent && *record.percent >= 0 && *record.percent <= 100)
     props.Set(Task(lid::kPercentComplete), PropValue::Double(*record.percent / 100.0));
-  return mime::WriteCalendar(task);
+  return *mime::WriteCalendar(task);
+}
+
+}  // namespace
+
+std::optional<std::string> ItemCalendar(const store::MessageRecord& record) {
+  switch (ClassifyMessage(record.className)) {
+    case MessageClass::Appointment: return AppointmentCalendar(record);
+    case MessageClass::Task: return TaskCalendar(record);
+    default: return std::nullopt;
+  }
 }
 
 }  // namespace groupwise

@@ -1,0 +1,112 @@
+// bench_message_census: a healthy post office of 500 users holding 1,000,000 and then 10,000,000
+// messages (one attachment to every tenth), built straight into its SQLite file in a temporary
+// folder and removed after. For each: the first look-up of one user's folder, which counts the
+// messages' and attachments' tables once, and a look-up of another user's folder after it; seconds
+// each, and the peak memory of the first look-up. Cost grows with the rows, the memory with the
+// folders and attachments.
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench/common/process_figures.h"
+#include "platform/groupwise/store/post_office.h"
+#include "platform/groupwise/store/schema.h"
+#include "platform/members/groupwise_values.h"
+
+namespace {
+
+constexpr int64_t kUsers = 500;
+
+void Exec(sqlite3* db, const QString& sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+    std::fprintf(stderr, "cannot build the post office: %s\n", message ? message : "?");
+    std::exit(1);
+  }
+}
+
+// Users 1..500, each with a top folder (ids 1..500) and a mailbox folder (ids 501..1000) that holds
+// its share of the messages; rows go in the order of every index, as a large file is best built.
+void Build(const QString& path, int64_t messages) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) std::exit(1);
+  Exec(db, QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144; BEGIN;"));
+  Exec(db, QString::fromLatin1(groupwise::store::SchemaSql()));
+  Exec(db, QStringLiteral("INSERT INTO meta(key, value) VALUES ('format', '%1'), ('version', '%2'), ('name', 'BENCH');")
+               .arg(QLatin1String(groupwise::store::kFormatName), QLatin1String(groupwise::store::kFormatVersion)));
+  Exec(db, QStringLiteral("INSERT INTO address_books(id, name, is_system) VALUES (1, 'GroupWise Address Book', 1);"));
+  Exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO users(id, user_id, display_name, email, password_hash, trash_name) "
+                          "SELECT i, 'u' || i, 'User ' || i, 'u' || i || '@x', '', 'Trash' FROM n;")
+               .arg(kUsers));
+  Exec(db, QStringLiteral("INSERT INTO folders(id, user, parent, position, name, type) "
+                          "SELECT id, id, NULL, 0, display_name, %1 FROM users;"
+                          "INSERT INTO folders(id, user, parent, position, name, type) "
+                          "SELECT id + %2, id, id, 1, 'Mailbox', %3 FROM users;")
+               .arg(groupwise::folder_type::kRoot)
+               .arg(kUsers)
+               .arg(groupwise::folder_type::kMailbox));
+  const int64_t perUser = messages / kUsers;
+  Exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
+                          "INSERT INTO messages(id, user, folder, in_trash, position, item_id, class_name, box_type, "
+                          "subject, sender_display, sender_name, sender_address, sender_type, created, exclude, "
+                          "mail_flag, priority, body_plain, body_rtf) "
+                          "SELECT i + 1, i / %2 + 1, i / %2 + 1 + %3, 0, i, substr('00000000000' || i, -11) || '.BENCH.100.1.0.1@1', "
+                          "'GW.MESSAGE.MAIL', 1, 'Message ' || i, 'Sender', 'Sender', 'sender@example.org', 'SMTP', "
+                          "45000.5, 0, 1, 2, 'A short body of a message, as most are.', '' FROM n;")
+               .arg(messages)
+               .arg(perUser)
+               .arg(kUsers));
+  Exec(db, QStringLiteral("INSERT INTO attachments(message, position, name, type, mime_type, content_id, content) "
+                          "SELECT id, 0, 'note.txt', 1, 'text/plain', '', x'00' FROM messages WHERE id % 10 = 0;"));
+  Exec(db, QStringLiteral("COMMIT;"));
+  sqlite3_close(db);
+}
+
+double Seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
+
+void Measure(const QString& folder, int64_t messages) {
+  const QString path = QStringLiteral("%1/po%2.db").arg(folder).arg(messages);
+  QElapsedTimer timer;
+  timer.start();
+  Build(path, messages);
+  const double built = Seconds(timer);
+  const qint64 self = QCoreApplication::applicationPid();
+  bench::ResetPeak(self);
+  timer.restart();
+  auto office = groupwise::store::PostOffice::Open(path);
+  const groupwise::store::UserRecord user = *office->FindUser(QStringLiteral("u1"));
+  const groupwise::store::FolderRecord mailbox = *office->Folder(office->ChildFolders(office->RootFolder(user.id)->id).front());
+  const groupwise::store::ItemIds first = office->FolderMessages(mailbox);
+  const double census = Seconds(timer);
+  const double peak = bench::PeakMegabytes(self);
+  timer.restart();
+  const groupwise::store::ItemIds other = office->FolderMessages(*office->Folder(kUsers * 2));
+  const double next = Seconds(timer);
+  if (!first.unchecked.isEmpty() || !other.unchecked.isEmpty()) {
+    std::printf("%lld messages: unchecked: %s\n", static_cast<long long>(messages),
+                qPrintable(first.unchecked + other.unchecked));
+    std::exit(1);
+  }
+  std::printf("%9lld messages (%5.0f MB file, built in %5.1f s): census and first folder %7.3f s, peak %6.1f MB; "
+              "next folder %6.3f s (%zu and %zu items)\n",
+              static_cast<long long>(messages), static_cast<double>(QFileInfo(path).size()) / 1e6, built, census, peak,
+              next, first.ids.size(), other.ids.size());
+  office.reset();
+  QFile::remove(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QTemporaryDir dir;
+  for (const int64_t messages : {int64_t{1'000'000}, int64_t{10'000'000}}) Measure(dir.path(), messages);
+  return 0;
+}
