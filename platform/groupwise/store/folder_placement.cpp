@@ -73,6 +73,7 @@ FolderPlacement::FolderPlacement(Database& db, int64_t maxDepth) {
   std::unordered_map<RowId, std::vector<RowId>>& children = children_;
   std::unordered_map<RowId, RowId>& tops = tops_;
   for (const FolderRow& folder : folders.rows()) {
+    folders_.insert(folder.id);
     if (!folder.parent)
       tops.try_emplace(folder.user, folder.id);
     else if (!folders.BrokenLink(folder))

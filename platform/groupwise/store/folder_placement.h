@@ -27,6 +27,8 @@ class FolderPlacement {
   // The user's top folder: the first without a parent, or, in a mailbox without one, the first
   // folder placed.
   std::optional<RowId> TopOf(RowId user) const;
+  // Whether the file holds the folder.
+  bool Holds(RowId folder) const { return folders_.contains(folder); }
   // The sub-folders in the order of their positions, with the folders placed under a top folder
   // after its own.
   std::vector<RowId> SubFolders(RowId folder) const;
@@ -36,6 +38,7 @@ class FolderPlacement {
  private:
   const std::vector<RowId>& PlacedUnder(RowId topFolder) const;
 
+  std::unordered_set<RowId> folders_;
   std::unordered_map<RowId, RowId> tops_;  // by user
   std::unordered_map<RowId, std::vector<RowId>> children_;  // by parent, without the placed folders
   std::unordered_set<RowId> placed_;

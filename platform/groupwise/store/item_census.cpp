@@ -58,4 +58,11 @@ ItemTally ItemCensus::OutgoingIn(RowId folder) const { return TallyIn(outgoing_,
 
 ItemTally ItemCensus::Trash(RowId user) const { return TallyIn(trash_, user); }
 
+std::vector<RowId> ItemCensus::Folders() const {
+  std::vector<RowId> folders;
+  folders.reserve(folders_.size());
+  for (const auto& [folder, tally] : folders_) folders.push_back(folder);
+  return folders;
+}
+
 }  // namespace groupwise::store

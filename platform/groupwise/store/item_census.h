@@ -38,6 +38,8 @@ class ItemCensus {
   ItemTally Folder(RowId folder) const;
   ItemTally OutgoingIn(RowId folder) const;
   ItemTally Trash(RowId user) const;
+  // Every folder that holds messages outside the trash, as the messages name it.
+  std::vector<RowId> Folders() const;
   std::span<const RowId> Attachments(RowId message) const { return attachments_.Of(message); }
 
  private:

@@ -20,7 +20,7 @@ UserRecord ReadUser(const Row& row) {
 }
 
 FolderRecord ReadFolder(const Row& row) {
-  return {row.Int(0), row.Int(1), row.Text(2), static_cast<int32_t>(row.Int(3)), row.OptionalInt(4)};
+  return {row.Int(0), row.Int(1), row.Text(2), static_cast<int32_t>(row.Int(3)), row.OptionalInt(4), {}};
 }
 
 std::optional<int32_t> OptionalInt32(const Row& row, int column) {
@@ -204,6 +204,15 @@ PostOffice::Census<ItemCensus> PostOffice::CurrentCensus() {
   return Current<ItemCensus>(census_, [this] { return ItemCensus(db_); });
 }
 
+void PostOffice::NotePartsDamage(ItemIds& items, std::optional<Census<QString>>& kept,
+                                 std::span<const PartTable> tables) {
+  if (items.ids.empty()) return;
+  const Census<QString> check = Current<QString>(kept, [&] { return PartTablesDamage(db_, tables); });
+  const QString damage = check.counts ? *check.counts : PartTablesUncheckedText(tables, check.failure);
+  if (damage.isEmpty()) return;
+  items.unchecked = items.unchecked.isEmpty() ? damage : items.unchecked + u' ' + damage;
+}
+
 void PostOffice::NoteIndexDamage(int64_t censusVersion, RowId user, const QString& note) {
   if (db_.DataVersion() != censusVersion) return;
   std::lock_guard lock(mutex_);
@@ -242,7 +251,7 @@ ItemIds PostOffice::CrossChecked(const Census<Counts>& census, const std::functi
 ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
                             const std::function<ItemTally(const ItemCensus&)>& held, RowId user,
                             const QString& listName) {
-  return CrossChecked<ItemCensus>(
+  ItemIds items = CrossChecked<ItemCensus>(
       CurrentCensus(), [&] { return Ids(lookUp.indexed, params); },
       [&](const ItemCensus& census) {
         const ItemTally expected = held(census);
@@ -250,6 +259,8 @@ ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue
                        expected.count, [&] { return Ids(lookUp.unindexed, params); }};
       },
       user, listName);
+  NotePartsDamage(items, messagePartsCheck_, kMessagePartTables);
+  return items;
 }
 
 std::optional<FolderRecord> PostOffice::RootFolder(RowId user) {
@@ -259,9 +270,19 @@ std::optional<FolderRecord> PostOffice::RootFolder(RowId user) {
 
 std::optional<FolderRecord> PostOffice::Folder(RowId id) {
   std::optional<FolderRecord> folder;
-  db_.Run("SELECT id, user, CASE WHEN length(CAST(name AS BLOB)) <= ?2 THEN name ELSE substr(name, 1, ?2) END, type, "
-          "address_book FROM folders WHERE id = ?1",
-          {id, kMaxTextBytes}, [&](const Row& row) { folder = ReadFolder(row); });
+  try {
+    db_.Run("SELECT id, user, CASE WHEN length(CAST(name AS BLOB)) <= ?2 THEN name ELSE substr(name, 1, ?2) END, "
+            "type, address_book FROM folders WHERE id = ?1",
+            {id, kMaxTextBytes}, [&](const Row& row) { folder = ReadFolder(row); });
+  } catch (const StoreError& e) {
+    // The tree places a folder by the first columns of its row: where those can be read, the
+    // folder is shown under a name of its own, with its items, and says why.
+    db_.Run("SELECT id, user FROM folders WHERE id = ?1", {id}, [&](const Row& row) {
+      folder = FolderRecord{row.Int(0), row.Int(1), QStringLiteral("Folder %1 (its name cannot be read)").arg(id),
+                            folder_type::kPersonal, std::nullopt, e.text()};
+    });
+    if (!folder) throw;
+  }
   return folder;
 }
 
@@ -271,8 +292,51 @@ ItemIds PostOffice::FolderMessages(const FolderRecord& folder) {
   static constexpr ItemLookUp kLookUp{
       "SELECT id FROM messages WHERE folder = ?1 AND in_trash = 0 ORDER BY position, id",
       "SELECT id FROM messages NOT INDEXED WHERE folder = ?1 AND in_trash = 0 ORDER BY position, id"};
-  return Checked(kLookUp, {folder.id}, [&](const ItemCensus& census) { return census.Folder(folder.id); }, folder.user,
-                 folder.name);
+  ItemIds items = Checked(kLookUp, {folder.id},
+                          [&](const ItemCensus& census) { return census.Folder(folder.id); }, folder.user, folder.name);
+  if (!folder.damage.isEmpty()) {
+    const QString text = QStringLiteral("The name and type of this folder cannot be read; it is shown as \"%1\". %2")
+                             .arg(folder.name, folder.damage);
+    items.unchecked = items.unchecked.isEmpty() ? text : text + u' ' + items.unchecked;
+  }
+  if (folder.type == folder_type::kMailbox) AddHomelessMessages(items, folder);
+  return items;
+}
+
+void PostOffice::AddHomelessMessages(ItemIds& items, const FolderRecord& folder) {
+  // Without a census the list says already that it could not be checked.
+  const Census<ItemCensus> census = CurrentCensus();
+  if (!census.counts) return;
+  const std::shared_ptr<const FolderPlacement> placement = Placement();
+  const std::vector<RowId> folders = census.counts->Folders();
+  if (std::all_of(folders.begin(), folders.end(), [&](RowId id) { return placement->Holds(id); })) return;
+  if (Ids("SELECT id FROM folders NOT INDEXED WHERE user = ?1 AND type = ?2 ORDER BY position, id LIMIT 1",
+          {folder.user, int64_t{folder.type}}) != std::vector<RowId>{folder.id})
+    return;
+  // The Mailbox's listings leave outgoing items to Sent Items.
+  const int64_t outgoing = folder.type == folder_type::kSentItems ? 1 : 0;
+  std::vector<RowId> homeless;
+  QString text;
+  try {
+    homeless = Ids("SELECT id FROM messages NOT INDEXED WHERE user = ?1 AND in_trash = 0 AND folder IS NOT NULL AND "
+                   "(box_type = ?2) = ?3 AND folder NOT IN (SELECT id FROM folders NOT INDEXED) ORDER BY position, id",
+                   {folder.user, int64_t{box_type::kOutgoing}, outgoing});
+    if (homeless.empty()) return;
+    text = homeless.size() == 1
+               ? QStringLiteral("1 item of this mailbox names a folder that the post office file %1 does not hold; "
+                                "it is shown in this folder.")
+                     .arg(ShownValue(path()))
+               : QStringLiteral("%1 items of this mailbox name a folder that the post office file %2 does not hold; "
+                                "they are shown in this folder.")
+                     .arg(homeless.size())
+                     .arg(ShownValue(path()));
+  } catch (const StoreError& e) {
+    text = QStringLiteral("Items of this mailbox that name a folder the post office file does not hold cannot be "
+                          "read. ") +
+           e.text();
+  }
+  items.ids.insert(items.ids.end(), homeless.begin(), homeless.end());
+  items.unchecked = items.unchecked.isEmpty() ? text : items.unchecked + u' ' + text;
 }
 
 ItemIds PostOffice::SentItemsMessages(const FolderRecord& sentItems) {
@@ -286,11 +350,13 @@ ItemIds PostOffice::SentItemsMessages(const FolderRecord& sentItems) {
   const std::vector<RowId> mailboxes =
       Ids("SELECT id FROM folders NOT INDEXED WHERE user = ?1 AND type = ?2 AND id <> ?3",
           {sentItems.user, int64_t{folder_type::kMailbox}, sentItems.id});
-  return Checked(kLookUp, params, [&](const ItemCensus& census) {
+  ItemIds items = Checked(kLookUp, params, [&](const ItemCensus& census) {
     ItemTally tally = census.Folder(sentItems.id);
     for (RowId mailbox : mailboxes) tally += census.OutgoingIn(mailbox);
     return tally;
   }, sentItems.user, sentItems.name);
+  AddHomelessMessages(items, sentItems);
+  return items;
 }
 
 ItemIds PostOffice::TrashMessages(const UserRecord& user) {
@@ -494,7 +560,7 @@ std::optional<AddressBookRecord> PostOffice::SystemAddressBook() {
 ItemIds PostOffice::Entries(RowId book, RowId user, const QString& listName) {
   const Census<PartCensus> census =
       Current<PartCensus>(entryCensus_, [this] { return PartCensus(db_, "SELECT book, id FROM entries NOT INDEXED"); });
-  return CrossChecked<PartCensus>(
+  ItemIds listed = CrossChecked<PartCensus>(
       census, [&] { return Ids("SELECT id FROM entries WHERE book = ?1 ORDER BY position, id", {book}); },
       [&](const PartCensus& entries) {
         const std::span<const RowId> held = entries.Of(book);
@@ -505,6 +571,8 @@ ItemIds PostOffice::Entries(RowId book, RowId user, const QString& listName) {
                        }};
       },
       user, listName);
+  NotePartsDamage(listed, entryPartsCheck_, kEntryPartTables);
+  return listed;
 }
 
 EntryRecord PostOffice::Entry(RowId id) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/groupwise/store/folder_placement.h"
 #include "platform/groupwise/store/item_census.h"
 #include "platform/groupwise/store/part_census.h"
+#include "platform/groupwise/store/part_tables_check.h"
 #include "platform/groupwise/store/records.h"
 #include "platform/groupwise/store/short_texts.h"
 
@@ -26,7 +28,8 @@ namespace groupwise::store {
 constexpr int64_t kMaxTextBytes = 65536;
 
 // The ids of a folder's items; when they could not all be checked against the post office file,
-// a text that says so and why (empty when the ids are every item the folder holds).
+// or may lack some of their parts, a text that says so and why (empty when the ids are every item
+// the folder holds, each whole).
 struct ItemIds {
   std::vector<RowId> ids;
   QString unchecked;
@@ -55,7 +58,9 @@ class PostOffice {
   // The folder tree comes from the folders' table, read whole when first needed and again once
   // another program has changed the file. Folders without a place in their tree are placed under
   // the top folder, and noted; a tree nested deeper than readers go raises StoreError. A folder
-  // name longer than kMaxTextBytes is read as its start.
+  // name longer than kMaxTextBytes is read as its start. A folder whose row can be read only as far
+  // as its place in the tree is shown under a name that says so, as a folder of the user's own, and
+  // its list of items says why.
   std::optional<FolderRecord> RootFolder(RowId user);
   std::optional<FolderRecord> Folder(RowId id);
   // The sub-folders, with the folders placed under a top folder after its own.
@@ -65,7 +70,11 @@ class PostOffice {
   // messages' and attachments' tables made when first needed (and again once another program has
   // changed the file). Where the two disagree the index is damaged: the folder is read from the
   // table, and the damage noted. Without a census the ids say why they are unchecked: neither the
-  // folder's messages nor their attachments could be checked.
+  // folder's messages nor their attachments could be checked. A list of items whose recipients or
+  // categories may have been lost in a damaged table (found by SQLite's check of those tables, run
+  // when a list is first read) says so. Messages that name a folder the file does not hold would be
+  // in no folder's list: the user's first folder of the Mailbox type shows them after its own, and
+  // says so (the outgoing ones the first Sent Items folder, as the Mailbox leaves them to it).
   ItemIds FolderMessages(const FolderRecord& folder);
   // What a Sent Items folder shows: its own messages and the user's outgoing items that stay in
   // the mailbox (which the mailbox listing leaves to this folder).
@@ -93,7 +102,8 @@ class PostOffice {
   // The book's entries through their index, checked against a census of the entries' table made
   // when first needed (and again once another program has changed the file); where the two
   // disagree the entries are read from the table by the census's ids, and the damage is noted for
-  // the user under the list's name. Without a census the ids say why they are unchecked.
+  // the user under the list's name. Without a census the ids say why they are unchecked; entries
+  // whose fields or categories may have been lost in a damaged table say so, as messages do.
   ItemIds Entries(RowId book, RowId user, const QString& listName);
   // An entry with a text field beyond kMaxTextBytes (its note, the "Comments" field's value, beyond
   // kMaxContentBytes) is read without its texts, and notes the first such field (its own, or its
@@ -142,6 +152,10 @@ class PostOffice {
   template <typename Counts>
   Census<Counts> Current(std::optional<Census<Counts>>& kept, const std::function<Counts()>& make);
   Census<ItemCensus> CurrentCensus();
+  // A list that holds items whose parts lie in a damaged table (or in tables that could not be
+  // checked) says so, after whatever else it says.
+  void AddHomelessMessages(ItemIds& items, const FolderRecord& folder);
+  void NotePartsDamage(ItemIds& items, std::optional<Census<QString>>& kept, std::span<const PartTable> tables);
   // The note on an index that did not agree with its table, unless the file changed since the
   // census (another program's change is no damage).
   void NoteIndexDamage(int64_t censusVersion, RowId user, const QString& note);
@@ -161,6 +175,8 @@ class PostOffice {
   int64_t placementVersion_ = 0;
   std::optional<Census<ItemCensus>> census_;
   std::optional<Census<PartCensus>> entryCensus_;
+  std::optional<Census<QString>> messagePartsCheck_;
+  std::optional<Census<QString>> entryPartsCheck_;
   std::unordered_map<RowId, QStringList> indexNotes_;  // by user
 };
 

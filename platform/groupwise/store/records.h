@@ -24,6 +24,8 @@ struct FolderRecord {
   QString name;
   int32_t type = 0;
   std::optional<RowId> addressBook;
+  // Why the row could not be read whole (its name and type stand in); empty when it could.
+  QString damage;
 };
 
 // A text field longer than a store reads (kMaxTextBytes, or a contact's note beyond

@@ -474,5 +474,158 @@ TEST(DamagedPostOffice, ItemsAddedByAnotherProgramAreNoDamage) {
   EXPECT_TRUE(office->DamageNotes(u.id).isEmpty());
 }
 
+// Items whose parts (recipients, categories, an entry's fields) lie on a page of their table that
+// lost some of its rows: SQLite reads the rest without an error, and only its check of the table
+// finds the loss. Every list of items that may lack some of their parts says so, the lists of the
+// other kind and the empty lists do not; a sound file says nothing.
+TEST(DamagedPostOffice, ItemsWhosePartsMayBeLostSaySo) {
+  QTemporaryDir dir;
+  const QString sound = dir.filePath(QStringLiteral("as built.db"));
+  {
+    PostOfficeBuilder builder(sound, QStringLiteral("PARTS"));
+    const Id u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
+    const Id inbox = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Inbox"), 0);
+    builder.AddFolder(builder.RootFolder(u), QStringLiteral("Empty"), 0);
+    for (int i = 0; i < 40; ++i) {
+      postoffice::MessageSpec message = Mail(qPrintable(QStringLiteral("m%1").arg(i)));
+      for (int r = 0; r < 5; ++r)
+        message.recipients.push_back({QStringLiteral("Reader %1 %2").arg(i).arg(r), QStringLiteral("r%1@x").arg(r)});
+      message.categories = QStringList{QStringLiteral("Blue %1").arg(i), QStringLiteral("Green %1").arg(i)};
+      builder.AddMessage(inbox, message);
+    }
+    builder.AddToTrash(u, Mail("gone"));
+    const Id contacts = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Contacts"), folder_type::kContacts);
+    for (int i = 0; i < 40; ++i)
+      builder.AddEntry(builder.FolderAddressBook(contacts),
+                       {QStringLiteral("e%1").arg(i),
+                        {},
+                        {{QStringLiteral("Given Name"), QStringLiteral("Given %1").arg(i)},
+                         {QStringLiteral("E-mail Address"), QStringLiteral("e%1@x").arg(i)}},
+                        {QStringLiteral("Friends %1").arg(i)},
+                        {}});
+    builder.Commit();
+  }
+  const QString lost = QStringLiteral("The post office file %1 is damaged: its table %2 fails SQLite's check (");
+  struct Case {
+    const char* table;  // nullptr for the sound file
+    const char* parts;
+    bool ofMessages;
+  };
+  for (const Case& c : {Case{nullptr, nullptr, false}, Case{"recipients", "recipients", true},
+                        Case{"message_categories", "categories", true}, Case{"entry_fields", "fields", false},
+                        Case{"entry_categories", "categories", false}}) {
+    SCOPED_TRACE(c.table ? c.table : "sound");
+    QString path = sound;
+    if (c.table) {
+      path = dir.filePath(QString::fromUtf8(c.table) + QStringLiteral(".db"));
+      ASSERT_TRUE(QFile::copy(sound, path));
+      postoffice::testing::DropIndexEntries(path, c.table);
+    }
+    auto office = store::PostOffice::Open(path);
+    const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
+    const std::vector<store::RowId> folders = office->ChildFolders(office->RootFolder(u.id)->id);
+    ASSERT_EQ(folders.size(), 3u);
+    const store::FolderRecord contacts = *office->Folder(folders[2]);
+    const store::ItemIds inbox = office->FolderMessages(*office->Folder(folders[0]));
+    const store::ItemIds empty = office->FolderMessages(*office->Folder(folders[1]));
+    const store::ItemIds trash = office->TrashMessages(u);
+    const store::ItemIds entries = office->Entries(*contacts.addressBook, u.id, contacts.name);
+    EXPECT_EQ(inbox.ids.size(), 40u);
+    EXPECT_EQ(entries.ids.size(), 40u);
+    EXPECT_EQ(empty.unchecked, QString());
+    const QString said = c.table ? lost.arg(path, QLatin1String(c.table)) : QString();
+    const QString end = c.table ? QStringLiteral("), so items of this folder may lack some of their %1.").arg(c.parts)
+                                : QString();
+    for (const store::ItemIds* list : {&inbox, &trash, &entries}) {
+      const bool damaged = c.table && c.ofMessages == (list != &entries);
+      if (!damaged) {
+        EXPECT_EQ(list->unchecked, QString());
+        continue;
+      }
+      EXPECT_TRUE(list->unchecked.startsWith(said) && list->unchecked.endsWith(end))
+          << list->unchecked.toStdString() << "\n" << said.toStdString();
+    }
+  }
+}
+
+// Messages that name a folder the file does not hold (SQLite's check passes such a file) are in
+// no folder's list: the first Mailbox folder of their own user shows them after its own items and
+// says so; another user's, another Mailbox folder and the other folders show only their own.
+TEST(DamagedPostOffice, MessagesOfAMissingFolderAreShownInTheMailboxAndSaySo) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("po.db"));
+  {
+    PostOfficeBuilder builder(path, QStringLiteral("HOMELESS"));
+    for (const char* user : {"u", "v"}) {
+      const QString name = QString::fromLatin1(user);
+      const Id id = builder.AddUser({name, name.toUpper(), name + QStringLiteral("@x"), QStringLiteral("p")});
+      const Id mailbox = builder.AddFolder(builder.RootFolder(id), QStringLiteral("Mailbox"), folder_type::kMailbox);
+      builder.AddFolder(builder.RootFolder(id), QStringLiteral("Second"), folder_type::kMailbox);
+      const Id kept = builder.AddFolder(mailbox, QStringLiteral("Kept"), 0);
+      builder.AddFolder(builder.RootFolder(id), QStringLiteral("Sent Items"), folder_type::kSentItems);
+      builder.AddMessage(mailbox, Mail(qPrintable(name + QStringLiteral("-own"))));
+      for (int i = 0; i < 4; ++i) builder.AddMessage(kept, Mail(qPrintable(name + QStringLiteral("-k%1").arg(i))));
+      postoffice::MessageSpec sent = Mail(qPrintable(name + QStringLiteral("-sent")));
+      sent.boxType = box_type::kOutgoing;
+      builder.AddMessage(kept, sent);
+    }
+    builder.Commit();
+  }
+  auto sound = store::PostOffice::Open(path);
+  EXPECT_EQ(Tree(*sound, QStringLiteral("u")),
+            QStringList({"U: ", "U/Mailbox: u-own", "U/Mailbox/Kept: u-k0,u-k1,u-k2,u-k3,u-sent", "U/Second: ",
+                         "U/Sent Items: "}));
+  sound.reset();
+  postoffice::testing::EditStore(
+      path, QStringLiteral("UPDATE messages SET folder = 999 WHERE subject IN ('u-k1', 'u-k3', 'u-sent', 'v-k0')"));
+  auto office = store::PostOffice::Open(path);
+  // What the Mailbox's listings leave to Sent Items goes there.
+  EXPECT_EQ(Tree(*office, QStringLiteral("u")),
+            QStringList({"U: ", "U/Mailbox: u-own,u-k1,u-k3 (unchecked)", "U/Mailbox/Kept: u-k0,u-k2", "U/Second: ",
+                         "U/Sent Items: "}));
+  const std::vector<store::RowId> folders = office->ChildFolders(office->RootFolder(office->FindUser("u")->id)->id);
+  ASSERT_EQ(folders.size(), 3u);
+  const QString shown = QStringLiteral("%1 of this mailbox %2 a folder that the post office file %3 does not hold; %4 "
+                                       "shown in this folder.");
+  EXPECT_EQ(office->FolderMessages(*office->Folder(folders[0])).unchecked, shown.arg("2 items", "name", path, "they are"));
+  const store::ItemIds sentItems = office->SentItemsMessages(*office->Folder(folders[2]));
+  EXPECT_EQ(Subjects(*office, sentItems), QStringList{"u-sent"});
+  EXPECT_EQ(sentItems.unchecked, shown.arg("1 item", "names", path, "it is"));
+  EXPECT_EQ(Tree(*office, QStringLiteral("v")),
+            QStringList({"V: ", "V/Mailbox: v-own,v-k0 (unchecked)", "V/Mailbox/Kept: v-k1,v-k2,v-k3,v-sent",
+                         "V/Second: ", "V/Sent Items: "}));
+}
+
+// A folder whose row can be read only as far as its place in the tree (its name's pages damaged)
+// is shown where it sits, under a name that says so, with its items and sub-folders; its list says
+// why. The other folders read as before.
+TEST(DamagedPostOffice, AFolderWhoseNameCannotBeReadIsShownWithItsItemsAndSaysWhy) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("po.db"));
+  {
+    PostOfficeBuilder builder(path, QStringLiteral("UNNAMED"));
+    const Id u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
+    const Id damaged = builder.AddFolder(builder.RootFolder(u), QString(12000, u'n'), 0);
+    builder.AddMessage(damaged, Mail("d0"));
+    builder.AddMessage(damaged, Mail("d1"));
+    builder.AddMessage(builder.AddFolder(damaged, QStringLiteral("Below"), 0), Mail("b0"));
+    builder.AddMessage(builder.AddFolder(builder.RootFolder(u), QStringLiteral("Kept"), 0), Mail("k0"));
+    builder.Commit();
+  }
+  postoffice::testing::DamagePages(path, "folders", DamagedPages::Overflow);
+  auto office = store::PostOffice::Open(path);
+  const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
+  const std::vector<store::RowId> folders = office->ChildFolders(office->RootFolder(u.id)->id);
+  ASSERT_EQ(folders.size(), 2u);
+  const QString name = QStringLiteral("Folder %1 (its name cannot be read)").arg(folders[0]);
+  EXPECT_EQ(Tree(*office, QStringLiteral("u")),
+            QStringList({"U: ", "U/" + name + ": d0,d1 (unchecked)", "U/" + name + "/Below: b0", "U/Kept: k0"}));
+  EXPECT_EQ(office->FolderMessages(*office->Folder(folders[0])).unchecked,
+            QStringLiteral("The name and type of this folder cannot be read; it is shown as \"%1\". The post office "
+                           "file %2 cannot be read: it is damaged or not a post office (database disk image is "
+                           "malformed).")
+                .arg(name, path));
+}
+
 }  // namespace
 }  // namespace groupwise

@@ -21,8 +21,9 @@ void EditStore(const QString& path, const QString& sql);
 // Raises std::runtime_error when the file holds no such table or index.
 void DamagePages(const QString& path, const char* tableOrIndex, DamagedPages which);
 
-// One page of the index holds fewer entries than it did: readers that go by the index miss rows
-// without an error, and SQLite's quick check finds the damage.
+// One page of the index (or of a table without rowids, which SQLite keeps as one) holds fewer
+// entries than it did: readers that go by it miss rows without an error, and SQLite's quick check
+// finds the damage.
 void DropIndexEntries(const QString& path, const char* index);
 
 // One value of the key that an index holds for a row.
