@@ -39,7 +39,7 @@ GrownFolderPath GrownFolderPath::Below(const QString& level, bool keepText) cons
     }
   } else {
     below.shownEnd_ += u'\\' + ShownFolderPath(level);
-    if (below.shownEnd_.size() > 2 * kKeptEnd) below.shownEnd_ = below.shownEnd_.right(kKeptEnd);
+    if (below.shownEnd_.size() > kKeptEnd) below.shownEnd_ = below.shownEnd_.right(kKeptEnd);
   }
   return below;
 }
