@@ -31,7 +31,7 @@ QString NotFoundAfterStartText() {
 }
 
 // A path the slot would cut could name another folder than the one asked for: it is not sent.
-bool FitsSlot(const QString& path) { return path.size() < kSlotUnits; }
+bool FitsSlot(const QString& path) { return ReaderClient::FolderPathFits(path.size()); }
 
 // A new transfer file path in the preview folder; empty when there is no private temporary
 // folder, so that Wellhead writes nothing.
@@ -90,11 +90,18 @@ QString ReaderClient::FolderNotFoundText(const QString& path) {
 }
 
 QString ReaderClient::FolderPathTooLongText(const QString& path) {
-  return QStringLiteral("The GroupWise folder \"%1\" cannot be read: its path is %2 characters long, more than the "
-                        "%3 a request to \"%4\" can hold.")
-      .arg(ShownValue(ShownFolderPath(path)), QString::number(path.size()), QString::number(kSlotUnits - 1),
-           QLatin1String(kReaderExeName));
+  return FolderPathTooLongText(ShownValue(ShownFolderPath(path)), path.size());
 }
+
+QString ReaderClient::FolderPathTooLongText(const QString& shownPath, qsizetype length) {
+  // The user sees "\" between the levels where a request writes the separator's 9 characters.
+  return QStringLiteral("The GroupWise folder \"%1\" cannot be read: its path counts %2 characters, each \"\\\" between "
+                        "its levels as %5, more than the %3 a request to \"%4\" can hold.")
+      .arg(shownPath, QString::number(length), QString::number(kSlotUnits - 1), QLatin1String(kReaderExeName),
+           QString::number(kFolderPathSeparator.size()));
+}
+
+bool ReaderClient::FolderPathFits(qsizetype length) { return length < kSlotUnits; }
 
 template <typename Payload>
 ReaderClient::Outcome ReaderClient::Send(const win::WindowHandle& reader, int code, const Payload& payload,

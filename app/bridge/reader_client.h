@@ -109,6 +109,10 @@ class ReaderClient {
   static QString ReaderBusyText();
   static QString FolderNotFoundText(const QString& path);
   static QString FolderPathTooLongText(const QString& path);
+  // The same for a path known by how ShownValue shows it and by its length as a request writes it.
+  static QString FolderPathTooLongText(const QString& shownPath, qsizetype length);
+  // TRUE when a request can carry the path whole.
+  static bool FolderPathFits(qsizetype length);
   static QString FolderNotReadText(const QString& path);
 
  private:

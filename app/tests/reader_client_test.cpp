@@ -345,11 +345,19 @@ TEST_F(ClientConversation, AFolderPathLongerThanItsSlotIsNotSentAndItsFolderFail
   EXPECT_FALSE(client_.TransferFolder(tooLong, error, &gone));
   EXPECT_FALSE(gone);
   const QString failure = QStringLiteral("The GroupWise folder \"") + ShownValue(ShownFolderPath(tooLong)) +
-                          "\" cannot be read: its path is 1024 characters long, more than the 1023 a request to "
-                          "\"Wellhead.exe\" can hold.";
+                          "\" cannot be read: its path counts 1024 characters, each \"\\\" between its levels as 9, "
+                          "more than the 1023 a request to \"Wellhead.exe\" can hold.";
   EXPECT_EQ(error, failure);
   EXPECT_EQ(client_.ListFolder(tooLong), ReaderClient::Outcome::Failed);
   EXPECT_EQ(client_.TakeListingFailure(), failure);
+  // 83 levels of four letters show as 422 characters: the text says how the 1086 are counted.
+  QString deep = QStringLiteral("Mailbox");
+  for (int level = 0; level < 83; ++level) deep += QStringLiteral("<<GWTAG>>abcd");
+  ASSERT_EQ(ShownFolderPath(deep).size(), 422);
+  EXPECT_FALSE(client_.TransferFolder(deep, error, &gone));
+  EXPECT_TRUE(error.endsWith(QStringLiteral("\" cannot be read: its path counts 1086 characters, each \"\\\" between its "
+                                            "levels as 9, more than the 1023 a request to \"Wellhead.exe\" can hold.")))
+      << error.toStdString();
   const auto requests = wellhead.requests();
   ASSERT_EQ(requests.size(), 1);
   EXPECT_EQ(SlotText(ReadPayload<ST_GW_PATH_MSG>(requests[0].second)->path), fits);

@@ -17,6 +17,7 @@
 #include "app/views/image_strips.h"
 #include "app/views/view_roles.h"
 #include "model/helpers/folder_paths.h"
+#include "reader/protocol/folder_kind.h"
 
 namespace {
 
@@ -91,9 +92,9 @@ void CQvFoldersTree::OnSelectFolder() {
 QString CQvFoldersTree::GetItemPath(QTreeWidgetItem* item) const {
   if (!item) item = contextItem_;
   if (!item) return {};
-  QString path = item->text(0);
+  QString path = ReaderPathLevel(item->text(0), NameOccurrenceOf(*item));
   for (QTreeWidgetItem* up = item->parent(); up && up->parent(); up = up->parent())
-    path = up->text(0) + kFolderPathSeparator + path;
+    path = ReaderPathLevel(up->text(0), NameOccurrenceOf(*up)) + kFolderPathSeparator + path;
   return path;
 }
 
@@ -103,6 +104,12 @@ QTreeWidgetItem* CQvFoldersTree::InsertSorted(QTreeWidgetItem* parent, const QSt
   node->setData(0, kFolderKindRole, folderKind);
   node->setData(0, kItemDataRole, itemData);
   node->setIcon(0, FolderKindIcon(folderKind));
+  // Records come in the reader's order: a name already met under the parent makes this a later one.
+  // A new top item starts a new tree. Accounts are found by their names alone, and so is the
+  // trash, which is no folder of the tree.
+  if (!parent) nameCounts_.clear();
+  if (parent && parent->parent() && folderKind != folder_kind::kTrash)
+    node->setData(0, kNameOccurrenceRole, ++nameCounts_[parent][ComparableFolderName(text)]);
   // After every sibling that does not sort after the text; the siblings are in that order, so the
   // place is found by halving.
   const int count = parent ? parent->childCount() : topLevelItemCount();

@@ -2,9 +2,11 @@
 // and the banner strip below it.
 #pragma once
 
+#include <QHash>
 #include <QMenu>
 #include <QTreeWidget>
 #include <QWidget>
+#include <unordered_map>
 
 class CMainFrame;
 
@@ -22,7 +24,7 @@ class CQvFoldersTree : public QTreeWidget {
   // Runs one command of the tree's context menu (or routed to it by the frame).
   void OnContextCommand(int command);
   // Inserts a node of a folder kind below parent among its siblings sorted by text, and opens
-  // the parent.
+  // the parent; the node keeps which of the siblings of its name it is (kNameOccurrenceRole).
   QTreeWidgetItem* InsertSorted(QTreeWidgetItem* parent, const QString& text, int folderKind,
                                 int itemData);
 
@@ -45,6 +47,8 @@ class CQvFoldersTree : public QTreeWidget {
   CMainFrame& frame_;
   QTreeWidgetItem* contextItem_ = nullptr;
   QMenu contextMenu_;
+  // How many children of each parent have each comparable name, since the last top item.
+  std::unordered_map<const QTreeWidgetItem*, QHash<QString, int>> nameCounts_;
 };
 
 class CQvFolderView : public QWidget {

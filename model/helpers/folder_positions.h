@@ -15,7 +15,8 @@
 class FolderPositions {
  public:
   // The child with that comparable name of the collection the walk reads (reached by the path),
-  // or an empty holder. The child at its remembered position is taken when it still has the
+  // or an empty holder; a name that is a reader-path level with an occurrence (ReaderPathLevel)
+  // means that one of the children whose names compare equal. The child at its remembered position is taken when it still has the
   // name. Otherwise, unless missingIsKnown and the positions know the collection without the
   // name, every child is read and the positions learn where each name is; beforeRead is asked
   // before each read, and false ends the walk with what it found and nothing learnt.
@@ -30,11 +31,12 @@ class FolderPositions {
   void Clear() { collections_.clear(); }
 
  private:
-  // A collection walked whole while it had `count` children: the position (1-based) of the first
-  // child with each comparable name.
+  // A collection walked whole while it had `count` children: the position (1-based) of each child
+  // by its comparable name, the second and later of one name by their reader-path levels.
   struct Children {
     int count = 0;
     QHash<QString, int> positions;
+    QHash<QString, int> occurrences;  // how many children have each comparable name
   };
   QHash<QString, Children> collections_;
 };

@@ -111,6 +111,10 @@ QString BuildUniqueFilePath(const QString& folder, QString& name, QString& exten
   return JoinFilePath(target, name, extension);
 }
 
+QString NumberedName(const QString& name, qint64 counter) {
+  return CandidateName(name, QString::number(counter), QString());
+}
+
 bool FileExists(QString folder, QString name, QString extension) {
   folder = folder.trimmed();
   name = name.trimmed();

@@ -8,6 +8,10 @@
 // "/") gets its last level created; any other text names one sub-folder of the program folder.
 QString BuildUniqueFilePath(const QString& folder, QString& name, QString& extension);
 
+// The name with the counter, as a file of a name already taken gets it: cut so that both fit one
+// component.
+QString NumberedName(const QString& name, qint64 counter);
+
 // Something exists at folder/name[.extension] (all three trimmed); FALSE for an empty folder or
 // name without looking.
 bool FileExists(QString folder, QString name, QString extension);

@@ -187,8 +187,9 @@ void FolderRun::ProcessTreeItem(const RunFolderNode& node) {
 void FolderRun::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
   if (!node.IsFolder() || state_.IsStopping()) return;
   currentSourceItem_ = &node;
-  folderRefusal_.clear();
-  const RunFolderRow row = kind_.PrepareFolderTarget(node);
+  folderRefusal_ = node.pathRefusal;
+  // A folder that cannot be asked for gets no target folder: it would stay empty.
+  const RunFolderRow row = folderRefusal_.isEmpty() ? kind_.PrepareFolderTarget(node) : kind_.NotExportedFolderRow(node);
   if (!reader_) return;
   AddFolderRow(row, node.folderPath, folderRefusal_, noTransfer);
   if (noTransfer || !folderRefusal_.isEmpty()) return;

@@ -29,7 +29,12 @@ QString LevelsBelow(const QString& targetFolder, const QStringList& sourceLevels
 
 bool ByLevels(const RunFolderNode& folder, bool byFolderName) { return byFolderName && !folder.text.isEmpty(); }
 
-QStringList SourceLevels(const RunFolderNode& folder) { return folder.folderPath.split(kFolderPathSeparator); }
+// The mailbox, then the folders by the names that tell siblings of one name apart on disk.
+QStringList SourceLevels(const RunFolderNode& folder) {
+  QStringList levels{SplitReaderLevel(folder.folderPath.section(kFolderPathSeparator, 0, 0)).name};
+  if (!folder.paths.savedPath.isEmpty()) levels += folder.paths.savedPath.split(kFolderPathSeparator);
+  return levels;
+}
 
 }  // namespace
 

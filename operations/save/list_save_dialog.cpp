@@ -14,6 +14,7 @@
 #include "app/views/item_view.h"
 #include "app/views/view_roles.h"
 #include "model/helpers/folder_paths.h"
+#include "model/helpers/unique_path.h"
 #include "model/item/item.h"
 #include "operations/run/run_end_text.h"
 #include "operations/run/run_messages.h"
@@ -148,10 +149,13 @@ void CListSaveDialog::OnOK() {
   log_.Begin(runName_);
 
   // By folder name: one level per level of the folder selected in the main window, each name
-  // cleaned on its own.
+  // cleaned on its own; a later sibling of one name is numbered as a file of a name taken is.
   const QString selectedPath = frame_.GetSelectedFolderPath();
-  const QStringList levels =
-      selectedPath.isEmpty() ? QStringList() : selectedPath.split(kFolderPathSeparator);
+  QStringList levels;
+  for (const QString& level : selectedPath.isEmpty() ? QStringList() : selectedPath.split(kFolderPathSeparator)) {
+    const ReaderLevel split = SplitReaderLevel(level);
+    levels << (split.occurrence > 1 ? NumberedName(split.name, split.occurrence - 1) : split.name);
+  }
   baseFolder_ = SaveFolderTarget(targetFolder, group_->ByFolderName() != 0, levels);
 
   RunInputs inputs;

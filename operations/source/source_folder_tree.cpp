@@ -111,19 +111,24 @@ bool HasCheckedProcessableFolder(const QTreeWidgetItem* item, const CSourceFolde
 
 QString CSourceFolderTree::GetFolderPath(const QTreeWidgetItem* item) const {
   if (!item) return {};
-  QString path = item->text(0);
+  QString path = GetReaderLevel(item);
   for (const QTreeWidgetItem* ancestor = item->parent(); ancestor && ancestor->parent(); ancestor = ancestor->parent())
-    path = ancestor->text(0) + kFolderPathSeparator + path;
+    path = GetReaderLevel(ancestor) + kFolderPathSeparator + path;
   return path;
+}
+
+QString CSourceFolderTree::GetReaderLevel(const QTreeWidgetItem* item) const {
+  const QTreeWidgetItem* mainItem = MainItemOf(item);
+  return ReaderPathLevel(item->text(0), mainTree_ && mainItem ? mainTree_->GetNameOccurrence(mainItem) : 1);
 }
 
 TargetFolderPath CSourceFolderTree::GetTargetFolderPath(const QTreeWidgetItem* item) const {
   if (!item || GetItemKind(item) == folder_display::kAccountRoot) return {};
-  TargetFolderPath paths{SafeTargetLevel(GetMappedItemText(item)), item->text(0), GetItemMessageClass(item)};
+  TargetFolderPath paths{GetTargetLevel(item), item->text(0), GetItemMessageClass(item), {}};
   for (const QTreeWidgetItem* ancestor = item->parent();
        ancestor && ancestor->parent() && GetItemKind(ancestor) != folder_display::kAccountRoot; ancestor = ancestor->parent()) {
     paths.classChain = GetItemMessageClass(ancestor) + kFolderPathSeparator + paths.classChain;
-    paths.targetPath = SafeTargetLevel(GetMappedItemText(ancestor)) + kFolderPathSeparator + paths.targetPath;
+    paths.targetPath = GetTargetLevel(ancestor) + kFolderPathSeparator + paths.targetPath;
     paths.sourcePath = ancestor->text(0) + kFolderPathSeparator + paths.sourcePath;
   }
   return paths;
@@ -157,6 +162,10 @@ QString GetDefaultMessageClass(int folderKind) {
 QString CSourceFolderTree::GetItemMessageClass(const QTreeWidgetItem* item) const {
   const QTreeWidgetItem* mainItem = MainItemOf(item);
   return GetDefaultMessageClass(mainTree_ && mainItem ? mainTree_->GetFolderKind(mainItem) : 0);
+}
+
+QString CSourceFolderTree::GetTargetLevel(const QTreeWidgetItem* item) const {
+  return SafeTargetLevel(GetMappedItemText(item));
 }
 
 QString CSourceFolderTree::GetMappedItemText(const QTreeWidgetItem* item) const {

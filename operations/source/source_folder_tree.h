@@ -17,6 +17,9 @@ struct TargetFolderPath {
   QString targetPath;  // mapped names, without the mailbox level
   QString sourcePath;  // GroupWise names, without the mailbox level
   QString classChain;  // default message class of each level
+  // GroupWise names as folders on disk take them, without the mailbox level; set by a run's copy
+  // of the tree, which also tells apart sibling levels of one name in it and in targetPath.
+  QString savedPath;
 };
 
 class CSourceFolderTree : public QTreeWidget {
@@ -43,8 +46,12 @@ class CSourceFolderTree : public QTreeWidget {
   bool HasCheckedItem(const QTreeWidgetItem* item) const;
   // The "<<GWTAG>>" path that names the folder to the reader, mailbox first.
   QString GetFolderPath(const QTreeWidgetItem* item) const;
+  // The item's level of that path: its text, and which of the siblings of its name it is.
+  QString GetReaderLevel(const QTreeWidgetItem* item) const;
   // All empty for no item and for a mailbox.
   TargetFolderPath GetTargetFolderPath(const QTreeWidgetItem* item) const;
+  // The item's level of a target path: its mapped text, made safe to name a folder on disk.
+  QString GetTargetLevel(const QTreeWidgetItem* item) const;
   QString GetItemMessageClass(const QTreeWidgetItem* item) const;
   // The item's text, or the Outlook name mapped to it.
   QString GetMappedItemText(const QTreeWidgetItem* item) const;

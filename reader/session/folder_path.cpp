@@ -9,17 +9,6 @@
 namespace reader {
 namespace {
 
-
-// A folder name as path segments and folder names are compared: a blank name stands for
-// "Unknown", leading white space does not count, letter case does not count. Segments and the
-// folders' own names go through the same form, so a name that begins with a blank still resolves.
-QString ComparableFolderName(QString name) {
-  if (name.trimmed().isEmpty()) name = QStringLiteral("Unknown");
-  qsizetype lead = 0;
-  while (lead < name.size() && name.at(lead).isSpace()) ++lead;
-  return name.mid(lead).toUpper();
-}
-
 // Walks the segments after the account segment from the root down; the current folder ends at
 // the last folder reached.
 bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QString& path, int separators,
@@ -173,7 +162,10 @@ bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorT
 
 bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& folders, const QString& collectionPath) {
   WriteLog("Start Get Folders Handle");
-  folderName = ComparableFolderName(folderName);
+  // Segments and the folders' own names go through the same form, so a name that begins with a
+  // blank still resolves; a segment may say which of the sub-folders of that name it means.
+  const ReaderLevel level = SplitReaderLevel(folderName);
+  folderName = ReaderPathLevel(ComparableFolderName(level.name), level.occurrence);
   if (folders.IsEmpty()) return false;
   // What failed among the sub-folders is why the folder was not found, if it was not.
   QString failure;

@@ -148,8 +148,9 @@ class CQvGWSession {
   void NotePostOfficeDamage(com::DispatchDriver& account);
   QStringList TakePostOfficeDamage();
 
-  // Folder paths: account segment and folder names joined with kFolderPathSeparator. The
-  // resolved folder is left in the current folder.
+  // Folder paths: account segment and folder names joined with kFolderPathSeparator, a name
+  // followed by kFolderOccurrenceMarker and a count where it means a later sibling of that name.
+  // The resolved folder is left in the current folder.
   bool GetFolderHandle(const QString& folderPath, QString& errorText);
   bool GetSingleLoginFolderHandle(const QString& folderPath, QString& errorText);
   bool GetAddressBookInfo(const QString& folderPath, QString& errorText);

@@ -243,10 +243,11 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
   const QString shownPath = "Mailbox\\" + cutName;
   EXPECT_TRUE(grid_.contains(QStringLiteral("%1|%1|%2|%2|0|0|Completed").arg(shownPath).arg(kLongNameItems)))
       << grid_.join('\n').toStdString();
-  ASSERT_EQ(failedTips.size(), 2) << grid_.join('\n').toStdString();
-  for (const QString& tip : failedTips)
-    EXPECT_TRUE(tip.contains(QStringLiteral("characters long, more than the 1023 a request to \"Wellhead.exe\" can hold.")))
-        << tip.toStdString();
+  // The two levels whose paths no request holds are refused with why, and get no target folder.
+  const QStringList refused =
+      grid_.filter(QStringLiteral("levels as 9, more than the 1023 a request to \"Wellhead.exe\" can hold."));
+  ASSERT_EQ(refused.size(), 2) << grid_.join('\n').toStdString();
+  EXPECT_TRUE(failedTips.isEmpty()) << failedTips.join('\n').toStdString();
   EXPECT_NE(dialogs_.messageTexts().last(), "Process completed successfully.");
 
   const QString file = dir_.filePath("out/Alice Archer.pst");
@@ -260,7 +261,8 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
   EXPECT_EQ(bodies.value("Hostile Contacts").value(2), 1'000'000);
   EXPECT_EQ(items.value(cutName).size(), kLongNameItems);
   EXPECT_TRUE(items.contains(QString(250, u'C')));
-  EXPECT_EQ(items.value(QString(250, u'E')), QStringList());
+  EXPECT_FALSE(items.contains(QString(250, u'D')));
+  EXPECT_FALSE(items.contains(QString(250, u'E')));
   // pffexport finds them too.
   QStringList expected{"Hostile: After 1", "Hostile: After 9", "After A", "After B"};
   for (int i = 1; i <= kLongNameItems; i += 33) expected << cutName + QStringLiteral(": Item %1").arg(i);

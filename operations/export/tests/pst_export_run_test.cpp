@@ -72,7 +72,7 @@ struct ExportRunFixture {
   ~ExportRunFixture() { dlclose(library); }
 
   void PrepareFolder(const QString& name) {
-    page.currentFolder = {name, name, QStringLiteral("IPM.NOTE")};
+    page.currentFolder = {name, name, QStringLiteral("IPM.NOTE"), {}};
     QString errorText;
     run.PrepareFolder(page.currentFolder, errorText);
   }

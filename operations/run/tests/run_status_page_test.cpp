@@ -12,6 +12,8 @@
 #include <mutex>
 
 #include "model/item/item.h"
+#include "app/bridge/reader_client.h"
+#include "common/shown_value.h"
 #include "operations/run/run_sheet.h"
 #include "operations/run/run_status_page.h"
 #include "operations/run/tests/scripted_run_reader.h"
@@ -106,7 +108,9 @@ struct RunWizard {
   CSourceFolderPage* folderPage = new CSourceFolderPage;
   TestRunPage* page = new TestRunPage;
 
-  RunWizard() {
+  // grow adds to the main tree before the wizard copies it.
+  explicit RunWizard(const std::function<void(RunWizard&)>& grow = {}) {
+    if (grow) grow(*this);
     reader.folders = {{"Acme<<GWTAG>>Inbox", {"a1", "f2", "x3"}},
                       {"Acme<<GWTAG>>Inbox<<GWTAG>>Sub", {"s1"}},
                       {"Acme<<GWTAG>>Calendar<<GWTAG>>Old", {"o1", "o2"}},
@@ -408,6 +412,62 @@ TEST(RunStatusPage, AFolderContinuedInANewRowKeepsItsRemainingItems) {
                                         "Calendar\\Old|T:Calendar\\Old|1|1|0|0|Completed", "Inbox|T:Inbox|3|2|1|1|Completed",
                                         "Inbox\\Sub|T:Inbox\\Sub|1|1|0|0|Completed", "Inbox|T:Inbox|2|2|0|0|Completed"}));
   EXPECT_TRUE(wizard.page->prepareOnUiThread);
+}
+
+// A chain of folders below Acme/Inbox/Sub whose deeper paths no request can carry: those are
+// refused, named with their paths as the user sees them and the reason, without a target folder;
+// the levels above go as usual.
+TEST(RunStatusPage, FoldersWhosePathsNoRequestHoldsAreRefusedWithoutTargetsAndTheRestGoes) {
+  constexpr int kLevels = 100;
+  const QString level = QStringLiteral("abcdefghi");
+  std::vector<QTreeWidgetItem*> chain;
+  RunWizard wizard([&](RunWizard& w) {
+    QTreeWidgetItem* parent = w.sub;
+    for (int i = 0; i < kLevels; ++i) chain.push_back(parent = w.main.AddFolder(parent, level));
+  });
+  QString readerPath = QStringLiteral("Acme<<GWTAG>>Inbox<<GWTAG>>Sub");
+  QString sourcePath = QStringLiteral("Inbox<<GWTAG>>Sub");
+  QStringList fitting;
+  QStringList refusedRows;
+  QString path = "Acme/Inbox/Sub";
+  for (int i = 0; i < kLevels; ++i) {
+    path += '/' + level;
+    wizard.Find(path)->setCheckState(0, Qt::Checked);
+    readerPath += "<<GWTAG>>" + level;
+    sourcePath += "<<GWTAG>>" + level;
+    if (readerPath.size() <= 1023) {
+      fitting << readerPath;
+      wizard.reader.folders[readerPath] = {};
+      continue;
+    }
+    const QString shown = ShownValue(ShownFolderPath(sourcePath));
+    refusedRows << shown + "|" + shown + "|0|0|0|0|" + ReaderClient::FolderPathTooLongText(readerPath);
+  }
+  ASSERT_EQ(fitting.size(), 55);
+  wizard.Run();
+  for (const QString& refused : refusedRows) EXPECT_TRUE(wizard.Rows().contains(refused)) << refused.toStdString();
+  EXPECT_EQ(wizard.page->prepared.mid(3, fitting.size()), fitting);
+  EXPECT_EQ(wizard.page->prepared.size(), 4 + fitting.size());
+  EXPECT_EQ(wizard.reader.transfers().size(), 4 + fitting.size());
+  EXPECT_EQ(wizard.LastMessage(), "Process completed with 45 folders and 1 item failed.");
+}
+
+// Siblings whose names compare equal: the reader is asked for each by which of them it is, and
+// each gets a target folder of its own, a later one of a name numbered as a file of a name taken is.
+TEST(RunStatusPage, SiblingsOfOneNameAreAskedForApartAndGetTargetsOfTheirOwn) {
+  RunWizard wizard([](RunWizard& w) {
+    for (const char* name : {"Alpha", "ALPHA", " Alpha"}) w.main.AddFolder(w.sub, name);
+  });
+  const QString sub = QStringLiteral("Acme<<GWTAG>>Inbox<<GWTAG>>Sub<<GWTAG>>");
+  const QStringList asked = {sub + " Alpha<<GWNTH>>3", sub + "Alpha", sub + "ALPHA<<GWNTH>>2"};
+  for (const QString& path : asked) wizard.reader.folders[path] = {"i"};
+  for (const char* name : {"Alpha", "ALPHA", " Alpha"}) wizard.Find(QStringLiteral("Acme/Inbox/Sub/") + name)->setCheckState(0, Qt::Checked);
+  wizard.Run();
+  EXPECT_EQ(wizard.page->prepared.mid(3, 3), asked);
+  for (const char* row : {"Inbox\\Sub\\ Alpha|T:Inbox\\Sub\\ Alpha|1|1|0|0|Completed",
+                          "Inbox\\Sub\\Alpha|T:Inbox\\Sub\\Alpha1|1|1|0|0|Completed",
+                          "Inbox\\Sub\\ALPHA|T:Inbox\\Sub\\ALPHA2|1|1|0|0|Completed"})
+    EXPECT_TRUE(wizard.Rows().contains(QLatin1String(row))) << row << "\n" << wizard.Rows().join('\n').toStdString();
 }
 
 TEST(RunStatusPage, ARunThatCannotBeginEndsWithoutRowsAndWithoutSuccess) {

@@ -34,6 +34,8 @@
 #include "operations/source/source_folder_page.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "reader/testing/fixture_post_office.h"
+#include "tools/postoffice/testing/sibling_folders.h"
+#include "tools/postoffice/testing/store_damage.h"
 
 namespace {
 
@@ -56,6 +58,7 @@ class FrameFolderTree : public MainFolderTree {
   QTreeWidgetItem* GetSelectedItem() const override { return tree_.selectedItem(); }
   int GetFolderKind(const QTreeWidgetItem* item) const override { return FolderKindOf(*item); }
   qintptr GetItemData(const QTreeWidgetItem* item) const override { return item->data(0, kItemDataRole).toInt(); }
+  int GetNameOccurrence(const QTreeWidgetItem* item) const override { return NameOccurrenceOf(*item); }
 
  private:
   CQvFoldersTree& tree_;
@@ -184,6 +187,45 @@ TEST_F(SaveThroughWellhead, DemoMailboxSavesToMsgAndEmlTreesThatIndependentReade
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), subjects);
     sheet_.reset();
   }
+}
+
+class SaveSiblingFoldersThroughWellhead : public SaveThroughWellhead {
+ protected:
+  void SetUp() override {
+    postoffice::testing::EditStore(postOffice_.folder() + "/postoffice.db", postoffice::testing::SiblingFoldersSql());
+    SaveThroughWellhead::SetUp();
+  }
+};
+
+// Sibling folders whose names compare equal are each saved once into a folder of their own: by
+// Python's e-mail parser, each folder on disk holds the subjects of one of them. The long names
+// pass the path's length limit, which cuts them where they agree: their items go in one folder.
+TEST_F(SaveSiblingFoldersThroughWellhead, EachGoesOnceIntoAFolderOfItsOwn) {
+  const QString target = dir_.filePath("eml");
+  CSaveStatusPage* page = Save(target, true, {"Projects"});
+  ASSERT_NE(page, nullptr);
+  QProcess python;
+  python.start("/usr/bin/python3",
+               {"-c",
+                "import email,email.policy,os,sys\n"
+                "for d in sorted(os.listdir(sys.argv[1])):\n"
+                "  names = [email.message_from_binary_file(open(os.path.join(sys.argv[1], d, f), 'rb'),\n"
+                "           policy=email.policy.default)['subject'] for f in os.listdir(os.path.join(sys.argv[1], d))]\n"
+                "  print(','.join(sorted(names)))\n",
+                target + "/Alice Archer/Mailbox/Projects"});
+  ASSERT_TRUE(python.waitForFinished(30000));
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  QStringList found = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  QStringList expected;
+  for (qsizetype sibling = 0; sibling < 3; ++sibling)
+    expected << postoffice::testing::SiblingFolderSubjects(sibling).join(',');
+  QStringList cut = postoffice::testing::SiblingFolderSubjects(3) + postoffice::testing::SiblingFolderSubjects(4);
+  cut.sort();
+  expected << cut.join(',');
+  found.sort();
+  expected.sort();
+  EXPECT_EQ(found, expected) << FilesBelow(target).join('\n').toStdString();
+  sheet_.reset();
 }
 
 // What mail and calendar programs find in the demo items saved as .eml, by class: Python's

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QTreeWidget>
 
+#include "model/helpers/folder_paths.h"
 #include "operations/source/main_window_links.h"
 
 // Handles what is waiting, including what the handled messages post in turn.
@@ -35,6 +36,14 @@ class FakeMainFolderTree : public QTreeWidget, public MainFolderTree {
   int GetFolderKind(const QTreeWidgetItem* item) const override { return item->data(0, Qt::UserRole).toInt(); }
   qintptr GetItemData(const QTreeWidgetItem* item) const override {
     return item->data(0, Qt::UserRole + 1).value<qintptr>();
+  }
+  // Folders are added in the reader's order, as the bridge adds them; mailboxes go by name alone.
+  int GetNameOccurrence(const QTreeWidgetItem* item) const override {
+    int occurrence = 1;
+    const QTreeWidgetItem* parent = item->parent();
+    for (int i = 0; parent && parent->parent() && parent->child(i) != item; ++i)
+      if (ComparableFolderName(parent->child(i)->text(0)) == ComparableFolderName(item->text(0))) ++occurrence;
+    return occurrence;
   }
 
  private:

@@ -162,18 +162,38 @@ FolderPlacement::FolderPlacement(Database& db, int64_t maxDepth) {
     std::erase(children[*row.parent], folder);
   }
 
-  // Every folder now hangs from one top, so each is met once on the way down.
+  // Every folder now hangs from one top, so each is met once on the way down. The sub-folders of a
+  // folder maxDepth levels deep are left out of the tree, each named in its mailbox's notes: the
+  // rest of the post office stays readable.
+  std::unordered_map<RowId, qsizetype> uncounted;  // by user
   std::vector<std::pair<RowId, int64_t>> levels;
   for (const auto& [user, top] : tops) levels.emplace_back(top, 1);
   while (!levels.empty()) {
     const auto [id, depth] = levels.back();
     levels.pop_back();
-    if (depth > maxDepth)
-      throw StoreError(QStringLiteral("The post office file %1 cannot be opened: its folders nest more than %2 levels deep.")
-                           .arg(ShownValue(db.path()))
-                           .arg(maxDepth));
-    for (RowId child : SubFolders(id)) levels.emplace_back(child, depth + 1);
+    if (depth < maxDepth) {
+      for (RowId child : SubFolders(id)) levels.emplace_back(child, depth + 1);
+      continue;
+    }
+    for (RowId child : SubFolders(id)) {
+      const RowId user = folders.row(child).user;
+      QStringList& notes = notes_[user];
+      if (notes.size() < kNotedFolders)
+        notes.append(QStringLiteral("The folder \"%1\" nests more than %2 levels deep; it is left out with the folders "
+                                    "below it.")
+                         .arg(nameOf(child))
+                         .arg(maxDepth));
+      else
+        ++uncounted[user];
+    }
+    children_.erase(id);
+    placedUnder_.erase(id);
   }
+  for (const auto& [user, count] : uncounted)
+    notes_[user].append(QStringLiteral("%1 more folders nest more than %2 levels deep; they are left out with the "
+                                       "folders below them.")
+                            .arg(count)
+                            .arg(maxDepth));
 }
 
 std::vector<RowId> FolderPlacement::SubFolders(RowId folder) const {

@@ -20,8 +20,8 @@ class Database;
 class FolderPlacement {
  public:
   // Reads every folder of the file from its table, not from the folders' index, which damage
-  // could make lead a folder under another parent; raises StoreError when a tree, with the
-  // placed folders, nests more than maxDepth levels deep.
+  // could make lead a folder under another parent. A folder more than maxDepth levels deep (the
+  // placed folders counted) is left out with what hangs below it, and noted.
   FolderPlacement(Database& db, int64_t maxDepth);
 
   // The user's top folder: the first without a parent, or, in a mailbox without one, the first

@@ -72,7 +72,8 @@ QString DamagedIndexText(const QString& path, const char* what, const QString& l
 }
 
 // Far deeper than any mailbox is kept: every reader of the tree holds each level's folder while
-// it walks the levels below, and each folder's path grows with the depth.
+// it walks the levels below, and each folder's path grows with the depth. Folders deeper are left
+// out of the tree, each named in its mailbox's notes.
 constexpr int64_t kMaxFolderDepth = 10000;
 
 // The list's items could not be checked against the table; the reason is the store's text.

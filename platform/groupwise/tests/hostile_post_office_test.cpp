@@ -13,6 +13,8 @@
 #include "platform/groupwise/login.h"
 #include "platform/groupwise/mime_renderer.h"
 #include "platform/groupwise/objects/objects.h"
+#include "platform/groupwise/store/database.h"
+#include "platform/groupwise/store/folder_placement.h"
 #include "platform/members/groupwise.h"
 #include "tools/postoffice/post_office_builder.h"
 #include "tools/postoffice/testing/large_messages.h"
@@ -98,8 +100,8 @@ TEST(HostilePostOffice, EndsWithATextInsteadOfWorkWithoutBound) {
       {"hash of an unknown kind", {}, "$sha1$4000000000$X8GbFz2Fv4LyRAmXHG5N$x", "cannot be checked"},
       {"SHA-512 of 1,000 rounds", {}, "$6$rounds=1000$abcdefgh$JDp3E5X2.SHM1z/43TYABRZGdDh6EQgZHB1NFcK84hAL8TApuQN0NFxKAGKO2fSIUfAtq/iEoskWfuRCjnPeu1", ""},
       {"bcrypt of cost 5", {}, "$2b$05$O4NUBXwUaYwNlsX.JKcoD.2fUvmhL2UEB6p5KTK.zNGxxVVbmGR.6", ""},
-      {"folders 10,001 levels deep", [](PostOfficeBuilder& b, Id root) { NestFolders(b, root, 10000); }, nullptr,
-       "its folders nest more than 10000 levels deep"},
+      // Only the folder past the bound is left out; the mailbox opens.
+      {"folders 10,001 levels deep", [](PostOfficeBuilder& b, Id root) { NestFolders(b, root, 10000); }, nullptr, ""},
       {"folders 10,000 levels deep", [](PostOfficeBuilder& b, Id root) { NestFolders(b, root, 9999); }, nullptr, ""},
       {"raw MIME of 200,000 parts", [](PostOfficeBuilder& b, Id root) { b.AddMessage(root, RawMultipart(200000)); },
        nullptr, "The message \"Many parts\" cannot be written as a MIME file"},
@@ -149,6 +151,41 @@ TEST(HostilePostOffice, EndsWithATextInsteadOfWorkWithoutBound) {
     EXPECT_TRUE(text.contains(QLatin1String(c.refusal))) << text.toStdString();
     EXPECT_FALSE(QFile::exists(out)) << "nothing is written for a message refused";
   }
+}
+
+// Folders deeper than the bound are left out of the tree with what hangs below them, each named
+// with why in its mailbox's notes; every folder above the bound stays, in every mailbox.
+TEST(HostilePostOffice, FoldersPastTheDepthBoundAreLeftOutByNameAndTheRestStays) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("po.db"));
+  Id u = 0, v = 0, uRoot = 0, l1 = 0, l2 = 0, v1 = 0, v2 = 0;
+  {
+    PostOfficeBuilder builder(path, QStringLiteral("DEEP"));
+    u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QLatin1String(kPassword)});
+    v = builder.AddUser({QStringLiteral("v"), QStringLiteral("V"), QStringLiteral("v@x"), QLatin1String(kPassword)});
+    uRoot = builder.RootFolder(u);
+    l1 = builder.AddFolder(uRoot, QStringLiteral("L1"), 6);
+    l2 = builder.AddFolder(l1, QStringLiteral("L2"), 6);
+    NestFolders(builder, builder.AddFolder(l2, QStringLiteral("L3"), 6), 3);
+    builder.AddFolder(l2, QStringLiteral("Side"), 6);
+    v1 = builder.AddFolder(builder.RootFolder(v), QStringLiteral("V1"), 6);
+    v2 = builder.AddFolder(v1, QStringLiteral("V2"), 6);
+    builder.AddFolder(v2, QStringLiteral("V3"), 6);
+    builder.Commit();
+  }
+  store::Database db(path, store::Database::Mode::ReadOnly);
+  const store::FolderPlacement placement(db, 3);
+  EXPECT_EQ(placement.SubFolders(uRoot), std::vector<store::RowId>{l1});
+  EXPECT_EQ(placement.SubFolders(l1), std::vector<store::RowId>{l2});
+  EXPECT_TRUE(placement.SubFolders(l2).empty());
+  EXPECT_EQ(placement.SubFolders(v1), std::vector<store::RowId>{v2});
+  EXPECT_TRUE(placement.SubFolders(v2).empty());
+  const auto note = [](const char* name) {
+    return QStringLiteral("The folder \"%1\" nests more than 3 levels deep; it is left out with the folders below it.")
+        .arg(QLatin1String(name));
+  };
+  EXPECT_EQ(placement.Notes(u), (QStringList{note("L3"), note("Side")}));
+  EXPECT_EQ(placement.Notes(v), QStringList{note("V3")});
 }
 
 // A message with one text field beyond what the store reads is found by its item ID and named by

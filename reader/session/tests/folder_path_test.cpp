@@ -184,6 +184,31 @@ TEST_F(FolderPathTest, ANameTooLongForAFileNameGoesOutCutAndItsPathFindsTheFolde
   }
 }
 
+// Siblings whose names compare equal (letter case, a leading blank, long names alike in the 255
+// bytes a name is sent as) are told apart by which of them a path's level says, whether the
+// positions are learnt or remembered; the first goes by its name alone.
+TEST_F(FolderPathTest, SiblingsOfOneNameAreFoundByWhichOfThemThePathSays) {
+  const QString longStart(255, u'L');
+  const QStringList names = {QStringLiteral("Alpha"), QStringLiteral("ALPHA"), QStringLiteral(" Alpha"),
+                             longStart + QStringLiteral("first"), longStart + QStringLiteral("second")};
+  const QStringList levels = {QStringLiteral("Alpha"), QStringLiteral("ALPHA<<GWNTH>>2"), QStringLiteral(" Alpha<<GWNTH>>3"),
+                              longStart, longStart + QStringLiteral("<<GWNTH>>2")};
+  SiblingFolders mailbox(names);
+  QString error;
+  ASSERT_TRUE(session.OfflineLogin(QStringLiteral("sib"), QString::fromLatin1(kPassword), mailbox.Folder(), error, 0))
+      << error.toStdString();
+  for (int round = 0; round < 2; ++round) {
+    for (qsizetype i = names.size() - 1; i >= 0; --i) {
+      SCOPED_TRACE(levels[i].left(40).toStdString());
+      com::SafeReleaseDispatch(session.currentFolder);
+      ASSERT_TRUE(session.GetFolderHandle(QStringLiteral("Sib") + kFolderPathSeparator + levels[i], error));
+      EXPECT_EQ(CurrentFolderName(), names[i]);
+    }
+  }
+  com::SafeReleaseDispatch(session.currentFolder);
+  EXPECT_FALSE(session.GetFolderHandle(QStringLiteral("Sib<<GWTAG>>alpha<<GWNTH>>4"), error));
+}
+
 // A folder is found by its name whatever happened to its siblings since the last path through
 // their parent; a name that is gone is not found.
 TEST_F(FolderPathTest, SiblingsThatChangedBetweenTwoPathsStillResolveByName) {
