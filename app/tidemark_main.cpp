@@ -3,7 +3,9 @@
 #include <QApplication>
 
 #include "app/application/another_instance.h"
+#include "app/application/termination_signals.h"
 #include "app/application/tidemark_app.h"
+#include "app/frame/main_frame.h"
 #include "common/program_info.h"
 #include "model/helpers/single_instance_guard.h"
 #include "operations/frame/frame_operations.h"
@@ -22,6 +24,11 @@ int RunTidemark(int argc, char* argv[]) {
   if (TellWhenAnotherTidemarkRuns(instanceGuard)) return kExitAnotherTidemarkRuns;
   RegisterFrameOperations();
   CTidemarkApp theApp;
+  // A signal to end ends as a confirmed close does, whatever question or run is open.
+  const TerminationSignals endSignals([&theApp](int signal) {
+    if (CMainFrame* frame = theApp.mainFrame()) frame->PrepareToEnd();
+    QCoreApplication::exit(128 + signal);
+  });
   theApp.InitInstance();
   const int result = application.exec();
   theApp.ExitInstance();

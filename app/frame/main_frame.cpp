@@ -351,9 +351,13 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  PrepareToEnd();
+  event->accept();
+}
+
+void CMainFrame::PrepareToEnd() {
   if (bridge_) bridge_->OnShutdownReader();
   SaveLayout();
-  event->accept();
 }
 
 bool CMainFrame::event(QEvent* event) {

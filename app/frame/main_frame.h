@@ -70,6 +70,9 @@ class CMainFrame : public QMainWindow {
 
   void OnAddGroupWise();
   void UpdateCommandStates();
+  // What closing the window does once the user confirmed, short of closing it: Wellhead is told
+  // to quit, the requests to it end and the layout is kept.
+  void PrepareToEnd();
 
  public slots:
   // Posted once the window is on screen: scratch PST session, then Add GroupWise.

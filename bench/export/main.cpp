@@ -2,8 +2,9 @@
 // the main window's bridge through Wellhead, the transfer files and Mailwright into the PST
 // target, then the same mailbox into a live mailbox of a private organisation the way the
 // live-export wizard does, and writes the same payload bytes sequentially to a plain file for
-// comparison. The cost of an item must not grow with the mailbox: the rates at both sizes are
-// printed side by side, and each run's second half beside its first.
+// comparison. The cost of an item must not grow with the mailbox: the rates and the processes'
+// peak memory at both sizes are printed side by side, and each run's second half beside its
+// first.
 //
 //   bench_export [small large [folders]]     (10000 50000 1 unless given)
 //
@@ -153,7 +154,9 @@ struct Figures {
             {"tidemark", PerItem(1000 * end.tidemark.cpuSeconds)},
             {"wellhead", PerItem(1000 * end.wellhead.cpuSeconds)},
             {"tidemarkFaults", PerItem(end.tidemark.pageFaults)},
-            {"wellheadFaults", PerItem(end.wellhead.pageFaults)}};
+            {"wellheadFaults", PerItem(end.wellhead.pageFaults)},
+            {"tidemarkPeak", tidemarkPeak},
+            {"wellheadPeak", wellheadPeak}};
   }
 };
 
@@ -350,10 +353,13 @@ int main(int argc, char** argv) {
     const auto [wellheadA, wellheadB] = both("wellhead");
     const auto [tidemarkFaultsA, tidemarkFaultsB] = both("tidemarkFaults");
     const auto [wellheadFaultsA, wellheadFaultsB] = both("wellheadFaults");
-    std::printf("  %s: %.0f -> %.0f items/s (%.2f x); Tidemark %.2f -> %.2f ms, %.1f -> %.1f faults; "
-                "Wellhead %.2f -> %.2f ms, %.1f -> %.1f faults\n",
-                label, rateA, rateB, rateB / rateA, tidemarkA, tidemarkB, tidemarkFaultsA, tidemarkFaultsB, wellheadA,
-                wellheadB, wellheadFaultsA, wellheadFaultsB);
+    const auto [tidemarkPeakA, tidemarkPeakB] = both("tidemarkPeak");
+    const auto [wellheadPeakA, wellheadPeakB] = both("wellheadPeak");
+    std::printf("  %s: %.0f -> %.0f items/s (%.2f x); Tidemark %.2f -> %.2f ms, %.1f -> %.1f faults, peak memory "
+                "%.0f -> %.0f MB; Wellhead %.2f -> %.2f ms, %.1f -> %.1f faults, peak memory %.0f -> %.0f MB\n",
+                label, rateA, rateB, rateB / rateA, tidemarkA, tidemarkB, tidemarkFaultsA, tidemarkFaultsB,
+                tidemarkPeakA, tidemarkPeakB, wellheadA, wellheadB, wellheadFaultsA, wellheadFaultsB, wellheadPeakA,
+                wellheadPeakB);
   }
   return status;
 }

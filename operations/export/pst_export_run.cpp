@@ -19,6 +19,10 @@ constexpr std::size_t kItemsInFlight = 32;
 // The MIME transfer files those items hold at most, a single larger item aside (the attachment
 // files beside add less again): they lie in the runtime folder, which is memory on most desktops.
 constexpr qint64 kInFlightBytes = 64 * 1024 * 1024;
+// Items handed over between two saves of their folder at most: the run keeps each placed one
+// until the save (to name it, should the save fail), so a folder of any size costs the same
+// memory.
+constexpr std::size_t kPlacedItemsPerSave = 2048;
 
 }  // namespace
 
@@ -131,9 +135,11 @@ bool PstExportRun::HasFolderChain(QString* reason) const {
 }
 
 bool PstExportRun::MakeRoomFor(qint64 transferBytes) {
-  if (!hasItemInFlight_) return true;
-  // A file that may split must know each item's size before the next goes in.
-  const std::size_t left = inputs_.splitLimit ? 0 : kItemsInFlight - 1;
+  const bool saveDue = handedOverSinceSave_ >= kPlacedItemsPerSave;
+  if (!hasItemInFlight_ && !saveDue) return true;
+  // A file that may split must know each item's size before the next goes in; a save must
+  // know each placed item's outcome, so that one that fails names the items it lost.
+  const std::size_t left = inputs_.splitLimit || saveDue ? 0 : kItemsInFlight - 1;
   const qint64 bytesLeft = kInFlightBytes - transferBytes;
   bool folderEnded = false;
   placement_.ServeEventsUntil([&] {
@@ -141,6 +147,7 @@ bool PstExportRun::MakeRoomFor(qint64 transferBytes) {
     folderEnded = observer_.FolderEnding();
     return folderEnded || HasRoom(left, bytesLeft);
   });
+  if (saveDue && !folderEnded) SavePlacedItems();
   return !folderEnded;
 }
 
@@ -159,6 +166,7 @@ void PstExportRun::Place(const ST_GW_ITEM_INFO& item, std::unique_ptr<CQvGWItem>
   inFlightBytes_ += transferBytes;
   inFlight_.push_back(std::move(job));
   hasItemInFlight_ = true;
+  ++handedOverSinceSave_;
   placement_.Start([this, placing] { BuildAndPlace(*placing); });
 }
 
@@ -213,6 +221,7 @@ void PstExportRun::FinishFolder() {
 }
 
 void PstExportRun::SavePlacedItems() {
+  handedOverSinceSave_ = 0;
   std::vector<ST_GW_ITEM_INFO> held;
   {
     std::lock_guard lock(placedMutex_);

@@ -106,7 +106,9 @@ class PstExportRun {
   // --- User-interface thread ---
   // Before an announced item counts: until there is room for another whose transfer files hold
   // transferBytes, serves the thread's events and counts the outcomes of the items placed
-  // meanwhile. False when the folder ended before there was: the item then goes uncounted.
+  // meanwhile; once enough items were placed since the folder's last save, saves it when every
+  // one of them was counted. False when the folder ended before there was: the item then goes
+  // uncounted.
   bool MakeRoomFor(qint64 transferBytes);
   // Hands a fetched item to the placement thread; its outcome is counted later, in order.
   void Place(const ST_GW_ITEM_INFO& item, std::unique_ptr<CQvGWItem> record, qint64 transferBytes);
@@ -170,6 +172,8 @@ class PstExportRun {
   // taken by the commit on either.
   std::mutex placedMutex_;
   std::vector<ST_GW_ITEM_INFO> placedSinceSave_;
+  // Items handed to the placement thread since the last save.
+  std::atomic<std::size_t> handedOverSinceSave_{0};
   // Handed over and not yet counted, oldest first. User-interface thread; the placement thread
   // has each until it is finished.
   std::deque<std::unique_ptr<ItemInFlight>> inFlight_;

@@ -14,8 +14,9 @@ constexpr quint32 kRunOnUiThreadMessage = 0x7F01;
 
 const QString kNotExportedText = QStringLiteral("Not exported");
 
-// What a stop left of a folder: how many of its items, where the reader said how many it holds.
-QString StoppedFolderText(qintptr itemCount, int itemsLeft, int itemsTaken) {
+// What a stop or a skip left of a folder: how many of its items, where the reader said how many
+// it holds.
+QString CutShortFolderText(qintptr itemCount, int itemsLeft, int itemsTaken) {
   if (itemCount >= 0)
     return QStringLiteral("%1 of its %2 items %3 not exported.")
         .arg(itemsLeft)
@@ -128,8 +129,16 @@ void FolderRun::IncrementCell(int column) {
 }
 
 RunFailures FolderRun::Failures() const {
-  return {mailboxesFailed_.load(), foldersFailed_.load(),     itemsFailed_.load(),
-          foldersNotExported_.load(), foldersStopped_.load(), itemsLeftByStop_.load()};
+  RunFailures failures;
+  failures.mailboxes = mailboxesFailed_.load();
+  failures.folders = foldersFailed_.load();
+  failures.items = itemsFailed_.load();
+  failures.foldersNotExported = foldersNotExported_.load();
+  failures.foldersStopped = foldersStopped_.load();
+  failures.itemsLeftByStop = itemsLeftByStop_.load();
+  failures.foldersSkipped = foldersSkipped_.load();
+  failures.itemsLeftBySkip = itemsLeftBySkip_.load();
+  return failures;
 }
 
 // --- The worker's walk ---
@@ -254,12 +263,14 @@ void FolderRun::AddFolderRow(const RunFolderRow& row, const QString& loggedFolde
 RunState::FolderEnd FolderRun::CurrentRowEnd(QString& detail) const {
   RunState::FolderEnd end = state_.CurrentFolderEnd();
   const int itemsLeft = folderItemCount_ >= 0 ? static_cast<int>(folderItemCount_ - folderItemsTaken_) : 0;
-  // A stop that came once every item was announced cut nothing short.
-  if (end == RunState::FolderEnd::Stopped && folderItemCount_ >= 0 && itemsLeft <= 0) end = RunState::FolderEnd::Completed;
+  const bool cutShort = end == RunState::FolderEnd::Stopped || end == RunState::FolderEnd::Skipped;
+  // A stop or a skip that came once every item was announced cut nothing short.
+  if (cutShort && folderItemCount_ >= 0 && itemsLeft <= 0) end = RunState::FolderEnd::Completed;
   // A folder whose every item failed (a full disk) did not complete; an empty one did.
   if (end == RunState::FolderEnd::Completed && rowItems_.EveryItemFailed()) end = RunState::FolderEnd::Failed;
   if (end == RunState::FolderEnd::Failed) detail = rowFailure_;
-  if (end == RunState::FolderEnd::Stopped) detail = StoppedFolderText(folderItemCount_, itemsLeft, folderItemsTaken_);
+  if (end == RunState::FolderEnd::Stopped || end == RunState::FolderEnd::Skipped)
+    detail = CutShortFolderText(folderItemCount_, itemsLeft, folderItemsTaken_);
   return end;
 }
 
@@ -269,9 +280,14 @@ void FolderRun::AccountForRowEnd(RunState::FolderEnd end, const QString& detail)
   accountedEnd_ = end;
   if (end == RunState::FolderEnd::Completed) return;
   if (end == RunState::FolderEnd::Failed) ++foldersFailed_;
+  const int itemsLeft = folderItemCount_ > folderItemsTaken_ ? static_cast<int>(folderItemCount_ - folderItemsTaken_) : 0;
   if (end == RunState::FolderEnd::Stopped) {
     ++foldersStopped_;
-    if (folderItemCount_ > folderItemsTaken_) itemsLeftByStop_ += static_cast<int>(folderItemCount_ - folderItemsTaken_);
+    itemsLeftByStop_ += itemsLeft;
+  }
+  if (end == RunState::FolderEnd::Skipped) {
+    ++foldersSkipped_;
+    itemsLeftBySkip_ += itemsLeft;
   }
   log_.FolderNotCompleted(rowFolder_, QLatin1String(LoggedEnd(end)), detail);
 }

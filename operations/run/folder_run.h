@@ -8,7 +8,7 @@
 // item (mailbox) that cannot be opened, or that fails partway, counts failed and each of its
 // checked folders not transferred gets a row that says so: a run that leaves a mailbox early, or
 // whose reader is gone, still accounts for every folder it leaves. A folder a stop cuts short
-// says so, with how many of its items the stop left. Each failed item is named with its reason on
+// says so, with how many of its items the stop left; so does a folder a skip cuts short. Each failed item is named with its reason on
 // its folder's row and in the run's log (RunLog), which also holds the folders that did not
 // complete and the end. The view learns of rows, counters and the end through FolderRunView.
 //
@@ -101,7 +101,7 @@ class FolderRunView {
   // A row for a folder: running, or refused with the reason.
   virtual void RowAdded(const RunFolderRow& row, const QString& refusal) = 0;
   // The current row's status; a row may close more than once. detail: why a failed row failed,
-  // in the reader's words, or what a stop left of a stopped one; empty when there is nothing to
+  // in the reader's words, or what a stop or a skip left of a folder it cut short; empty when there is nothing to
   // add. failedItems: the lines that name the row's failed items (RowFailedItems), if any.
   virtual void RowClosed(RunState::FolderEnd end, const QString& detail, const QString& failedItems) = 0;
   // Adds 1 to a cell of the current row.
@@ -188,7 +188,8 @@ class FolderRun {
   int ItemsSeen() const { return itemsSeen_.load(); }
   int ItemsProcessedOrFiltered() const { return itemsProcessed_.load(); }
   // What failed so far: items counted RUN_ITEM_FAILED, rows that closed failed or were refused,
-  // top-level items that failed, folders reported not exported, and the folder a stop cut short.
+  // top-level items that failed, folders reported not exported, the folder a stop cut short and
+  // the folders skips cut short.
   RunFailures Failures() const;
   // The run's log file; empty without one.
   QString LogPath() const { return log_.Path(); }
@@ -263,5 +264,7 @@ class FolderRun {
   std::atomic<int> foldersNotExported_{0};
   std::atomic<int> foldersStopped_{0};
   std::atomic<int> itemsLeftByStop_{0};
+  std::atomic<int> foldersSkipped_{0};
+  std::atomic<int> itemsLeftBySkip_{0};
   std::thread worker_;
 };

@@ -14,7 +14,16 @@ QString Enumerated(QStringList parts) {
   return parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
-// "1 mailbox, 2 folders and 3 items failed; 4 folders not exported"; empty when nothing failed.
+// "2 folders stopped with 13 items not exported" (how: "stopped"); empty without such a folder.
+QString CutShortSummary(int folders, int itemsLeft, const char* how) {
+  if (folders <= 0) return {};
+  QString summary = Counted(folders, "folder", "folders") + u' ' + QLatin1String(how);
+  if (itemsLeft > 0) summary += QStringLiteral(" with ") + Counted(itemsLeft, "item", "items") + QStringLiteral(" not exported");
+  return summary;
+}
+
+// "1 mailbox, 2 folders and 3 items failed; 4 folders not exported; 1 folder skipped with 5 items
+// not exported"; empty when nothing failed or was skipped.
 QString FailureSummary(const RunFailures& failures) {
   QStringList failed;
   if (failures.mailboxes > 0) failed << Counted(failures.mailboxes, "mailbox", "mailboxes");
@@ -26,16 +35,10 @@ QString FailureSummary(const RunFailures& failures) {
   QStringList summary;
   if (!failed.isEmpty()) summary << Enumerated(failed) + QStringLiteral(" failed");
   if (!notExported.isEmpty()) summary << Enumerated(notExported) + QStringLiteral(" not exported");
+  if (const QString skipped = CutShortSummary(failures.foldersSkipped, failures.itemsLeftBySkip, "skipped");
+      !skipped.isEmpty())
+    summary << skipped;
   return summary.join(QStringLiteral("; "));
-}
-
-// "1 folder stopped with 13 items not exported."; empty when no folder was cut short.
-QString StopSummary(const RunFailures& failures) {
-  if (failures.foldersStopped <= 0) return {};
-  QString summary = Counted(failures.foldersStopped, "folder", "folders") + QStringLiteral(" stopped");
-  if (failures.itemsLeftByStop > 0)
-    summary += QStringLiteral(" with ") + Counted(failures.itemsLeftByStop, "item", "items") + QStringLiteral(" not exported");
-  return summary + u'.';
 }
 
 }  // namespace
@@ -48,7 +51,9 @@ QString RunEndText(RunEnd end, const RunFailures& failures) {
       return QStringLiteral("Process completed with %1.").arg(summary);
     case RunEnd::Stopped: {
       QStringList texts = {QStringLiteral("Process stop by user.")};
-      if (const QString stop = StopSummary(failures); !stop.isEmpty()) texts << stop;
+      if (const QString stop = CutShortSummary(failures.foldersStopped, failures.itemsLeftByStop, "stopped");
+          !stop.isEmpty())
+        texts << stop + u'.';
       if (!summary.isEmpty()) texts << QStringLiteral("Before the stop %1.").arg(summary);
       return texts.join(u' ');
     }

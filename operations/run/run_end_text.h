@@ -17,6 +17,9 @@ struct RunFailures {
   int itemsLeftByStop = 0;
   // Items of a list the run never reached because the reader was gone.
   int itemsNotExported = 0;
+  // Folders a skip cut short, and how many of their items that left, as for a stop.
+  int foldersSkipped = 0;
+  int itemsLeftBySkip = 0;
 };
 
 // How a run ended.
@@ -28,7 +31,8 @@ enum class RunEnd {
 
 // "Process completed successfully." for a run without failures, else for example "Process
 // completed with 1 mailbox and 3 items failed; 2 folders not exported." (or "2 items not
-// exported" for the items of a list); a stopped run says
+// exported" for the items of a list), with the folders a skip cut short last ("1 folder skipped
+// with 146 items not exported"); a stopped run says
 // "Process stop by user.", followed by the folder it cut short ("1 folder stopped with 13 items
 // not exported.") and what failed before the stop, if anything did; a run that could not go on
 // says "Process could not be completed.", followed by what failed and what it left.

@@ -41,6 +41,7 @@ bool RunState::AnswerSkip(bool yes) {
   {
     std::lock_guard lock(mutex_);
     folderEndsEarly_ = true;
+    skipCameLate_ = transferEnded_;
   }
   Set(RUN_STATE_STOP);
   return true;
@@ -124,6 +125,8 @@ bool RunState::BeginFolder() {
     std::lock_guard lock(mutex_);
     folderEndsEarly_ = false;
     folderFailed_ = false;
+    transferEnded_ = false;
+    skipCameLate_ = false;
   }
   Set(RUN_STATE_RUN);
   // A stop confirmed meanwhile must not be undone by the line above.
@@ -135,6 +138,7 @@ bool RunState::BeginFolder() {
 void RunState::EndFolderTransfer() {
   std::lock_guard lock(mutex_);
   folderRunning_ = false;
+  transferEnded_ = true;
 }
 
 bool RunState::EndTopLevelItem() {
@@ -176,5 +180,5 @@ RunState::FolderEnd RunState::CurrentFolderEnd() const {
   std::lock_guard lock(mutex_);
   if (folderFailed_) return FolderEnd::Failed;
   if (folderStopped_) return FolderEnd::Stopped;
-  return folderEndsEarly_ ? FolderEnd::Skipped : FolderEnd::Completed;
+  return folderEndsEarly_ && !skipCameLate_ ? FolderEnd::Skipped : FolderEnd::Completed;
 }

@@ -21,7 +21,7 @@ class RunState {
   // How the current folder's row ends.
   enum class FolderEnd {
     Completed,
-    Skipped,
+    Skipped,  // a skip came before the folder's transfer returned
     Failed,
     Stopped,  // a stop came before the reader had announced the folder's last item
   };
@@ -109,4 +109,8 @@ class RunState {
   // The current folder's transfer has not returned yet, and a stop came while it had not.
   bool folderRunning_ = false;
   bool folderStopped_ = false;
+  // The current folder's transfer returned, and a skip was confirmed only after that: it cut
+  // nothing short.
+  bool transferEnded_ = false;
+  bool skipCameLate_ = false;
 };

@@ -25,8 +25,14 @@ bool CQvGWSession::GetAllItemFromFolder(const QString& folderPath, QString& erro
   folderReadFailure_.clear();
   if (groupWiseSession.IsEmpty() || folderPath.isEmpty()) return FolderNotFound(errorText);
   com::SafeReleaseDispatch(currentFolder);
-  if (!GetFolderHandle(folderPath, errorText) && FillTrashItems(folderPath, errorText, kTrashRouteSummaries))
+  const bool found = GetFolderHandle(folderPath, errorText);
+  // The look-up ends at a stop where it stands: what it reached is neither missing nor the folder,
+  // and nothing of it is announced.
+  if (StopRequested()) {
+    com::SafeReleaseDispatch(currentFolder);
     return FolderRead(errorText);
+  }
+  if (!found && FillTrashItems(folderPath, errorText, kTrashRouteSummaries)) return FolderRead(errorText);
   if (currentFolder.IsEmpty()) return FolderNotReached(errorText);
   SendAllItemsOfFolder2(currentFolder, errorText);
   WriteLog("Start Get All Item From Folder");

@@ -6,8 +6,12 @@
 // the script's
 // refusing answer and are noted one per line in the file WELLHEAD_AUTOLOGIN_MESSAGES names. Its
 // process ID goes into the file WELLHEAD_AUTOLOGIN_PROCESSES names, so that a test can end a
-// Wellhead that did not end by itself.
+// Wellhead that did not end by itself. With WELLHEAD_AUTOLOGIN_HOLD_STOP_QUESTION set, the first
+// progress dialog asks its stop question while it runs, as a user who presses Stop, and the
+// question waits for an answer nobody gives: it stays open until something closes it.
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
@@ -19,19 +23,47 @@
 #include "reader/session/gw_session.h"
 #include "reader/testing/message_lines.h"
 #include "reader/ui/dlg_add_groupwise.h"
+#include "reader/ui/progress_dialog.h"
 #include "reader/ui/wellhead_dlg.h"
 #include "tools/postoffice/demo_mailbox.h"
 
 namespace {
 
+const bool kHoldStopQuestion = qEnvironmentVariableIsSet("WELLHEAD_AUTOLOGIN_HOLD_STOP_QUESTION");
+
 class NotingDialogService : public ui::ScriptedDialogService {
  public:
   int MessageBox(const ui::MessageRequest& request) override {
-    QFile file(qEnvironmentVariable("WELLHEAD_AUTOLOGIN_MESSAGES"));
-    if (!file.fileName().isEmpty() && file.open(QIODevice::Append))
-      file.write(reader::testing::EncodeMessageLine(request.text));
+    {
+      QFile file(qEnvironmentVariable("WELLHEAD_AUTOLOGIN_MESSAGES"));
+      if (!file.fileName().isEmpty() && file.open(QIODevice::Append))
+        file.write(reader::testing::EncodeMessageLine(request.text));
+    }
+    if (kHoldStopQuestion && request.buttons == ui::MessageButtons::YesNo) {
+      // Open as a box is: a dialog of its owner's.
+      QDialog question(request.owner.data());
+      question.exec();
+      return ui::IDNO;
+    }
     return ScriptedDialogService::MessageBox(request);
   }
+};
+
+// Asks the first progress dialog to stop as its loop takes the first word of its worker (at the
+// latest the end of the work), which waits until the question is over.
+class StopAsker : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MetaCall && !asked_)
+      if (auto* progress = qobject_cast<reader::ProgressDialog*>(watched)) {
+        asked_ = true;
+        progress->reject();
+      }
+    return false;
+  }
+
+ private:
+  bool asked_ = false;
 };
 
 }  // namespace
@@ -49,6 +81,8 @@ int main(int argc, char** argv) {
 
   NotingDialogService boxes;
   ui::ScopedDialogService useScript(boxes);
+  StopAsker stopAsker;
+  if (kHoldStopQuestion) app.installEventFilter(&stopAsker);
   QTimer confirmer;
   const QString proxyUser = qEnvironmentVariable("WELLHEAD_AUTOLOGIN_PROXY_USER");
   QObject::connect(&confirmer, &QTimer::timeout, [&] {

@@ -39,9 +39,16 @@ void ProgressDialog::reject() {
   session->setStopFlag(kRunStatePaused);
   int answer = ui::Dialogs().MessageBox({this, stopQuestion_, "Confirmation", ui::MessageButtons::YesNo});
   // The work may have ended while the question was open: then the answer would stop the next
-  // walk or listing at once, so it is dropped.
-  if (workDone_) return;
+  // walk or listing at once, so it is dropped; so is one that a quit closed.
+  if (workDone_ || endingForQuit_) return;
   session->setStopFlag(answer == ui::IDYES ? kRunStateStop : kRunStateRun);
+}
+
+void ProgressDialog::EndForQuit() {
+  endingForQuit_ = true;
+  session->setStopFlag(kRunStateStop);
+  // The question is a dialog this one owns.
+  for (QDialog* question : findChildren<QDialog*>()) question->reject();
 }
 
 void ProgressDialog::OnWorkDone() {

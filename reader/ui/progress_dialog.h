@@ -20,6 +20,10 @@ class ProgressDialog : public QDialog {
 
   CQvGWSession* session = nullptr;
 
+  // Wellhead is to end: the work stops at its next step, and a stop question that is open closes
+  // unanswered, as nobody may be left to answer it.
+  void EndForQuit();
+
  public slots:
   void accept() override {}  // Enter never ends the dialog
   void reject() override;    // Cancel, Stop, Escape and the close box ask whether to stop
@@ -38,6 +42,7 @@ class ProgressDialog : public QDialog {
   const QString stopQuestion_;
   std::thread worker_;
   bool workDone_ = false;
+  bool endingForQuit_ = false;
 };
 
 }  // namespace reader

@@ -149,6 +149,7 @@ void CWellheadDlg::OnQuitRequest() {
     // The worker still uses the GroupWise objects: stop it, and quit once its dialog has closed.
     quitPending_ = true;
     session_->setStopFlag(kRunStateStop);
+    if (auto* progress = qobject_cast<ProgressDialog*>(theApp.currentDialog())) progress->EndForQuit();
     return;
   }
   if (ending_) return;

@@ -15,6 +15,7 @@
 #include "operations/export/export_sheet.h"
 #include "operations/export/export_status_page.h"
 #include "operations/export/tests/export_wizard_steps.h"
+#include "operations/run/run_reader.h"
 #include "operations/source/source_folder_page.h"
 #include "formats/pst/testing/full_disk.h"
 #include "operations/frame/tests/frame_end_to_end.h"
@@ -62,6 +63,31 @@ QStringList TopFolderClasses(const QString& path) {
     classes << QString::fromStdU16String(folder.name + u": " + folder.containerClass);
   return classes;
 }
+
+// The bridge's reader, with the user's answer to a question (a stop or a skip) confirmed just as
+// the transfer of the folder whose path ends in `folder` goes to Wellhead: the run state reaches
+// Wellhead before its look-up of that folder does.
+class InterruptedLookUpReader : public RunReader {
+ public:
+  InterruptedLookUpReader(CDlgGroupWiseData* bridge, QString folder, std::function<void()> interrupt)
+      : bridge_(MakeBridgeRunReader(bridge)), folder_(std::move(folder)), interrupt_(std::move(interrupt)) {}
+
+  void SetNotifyWindow(const win::WindowHandle& window) override { bridge_->SetNotifyWindow(window); }
+  void SendRunState(int runState) override { bridge_->SendRunState(runState); }
+  TransferResult StartFolderTransfer(const QString& folderPath, QString& errorText) override {
+    if (interrupt_ && folderPath.endsWith(folder_)) std::exchange(interrupt_, {})();
+    return bridge_->StartFolderTransfer(folderPath, errorText);
+  }
+  bool FetchExportItem(CQvGWItem* item, QString& errorText) override { return bridge_->FetchExportItem(item, errorText); }
+  bool FetchExportContact(CQvGWItem* item, QString& errorText) override {
+    return bridge_->FetchExportContact(item, errorText);
+  }
+
+ private:
+  std::unique_ptr<RunReader> bridge_;
+  QString folder_;
+  std::function<void()> interrupt_;
+};
 
 class ExportEndToEnd : public frame_testing::FrameEndToEnd {
  protected:
@@ -200,6 +226,58 @@ TEST_F(ExportEndToEnd, FoldersWhoseItemsCannotBeReadFailAndTheEndDoesNotClaimSuc
   }
   EXPECT_TRUE(grid_.contains("Contacts|Contacts|3|3|0|0|Completed")) << grid_.join('\n').toStdString();
 }
+
+// A stop or a skip that reaches Wellhead while it looks a folder up fails nothing: the folder
+// reads stopped or skipped with none of its items exported, as the end text counts it; after a
+// skip the folders that follow are exported whole.
+struct LookUpInterruption {
+  const char* name;
+  bool skip;
+  const char* calendarRow;
+  const char* end;
+};
+
+class ExportLookUpInterrupted : public ExportEndToEnd, public ::testing::WithParamInterface<LookUpInterruption> {};
+
+TEST_P(ExportLookUpInterrupted, FailsNothing) {
+  const LookUpInterruption& c = GetParam();
+  std::unique_ptr<InterruptedLookUpReader> reader;
+  Export([&](CExportSheet& sheet) {
+    ExportAllNew(sheet);
+    CExportStatusPage* page = sheet.StatusPage();
+    reader = std::make_unique<InterruptedLookUpReader>(frame().bridge(), "Calendar", [&sheet, page, skip = c.skip, this] {
+      dialogs_.AnswerMessage(ui::IDYES);
+      QMetaObject::invokeMethod(
+          page,
+          [&sheet, page, skip] {
+            if (skip)
+              page->OnSkipProcess();
+            else
+              sheet.reject();
+          },
+          Qt::BlockingQueuedConnection);
+    });
+    page->SetReader(reader.get());
+  });
+  EXPECT_EQ(grid_.filter(QRegularExpression("^Calendar\\|")), QStringList({c.calendarRow})) << grid_.join('\n').toStdString();
+  EXPECT_TRUE(grid_.filter("|Failed").isEmpty()) << grid_.join('\n').toStdString();
+  ASSERT_FALSE(dialogs_.messages().isEmpty());
+  EXPECT_EQ(dialogs_.messages().last().text, c.end);
+  const QStringList lines = DescribeFile(dir_.filePath("out/Alice Archer.pst"));
+  EXPECT_TRUE(lines.filter("Calendar: ").isEmpty()) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines.filter(": ").size(), PlacedItems());
+  if (c.skip) {
+    EXPECT_TRUE(lines.contains("Contacts: Erin Evans")) << lines.join('\n').toStdString();
+    EXPECT_EQ(grid_.filter("|0|Completed").size(), grid_.size() - 1) << grid_.join('\n').toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ExportLookUpInterrupted,
+    ::testing::Values(LookUpInterruption{"Stop", false, "Calendar|Calendar|0|0|0|0|Stopped", "Process stop by user. 1 folder stopped."},
+                      LookUpInterruption{"Skip", true, "Calendar|Calendar|0|0|0|0|Process Skiped",
+                                         "Process completed with 1 folder skipped."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExportEndToEnd, AnExistingFileKeepsItsItemsAndTakesTheExportedOnes) {
   const QString file = dir_.filePath("out/Archive.pst");

@@ -458,7 +458,7 @@ TEST(ExportStatusPage, AFolderEndedWhileAnItemIsInFlightCountsItAndLeavesNoFiles
        "Process stop by user. 1 folder stopped with 2 items not exported."},
       {"skip", End::Skip,
        {"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Process Skiped", "Inbox|Inbox|3|3|0|0|Completed"},
-       {"c1", "a1", "a2", "a1", "a2", "a3"}, "Process completed successfully."},
+       {"c1", "a1", "a2", "a1", "a2", "a3"}, "Process completed with 1 folder skipped with 2 items not exported."},
       {"reader gone", End::ReaderGone,
        {"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Failed", "Inbox|Inbox|0|0|0|0|Not exported"},
        {"c1", "a1"}, "Process could not be completed. 1 folder failed; 1 folder not exported."},

@@ -168,6 +168,28 @@ TEST(PstExportRun, ACommitThatFailsFailsTheItemsItHeldThatTheFileLacks) {
   }
 }
 
+// A folder is saved every 2048 items handed over, once each of them was counted, so that the run
+// holds no more of them at once whatever the folder's size; a save that fails mid-folder fails
+// the items it lost, named, and the folder goes on.
+TEST(PstExportRun, ALargeFolderIsSavedEvery2048ItemsAndAFailedSaveFailsWhatItLost) {
+  ExportRunFixture fixture;
+  fixture.files.failingSaves = 1;
+  fixture.files.writtenBeforeFailure = 2040;
+  ASSERT_TRUE(fixture.run.OpenMailbox("Acme"));
+  fixture.PrepareFolder("Calendar");
+  QStringList calendar;
+  for (int i = 1; i <= 2 * 2048 + 5; ++i) calendar << QStringLiteral("c%1").arg(i);
+  fixture.Announce(calendar);
+  fixture.run.FinishFolder();
+  fixture.run.CloseMailbox();
+  EXPECT_EQ(fixture.files.saves, QStringList({"Acme.pst 2048", "Acme.pst 2048", "Acme.pst 5"}));
+  QStringList failures;
+  for (int i = 2041; i <= 2048; ++i)
+    failures << QStringLiteral("c%1: The item could not be saved in the PST file: No space left on device").arg(i);
+  EXPECT_EQ(fixture.page.failures, failures);
+  EXPECT_EQ(fixture.page.events.count("processed"), calendar.size());
+}
+
 // Items are built and placed on another thread while the next are handed over; their outcomes
 // still come one item after the other, in the order the items came, once the folder finishes.
 TEST(PstExportRun, OutcomesAreCountedInTheOrderTheItemsCame) {

@@ -21,7 +21,8 @@ constexpr int kProcessedColumn = 3;
 // Refuses the folder "Refused", cannot open the mailbox "Closed", ends the mailbox at the first
 // item of "Broken", stops the run at the item "stop" and while it prepares stopInPrepare. Items
 // named "filtered..." are filtered out, "failed..." are processed and fail with a reason that
-// names them, "cut..." stop the run and are left, as a fetch a stop cuts short is.
+// names them, "cut..." stop the run and are left, as a fetch a stop cuts short is; "skip" skips
+// the folder as a confirmed Skip Process does.
 class RecordingKind : public FolderRunKind {
  public:
   FolderRun* run = nullptr;
@@ -71,6 +72,10 @@ class RecordingKind : public FolderRunKind {
     if (item.itemId.startsWith("failed")) run->FailItem(item, "Cannot take " + item.itemId);
     if (item.itemId.startsWith("broken")) run->FailCurrentFolder(true);
     if (item.itemId == "stop") run->Stop();
+    if (item.itemId == "skip") {
+      run->AskSkip();
+      run->AnswerSkip(true);
+    }
   }
   void FinishFolderItems() override { Note("finish"); }
   void OnUpdateCounter(quintptr code, qintptr) override { run->ApplyCounterRule(code); }
@@ -244,6 +249,41 @@ TEST(FolderRun, AFolderAStopCutsShortSaysHowManyOfItsItemsItLeft) {
     EXPECT_EQ(fixture.view.rows, c.rows);
     EXPECT_EQ(fixture.view.completion, c.completion);
     EXPECT_EQ(fixture.run.Failures().items, c.inbox.filter("failed").size());
+  }
+}
+
+// A skipped folder says, as a stopped one does, how many of its items it left, on its row, in the
+// log and in the end text; the walk goes on. A skip at the folder's last item left nothing.
+TEST(FolderRun, AFolderASkipCutsShortSaysHowManyOfItsItemsItLeft) {
+  const struct {
+    const char* name;
+    QStringList inbox;
+    QString inboxRow;
+    const char* completion;
+  } cases[] = {
+      {"mid-folder", {"a1", "skip", "a3", "a4"}, "Inbox|T:Inbox|2|2|Skipped: 2 of its 4 items were not exported.",
+       "Process completed with 1 folder skipped with 2 items not exported."},
+      {"at its last item", {"a1", "skip"}, "Inbox|T:Inbox|2|2|Completed", "Process completed successfully."},
+      {"after a failed item", {"failed1", "skip", "a3"}, "Inbox|T:Inbox|2|2|Skipped: 1 of its 3 items was not exported.",
+       "Process completed with 1 item failed; 1 folder skipped with 1 item not exported."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WalkFixture fixture;
+    fixture.reader.folders = {{"Beta/Inbox", c.inbox}, {"Beta/Old", {"o1"}}};
+    RunFolderNode root;
+    root.children = {Mailbox("Beta", {Node("Inbox", "Beta/Inbox", true), Node("Old", "Beta/Old", true)})};
+    fixture.Walk(std::move(root));
+    EXPECT_EQ(fixture.view.rows, QStringList({c.inboxRow, "Old|T:Old|1|1|Completed"}));
+    EXPECT_EQ(fixture.view.completion, c.completion);
+    QFile log(fixture.run.LogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    const qsizetype detail = c.inboxRow.indexOf(": ");
+    if (detail > 0)
+      EXPECT_TRUE(logged.contains("Folder \"Beta/Inbox\" skipped" + c.inboxRow.mid(detail))) << logged.toStdString();
+    else
+      EXPECT_FALSE(logged.contains("skipped")) << logged.toStdString();
   }
 }
 

@@ -1,5 +1,5 @@
 // The run's state without a page: what each sequence of transitions mirrors to the reader, how
-// the folder's row ends (a stop cuts short only a folder whose transfer has not returned) and
+// the folder's row ends (a stop or a skip cuts short only a folder whose transfer has not returned) and
 // whether the walk goes on (after the reader is lost, only until a stop); and a paused worker
 // woken by the answer.
 #include <QList>
@@ -56,6 +56,15 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_TRUE(s.AnswerSkip(true));
                        },
                        {kRun, kPaused, kStop}, FolderEnd::Skipped, true, false, Course::Walking},
+        TransitionCase{"SkipConfirmedAfterTheTransferEnded",
+                       [](RunState& s) {
+                         s.OpenFolderRow(false);
+                         s.BeginFolder();
+                         s.AskSkip();
+                         s.EndFolderTransfer();
+                         EXPECT_TRUE(s.AnswerSkip(true));
+                       },
+                       {kRun, kPaused, kStop}, FolderEnd::Completed, true, false, Course::Walking},
         TransitionCase{"SkipDeclined",
                        [](RunState& s) {
                          s.BeginFolder();

@@ -173,6 +173,13 @@ TEST(RunEndText, SaysWhatFailedAndHowMuchElseSuccess) {
       {RunEnd::Stopped, {0, 0, 0, 0, 1, 13}, "Process stop by user. 1 folder stopped with 13 items not exported."},
       {RunEnd::Stopped, {0, 0, 0, 0, 1, 1}, "Process stop by user. 1 folder stopped with 1 item not exported."},
       {RunEnd::Stopped, {0, 0, 2, 0, 1, 0}, "Process stop by user. 1 folder stopped. Before the stop 2 items failed."},
+      // Folders a skip cut short.
+      {RunEnd::Completed, {0, 0, 0, 0, 0, 0, 0, 1, 146}, "Process completed with 1 folder skipped with 146 items not exported."},
+      {RunEnd::Completed, {0, 0, 0, 0, 0, 0, 0, 2, 0}, "Process completed with 2 folders skipped."},
+      {RunEnd::Completed, {0, 1, 1, 1, 0, 0, 0, 1, 1},
+       "Process completed with 1 folder and 1 item failed; 1 folder not exported; 1 folder skipped with 1 item not exported."},
+      {RunEnd::Stopped, {0, 0, 0, 0, 1, 3, 0, 1, 2},
+       "Process stop by user. 1 folder stopped with 3 items not exported. Before the stop 1 folder skipped with 2 items not exported."},
       {RunEnd::Failed, {0, 0, 0, 0}, "Process could not be completed."},
       {RunEnd::Failed, {0, 1, 2, 0}, "Process could not be completed. 1 folder and 2 items failed."},
       {RunEnd::Failed, {0, 1, 0, 3}, "Process could not be completed. 1 folder failed; 3 folders not exported."},
@@ -277,7 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, RunConfirmation,
     ::testing::Values(
         ConfirmationCase{"SkipDeclined", {ui::IDNO}, true, false, kAllRows, "Process completed with 1 item failed."},
-        ConfirmationCase{"Skip", {ui::IDYES}, true, false, kSkippedRows, "Process completed successfully."},
+        ConfirmationCase{"Skip", {ui::IDYES}, true, false, kSkippedRows,
+                         "Process completed with 1 folder skipped with 2 items not exported."},
         ConfirmationCase{"StopDeclined", {ui::IDNO}, false, true, kAllRows, "Process completed with 1 item failed."},
         ConfirmationCase{"Stop", {ui::IDYES}, false, true, {"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Stopped"}, "Process stop by user. 1 folder stopped with 2 items not exported."},
         ConfirmationCase{

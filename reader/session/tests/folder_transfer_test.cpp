@@ -79,6 +79,25 @@ TEST_F(FolderTransferTest, AStopEndsTheFolderMidWay) {
   EXPECT_EQ(sink.Infos().size(), 1u);
 }
 
+// A stop that reaches the folder's look-up, before it or on its way down, is a stopped transfer:
+// neither a missing folder nor a folder on the way announced in its place.
+TEST_F(FolderTransferTest, AStopDuringTheLookUpAnnouncesNothing) {
+  for (const QString& path : {Path({"Ann Ames", "Mailbox"}), Path({"Ann Ames", "Projects", "Deep"})}) {
+    for (const bool beforeTheRequest : {true, false}) {
+      SCOPED_TRACE(path.toStdString() + (beforeTheRequest ? " before" : " on the way"));
+      sink.Clear();
+      if (beforeTheRequest) session.setStopFlag(kRunStateStop);
+      sink.onPing = [this] { session.setStopFlag(kRunStateStop); };
+      EXPECT_TRUE(Transfer(path));
+      sink.onPing = nullptr;
+      EXPECT_TRUE(sink.Counts().empty()) << sink.Counts().front();
+      EXPECT_TRUE(sink.Infos().empty());
+      EXPECT_TRUE(session.currentFolder.IsEmpty());
+      session.setStopFlag(kRunStateRun);
+    }
+  }
+}
+
 TEST_F(FolderTransferTest, AddressBookEntriesAreAnnouncedWithoutACount) {
   AnswerEachSummary();
   EXPECT_TRUE(Transfer(Path({"Ann Ames", "Contacts"})));

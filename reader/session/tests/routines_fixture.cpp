@@ -167,6 +167,7 @@ void CapturingSink::Notify(const QString& bridgeTitle, int code, const QByteArra
   notes.push_back({code, payload});
   if (code == RDN_ADDFOLDER && onFolder) onFolder(payload);
   if (code == RDN_ITEMINFO && onItemInfo) onItemInfo(payload);
+  if (code == RDN_PING && onPing) onPing();
 }
 
 std::vector<ST_GW_FOLDER_MSG> CapturingSink::Folders() const { return PayloadsOf<ST_GW_FOLDER_MSG>(notes, RDN_ADDFOLDER); }

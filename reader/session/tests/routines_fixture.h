@@ -46,6 +46,8 @@ class CapturingSink : public NotificationSink {
 
   // Runs inside each notification of that code, as Tidemark's handler does.
   std::function<void(const QByteArray&)> onFolder, onItemInfo;
+  // Runs inside each keep-alive ping, such as those a folder's look-up sends.
+  std::function<void()> onPing;
 
   std::vector<ST_GW_FOLDER_MSG> Folders() const;
   std::vector<ST_GW_LIST_ROW> Rows() const;

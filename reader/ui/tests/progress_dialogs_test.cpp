@@ -278,6 +278,29 @@ TEST_F(ProgressDialogTest, StopAsksFirstAndOnlyYesStops) {
   EXPECT_EQ(service_.messages()[0].owner.data(), &dialog);
 }
 
+// Wellhead's quit (Tidemark asked for it, or is gone) while the stop question is open: nobody may
+// answer it, so the question closes, the work stops and the dialog ends; a late answer changes
+// nothing.
+TEST_F(ProgressDialogTest, AQuitClosesAnOpenStopQuestionAndStopsTheWork) {
+  session_.waitForStop = true;
+  session_.items = 1;
+  CDlgItemProgress dialog;
+  bool questionClosed = false;
+  service_.AnswerMessage([&](const ui::MessageRequest& asked) {
+    // Open as a box is open: a dialog of the owner's, until something ends it.
+    QDialog question(asked.owner.data());
+    QTimer::singleShot(0, &dialog, [&] { dialog.EndForQuit(); });
+    question.exec();
+    questionClosed = true;
+    return ui::IDNO;
+  });
+  QTimer::singleShot(20, &dialog, [&] { dialog.findChild<QPushButton*>("ctl2")->click(); });
+  Run(dialog);
+  EXPECT_TRUE(questionClosed);
+  EXPECT_GE(session_.stoppedAt, 0);  // ended by the stop, not by giving up
+  EXPECT_TRUE(dialog.stopped);
+}
+
 TEST_F(ProgressDialogTest, AStopAnswerGivenAfterTheWorkEndedIsDropped) {
   session_.holdLogin = true;
   CDlgFolderProgress dialog;
