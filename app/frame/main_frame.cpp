@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -62,6 +63,7 @@ QString CommandText(int command) {
 }
 
 constexpr char kSettingsKey[] = "Tidemark2";
+constexpr QSize kDefaultSize(1100, 750);
 constexpr char kLayoutGroup[] = "Settings2";
 
 QString HomePage() { return QUrl::fromLocalFile(GetProgramFolder() + "/README.md").toString(); }
@@ -77,7 +79,9 @@ CMainFrame::CMainFrame(CTidemarkApp& app) : app_(app), captionWindow_(app.GetTit
   CreateMenus();
   CreateToolBar();
   statusBar()->setObjectName(QStringLiteral("statusBar"));
-  resize(1100, 750);
+  // The size the window opens at, as far as the screen has room for it.
+  const QSize room = screen() ? screen()->availableGeometry().size() : QSize();
+  resize(room.isEmpty() ? kDefaultSize : kDefaultSize.boundedTo(room));
   layoutRestored_ = RestoreLayout();
   UpdateCommandStates();
   ui::SetMainWindow(this);
@@ -373,6 +377,8 @@ void CMainFrame::showEvent(QShowEvent* event) {
   if (!firstShow_) return;
   firstShow_ = false;
   if (layoutRestored_) return;
+  // The default size's frame, now that it has one, within the screen as well.
+  ui::MoveWithinScreen(*this);
   const int width = mainSplitter_->width();
   const int height = mainSplitter_->height();
   mainSplitter_->setSizes({300, std::max(0, width - 300)});

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QMenuBar>
 #include <QSettings>
@@ -75,6 +76,17 @@ TEST_F(MainFrameTest, StartsWithTheTitleTheDefaultPreviewAndTheScratchSession) {
   EXPECT_TRUE(frame.previewView().showingDefault());
   EXPECT_EQ(state_->calls, QStringList({"OpenPSTSession " + dir_.path() + "/GroupWise.Pst"}));
   EXPECT_TRUE(Messages().isEmpty());
+}
+
+// The window opens at its size where the screen has room for it, and within the screen where it
+// has not (this test's screen is smaller than that size).
+TEST_F(MainFrameTest, OpensWithinTheScreen) {
+  CMainFrame& frame = Start();
+  const QRect room = frame.screen()->availableGeometry();
+  ASSERT_LT(room.width(), 1100);
+  EXPECT_TRUE(room.contains(frame.frameGeometry()))
+      << frame.frameGeometry().width() << "x" << frame.frameGeometry().height() << " on " << room.width() << "x"
+      << room.height();
 }
 
 TEST_F(MainFrameTest, FailedScratchSessionShowsTheLibrarysTextOrTheFallback) {
@@ -340,6 +352,58 @@ TEST_F(MainFrameTest, HeaderClicksSortAscendingThenDescending) {
   EXPECT_EQ(grid.header()->sortIndicatorSection(), -1);
   ClickHeader(grid, itemgrid::kFrom);
   EXPECT_EQ(subjects(), "312");
+}
+
+// Dates sort by the moment they name, whatever their weekday, year or half of the day, with the
+// rows without a date first; From and Subject as the user's locale orders words, letter case and
+// accents aside from their place. Descending is the reverse.
+TEST_F(MainFrameTest, ColumnsSortDatesByMomentAndTextsAsTheLocaleDoes) {
+  CMainFrame& frame = Start();
+  CQvItemList& grid = frame.itemView().grid();
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  const struct {
+    const char* name;
+    int column;
+    QStringList texts;  // in ascending order; listed in another order
+    QList<int> listing;
+  } cases[] = {
+      {"weekday and year",
+       itemgrid::kDate,
+       {"Fri 07/09/2021 10:00 AM", "Mon 01/06/2025 10:00 AM", "Fri 05/15/2026 10:00 AM"},
+       {2, 0, 1}},
+      {"the days of one month",
+       itemgrid::kDate,
+       {"Mon 03/10/2025 09:00 AM", "Tue 03/11/2025 09:00 AM", "Thu 03/13/2025 09:00 AM", "Thu 03/20/2025 09:00 AM"},
+       {0, 2, 3, 1}},
+      {"the hours of one day, and no date",
+       itemgrid::kDate,
+       {"", "Mon 01/06/2025 12:30 AM", "Mon 01/06/2025 11:00 AM", "Mon 01/06/2025 12:15 PM",
+        "Mon 01/06/2025 01:00 PM"},
+       {4, 3, 0, 2, 1}},
+      {"senders", itemgrid::kFrom, {"alice", "Bob", "carol", "Dave", "\u00c9mile", "zed"}, {3, 5, 1, 4, 0, 2}},
+      {"subjects", itemgrid::kSubject, {"apple", "Banana", "\u00e9clair", "Fig", "grape"}, {4, 2, 3, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid.RemoveAllRows();
+    for (int i : c.listing) {
+      QTreeWidgetItem* row = CQvItemList::NewRow();
+      row->setText(c.column, c.texts[i]);
+      grid.AppendRow(row);
+    }
+    grid.ShowAppendedRows();
+    const auto shown = [&] {
+      QStringList texts;
+      for (int r = 0; r < grid.topLevelItemCount(); ++r) texts << grid.topLevelItem(r)->text(c.column);
+      return texts;
+    };
+    ClickHeader(grid, c.column);
+    EXPECT_EQ(shown(), c.texts);
+    ClickHeader(grid, c.column);
+    QStringList descending(c.texts.rbegin(), c.texts.rend());
+    EXPECT_EQ(shown(), descending);
+  }
+  QLocale::setDefault(QLocale::c());
 }
 
 // The first selected row in row order, read off the selection.

@@ -9,6 +9,7 @@
 #include "app/frame/main_frame.h"
 #include "app/views/caption_band.h"
 #include "app/views/image_strips.h"
+#include "app/views/item_row_order.h"
 #include "app/views/operation_registry.h"
 #include "app/views/view_roles.h"
 #include "app/application/app_message_box.h"
@@ -26,6 +27,40 @@ constexpr Column kColumns[itemgrid::kColumnCount] = {
     {"Importance", 20, 1}, {"Icon", 20, 0},       {"Attachment", 20, 2}, {"From", 200, -1},
     {"Subject", 200, -1},  {"Date/Time", 200, -1}, {"Icon", 0, -1},       {"Icon", 0, -1}};
 
+// A row of the list, which a header click orders by the date's moment or by the text's place in
+// the user's locale. The moment is read off the date text at the first sort that needs it.
+class CItemListRow final : public QTreeWidgetItem {
+ public:
+  bool operator<(const QTreeWidgetItem& other) const override {
+    const QTreeWidget* list = treeWidget();
+    const int column = list ? list->sortColumn() : 0;
+    if (column == itemgrid::kDate) {
+      const std::optional<qint64> mine = DateMoment(), theirs = MomentOf(other);
+      // Rows without a date go before those with one.
+      if (mine && theirs) return *mine < *theirs;
+      if (mine || theirs) return theirs.has_value();
+    }
+    return TextBefore(text(column), other.text(column));
+  }
+
+  void setData(int column, int role, const QVariant& value) override {
+    if (column == itemgrid::kDate) dateMoment_.reset();
+    QTreeWidgetItem::setData(column, role, value);
+  }
+
+ private:
+  static std::optional<qint64> MomentOf(const QTreeWidgetItem& row) {
+    if (const auto* listRow = dynamic_cast<const CItemListRow*>(&row)) return listRow->DateMoment();
+    return ListDateMoment(row.text(itemgrid::kDate));
+  }
+
+  std::optional<qint64> DateMoment() const {
+    if (!dateMoment_) dateMoment_ = ListDateMoment(text(itemgrid::kDate));
+    return *dateMoment_;
+  }
+
+  mutable std::optional<std::optional<qint64>> dateMoment_;  // unset: not read yet
+};
 
 }  // namespace
 
@@ -93,7 +128,7 @@ CQvItemList::CQvItemList(CMainFrame& frame, QWidget* parent)
 
 QTreeWidgetItem* CQvItemList::NewRow() {
   static std::atomic<qint64> lastSerial{0};
-  auto* row = new QTreeWidgetItem;
+  auto* row = new CItemListRow;
   row->setData(0, kRowSerialRole, ++lastSerial);
   return row;
 }

@@ -28,8 +28,9 @@ void SetReference(QTreeWidgetItem* row, int column, const void* pointer) {
   row->setData(column, kReferenceRole, QVariant::fromValue(reinterpret_cast<qintptr>(pointer)));
 }
 
-// Why Next keeps the page: no row has a target, and what to do about it.
-QString NothingMappedText(const QString& unknownName) {
+// Why Next keeps the page: no row has a target, or the typed name of a mailbox the run would take
+// names none; and what to do about it.
+QString WhyNextStaysText(const QString& unknownName) {
   if (!unknownName.isEmpty())
     return QStringLiteral("The target server has no mailbox named \"%1\". Select its row and pick a target mailbox "
                           "with Map Mailbox, or type the name of one of the server's mailboxes.")
@@ -167,18 +168,28 @@ void CExportMultipleMailboxInLiveMappingPage::OnValidateTarget() {
 
 int CExportMultipleMailboxInLiveMappingPage::OnWizardNext() {
   // Every row is mapped as it now reads, so that the run exports each row into the mailbox it
-  // names; a typed name that matches no mailbox gives its source a failed row in the run.
+  // names. A checked source whose typed name matches no mailbox keeps the page: the run would
+  // have nowhere to put it.
+  auto* folderPage = FolderPageOf(*this);
+  const auto checked = [folderPage](const QTreeWidgetItem* source) {
+    return folderPage && source &&
+           (CSourceFolderTree::IsChecked(source) || folderPage->Tree().HasCheckedItem(source));
+  };
   bool mapped = false;
-  QString unknown;
+  QString unknown, unknownChecked;
   for (int index = 0; index < grid_->topLevelItemCount(); ++index) {
     QTreeWidgetItem* row = grid_->topLevelItem(index);
     const QString typed = TargetMailboxName(row);
     if (typed.isEmpty()) continue;
-    if (MapRowAsItReads(row)) mapped = true;
-    else if (unknown.isEmpty()) unknown = typed.trimmed();
+    if (MapRowAsItReads(row)) {
+      mapped = true;
+      continue;
+    }
+    if (unknown.isEmpty()) unknown = typed.trimmed();
+    if (unknownChecked.isEmpty() && checked(SourceTreeItem(row))) unknownChecked = typed.trimmed();
   }
-  if (!mapped) {
-    ShowMessage(this, NothingMappedText(unknown));
+  if (!unknownChecked.isEmpty() || !mapped) {
+    ShowMessage(this, WhyNextStaysText(unknownChecked.isEmpty() ? unknown : unknownChecked));
     return ui::kWizardStay;
   }
   refresh_ = false;

@@ -1,5 +1,6 @@
 #include "platform/ui/qt_dialog_service.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
 #include <QDialogButtonBox>
@@ -7,6 +8,8 @@
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHash>
+#include <QKeyEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,11 +69,78 @@ QWidget* OwnerOrWindowInUse(QWidget* owner) {
 
 // The picker's path field completes what is typed in place, without a list: an open list takes
 // the first press of the accept button (or a click anywhere) only to close itself, so the typed
-// path would not be taken until a second press.
-void CompletePathsInline(QFileDialog& picker) {
-  for (QLineEdit* field : picker.findChildren<QLineEdit*>())
-    if (QCompleter* completer = field->completer()) completer->setCompletionMode(QCompleter::InlineCompletion);
-}
+// path would not be taken until a second press. The completion follows the typed text selected,
+// as a proposal: a press of the accept button or of Enter takes what was typed, and the user takes
+// the proposal by moving to its end first (or by typing it out).
+class FolderPicker final : public QFileDialog {
+ public:
+  FolderPicker(QWidget* owner, const QString& title) : QFileDialog(owner, title) {
+    // The same picker on every desktop: the one whose steps the README gives.
+    setOption(QFileDialog::DontUseNativeDialog);
+  }
+
+  // For the fields the picker has once its file mode is set.
+  void CompleteInPlace() {
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+      QCompleter* completer = field->completer();
+      if (!completer) continue;
+      completer->setCompletionMode(QCompleter::InlineCompletion);
+      // The field puts the proposal in after it has told of it.
+      connect(completer, qOverload<const QString&>(&QCompleter::highlighted), field, [this, field] {
+        QMetaObject::invokeMethod(field, [this, field] { NoteProposal(*field); }, Qt::QueuedConnection);
+      });
+      field->installEventFilter(this);
+    }
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      auto* field = qobject_cast<QLineEdit*>(watched);
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      // End or Right takes the proposal, as in any field that completes in place; Enter takes
+      // what was typed, before the field sees it.
+      if (key == Qt::Key_End || key == Qt::Key_Right) proposals_.remove(watched);
+      if (field && (key == Qt::Key_Return || key == Qt::Key_Enter)) DropProposal(*field);
+    }
+    return QFileDialog::eventFilter(watched, event);
+  }
+
+  void accept() override {
+    for (QLineEdit* field : findChildren<QLineEdit*>()) DropProposal(*field);
+    QFileDialog::accept();
+  }
+
+ private:
+  // Puts back what was typed where the field still shows the proposal it was given. The field
+  // loses its selection as a press takes the focus: the text the proposal left, unchanged since,
+  // tells that it was not taken.
+  void DropProposal(QLineEdit& field) {
+    const auto proposal = proposals_.constFind(&field);
+    if (proposal == proposals_.cend()) return;
+    const QString typed = proposal->text.left(proposal->typedLength);
+    const bool shown = field.text() == proposal->text;
+    proposals_.erase(proposal);
+    if (!shown) return;
+    // The lists have the proposed folder selected, and the picker takes a selected one before
+    // the typed text.
+    for (QAbstractItemView* list : findChildren<QAbstractItemView*>())
+      if (list->selectionModel()) list->selectionModel()->clearSelection();
+    field.setText(typed);
+  }
+
+  void NoteProposal(QLineEdit& field) {
+    if (field.hasSelectedText() && field.selectionEnd() == field.text().size())
+      proposals_.insert(&field, {field.text(), field.selectionStart()});
+    else
+      proposals_.remove(&field);
+  }
+
+  struct Proposal {
+    QString text;  // the typed text with the proposed rest after it
+    int typedLength;
+  };
+  QHash<const QObject*, Proposal> proposals_;  // the proposal each field shows, untaken
+};
 
 // A program without widgets has nobody to ask.
 bool CanAsk() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
@@ -102,12 +172,10 @@ int QtDialogService::MessageBox(const MessageRequest& request) {
 
 std::optional<QString> QtDialogService::BrowseForFolder(const FolderRequest& request) {
   return OnGuiThread<std::optional<QString>>([&]() -> std::optional<QString> {
-    QFileDialog dialog(OwnerOrWindowInUse(request.owner.data()), request.title);
-    // The same picker on every desktop: the one whose steps the README gives.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FolderPicker dialog(OwnerOrWindowInUse(request.owner.data()), request.title);
     dialog.setFileMode(request.includeFiles ? QFileDialog::AnyFile : QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, !request.includeFiles);
-    CompletePathsInline(dialog);
+    dialog.CompleteInPlace();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
   });

@@ -396,6 +396,39 @@ TEST_F(MultiWizardTest, NextWithoutAnyMappedRowSaysWhyItStays) {
   }
 }
 
+// A checked source whose target name, edited after Validate Target, names no mailbox keeps the page
+// at Next and says why, though other rows are mapped; the same name on an unchecked source, which
+// the run leaves out, does not.
+TEST_F(MultiWizardTest, NextStaysForACheckedSourceWhoseTypedTargetNamesNoMailbox) {
+  const struct {
+    const char* name;
+    int row;  // Bob (unchecked), Alice (checked), Nobody (unchecked)
+    bool stays;
+  } cases[] = {{"the checked source", 1, true}, {"an unchecked source", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListFromProfile(TargetPage::kAddressBookListing);
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition);
+    Map().OnValidateTarget();
+    Row(c.row)->setText(Mapping::kTargetMailboxColumn, QStringLiteral("Nobody Here"));
+    ASSERT_TRUE(Row(c.row)->text(Mapping::kValidationColumn).isEmpty());
+    const int before = Messages().size();
+    Next();
+    if (c.stays) {
+      EXPECT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition);
+      ASSERT_EQ(Messages().size(), before + 1);
+      EXPECT_TRUE(Messages().last().startsWith("The target server has no mailbox named \"Nobody Here\"."))
+          << Messages().last().toStdString();
+    } else {
+      EXPECT_EQ(sheet_->GetActiveIndex(), kMultiFilterPagePosition);
+      EXPECT_EQ(Messages().size(), before);
+      Back();
+    }
+    Back();
+    ASSERT_EQ(sheet_->GetActiveIndex(), kMultiTargetPagePosition);
+  }
+}
+
 TEST_F(MultiWizardTest, ValidateTargetShowsValidInvalidOrTheSessionsError) {
   ListFromProfile(TargetPage::kAddressBookListing);
   ASSERT_EQ(sheet_->GetActiveIndex(), kMultiMappingPagePosition);
@@ -604,9 +637,9 @@ TEST_F(MultiRunTest, EachMappedMailboxGoesIntoItsTargetAndATargetThatCannotBeOpe
 }
 
 // Sources whose target is missing or cannot be opened each get a row with the reason, a row per
-// folder not exported, and count in the end; the other sources still run. Bob's store is held by another session and Nobody's typed
-// name matches no mailbox.
-TEST_F(MultiRunTest, ALockedOrUnknownTargetGetsItsOwnRowAndTheOthersStillRun) {
+// folder not exported, and count in the end; the other sources still run. Bob's store is held by
+// another session and Nobody has no target.
+TEST_F(MultiRunTest, ALockedOrUnmappedTargetGetsItsOwnRowAndTheOthersStillRun) {
   reader_.folders = {{"Bob Baker<<GWTAG>>Inbox", {"u1"}},
                      {"Mailbox - Alice Archer<<GWTAG>>Inbox", {"u2", "u3"}},
                      {"Nobody<<GWTAG>>Inbox", {"u4"}}};
@@ -619,7 +652,7 @@ TEST_F(MultiRunTest, ALockedOrUnknownTargetGetsItsOwnRowAndTheOthersStillRun) {
   std::optional<common::FileLock> otherSession;
   Run([&] {
     otherSession = common::FileLock::Acquire(QFile::encodeName(StoreFile("bob") + QStringLiteral(".lock")).toStdString());
-    Row(2)->setText(Mapping::kTargetMailboxColumn, QStringLiteral("Nobody Here"));
+    Row(2)->setText(Mapping::kTargetMailboxColumn, QString());
   });
   otherSession.reset();
   const struct {
@@ -631,8 +664,8 @@ TEST_F(MultiRunTest, ALockedOrUnknownTargetGetsItsOwnRowAndTheOthersStillRun) {
       {"  Inbox|Inbox|0|0|0|0|Not exported", true},
       {"From Source \"Mailbox - Alice Archer\" To Target\"", false},
       {"  Inbox|Inbox|2|2|0|0|Completed", true},
-      {"From Source \"Nobody\" To Target\"Nobody Here\" ", true},
-      {"  |Nobody|0|0|0|0|No target mailbox is named \"Nobody Here\".", true},
+      {"From Source \"Nobody\" To Target\"\" ", true},
+      {"  |Nobody|0|0|0|0|No target mailbox is mapped.", true},
       {"  Inbox|Inbox|0|0|0|0|Not exported", true},
   };
   ASSERT_EQ(grid_.size(), std::size(expected)) << grid_.join('\n').toStdString();

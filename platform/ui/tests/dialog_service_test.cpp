@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDialog>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -226,6 +227,79 @@ TEST(QtDialogService, FolderPickerTakesTheTypedPathAtTheFirstPress) {
     EXPECT_TRUE(completed.startsWith("demo/cach")) << completed.toStdString();
     EXPECT_FALSE(stayedOpen);
     EXPECT_EQ(picked.value_or(QString()), QDir(root.path()).filePath("demo/caching"));
+  }
+  QDir::setCurrent(before);
+}
+
+// The picker proposes the rest of a folder's name in place, selected; a press of the accept
+// button or of Enter takes what the user typed, not the proposal. Moving to the proposal's end
+// takes it.
+TEST(QtDialogService, FolderPickerTakesWhatWasTypedNotTheProposal) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  for (const char* folder : {"x/pstout", "x/pstout2", "x/pstout3", "x/pstout4"})
+    ASSERT_TRUE(QDir(root.path()).mkpath(folder));
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(root.path()));
+  enum class Press { Accept, Enter, EndThenEnter };
+  const struct {
+    const char* name;
+    Press press;
+    bool takesProposal;
+  } cases[] = {
+      {"the accept button", Press::Accept, false},
+      {"Enter", Press::Enter, false},
+      {"End, then Enter", Press::EndThenEnter, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString typed = QStringLiteral("x/pstout");
+    QString shown, proposed;
+    QTimer::singleShot(0, [&] {
+      auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(picker, nullptr);
+      auto* field = qobject_cast<QLineEdit*>(picker->focusWidget());
+      ASSERT_NE(field, nullptr);
+      // A picker opens where the last one was left.
+      picker->setDirectory(root.path());
+      QTest::keyClicks(field, QStringLiteral("x/"));
+      // The picker lists a folder in the background before it can complete in it.
+      QTest::qWait(300);
+      QTest::keyClicks(field, QStringLiteral("pstout"));
+      QTest::qWait(300);
+      // The completer proposes the first name that goes on from the typed text, in the order
+      // the file system lists them; where that is the typed name itself, it is made to propose
+      // pstout4, as where the file system lists it first.
+      if (!field->hasSelectedText()) {
+        QCompleter* completer = field->completer();
+        ASSERT_NE(completer, nullptr);
+        emit completer->highlighted(QStringLiteral("x/pstout4/"));
+        QTest::qWait(50);
+      }
+      shown = field->text();
+      proposed = field->selectedText();
+      QPushButton* accept = nullptr;
+      for (QPushButton* button : picker->findChildren<QPushButton*>())
+        if (button->isDefault()) accept = button;
+      if (!accept) {
+        picker->reject();
+        return;
+      }
+      // The button is enabled once the picker has looked the proposed folder up.
+      QTest::qWaitFor([&] { return accept->isEnabled(); }, 5000);
+      if (c.press == Press::EndThenEnter) QTest::keyClick(field, Qt::Key_End);
+      if (c.press == Press::Accept)
+        QTest::mouseClick(accept, Qt::LeftButton);
+      else
+        QTest::keyClick(field, Qt::Key_Return);
+      QTest::qWait(100);
+      if (picker->isVisible()) picker->reject();
+    });
+    const std::optional<QString> picked = QtDialogService().BrowseForFolder({nullptr, "Select The Target Folder", false});
+    ASSERT_FALSE(proposed.isEmpty()) << "no proposal shown: " << shown.toStdString();
+    EXPECT_EQ(shown, typed + proposed);
+    EXPECT_EQ(picked.value_or(QString()).toStdString(),
+              QDir::cleanPath(QDir(root.path()).filePath(c.takesProposal ? shown : typed)).toStdString());
   }
   QDir::setCurrent(before);
 }
