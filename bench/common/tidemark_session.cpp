@@ -17,6 +17,7 @@
 #include "app/frame/main_frame.h"
 #include "app/views/folder_view.h"
 #include "platform/groupwise/client_config.h"
+#include "platform/members/groupwise_values.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "platform/win/window_process.h"
 #include "reader/testing/fixture_post_office.h"
@@ -33,6 +34,12 @@ void UsePrivateFolders(const QString& folder) {
   QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder + "/config");
+}
+
+postoffice::Id AddBenchMailbox(postoffice::PostOfficeBuilder& builder) {
+  const postoffice::Id user = builder.AddUser(
+      {QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("bench@test.example"), QStringLiteral("pw")});
+  return builder.AddFolder(builder.RootFolder(user), QStringLiteral("Mailbox"), groupwise::folder_type::kMailbox);
 }
 
 void WriteClientConfig(const QString& postOfficeFile, const QString& userId) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/application/tidemark_app.h"
+#include "tools/postoffice/post_office_builder.h"
 
 namespace ui {
 class ScriptedDialogService;
@@ -18,6 +19,10 @@ namespace bench {
 // The runtime folder (where Wellhead's rendezvous and the transfer files live) goes into memory
 // as a desktop session's does, the settings into the folder; before the first window.
 void UsePrivateFolders(const QString& folder);
+
+// The benchmarks' user "bench" and its Mailbox folder, in the post office being built; the
+// folder's id.
+postoffice::Id AddBenchMailbox(postoffice::PostOfficeBuilder& builder);
 
 // client.conf beside the post office file: the user's mailbox on it is the default login.
 void WriteClientConfig(const QString& postOfficeFile, const QString& userId);

@@ -72,10 +72,7 @@ QByteArray Filler(qint64 size, char seed) {
 qint64 BuildPostOffice(const QString& folder, int items, int folders) {
   const QString file = folder + "/bench.db";
   postoffice::PostOfficeBuilder builder(file, QStringLiteral("BENCH"));
-  const postoffice::Id user = builder.AddUser(
-      {QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("bench@test.example"), QStringLiteral("pw")});
-  const postoffice::Id mailbox =
-      builder.AddFolder(builder.RootFolder(user), QStringLiteral("Mailbox"), groupwise::folder_type::kMailbox);
+  const postoffice::Id mailbox = bench::AddBenchMailbox(builder);
   std::vector<postoffice::Id> targets;
   for (int f = 0; f < folders && folders > 1; ++f)
     targets.push_back(builder.AddFolder(mailbox, QStringLiteral("Folder %1").arg(f + 1), groupwise::folder_type::kPersonal));

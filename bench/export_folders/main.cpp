@@ -45,10 +45,7 @@ constexpr int kWaitLimitMs = 24 * 3600 * 1000;
 void BuildPostOffice(const QString& folder, int folders) {
   const QString file = folder + "/bench.db";
   postoffice::PostOfficeBuilder builder(file, QStringLiteral("BENCH"));
-  const postoffice::Id user = builder.AddUser(
-      {QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("bench@test.example"), QStringLiteral("pw")});
-  const postoffice::Id mailbox =
-      builder.AddFolder(builder.RootFolder(user), QStringLiteral("Mailbox"), groupwise::folder_type::kMailbox);
+  const postoffice::Id mailbox = bench::AddBenchMailbox(builder);
   const postoffice::Id projects = builder.AddFolder(mailbox, QStringLiteral("Projects"), groupwise::folder_type::kPersonal);
   for (int i = 0; i < folders; ++i) {
     const QString name = QStringLiteral("Project %1").arg(i, 5, 10, QLatin1Char('0'));

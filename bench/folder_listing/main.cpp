@@ -83,10 +83,7 @@ QString BuildPostOffice(const QString& folder, const std::vector<int>& listSizes
   const QString file = folder + "/bench.db";
   postoffice::PostOfficeBuilder builder(file, QStringLiteral("BENCH"));
   namespace folder_type = groupwise::folder_type;
-  const postoffice::Id user = builder.AddUser(
-      {QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("bench@test.example"), QStringLiteral("pw")});
-  const postoffice::Id mailbox =
-      builder.AddFolder(builder.RootFolder(user), QStringLiteral("Mailbox"), folder_type::kMailbox);
+  const postoffice::Id mailbox = bench::AddBenchMailbox(builder);
   for (int items : listSizes) {
     const postoffice::Id listed = builder.AddFolder(mailbox, ListFolderName(items), folder_type::kPersonal);
     for (int i = 0; i < items; ++i) {

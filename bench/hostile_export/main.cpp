@@ -83,10 +83,7 @@ const Shape kShapes[] = {
 void BuildPostOffice(const QString& folder, const Shape& shape) {
   const QString file = folder + "/bench.db";
   postoffice::PostOfficeBuilder builder(file, QStringLiteral("BENCH"));
-  const postoffice::Id user = builder.AddUser(
-      {QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("bench@test.example"), QStringLiteral("pw")});
-  const postoffice::Id mailbox =
-      builder.AddFolder(builder.RootFolder(user), QStringLiteral("Mailbox"), groupwise::folder_type::kMailbox);
+  const postoffice::Id mailbox = bench::AddBenchMailbox(builder);
   const postoffice::Id shaped = builder.AddFolder(mailbox, QStringLiteral("Shape"), groupwise::folder_type::kPersonal);
   builder.AddMessage(shaped, shape.message());
   MessageSpec after;

@@ -120,9 +120,7 @@ QByteArray LargeHtml() {
 void WriteLargeMailPostOffice(const QString& folder) {
   const QString file = folder + "/bench.db";
   postoffice::PostOfficeBuilder builder(file, QStringLiteral("BENCH"));
-  const postoffice::Id user = builder.AddUser(
-      {QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("bench@test.example"), QStringLiteral("pw")});
-  const postoffice::Id mailbox = builder.AddFolder(builder.RootFolder(user), QStringLiteral("Mailbox"), 1);
+  const postoffice::Id mailbox = bench::AddBenchMailbox(builder);
   for (const char* subject : {"Short note", "Monthly report"}) {
     postoffice::MessageSpec message;
     message.subject = QString::fromLatin1(subject);

@@ -109,29 +109,9 @@ bool HasCheckedProcessableFolder(const QTreeWidgetItem* item, const CSourceFolde
   return false;
 }
 
-QString CSourceFolderTree::GetFolderPath(const QTreeWidgetItem* item) const {
-  if (!item) return {};
-  QString path = GetReaderLevel(item);
-  for (const QTreeWidgetItem* ancestor = item->parent(); ancestor && ancestor->parent(); ancestor = ancestor->parent())
-    path = GetReaderLevel(ancestor) + kFolderPathSeparator + path;
-  return path;
-}
-
 QString CSourceFolderTree::GetReaderLevel(const QTreeWidgetItem* item) const {
   const QTreeWidgetItem* mainItem = MainItemOf(item);
   return ReaderPathLevel(item->text(0), mainTree_ && mainItem ? mainTree_->GetNameOccurrence(mainItem) : 1);
-}
-
-TargetFolderPath CSourceFolderTree::GetTargetFolderPath(const QTreeWidgetItem* item) const {
-  if (!item || GetItemKind(item) == folder_display::kAccountRoot) return {};
-  TargetFolderPath paths{GetTargetLevel(item), item->text(0), GetItemMessageClass(item), {}};
-  for (const QTreeWidgetItem* ancestor = item->parent();
-       ancestor && ancestor->parent() && GetItemKind(ancestor) != folder_display::kAccountRoot; ancestor = ancestor->parent()) {
-    paths.classChain = GetItemMessageClass(ancestor) + kFolderPathSeparator + paths.classChain;
-    paths.targetPath = GetTargetLevel(ancestor) + kFolderPathSeparator + paths.targetPath;
-    paths.sourcePath = ancestor->text(0) + kFolderPathSeparator + paths.sourcePath;
-  }
-  return paths;
 }
 
 QString GetDefaultMessageClass(int folderKind) {

@@ -44,12 +44,9 @@ class CSourceFolderTree : public QTreeWidget {
   int GetItemKind(const QTreeWidgetItem* item) const;
   // TRUE when any item below the item (not the item itself) is checked.
   bool HasCheckedItem(const QTreeWidgetItem* item) const;
-  // The "<<GWTAG>>" path that names the folder to the reader, mailbox first.
-  QString GetFolderPath(const QTreeWidgetItem* item) const;
-  // The item's level of that path: its text, and which of the siblings of its name it is.
+  // The item's level of the "<<GWTAG>>" path that names a folder to the reader: its text, and
+  // which of the siblings of its name it is.
   QString GetReaderLevel(const QTreeWidgetItem* item) const;
-  // All empty for no item and for a mailbox.
-  TargetFolderPath GetTargetFolderPath(const QTreeWidgetItem* item) const;
   // The item's level of a target path: its mapped text, made safe to name a folder on disk.
   QString GetTargetLevel(const QTreeWidgetItem* item) const;
   QString GetItemMessageClass(const QTreeWidgetItem* item) const;

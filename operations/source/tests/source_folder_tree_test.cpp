@@ -6,6 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "operations/run/run_folder_tree.h"
 #include "operations/source/folder_mapping_file.h"
 #include "operations/source/source_filter_page.h"
 #include "operations/source/source_folder_page.h"
@@ -13,6 +14,24 @@
 #include "test_support.h"
 
 namespace {
+
+// The node of a run's copy of the tree, found by its path of texts below the root.
+const RunFolderNode* RunNode(const RunFolderNode& root, std::initializer_list<const char*> path) {
+  const RunFolderNode* node = &root;
+  for (const char* text : path) {
+    const RunFolderNode* next = nullptr;
+    for (const RunFolderNode& child : node->children)
+      if (!next && child.text == text) next = &child;
+    if (!next) return nullptr;
+    node = next;
+  }
+  return node;
+}
+
+void AddCheckedPaths(const RunFolderNode& node, QStringList& paths) {
+  if (node.checked) paths << node.folderPath;
+  for (const RunFolderNode& child : node.children) AddCheckedPaths(child, paths);
+}
 
 // Two mailboxes; Acme's folders arrive unsorted, as a tree without sorting would hold them.
 struct MainTree {
@@ -61,10 +80,10 @@ struct Wizard {
     }
     return item;
   }
+  // The reader paths of the checked folders, as a run takes them.
   QStringList CheckedTexts() {
     QStringList texts;
-    for (QTreeWidgetItemIterator it(&tree()); *it; ++it)
-      if (CSourceFolderTree::IsChecked(*it)) texts << tree().GetFolderPath(*it);
+    AddCheckedPaths(CopyRunFolderTree(tree()), texts);
     return texts;
   }
   void ClickNext() { sheet.findChild<QPushButton*>(ui::kNextButtonName)->click(); }
@@ -136,17 +155,16 @@ TEST(SourceFolderTree, ReaderPathsKeepTheMailboxTargetPathsDoNot) {
        "Inbox<<GWTAG>>Sub<<GWTAG>>Deep", "IPM.NOTE<<GWTAG>>IPM.NOTE<<GWTAG>>IPM.TASK"},
       {{"Acme"}, "Acme", "", "", ""},
   };
+  const RunFolderNode run = CopyRunFolderTree(tree);
   for (const Case& c : cases) {
-    QTreeWidgetItem* item = w.Copy(c.path);
-    ASSERT_NE(item, nullptr) << c.readerPath;
-    EXPECT_EQ(tree.GetFolderPath(item), c.readerPath);
-    const TargetFolderPath target = tree.GetTargetFolderPath(item);
+    const RunFolderNode* node = RunNode(run, c.path);
+    ASSERT_NE(node, nullptr) << c.readerPath;
+    EXPECT_EQ(node->folderPath, c.readerPath);
+    const TargetFolderPath& target = node->paths;
     EXPECT_EQ(target.targetPath, c.targetPath) << c.readerPath;
     EXPECT_EQ(target.sourcePath, c.sourcePath) << c.readerPath;
     EXPECT_EQ(target.classChain, c.classChain) << c.readerPath;
   }
-  EXPECT_EQ(tree.GetFolderPath(nullptr), "");
-  EXPECT_EQ(tree.GetTargetFolderPath(nullptr).targetPath, "");
 }
 
 TEST(SourceFolderTree, DefaultMessageClassByFolderKind) {
@@ -170,14 +188,16 @@ TEST(SourceFolderTree, MappingRenamesEveryLevelOfThatNameInTheTargetOnly) {
   EXPECT_EQ(tree.FindMappedFolder(" sent ITEMS\t"), "Sent");
   EXPECT_EQ(tree.FindMappedFolder("Sent"), "");
 
-  const TargetFolderPath archive = tree.GetTargetFolderPath(w.Copy({"Acme", "Sent Items", "Sent Items"}));
-  EXPECT_EQ(archive.targetPath, "Sent<<GWTAG>>Sent");
-  EXPECT_EQ(archive.sourcePath, "Sent Items<<GWTAG>>Sent Items");
-  EXPECT_EQ(tree.GetFolderPath(w.Copy({"Acme", "Sent Items", "Sent Items"})), "Acme<<GWTAG>>Sent Items<<GWTAG>>Sent Items");
-  EXPECT_EQ(tree.GetTargetFolderPath(w.Copy({"Beta", "Inbox"})).targetPath, "Posteingang");
+  const RunFolderNode mapped = CopyRunFolderTree(tree);
+  const RunFolderNode* archive = RunNode(mapped, {"Acme", "Sent Items", "Sent Items"});
+  ASSERT_NE(archive, nullptr);
+  EXPECT_EQ(archive->paths.targetPath, "Sent<<GWTAG>>Sent");
+  EXPECT_EQ(archive->paths.sourcePath, "Sent Items<<GWTAG>>Sent Items");
+  EXPECT_EQ(archive->folderPath, "Acme<<GWTAG>>Sent Items<<GWTAG>>Sent Items");
+  EXPECT_EQ(RunNode(mapped, {"Beta", "Inbox"})->paths.targetPath, "Posteingang");
 
   tree.ClearFolderMapping();
-  EXPECT_EQ(tree.GetTargetFolderPath(w.Copy({"Beta", "Inbox"})).targetPath, "Inbox");
+  EXPECT_EQ(RunNode(CopyRunFolderTree(tree), {"Beta", "Inbox"})->paths.targetPath, "Inbox");
   tree.LoadFolderMapping(dir.filePath("missing.dat"));
   EXPECT_TRUE(tree.GroupWiseFolders().isEmpty());
 }
@@ -185,17 +205,22 @@ TEST(SourceFolderTree, MappingRenamesEveryLevelOfThatNameInTheTargetOnly) {
 TEST(SourceFolderTree, DotLevelsNeverClimbOutOfTheTarget) {
   Wizard w;
   CSourceFolderTree& tree = w.tree();
-  QTreeWidgetItem* dots = w.Copy({"Acme", ".."});
-  EXPECT_EQ(tree.GetFolderPath(dots), "Acme<<GWTAG>>..");  // the reader still finds it by its name
-  EXPECT_EQ(tree.GetTargetFolderPath(dots).targetPath, "_");
-  EXPECT_EQ(tree.GetTargetFolderPath(dots).sourcePath, "..");
+  const RunFolderNode run = CopyRunFolderTree(tree);
+  const RunFolderNode* dots = RunNode(run, {"Acme", ".."});
+  ASSERT_NE(dots, nullptr);
+  EXPECT_EQ(dots->folderPath, "Acme<<GWTAG>>..");  // the reader still finds it by its name
+  EXPECT_EQ(dots->paths.targetPath, "_");
+  EXPECT_EQ(dots->paths.sourcePath, "..");
 
   QTemporaryDir dir;
   const QString file = dir.filePath("FolderMapping.dat");
   QString error;
   ASSERT_TRUE(WriteFolderMappingFile(file, {{"Inbox", " . "}}, &error));
   tree.LoadFolderMapping(file);
-  EXPECT_EQ(tree.GetTargetFolderPath(w.Copy({"Acme", "Inbox", "Sub"})).targetPath, "_<<GWTAG>>Sub");
+  const RunFolderNode mapped = CopyRunFolderTree(tree);
+  EXPECT_EQ(RunNode(mapped, {"Beta", "Inbox"})->paths.targetPath, "_");
+  // Beside "..", which takes "_" in the target, the mapped Inbox is told apart from it.
+  EXPECT_EQ(RunNode(mapped, {"Acme", "Inbox", "Sub"})->paths.targetPath, "_1<<GWTAG>>Sub");
 }
 
 TEST(SourceFolderTree, SpaceAndClicksCarryTheCheckDownWhileTheOptionIsOn) {
