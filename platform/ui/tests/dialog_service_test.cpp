@@ -286,7 +286,7 @@ TEST(QtDialogService, FolderPickerTakesWhatWasTypedNotTheProposal) {
         return;
       }
       // The button is enabled once the picker has looked the proposed folder up.
-      QTest::qWaitFor([&] { return accept->isEnabled(); }, 5000);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return accept->isEnabled(); }, 5000));
       if (c.press == Press::EndThenEnter) QTest::keyClick(field, Qt::Key_End);
       if (c.press == Press::Accept)
         QTest::mouseClick(accept, Qt::LeftButton);
