@@ -243,6 +243,24 @@ struct Mailbox {
   std::string name, address;
 };
 
+// GMime keeps a fold of the field inside a display name. A name is a phrase of a structured
+// field, where folding white space stands for one space (RFC 5322 section 3.2.2): each line break
+// with the blanks around it becomes one space.
+std::string UnfoldedName(const std::string& name) {
+  std::string unfolded;
+  unfolded.reserve(name.size());
+  for (size_t at = 0; at < name.size();) {
+    if (name[at] != '\r' && name[at] != '\n') {
+      unfolded += name[at++];
+      continue;
+    }
+    while (!unfolded.empty() && (unfolded.back() == ' ' || unfolded.back() == '\t')) unfolded.pop_back();
+    while (at < name.size() && (name[at] == '\r' || name[at] == '\n' || name[at] == ' ' || name[at] == '\t')) ++at;
+    if (!unfolded.empty() && at < name.size()) unfolded += ' ';
+  }
+  return unfolded;
+}
+
 void CollectMailboxes(InternetAddressList* list, std::vector<Mailbox>& out, int depth = 0) {
   if (!list || depth > 1) return;
   int count = internet_address_list_length(list);
@@ -251,7 +269,7 @@ void CollectMailboxes(InternetAddressList* list, std::vector<Mailbox>& out, int 
     if (INTERNET_ADDRESS_IS_GROUP(address)) {
       CollectMailboxes(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), out, depth + 1);
     } else if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
-      out.push_back({Text(internet_address_get_name(address)),
+      out.push_back({UnfoldedName(Text(internet_address_get_name(address))),
                      Text(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)))});
     }
   }

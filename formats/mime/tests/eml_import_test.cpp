@@ -168,6 +168,35 @@ TEST(EmlImport, KeywordsOfOtherWritersGiveTheirNamesWhole) {
   }
 }
 
+// A name longer than a line is folded by its writer (GMime with a tab in place of a space, others
+// before a space, within a quoted string or between encoded words); it is read back as it was.
+TEST(EmlImport, FoldedDisplayNamesAreReadUnfolded) {
+  const std::string name = "Recipient with a display name long enough to be folded by the writer W0011";
+  const struct {
+    const char* shape;
+    std::string field;
+    std::string name;
+  } cases[] = {
+      {"a tab in place of a space", "Recipient with a display name long enough to be folded by the\r\n\twriter W0011 <w@example.com>",
+       name},
+      {"before a space", "Recipient with a display name long enough to be folded by the\r\n writer W0011 <w@example.com>", name},
+      {"inside a quoted string", "\"Recipient with a display name long enough to be folded by the\r\n writer W0011\" <w@example.com>",
+       name},
+      {"between encoded words", "=?utf-8?q?Gr=C3=BC=C3=9Fe_from_a_name?=\r\n =?utf-8?q?_long_enough?= <w@example.com>",
+       "Gr\u00fc\u00dfe from a name long enough"},
+      {"at its end", "Short name\r\n\t<w@example.com>", "Short name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shape);
+    const std::string eml = "Subject: Folded\r\nTo: " + c.field + ",\r\n Second <s@example.com>\r\n\r\nBody\r\n";
+    const mapi::Message m = ReadEml(reinterpret_cast<const uint8_t*>(eml.data()), eml.size());
+    ASSERT_EQ(m.recipients.size(), 2u);
+    EXPECT_EQ(Str(m.recipients[0].props, id::kDisplayName), c.name);
+    EXPECT_EQ(Str(m.recipients[0].props, id::kEmailAddress), "w@example.com");
+    EXPECT_EQ(Str(m.props, id::kDisplayTo), c.name + "; Second");
+  }
+}
+
 TEST(EmlImport, MissingFileIsAnError) {
   EXPECT_THROW(ReadEmlFile(DataPath("no-such-file.eml")), MimeError);
 }
