@@ -180,6 +180,20 @@ void SetTaskDay(mapi::PropertyBag& props, uint32_t dayLid, uint32_t momentLid, i
   props.Set(Common(momentLid), PropValue::SysTime(*momentFiletime));
 }
 
+// The minutes before the start an alarm goes off; none for one relative to the end or at a fixed
+// time, which has no place in the item.
+std::optional<int32_t> AlarmMinutes(icalcomponent* alarm) {
+  icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+  if (!trigger) return std::nullopt;
+  icalparameter* related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
+  if (related && icalparameter_get_related(related) == ICAL_RELATED_END) return std::nullopt;
+  const icaltriggertype when = icalproperty_get_trigger(trigger);
+  if (!icaltime_is_null_time(when.time)) return std::nullopt;
+  const int seconds = icaldurationtype_as_int(when.duration);
+  if (seconds > 0 || seconds % 60 != 0) return std::nullopt;
+  return -seconds / 60;
+}
+
 std::optional<int32_t> BusyStatus(icalcomponent* event) {
   for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); p;
        p = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
@@ -204,26 +218,14 @@ void ReadEvent(icalcomponent* event, mapi::PropertyBag& props) {
       props.Set(Appointment(lid::kLocation), PropValue::Unicode(mapi::Utf8ToUtf16(text)));
   if (auto busy = BusyStatus(event)) props.Set(Appointment(lid::kBusyStatus), PropValue::Int32(*busy));
 
-  // The first alarm set off before or at the start; one relative to the end or at a fixed time
-  // has no place in the item.
-  for (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
-       alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
-    icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
-    if (!trigger) continue;
-    icalparameter* related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
-    if (related && icalparameter_get_related(related) == ICAL_RELATED_END) continue;
-    const icaltriggertype when = icalproperty_get_trigger(trigger);
-    if (!icaltime_is_null_time(when.time)) continue;
-    const int seconds = icaldurationtype_as_int(when.duration);
-    if (seconds > 0) continue;
-    const int32_t minutes = -seconds / 60;
+  if (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT)) {
+    const int32_t minutes = *AlarmMinutes(alarm);
     props.Set(Common(lid::kReminderSet), PropValue::Boolean(true));
     props.Set(Common(lid::kReminderDelta), PropValue::Int32(minutes));
     if (start) {
       props.Set(Common(lid::kReminderTime), PropValue::SysTime(*start));
       props.Set(Common(lid::kReminderSignalTime), PropValue::SysTime(*start - int64_t{minutes} * 60 * 10'000'000));
     }
-    break;
   }
 }
 
@@ -256,17 +258,139 @@ void ReadTask(icalcomponent* todo, mapi::PropertyBag& props) {
   }
 }
 
-// The one event or task of a calendar, which may also be the parsed component itself.
+void ReadJournal(icalcomponent* journal, mapi::PropertyBag& props) {
+  props.Set(id::kMessageClass, PropValue::Unicode(u"IPM.Note"));
+  SetTime(props, Appointment(lid::kAppointmentStartWhole), icalcomponent_get_dtstart(journal));
+}
+
+constexpr icalcomponent_kind kItemKinds[] = {ICAL_VEVENT_COMPONENT, ICAL_VTODO_COMPONENT, ICAL_VJOURNAL_COMPONENT};
+
+bool IsItem(icalcomponent* component) {
+  return std::ranges::find(kItemKinds, icalcomponent_isa(component)) != std::end(kItemKinds);
+}
+
+// The one event, task or journal entry of a calendar, which may also be the parsed component itself.
 icalcomponent* OnlyItem(icalcomponent* root) {
-  const icalcomponent_kind kind = icalcomponent_isa(root);
-  if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT) return root;
-  if (kind != ICAL_VCALENDAR_COMPONENT) return nullptr;
+  if (IsItem(root)) return root;
+  if (icalcomponent_isa(root) != ICAL_VCALENDAR_COMPONENT) return nullptr;
   const icalproperty_method method = icalcomponent_get_method(root);
   if (method != ICAL_METHOD_NONE && method != ICAL_METHOD_PUBLISH) return nullptr;
-  const int events = icalcomponent_count_components(root, ICAL_VEVENT_COMPONENT);
-  const int todos = icalcomponent_count_components(root, ICAL_VTODO_COMPONENT);
-  if (events + todos != 1) return nullptr;
-  return icalcomponent_get_first_component(root, events == 1 ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT);
+  icalcomponent* only = nullptr;
+  for (icalcomponent_kind kind : kItemKinds) {
+    for (icalcomponent* item = icalcomponent_get_first_component(root, kind); item;
+         item = icalcomponent_get_next_component(root, kind)) {
+      if (only) return nullptr;
+      only = item;
+    }
+  }
+  return only;
+}
+
+// Text as the item and the calendar are compared: each run of blanks and line ends one space, none
+// at either end (a line end is CR LF in the mail, LF in the calendar, and either may be folded).
+std::string Compared(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    if (!blank)
+      out += c;
+    else if (!out.empty() && out.back() != ' ')
+      out += ' ';
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// Only properties of the kinds given; of the extension properties only the busy state.
+bool OnlyProperties(icalcomponent* component, std::initializer_list<icalproperty_kind> kinds) {
+  for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); p;
+       p = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY)) {
+    const icalproperty_kind kind = icalproperty_isa(p);
+    if (std::ranges::find(kinds, kind) == kinds.end()) return false;
+    const char* name = kind == ICAL_X_PROPERTY ? icalproperty_get_x_name(p) : nullptr;
+    if (kind == ICAL_X_PROPERTY && (!name || g_ascii_strcasecmp(name, kBusyStatusProperty) != 0)) return false;
+  }
+  return true;
+}
+
+// Each time the item takes is one it can hold: a FILETIME begins in 1601, where the calendar's
+// years begin with year 1.
+bool TimesHeld(icalcomponent* item) {
+  const std::pair<icalproperty_kind, icaltimetype (*)(icalcomponent*)> times[] = {
+      {ICAL_DTSTART_PROPERTY, icalcomponent_get_dtstart},
+      {ICAL_DTEND_PROPERTY, icalcomponent_get_dtend},
+      {ICAL_DUE_PROPERTY, icalcomponent_get_due}};
+  for (const auto& [kind, get] : times)
+    if (icalcomponent_get_first_property(item, kind) && !Filetime(get(item))) return false;
+  icalproperty* completed = icalcomponent_get_first_property(item, ICAL_COMPLETED_PROPERTY);
+  return !completed || Filetime(icalproperty_get_completed(completed));
+}
+
+// The item's own texts: its summary is the message's subject, its description the message's
+// text, its categories the message's.
+bool TextsHeld(icalcomponent* item, std::string_view body, const mapi::Message& message) {
+  const char* summary = icalcomponent_get_summary(item);
+  if (summary && Compared(summary) != Compared(Utf8Of(message.props.Get(id::kSubject)))) return false;
+  const char* description = icalcomponent_get_description(item);
+  if (description && Compared(description) != Compared(body)) return false;
+  const std::vector<std::string> categories = CategoriesOf(message.props);
+  for (icalproperty* p = icalcomponent_get_first_property(item, ICAL_CATEGORIES_PROPERTY); p;
+       p = icalcomponent_get_next_property(item, ICAL_CATEGORIES_PROPERTY)) {
+    const char* category = icalproperty_get_categories(p);
+    if (category && std::ranges::find(categories, std::string(category)) == categories.end()) return false;
+  }
+  return true;
+}
+
+// An event's alarms: none, or the one reminder before its start the item keeps.
+bool AlarmsHeld(icalcomponent* event) {
+  if (icalcomponent_count_components(event, ICAL_ANY_COMPONENT) > 1) return false;
+  icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_ANY_COMPONENT);
+  return !alarm || (icalcomponent_isa(alarm) == ICAL_VALARM_COMPONENT && AlarmMinutes(alarm) &&
+                    icalcomponent_count_components(alarm, ICAL_ANY_COMPONENT) == 0 &&
+                    OnlyProperties(alarm, {ICAL_ACTION_PROPERTY, ICAL_TRIGGER_PROPERTY, ICAL_DESCRIPTION_PROPERTY}));
+}
+
+// A task's state is one of the three the item tells apart.
+bool StatusHeld(icalcomponent* todo) {
+  icalproperty* status = icalcomponent_get_first_property(todo, ICAL_STATUS_PROPERTY);
+  if (!status) return true;
+  const icalproperty_status value = icalproperty_get_status(status);
+  return value == ICAL_STATUS_NEEDSACTION || value == ICAL_STATUS_INPROCESS || value == ICAL_STATUS_COMPLETED;
+}
+
+// Whether the item's fields hold everything the calendar says. What makes a calendar of an item
+// (its identifier, its stamp, the zones its times are given in) is left behind; anything else the
+// fields have no place for (a recurrence, an organizer and attendees, a time before 1601, another
+// summary) keeps the calendar as it is.
+bool FieldsHoldAll(icalcomponent* root, icalcomponent* item, std::string_view body, const mapi::Message& message) {
+  if (root != item) {
+    if (!OnlyProperties(root, {ICAL_PRODID_PROPERTY, ICAL_VERSION_PROPERTY, ICAL_METHOD_PROPERTY, ICAL_CALSCALE_PROPERTY}))
+      return false;
+    for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT))
+      if (c != item && icalcomponent_isa(c) != ICAL_VTIMEZONE_COMPONENT) return false;
+  }
+  if (!TimesHeld(item) || !TextsHeld(item, body, message)) return false;
+  switch (icalcomponent_isa(item)) {
+    case ICAL_VEVENT_COMPONENT:
+      return AlarmsHeld(item) &&
+             OnlyProperties(item, {ICAL_UID_PROPERTY, ICAL_DTSTAMP_PROPERTY, ICAL_SUMMARY_PROPERTY,
+                                   ICAL_DESCRIPTION_PROPERTY, ICAL_CATEGORIES_PROPERTY, ICAL_DTSTART_PROPERTY,
+                                   ICAL_DTEND_PROPERTY, ICAL_DURATION_PROPERTY, ICAL_LOCATION_PROPERTY,
+                                   ICAL_TRANSP_PROPERTY, ICAL_X_PROPERTY});
+    case ICAL_VTODO_COMPONENT:
+      return StatusHeld(item) && icalcomponent_count_components(item, ICAL_ANY_COMPONENT) == 0 &&
+             OnlyProperties(item, {ICAL_UID_PROPERTY, ICAL_DTSTAMP_PROPERTY, ICAL_SUMMARY_PROPERTY,
+                                   ICAL_DESCRIPTION_PROPERTY, ICAL_CATEGORIES_PROPERTY, ICAL_DTSTART_PROPERTY,
+                                   ICAL_DUE_PROPERTY, ICAL_DURATION_PROPERTY, ICAL_COMPLETED_PROPERTY,
+                                   ICAL_PERCENTCOMPLETE_PROPERTY, ICAL_STATUS_PROPERTY});
+    default:
+      return icalcomponent_get_first_property(item, ICAL_DTSTART_PROPERTY) &&
+             icalcomponent_count_components(item, ICAL_ANY_COMPONENT) == 0 &&
+             OnlyProperties(item, {ICAL_UID_PROPERTY, ICAL_DTSTAMP_PROPERTY, ICAL_SUMMARY_PROPERTY,
+                                   ICAL_DESCRIPTION_PROPERTY, ICAL_CATEGORIES_PROPERTY, ICAL_DTSTART_PROPERTY});
+  }
 }
 
 }  // namespace
@@ -274,13 +398,17 @@ icalcomponent* OnlyItem(icalcomponent* root) {
 std::optional<std::string> WriteCalendar(const mapi::Message& message) {
   const auto& props = message.props;
   const bool appointment = HasClass(props, "ipm.appointment");
-  if (!appointment && !HasClass(props, "ipm.task")) return std::nullopt;
+  const bool task = HasClass(props, "ipm.task");
+  const PropValue* noteStart = HasClass(props, "ipm.note") ? props.Get(Appointment(lid::kAppointmentStartWhole)) : nullptr;
+  const std::optional<int64_t> noteFiletime = ValueOf<int64_t>(noteStart);
+  const bool note = noteFiletime && UtcTime(*noteFiletime);
+  if (!appointment && !task && !note) return std::nullopt;
 
   Component calendar(icalcomponent_new_vcalendar());
   icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Tidemark//Mailwright//EN"));
   icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
   icalcomponent_add_property(calendar.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
-  icalcomponent* item = appointment ? icalcomponent_new_vevent() : icalcomponent_new_vtodo();
+  icalcomponent* item = appointment ? icalcomponent_new_vevent() : task ? icalcomponent_new_vtodo() : icalcomponent_new_vjournal();
   icalcomponent_add_component(calendar.get(), item);
 
   gchar* uid = g_uuid_string_random();
@@ -291,28 +419,31 @@ std::optional<std::string> WriteCalendar(const mapi::Message& message) {
   AddText(item, icalproperty_new_description, Utf8Of(props.Get(id::kBody)));
   if (appointment)
     AddEventFields(item, props);
-  else
+  else if (task)
     AddTaskFields(item, props);
+  else
+    AddTime(item, ICAL_DTSTART_PROPERTY, noteStart);
   std::string text = Serialized(calendar.get());
   // libical writes the commas and semicolons of a category as they are, which readers take for
   // separators: each category goes on a line of its own, escaped, first in the event or task.
   std::string categories;
   for (const std::string& category : CategoriesOf(props)) categories += FoldedLine("CATEGORIES:" + EscapedText(category));
-  const std::string_view begin = appointment ? "BEGIN:VEVENT\r\n" : "BEGIN:VTODO\r\n";
+  const std::string_view begin = appointment ? "BEGIN:VEVENT\r\n" : task ? "BEGIN:VTODO\r\n" : "BEGIN:VJOURNAL\r\n";
   text.insert(text.find(begin) + begin.size(), categories);
   return text;
 }
 
-bool ReadCalendar(std::string_view text, mapi::Message& message) {
+bool ReadCalendar(std::string_view text, std::string_view body, mapi::Message& message) {
   const std::string calendarText(text);
   Component root(icalparser_parse_string(calendarText.c_str()));
   if (!root) return false;
   icalcomponent* item = OnlyItem(root.get());
-  if (!item) return false;
-  if (icalcomponent_isa(item) == ICAL_VEVENT_COMPONENT)
-    ReadEvent(item, message.props);
-  else
-    ReadTask(item, message.props);
+  if (!item || !FieldsHoldAll(root.get(), item, body, message)) return false;
+  switch (icalcomponent_isa(item)) {
+    case ICAL_VEVENT_COMPONENT: ReadEvent(item, message.props); break;
+    case ICAL_VTODO_COMPONENT: ReadTask(item, message.props); break;
+    default: ReadJournal(item, message.props); break;
+  }
   return true;
 }
 

@@ -128,10 +128,10 @@ class PartWalker {
     }
   }
 
-  // The event or task an appointment or a task was saved with; any other calendar (an
-  // invitation, say) stays an attachment.
+  // The event, task or note an item was saved with; any other calendar (an invitation, a
+  // recurring event, one a mail carries) stays an attachment.
   void TakeCalendar(GMimePart* part, int depth) {
-    if (haveCalendar_ || !ReadCalendar(PartText(part), message_)) return AddAttachment(GMIME_OBJECT(part), depth, false);
+    if (haveCalendar_ || !ReadCalendar(PartText(part), plain_, message_)) return AddAttachment(GMIME_OBJECT(part), depth, false);
     haveCalendar_ = true;
   }
 

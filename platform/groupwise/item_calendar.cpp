@@ -1,11 +1,9 @@
 #include "platform/groupwise/item_calendar.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "formats/mapi/guid.h"
 #include "formats/mapi/local_time.h"
 #include "formats/mapi/prop_ids.h"
+#include "formats/mapi/reminder.h"
 #include "formats/mapi/task_day.h"
 #include "formats/mapi/time.h"
 #include "formats/mime/calendar_part.h"
@@ -59,10 +57,8 @@ std::string AppointmentCalendar(const store::MessageRecord& record) {
   // The alarm reminds as many minutes before the start, as the appointment item itself does.
   if (record.alarm) {
     props.Set(Common(lid::kReminderSet), PropValue::Boolean(true));
-    if (record.start) {
-      const double minutes = std::clamp(std::round((*record.start - *record.alarm) * 24 * 60), 0.0, 1e9);
-      props.Set(Common(lid::kReminderDelta), PropValue::Int32(static_cast<int32_t>(minutes)));
-    }
+    if (const std::optional<int32_t> minutes = record.start ? mapi::ReminderMinutes(*record.start, *record.alarm) : std::nullopt)
+      props.Set(Common(lid::kReminderDelta), PropValue::Int32(*minutes));
   }
   return *mime::WriteCalendar(appointment);
 }
@@ -80,12 +76,22 @@ std::string TaskCalendar(const store::MessageRecord& record) {
   return *mime::WriteCalendar(task);
 }
 
+// A note is a mail that lies on a day of the calendar.
+std::optional<std::string> NoteCalendar(const store::MessageRecord& record) {
+  mapi::Message note;
+  mapi::PropertyBag& props = note.props;
+  SetTextAndTimes(props, record, u"IPM.Note");
+  SetMoment(props, Appointment(lid::kAppointmentStartWhole), record.start);
+  return mime::WriteCalendar(note);
+}
+
 }  // namespace
 
 std::optional<std::string> ItemCalendar(const store::MessageRecord& record) {
   switch (ClassifyMessage(record.className)) {
     case MessageClass::Appointment: return AppointmentCalendar(record);
     case MessageClass::Task: return TaskCalendar(record);
+    case MessageClass::Note: return NoteCalendar(record);
     default: return std::nullopt;
   }
 }

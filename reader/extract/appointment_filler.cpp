@@ -1,7 +1,5 @@
-#include <algorithm>
-#include <cmath>
-
 #include "formats/mapi/prop_ids.h"
+#include "formats/mapi/reminder.h"
 #include "model/item/property_set.h"
 #include "reader/extract/class_fillers.h"
 #include "reader/extract/extraction_calls.h"
@@ -28,8 +26,9 @@ void StoreReminder(CQvGWPropertySet* set) {
   set->AddBoolProperty(mapi::lid::kReminderSet, true, QStringLiteral("Reminder Set"), mapi::lid::kReminderSet, commonSet);
   const CQvGWPropertyData* start = set->FindProperty(kStartId);
   if (!start) return;
-  const int32_t minutesBefore = std::max(0, static_cast<int32_t>(std::lround((start->dateValue - alarm->dateValue) * 24 * 60)));
-  set->AddLongProperty(mapi::lid::kReminderDelta, minutesBefore, QStringLiteral("Reminder Delta"), mapi::lid::kReminderDelta, commonSet);
+  if (const std::optional<int32_t> minutesBefore = mapi::ReminderMinutes(start->dateValue, alarm->dateValue))
+    set->AddLongProperty(mapi::lid::kReminderDelta, *minutesBefore, QStringLiteral("Reminder Delta"), mapi::lid::kReminderDelta,
+                         commonSet);
   set->AddDateProperty(mapi::lid::kReminderTime, QStringLiteral("Reminder Time"), mapi::lid::kReminderTime, commonSet, {}, start->dateValue);
 }
 

@@ -163,6 +163,19 @@ std::vector<Case> Cases() {
                    "part text/plain\n"});
   cases.back().kept.push_back({id::kMessageClass, PropValue::Unicode(u"IPM.Note")});
 
+  // A note lies on a day of the calendar.
+  const Fields parking = {{Appointment(lid::kAppointmentStartWhole), Utc(2025, 3, 24, 8)},
+                          {Categories(), PropValue::MultiUnicode({u"Car"})}};
+  cases.push_back({"note with a date", Item(u"IPM.Note", u"Parking pass", parking), parking,
+                   "keywords Car\n"
+                   "part text/plain\n"
+                   "part text/calendar method=PUBLISH\n"
+                   "VJOURNAL Parking pass uid=True dtstamp=True\n"
+                   "dtstart 2025-03-24T08:00:00+00:00\n"
+                   "categories Car\n"
+                   "description Body of Parking pass\n"});
+  cases.back().kept.push_back({id::kMessageClass, PropValue::Unicode(u"IPM.Note")});
+
   mapi::Message forward = Item(u"IPM.Note", u"Fwd: Original travel plan", {});
   mapi::Attachment attached;
   attached.props.Set(id::kAttachMethod, PropValue::Int32(id::kAttachEmbeddedMsg));
@@ -206,7 +219,7 @@ for p in m.walk():
         cal = icalendar.Calendar.from_ical(raw)
         assert cal['version'] == '2.0' and cal.get('prodid'), raw
         for c in cal.walk():
-            if c.name in ('VEVENT', 'VTODO'):
+            if c.name in ('VEVENT', 'VTODO', 'VJOURNAL'):
                 print(c.name, c['summary'], 'uid=%s' % bool(c.get('uid')), 'dtstamp=%s' % bool(c.get('dtstamp')))
                 for key in ('dtstart', 'dtend', 'due', 'completed'):
                     if key in c: print(key, c.decoded(key).isoformat())
@@ -371,7 +384,7 @@ for name in sorted(os.listdir(sys.argv[1]), key=lambda n: int(n.split('.')[0])):
     if b'00000000' in raw: print('zero date')
     try:
         for c in icalendar.Calendar.from_ical(raw).walk():
-            if c.name in ('VEVENT', 'VTODO'):
+            if c.name in ('VEVENT', 'VTODO', 'VJOURNAL'):
                 print(c.name)
                 for key in ('dtstamp', 'dtstart', 'dtend', 'due', 'completed'):
                     if key in c: print(key, c.decoded(key).isoformat())
@@ -501,28 +514,66 @@ TEST(CalendarEml, ATaskWithAStartIsDueOnTheDayItsDueOrDurationNames) {
   }
 }
 
-// Calendars that are no saved appointment or task stay attachments of a mail.
-TEST(CalendarEml, OtherCalendarsStayAttachments) {
-  const std::pair<const char*, std::string> calendars[] = {
-      {"an invitation", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\nUID:1\r\n"
-                        "DTSTART:20250324T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
-      {"two events", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nEND:VEVENT\r\n"
-                     "BEGIN:VEVENT\r\nUID:2\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
-      {"no calendar", "Meet me at ten\r\n"},
+// Calendars that are no saved appointment, task or note, or that say more than the item's fields
+// hold, stay attachments of a mail, byte for byte; one the fields hold whole becomes the item.
+TEST(CalendarEml, CalendarsTheFieldsDoNotHoldStayAttachments) {
+  auto published = [](const std::string& lines) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//EN\r\nMETHOD:PUBLISH\r\n" + lines + "END:VCALENDAR\r\n";
   };
-  for (const auto& [name, calendar] : calendars) {
-    SCOPED_TRACE(name);
+  auto event = [&](const std::string& lines) {
+    return published("BEGIN:VEVENT\r\nUID:1\r\nDTSTAMP:20250301T000000Z\r\nDTSTART:20250324T100000Z\r\n" + lines +
+                     "END:VEVENT\r\n");
+  };
+  const struct {
+    const char* name;
+    std::string calendar;
+    const char* itemClass;  // what the mail becomes; a mail keeps the calendar
+  } cases[] = {
+      {"an invitation", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\nUID:1\r\n"
+                        "DTSTART:20250324T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", "IPM.Note"},
+      {"two events", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nEND:VEVENT\r\n"
+                     "BEGIN:VEVENT\r\nUID:2\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", "IPM.Note"},
+      {"no calendar", "Meet me at ten\r\n", "IPM.Note"},
+      {"a recurring event", event("RRULE:FREQ=WEEKLY;COUNT=10\r\n"), "IPM.Note"},
+      {"an organizer and attendees",
+       event("ORGANIZER:mailto:ann@example.com\r\nATTENDEE;PARTSTAT=ACCEPTED:mailto:bob@example.com\r\n"), "IPM.Note"},
+      {"an end in the year 1", event("DTEND:00010101T100000Z\r\n"), "IPM.Note"},
+      {"a summary of its own", event("SUMMARY:Quarterly planning\r\n"), "IPM.Note"},
+      {"a description of its own", event("DESCRIPTION:Bring the figures\r\n"), "IPM.Note"},
+      {"an alarm after the end", event("BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER;RELATED=END:PT5M\r\nEND:VALARM\r\n"),
+       "IPM.Note"},
+      {"a calendar's name", published("X-WR-CALNAME:Team\r\nBEGIN:VEVENT\r\nUID:1\r\nDTSTART:20250324T100000Z\r\nEND:VEVENT\r\n"),
+       "IPM.Note"},
+      {"a task of its own", published("BEGIN:VTODO\r\nUID:1\r\nSUMMARY:Order paper\r\nDUE;VALUE=DATE:20250331\r\nEND:VTODO\r\n"),
+       "IPM.Note"},
+      {"a cancelled task", published("BEGIN:VTODO\r\nUID:1\r\nSTATUS:CANCELLED\r\nEND:VTODO\r\n"), "IPM.Note"},
+      {"the mail's own event", event("SUMMARY:Meeting\r\nDESCRIPTION:See\\n you\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+                                     "TRIGGER:-PT15M\r\nEND:VALARM\r\n"),
+       "IPM.Appointment"},
+      {"the mail's own note", published("BEGIN:VJOURNAL\r\nUID:1\r\nSUMMARY:Meeting\r\nDTSTART:20250324T100000Z\r\nEND:VJOURNAL\r\n"),
+       "IPM.Note"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const std::string eml = "From: <ann@example.com>\r\nSubject: Meeting\r\nMIME-Version: 1.0\r\n"
                             "Content-Type: multipart/alternative; boundary=b\r\n\r\n"
-                            "--b\r\nContent-Type: text/plain\r\n\r\nSee you\r\n"
+                            "--b\r\nContent-Type: text/plain\r\n\r\nSee\r\n you\r\n"
                             "--b\r\nContent-Type: text/calendar; charset=utf-8\r\n\r\n" +
-                            calendar + "\r\n--b--\r\n";
+                            c.calendar + "\r\n--b--\r\n";
     const mapi::Message read = ReadEml(reinterpret_cast<const uint8_t*>(eml.data()), eml.size());
-    EXPECT_EQ(Str(read.props, id::kMessageClass), "IPM.Note");
-    EXPECT_EQ(read.props.Get(Appointment(lid::kAppointmentStartWhole)), nullptr);
+    EXPECT_EQ(Str(read.props, id::kMessageClass), c.itemClass);
+    const bool taken = c.calendar.find("Meeting") != std::string::npos;
+    const PropValue* start = read.props.Get(Appointment(lid::kAppointmentStartWhole));
+    if (taken) {
+      ASSERT_NE(start, nullptr);
+      EXPECT_TRUE(*start == Utc(2025, 3, 24, 10));
+      EXPECT_TRUE(read.attachments.empty());
+      continue;
+    }
+    EXPECT_EQ(start, nullptr);
     ASSERT_EQ(read.attachments.size(), 1u);
     EXPECT_EQ(Str(read.attachments[0].props, id::kAttachMimeTag), "text/calendar");
-    EXPECT_EQ(testing::BytesOf(read.attachments[0].props, id::kAttachDataBin), calendar);
+    EXPECT_EQ(testing::BytesOf(read.attachments[0].props, id::kAttachDataBin), c.calendar);
   }
 }
 
