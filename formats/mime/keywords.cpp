@@ -75,20 +75,7 @@ std::string_view EncodedWordAt(std::string_view text) {
   return word.find_first_of(" \t\r\n") == std::string_view::npos ? word : std::string_view();
 }
 
-}  // namespace
-
-std::vector<std::string> CategoriesOf(const mapi::PropertyBag& props) {
-  std::vector<std::string> names = Utf8TextsOf(props.Get(Categories()));
-  std::erase(names, std::string());
-  return names;
-}
-
-void SetCategories(mapi::PropertyBag& props, const std::vector<std::string>& names) {
-  std::vector<std::u16string> texts;
-  for (const auto& name : names) texts.push_back(mapi::Utf8ToUtf16(name));
-  props.Set(Categories(), mapi::PropValue::MultiUnicode(std::move(texts)));
-}
-
+// The field's value as it stands in the header, from its leading blank to its line feed.
 std::string KeywordsField(const std::vector<std::string>& names) {
   std::string field;
   size_t line = std::strlen("Keywords:");
@@ -107,6 +94,29 @@ std::string KeywordsField(const std::vector<std::string>& names) {
     }
   }
   return field.empty() ? field : field + '\n';
+}
+
+}  // namespace
+
+std::vector<std::string> CategoriesOf(const mapi::PropertyBag& props) {
+  std::vector<std::string> names = Utf8TextsOf(props.Get(Categories()));
+  std::erase(names, std::string());
+  return names;
+}
+
+void SetCategories(mapi::PropertyBag& props, const std::vector<std::string>& names) {
+  std::vector<std::u16string> texts;
+  for (const auto& name : names) texts.push_back(mapi::Utf8ToUtf16(name));
+  props.Set(Categories(), mapi::PropValue::MultiUnicode(std::move(texts)));
+}
+
+void SetKeywordsHeader(GMimeObject* message, const std::vector<std::string>& names) {
+  const std::string keywords = KeywordsField(names);
+  if (keywords.empty()) return;
+  // Encoded already: GMime would encode the whole list as one text.
+  g_mime_object_set_header(message, "Keywords", "", nullptr);
+  g_mime_header_set_raw_value(g_mime_header_list_get_header(g_mime_object_get_header_list(message), "Keywords"),
+                              keywords.c_str());
 }
 
 std::vector<std::string> ParseKeywords(std::string_view value) {

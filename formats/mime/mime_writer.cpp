@@ -243,13 +243,7 @@ GMimeMessage* BuildMessage(const mapi::Message& source, int depth) {
       if (level && *level != 1)
         g_mime_object_set_header(GMIME_OBJECT(message), "Importance", *level > 1 ? "high" : "low", nullptr);
     }
-    const std::string keywords = KeywordsField(CategoriesOf(props));
-    if (!keywords.empty()) {
-      // Encoded already: GMime would encode the whole list as one text.
-      g_mime_object_set_header(GMIME_OBJECT(message), "Keywords", "", nullptr);
-      g_mime_header_set_raw_value(
-          g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(message)), "Keywords"), keywords.c_str());
-    }
+    SetKeywordsHeader(GMIME_OBJECT(message), CategoriesOf(props));
     GPtr<GMimeObject> body(PartBuilder(depth).Body(source));
     g_mime_message_set_mime_part(message, body.get());
   } catch (...) {

@@ -18,6 +18,7 @@
 #include "formats/mapi/local_time.h"
 #include "formats/mapi/time.h"
 #include "formats/mime/file_dates.h"
+#include "formats/mime/keywords.h"
 #include "formats/mime/local_date.h"
 #include "formats/mime/mime_cost.h"
 #include "formats/mime/mime_parts.h"
@@ -201,6 +202,7 @@ struct Source {
   store::MessageRecord record;
   QByteArray raw;
   std::optional<std::string> calendar;
+  QStringList categories;
   std::vector<store::RecipientRecord> recipients;
   std::vector<Part> parts;
 };
@@ -217,6 +219,8 @@ std::unique_ptr<Source> Gather(store::PostOffice& office, const store::MessageRe
   if (!source->raw.isEmpty()) return source;
   source->calendar = ItemCalendar(record);
   if (source->calendar) budget.Spend(static_cast<int64_t>(source->calendar->size()));
+  source->categories = office.MessageCategories(record.id);
+  for (const QString& category : source->categories) budget.Spend(category.size(), 0);
   source->recipients = office.Recipients(record.id);
   // Recipients are no parts, but their texts are read all the same.
   budget.CountRecipients(source->recipients.size());
@@ -276,6 +280,19 @@ void AddRecipients(GMimeMessage* message, const std::vector<store::RecipientReco
   }
 }
 
+// GroupWise's priorities 1 to 3 are the importance low, normal and high; normal goes unsaid.
+void SetImportance(GMimeMessage* message, int32_t priority) {
+  if (priority == 1 || priority == 3)
+    g_mime_object_set_header(GMIME_OBJECT(message), "Importance", priority == 1 ? "low" : "high", nullptr);
+}
+
+void SetKeywords(GMimeMessage* message, const QStringList& categories) {
+  std::vector<std::string> names;
+  for (const QString& category : categories)
+    if (!category.isEmpty()) names.push_back(category.toStdString());
+  mime::SetKeywordsHeader(GMIME_OBJECT(message), names);
+}
+
 GMimeMessage* Compose(const Source& source, BorrowedStreams& borrowed) {
   const store::MessageRecord& record = source.record;
   GMimeMessage* message = g_mime_message_new(TRUE);
@@ -287,6 +304,8 @@ GMimeMessage* Compose(const Source& source, BorrowedStreams& borrowed) {
   if (const std::optional<int64_t> date = UtcSeconds(record.delivered ? record.delivered : record.created))
     mime::SetLocalDate(message, *date);
   if (!record.itemId.isEmpty()) g_mime_message_set_message_id(message, Utf8(record.itemId).constData());
+  SetImportance(message, record.priority);
+  SetKeywords(message, source.categories);
 
   GMimeObject* html = nullptr;
   std::vector<GMimeObject*> inlineParts;
