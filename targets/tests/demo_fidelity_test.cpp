@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -81,6 +82,53 @@ QStringList NamedTimes(const mapi::PropertyBag& props, const QString& prefix) {
   return lines;
 }
 
+// A calendar kept as it came, in the lines of describe_message.py: each item with its summary, its
+// recurrence and its identifier.
+QStringList KeptCalendar(const QByteArray& calendar) {
+  QStringList lines;
+  QString item, summary, rrule, uid;
+  for (const QString& line : QString::fromUtf8(calendar).split(QStringLiteral("\r\n"))) {
+    if (line.startsWith(QStringLiteral("BEGIN:V")) && line != QStringLiteral("BEGIN:VCALENDAR") &&
+        line != QStringLiteral("BEGIN:VALARM")) {
+      item = line.mid(6);
+      summary.clear();
+      rrule = QStringLiteral("-");
+      uid = QStringLiteral("-");
+    } else if (line.startsWith(QStringLiteral("SUMMARY:"))) {
+      summary = line.mid(8);
+    } else if (line.startsWith(QStringLiteral("RRULE:"))) {
+      rrule = line.mid(6);
+    } else if (line.startsWith(QStringLiteral("UID:"))) {
+      uid = line.mid(4);
+    } else if (!item.isEmpty() && line == QStringLiteral("END:") + item) {
+      lines << QStringLiteral("calendar %1 %2 %3 %4").arg(item, summary, rrule, uid);
+      item.clear();
+    }
+  }
+  return lines;
+}
+
+// The To recipients, categories, importance and reminder of a message, each word after the prefix.
+QStringList Fields(const mapi::Message& message, const QString& prefix) {
+  QStringList lines;
+  for (const auto& recipient : message.recipients)
+    if (recipient.props.GetInt32(id::kRecipientType, 0) == id::kMapiTo)
+      lines << prefix + QStringLiteral("to ") + QString::fromStdU16String(recipient.props.GetString(id::kDisplayName));
+  const auto* keywords = message.props.Get(mapi::PropName{mapi::guids::kPsPublicStrings, std::u16string(u"Keywords")});
+  // Unicode names in a Unicode file, the code page's in an ANSI one.
+  QStringList names;
+  if (const auto* unicode = keywords ? keywords->As<std::vector<std::u16string>>() : nullptr)
+    for (const auto& name : *unicode) names << QString::fromStdU16String(name);
+  if (const auto* ansi = keywords ? keywords->As<std::vector<std::string>>() : nullptr)
+    for (const auto& name : *ansi) names << QString::fromLatin1(name);
+  if (!names.isEmpty()) lines << prefix + QStringLiteral("keywords ") + names.join(QStringLiteral(", "));
+  if (const auto* importance = message.props.Get(id::kImportance); importance && *importance->As<int32_t>() != 1)
+    lines << prefix + QStringLiteral("importance ") + (*importance->As<int32_t>() == 0 ? QStringLiteral("low") : QStringLiteral("high"));
+  if (const auto* reminder = message.props.Get(mapi::PropName{mapi::guids::kPsetidCommon, mapi::lid::kReminderDelta}))
+    lines << prefix + QStringLiteral("reminder ") + QString::number(*reminder->As<int32_t>());
+  return lines;
+}
+
 // A message as our PST reader reads it, in the lines of describe_message.py.
 QStringList Describe(const mapi::Message& message) {
   const auto& props = message.props;
@@ -89,6 +137,7 @@ QStringList Describe(const mapi::Message& message) {
                                   std::pair{id::kCreationTime, "created"}})
     if (const auto* value = props.Get(tag)) lines << QString::fromLatin1(word) + u' ' + Iso(*value->As<int64_t>());
   lines << NamedTimes(props, {});
+  lines << Fields(message, {});
   if (props.Get(id::kBody)) lines << QStringLiteral("body ") + OneLine(QString::fromStdU16String(props.GetString(id::kBody)));
   if (props.Get(id::kRtfCompressed)) lines << QStringLiteral("rtf");
   for (const auto& attachment : message.attachments) {
@@ -98,9 +147,16 @@ QStringList Describe(const mapi::Message& message) {
       for (const auto& [tag, word] : {std::pair{id::kCreationTime, "created"}, std::pair{id::kLastModificationTime, "modified"}})
         if (const auto* value = inner.Get(tag)) lines << QStringLiteral("attached %1 ").arg(QLatin1String(word)) + Iso(*value->As<int64_t>());
       lines << NamedTimes(inner, QStringLiteral("attached "));
+      lines << Fields(*attachment.embedded, QStringLiteral("attached "));
       continue;
     }
     const auto* data = attachment.props.Get(id::kAttachDataBin);
+    if (attachment.props.GetString(id::kAttachMimeTag) == u"text/calendar") {
+      const mapi::Bytes* bytes = data ? data->As<mapi::Bytes>() : nullptr;
+      lines << KeptCalendar(bytes ? QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()))
+                                  : QByteArray());
+      continue;
+    }
     lines << QStringLiteral("attachment %1 %2")
                  .arg(QString::fromStdU16String(attachment.props.GetString(id::kAttachLongFilename)))
                  .arg(data ? data->As<mapi::Bytes>()->size() : 0);
@@ -154,6 +210,23 @@ QStringList PffTimes(const QString& headers, std::initializer_list<std::pair<QSt
   return lines;
 }
 
+// The To recipients of a recipients file of pffexport's and the importance other than normal of
+// a header file of its, each word after the prefix.
+QStringList PffFields(const QString& recipients, const QString& headers, const QString& prefix) {
+  QStringList lines;
+  QString name;
+  for (const QString& line : recipients.split(u'\n')) {
+    if (line.startsWith(QStringLiteral("Display name:"))) name = line.section(u':', 1).trimmed();
+    if (line.startsWith(QStringLiteral("Recipient type:")) && line.section(u':', 1).trimmed() == QStringLiteral("To"))
+      lines << prefix + QStringLiteral("to ") + name;
+  }
+  for (const QString& line : headers.split(u'\n')) {
+    const QString importance = line.startsWith(QStringLiteral("Importance:")) ? line.section(u':', 1).trimmed().toLower() : QString();
+    if (!importance.isEmpty() && importance != QStringLiteral("normal")) lines << prefix + QStringLiteral("importance ") + importance;
+  }
+  return lines;
+}
+
 // pffexport writes a folder per message: its headers (an appointment's or a task's with its own
 // fields), its bodies and its attachments, an attached message in a folder of its own.
 View PffExport(const QString& pst, const QString& target) {
@@ -180,17 +253,29 @@ View PffExport(const QString& pst, const QString& target) {
     QDirIterator attached(dir.filePath(QStringLiteral("Attachments")),
                           {QStringLiteral("OutlookHeaders.txt"), QStringLiteral("Appointment.txt"), QStringLiteral("Task.txt")},
                           QDir::Files, QDirIterator::Subdirectories);
-    while (attached.hasNext())
-      lines << PffTimes(ReadText(attached.next()), {{QStringLiteral("Creation time:"), QStringLiteral("attached created ")},
+    while (attached.hasNext()) {
+      const QString file = attached.next();
+      if (file.endsWith(QStringLiteral("OutlookHeaders.txt")))
+        lines << PffFields(ReadText(QFileInfo(file).dir().filePath(QStringLiteral("Recipients.txt"))), ReadText(file),
+                           QStringLiteral("attached "));
+      lines << PffTimes(ReadText(file), {{QStringLiteral("Creation time:"), QStringLiteral("attached created ")},
                                                    {QStringLiteral("Modification time:"), QStringLiteral("attached modified ")},
                                                    {QStringLiteral("Start time:"), QStringLiteral("attached start ")},
                                                    {QStringLiteral("Start date:"), QStringLiteral("attached startday ")},
                                                    {QStringLiteral("Due date:"), QStringLiteral("attached dueday ")}});
+    }
     lines.prepend(QStringLiteral("subject ") + subject);
+    lines << PffFields(ReadText(dir.filePath(QStringLiteral("Recipients.txt"))), headers, {});
     if (dir.exists(QStringLiteral("Message.txt"))) lines << QStringLiteral("body ") + OneLine(ReadText(dir.filePath(QStringLiteral("Message.txt"))));
     if (dir.exists(QStringLiteral("Message.rtf"))) lines << QStringLiteral("rtf");
-    for (const QFileInfo& file : QDir(dir.filePath(QStringLiteral("Attachments"))).entryInfoList(QDir::Files, QDir::Name))
-      lines << QStringLiteral("attachment %1 %2").arg(file.fileName().section(u'_', 1)).arg(file.size());
+    for (const QFileInfo& file : QDir(dir.filePath(QStringLiteral("Attachments"))).entryInfoList(QDir::Files, QDir::Name)) {
+      QFile content(file.filePath());
+      const QByteArray bytes = content.open(QIODevice::ReadOnly) ? content.readAll() : QByteArray();
+      if (bytes.startsWith("BEGIN:VCALENDAR"))
+        lines << KeptCalendar(bytes);
+      else
+        lines << QStringLiteral("attachment %1 %2").arg(file.fileName().section(u'_', 1)).arg(file.size());
+    }
     view[subject] = lines;
   }
   return view;
@@ -469,7 +554,8 @@ TEST_F(DemoFidelity, AnAttachedMessageKeepsWhenItWasMadeAndLastChanged) {
                           Iso(*mapi::UnixSecondsToFiletime(QDateTime(QDate(2025, 3, 1), QTime(17, 2), Qt::LocalTime).toSecsSinceEpoch()));
   for (const auto& [view, lines] : LinesOf(kForward, false)) {
     SCOPED_TRACE(view.toStdString() + ": " + lines.join(u'\n').toStdString());
-    EXPECT_EQ(Starting(lines, "attached "), (made + u'|' + changed).toStdString());
+    EXPECT_EQ(Starting(lines, "attached created "), made.toStdString());
+    EXPECT_EQ(Starting(lines, "attached modified "), changed.toStdString());
   }
 }
 
@@ -540,6 +626,196 @@ TEST_F(AttachedCalendarItemFidelity, AnAppointmentKeepsItsStartInEveryOutput) {
   for (const auto& [view, lines] : LinesOf(kForwardedAppointment, false)) {
     SCOPED_TRACE(view.toStdString() + ": " + lines.join(u'\n').toStdString());
     EXPECT_EQ(Starting(lines, "attached start "), ("attached start " + start).toStdString());
+  }
+}
+
+// Items whose MIME form once changed on the way: a recipient's name longer than a header line, a
+// calendar a mail carries or that says more than an appointment's fields, categories and
+// importance of attached items, a note's day, and a reminder before the dates' zero; each at the
+// top and attached to a mail, where the item is no copy from outside.
+class MimeFidelity : public OutputsOnce<MimeFidelity> {
+ public:
+  static void Produce(const QString& out) {
+    reader::testing::Mailbox mailbox;
+    std::vector<QString> itemIds;
+    auto add = [&](const postoffice::MessageSpec& message, bool attachedToo) {
+      itemIds.push_back(mailbox.Add(message));
+      if (!attachedToo) return;
+      postoffice::MessageSpec forward;
+      forward.subject = QStringLiteral("Fwd: ") + message.subject;
+      forward.bodyPlain = QStringLiteral("See the attached item.");
+      forward.created = OleDate(2025, 3, 12, 8, 0);
+      forward.attachments.push_back({message.subject, {}, {}, {}, std::make_shared<postoffice::MessageSpec>(message)});
+      itemIds.push_back(mailbox.Add(forward));
+    };
+
+    postoffice::MessageSpec names = Mail(kLongNames);
+    names.recipients = {{kLongName, QStringLiteral("w0011@example.com")}, {QStringLiteral("Short"), QStringLiteral("s@example.com")}};
+    add(names, true);
+
+    postoffice::MessageSpec budget = Mail(kBudget);
+    budget.priority = 3;
+    budget.categories = {QStringLiteral("Red"), QStringLiteral("Q1 plans")};
+    add(budget, true);
+
+    postoffice::MessageSpec note = Mail(kParking);
+    note.className = QStringLiteral("GW.MESSAGE.NOTE");
+    note.priority = 1;
+    note.categories = {QStringLiteral("Car")};
+    note.start = OleDate(2025, 3, 24, 8, 0);
+    add(note, true);
+
+    postoffice::MessageSpec ancient = Mail(kAncient);
+    ancient.className = QStringLiteral("GW.MESSAGE.APPOINTMENT");
+    ancient.start = OleDate(1601, 3, 5, 9, 0);
+    ancient.end = OleDate(1601, 3, 5, 10, 0);
+    ancient.alarm = OleDate(1601, 3, 5, 8, 45);
+    add(ancient, true);
+
+    for (const auto& [subject, calendar] : {std::pair{kPublished, kWeeklySync}, std::pair{kTaskForYou, kOrderPaper},
+                                           std::pair{kYearOne, kYearOneEvent}}) {
+      postoffice::MessageSpec mail = Mail(subject);
+      mail.rawMime = CalendarMail(subject, calendar);
+      add(mail, false);
+    }
+    postoffice::MessageSpec planning = Mail(kPlanning);
+    planning.className = QStringLiteral("GW.MESSAGE.APPOINTMENT");
+    planning.start = OleDate(2025, 4, 7, 10, 0);
+    planning.end = OleDate(2025, 4, 7, 11, 0);
+    planning.rawMime = CalendarMail(kPlanning, kPlanningInvitation);
+    add(planning, false);
+
+    reader::CQvGWSession reader;
+    mailbox.Open(reader);
+    std::vector<std::unique_ptr<CQvGWItem>> records;
+    for (const QString& itemId : itemIds) {
+      auto item = reader::testing::NewItem();
+      QString error;
+      ASSERT_TRUE(reader::FillMessageProperty2(reader, itemId, item.get(), error)) << error.toStdString();
+      records.push_back(ThroughTransferFile(*item, out + u'/' + QString::number(records.size()) + QStringLiteral(".dat")));
+      ASSERT_TRUE(records.back());
+    }
+    AddViews(records, out, *views_);
+  }
+
+ protected:
+  // The post office's local wall-clock time; before 1899-12-30 an OLE date's fraction counts forwards.
+  static double OleDate(int year, int month, int day, int hour, int minute) {
+    return mapi::UnixMsToOleDate(QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch());
+  }
+
+  static postoffice::MessageSpec Mail(const QString& subject) {
+    postoffice::MessageSpec mail;
+    mail.subject = subject;
+    mail.bodyPlain = QStringLiteral("Text of ") + subject;
+    mail.created = OleDate(2025, 3, 10, 9, 0);
+    return mail;
+  }
+
+  // A MIME copy from another mail program: the text, and the calendar beside it.
+  static QByteArray CalendarMail(const QString& subject, const char* calendarItem) {
+    return ("From: Ann <ann@example.com>\r\nTo: Alice <alice@example.com>\r\nSubject: " + subject.toUtf8() +
+            "\r\nDate: Mon, 10 Mar 2025 09:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+            "Content-Type: multipart/alternative; boundary=b\r\n\r\n"
+            "--b\r\nContent-Type: text/plain\r\n\r\nText of " + subject.toUtf8() + "\r\n"
+            "--b\r\nContent-Type: text/calendar; method=PUBLISH; charset=utf-8\r\n\r\n"
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//EN\r\nMETHOD:PUBLISH\r\n" + calendarItem +
+            "END:VCALENDAR\r\n\r\n--b--\r\n");
+  }
+
+  static inline const QString kLongName =
+      QStringLiteral("Recipient with a display name long enough to be folded by the writer W0011");
+  static inline const QString kLongNames = QStringLiteral("Long names");
+  static inline const QString kBudget = QStringLiteral("Budget");
+  static inline const QString kParking = QStringLiteral("Parking pass");
+  static inline const QString kAncient = QStringLiteral("Ancient meeting");
+  static inline const QString kPublished = QStringLiteral("Published calendar");
+  static inline const QString kTaskForYou = QStringLiteral("A task for you");
+  static inline const QString kYearOne = QStringLiteral("Year one");
+  static inline const QString kPlanning = QStringLiteral("Weekly planning");
+  static constexpr const char* kWeeklySync =
+      "BEGIN:VEVENT\r\nUID:sync@example.com\r\nDTSTAMP:20250301T000000Z\r\nSUMMARY:Weekly sync\r\n"
+      "DTSTART:20250324T100000Z\r\nDTEND:20250324T103000Z\r\nRRULE:FREQ=WEEKLY;COUNT=10\r\nEND:VEVENT\r\n";
+  static constexpr const char* kOrderPaper =
+      "BEGIN:VTODO\r\nUID:paper@example.com\r\nDTSTAMP:20250301T000000Z\r\nSUMMARY:Order paper\r\n"
+      "DUE;VALUE=DATE:20250331\r\nEND:VTODO\r\n";
+  static constexpr const char* kYearOneEvent =
+      "BEGIN:VEVENT\r\nUID:one@example.com\r\nDTSTAMP:20250301T000000Z\r\nSUMMARY:Year one\r\n"
+      "DTSTART:00010101T090000Z\r\nDTEND:00010101T100000Z\r\nEND:VEVENT\r\n";
+  static constexpr const char* kPlanningInvitation =
+      "BEGIN:VEVENT\r\nUID:planning@example.com\r\nDTSTAMP:20250301T000000Z\r\nSUMMARY:Weekly planning\r\n"
+      "DTSTART:20250407T080000Z\r\nDTEND:20250407T090000Z\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n"
+      "ORGANIZER;CN=Ann:mailto:ann@example.com\r\nATTENDEE;CN=Alice:mailto:alice@example.com\r\nEND:VEVENT\r\n";
+};
+
+// Whether a view can show a kind of fact ("attached " before it for an attached message's):
+// pffexport writes no categories, no reminder's minutes and no note's day, readpst no attached
+// message's fields.
+bool Shows(const QString& view, std::string_view fact) {
+  const bool attached = fact.starts_with("attached ");
+  const std::string_view kind = attached ? fact.substr(std::strlen("attached ")) : fact;
+  if (view.endsWith(QStringLiteral("pffexport"))) return kind != "keywords" && kind != "reminder" && kind != "note day";
+  if (view.endsWith(QStringLiteral("readpst"))) return !attached;
+  return true;
+}
+
+// A name longer than a header line reaches every output whole, at the top and attached.
+TEST_F(MimeFidelity, ARecipientsLongNameIsKeptWhole) {
+  const std::string to = "to " + kLongName.toStdString() + "|to Short";
+  for (const auto& [view, lines] : LinesOf(kLongNames)) EXPECT_EQ(Starting(lines, "to "), to) << view.toStdString();
+  const std::string attached = "attached to " + kLongName.toStdString() + "|attached to Short";
+  for (const auto& [view, lines] : LinesOf(QStringLiteral("Fwd: ") + kLongNames)) {
+    if (Shows(view, "attached to")) EXPECT_EQ(Starting(lines, "attached to "), attached) << view.toStdString();
+  }
+}
+
+// An attached item keeps the categories, the importance, the day and the reminder the same item
+// keeps at the top.
+TEST_F(MimeFidelity, AnAttachedItemKeepsWhatTheItemKeepsAtTheTop) {
+  const struct {
+    QString subject;
+    std::vector<std::pair<const char*, std::string>> facts;
+  } items[] = {
+      {kBudget, {{"keywords", "keywords Red, Q1 plans"}, {"importance", "importance high"}}},
+      {kParking, {{"keywords", "keywords Car"}, {"importance", "importance low"}}},
+      {kAncient, {{"reminder", "reminder 15"}}},
+  };
+  for (const auto& item : items) {
+    const std::map<QString, QStringList> top = LinesOf(item.subject, false);
+    for (const auto& [view, lines] : LinesOf(QStringLiteral("Fwd: ") + item.subject, false)) {
+      SCOPED_TRACE(view.toStdString() + ": " + item.subject.toStdString() + ": " + lines.join(u'\n').toStdString());
+      for (const auto& [word, fact] : item.facts) {
+        if (!Shows(view, word) || !Shows(view, "attached " + std::string(word))) continue;
+        const auto topLines = top.find(view);
+        ASSERT_NE(topLines, top.end());
+        EXPECT_EQ(Starting(topLines->second, word), fact);
+        EXPECT_EQ(Starting(lines, (std::string("attached ") + word).c_str()), "attached " + fact);
+      }
+    }
+  }
+}
+
+// A note lies on its day at the top and attached.
+TEST_F(MimeFidelity, AnAttachedNoteKeepsItsDay) {
+  const QString start = Iso(*mapi::UnixSecondsToFiletime(QDateTime(QDate(2025, 3, 24), QTime(8, 0), Qt::LocalTime).toSecsSinceEpoch()));
+  for (const auto& [view, lines] : LinesOf(QStringLiteral("Fwd: ") + kParking, false)) {
+    if (!Shows(view, "attached note day")) continue;
+    EXPECT_EQ(Starting(lines, "attached start "), ("attached start " + start).toStdString()) << view.toStdString();
+  }
+}
+
+// A calendar the item's fields do not hold whole stays with the item as it came, recurrence and
+// identifier and all.
+TEST_F(MimeFidelity, ACalendarTheFieldsDoNotHoldIsKeptAsItCame) {
+  const std::pair<QString, const char*> kept[] = {
+      {kPublished, "calendar VEVENT Weekly sync FREQ=WEEKLY;COUNT=10 sync@example.com"},
+      {kTaskForYou, "calendar VTODO Order paper - paper@example.com"},
+      {kYearOne, "calendar VEVENT Year one - one@example.com"},
+      {kPlanning, "calendar VEVENT Weekly planning FREQ=WEEKLY;BYDAY=MO planning@example.com"},
+  };
+  for (const auto& [subject, calendar] : kept) {
+    for (const auto& [view, lines] : LinesOf(subject, false))
+      EXPECT_EQ(Starting(lines, "calendar "), calendar) << view.toStdString() << ": " << lines.join(u'\n').toStdString();
   }
 }
 

@@ -10,10 +10,16 @@ beside them in a .msg, "body <plain text, line ends as \\n>", "rtf" when the mes
 body, "attachment <name> <size>" for each file attachment, "message <transfer encoding> <subject>"
 for each attached message and "attached created <UTC time>" and "attached modified <UTC time>" for
 the times it was made and last changed, and its start, days and moments as above after "attached ".
-A day is a date, or the whole time where a time of day is given.
+A day is a date, or the whole time where a time of day is given. "to <name>" gives each To
+recipient's display name (of an RFC 822 file as Python's strict policy reads the field, which
+fails on a name it refuses), "keywords <names, comma-separated>" the categories, "importance
+<high or low>" an importance other than normal, "reminder <minutes>" an appointment's reminder,
+each after "attached " for an attached message too; a note's day is its "start". "calendar
+<component> <summary> <rrule or -> <uid>" describes each calendar kept as an attachment.
 """
 import datetime
 import email
+import email.policy
 import email.utils
 import struct
 import sys
@@ -37,7 +43,21 @@ def describe_eml(path):
     print("subject", message["Subject"])
     if message["Date"]:
         print("sent", utc(email.utils.parsedate_to_datetime(message["Date"])))
+    describe_fields(message)
     walk_part(message)
+
+
+def describe_fields(message, prefix=""):
+    """The recipients, categories and importance of a message's header, as the strict policy reads it."""
+    strict = email.message_from_bytes(message.as_bytes(), policy=email.policy.default)
+    if strict["To"]:
+        assert not strict["To"].defects, (strict["To"], strict["To"].defects)
+        for address in strict["To"].addresses:
+            print(prefix + "to", address.display_name)
+    if strict["Keywords"]:
+        print(prefix + "keywords", strict["Keywords"])
+    if strict["Importance"] and strict["Importance"].lower() != "normal":
+        print(prefix + "importance", strict["Importance"].lower())
 
 
 def utc(moment):
@@ -62,16 +82,28 @@ def describe_ics(path):
 
 def describe_calendar(data, prefix=""):
     calendar = icalendar.Calendar.from_ical(data)
-    for event in calendar.walk("VEVENT"):
+    for event in calendar.walk("VEVENT") + calendar.walk("VJOURNAL"):
         print(prefix + "start", utc(event.decoded("dtstart")))
+    for alarm in calendar.walk("VALARM"):
+        print(prefix + "reminder", int(-alarm.decoded("trigger").total_seconds() // 60))
     for task in calendar.walk("VTODO"):
         for key, word in (("dtstart", "startday"), ("due", "dueday")):
             if key in task:
                 print(prefix + word, day(task.decoded(key)))
 
 
+def describe_kept_calendar(data):
+    """A calendar kept as it was: each of its items, with its recurrence and its identifier."""
+    for item in icalendar.Calendar.from_ical(data).walk():
+        if item.name in ("VEVENT", "VTODO", "VJOURNAL"):
+            rrule = item["rrule"].to_ical().decode() if "rrule" in item else "-"
+            print("calendar", item.name, item.get("summary", ""), rrule, item.get("uid", "-"))
+
+
 def walk_part(part):
-    if part.get_content_type() == "text/calendar":
+    if part.get_content_type() == "text/calendar" and part.get_content_disposition() == "attachment":
+        describe_kept_calendar(part.get_payload(decode=True))
+    elif part.get_content_type() == "text/calendar":
         describe_calendar(part.get_payload(decode=True))
     elif part.get_content_type() == "message/rfc822":
         inner = part.get_payload(0)
@@ -80,6 +112,7 @@ def walk_part(part):
             value = part.get_param(parameter, header="content-disposition")
             if value:
                 print("attached", word, utc(email.utils.parsedate_to_datetime(value)))
+        describe_fields(inner, "attached ")
         for inner_part in inner.walk():
             if inner_part.get_content_type() == "text/calendar":
                 describe_calendar(inner_part.get_payload(decode=True), "attached ")
@@ -139,6 +172,56 @@ def named_id(ole, guid, lid):
     return None
 
 
+def named_string_id(ole, name):
+    """The property ID the file's name-to-ID map gives a string-named property of PS_PUBLIC_STRINGS."""
+    strings = stream(ole, "__nameid_version1.0", "__substg1.0_00040102") or b""
+    entries = stream(ole, "__nameid_version1.0", "__substg1.0_00030102") or b""
+    for at in range(0, len(entries) - 7, 8):
+        offset, kind_and_index = struct.unpack_from("<II", entries, at)
+        if not kind_and_index & 1 or (kind_and_index & 0xFFFF) >> 1 != 2 or offset + 4 > len(strings):
+            continue
+        (length,) = struct.unpack_from("<I", strings, offset)
+        if strings[offset + 4:offset + 4 + length].decode("utf-16-le") == name:
+            return 0x8000 + (kind_and_index >> 16)
+    return None
+
+
+def int_values(properties, header):
+    """The 32-bit integer properties of a properties stream, by property tag."""
+    values = {}
+    for at in range(header, len(properties) - 15, 16):
+        tag, _, value = struct.unpack_from("<IIi", properties, at)
+        if tag & 0xFFFF == 0x0003:
+            values[tag] = value
+    return values
+
+
+def describe_msg_fields(ole, storage, header, prefix):
+    """The To recipients, categories, importance and reminder of the message in the storage."""
+    depth = len(storage)
+    for entry in sorted(ole.listdir(streams=False, storages=True)):
+        if len(entry) != depth + 1 or entry[:depth] != storage or not entry[-1].startswith("__recip_version1.0_"):
+            continue
+        if int_values(stream(ole, *entry, "__properties_version1.0"), 8).get(0x0C150003) == 1:
+            print(prefix + "to", unicode_property(ole, entry, "3001"))
+    keywords = named_string_id(ole, "Keywords")
+    if keywords is not None:
+        names = []
+        for suffix, codec in (("101F", "utf-16-le"), ("101E", "cp1252")):
+            base = "__substg1.0_%04X%s" % (keywords, suffix)
+            while stream(ole, *storage, "%s-%08X" % (base, len(names))) is not None:
+                names.append(stream(ole, *storage, "%s-%08X" % (base, len(names))).decode(codec).rstrip("\0"))
+        if names:
+            print(prefix + "keywords", ", ".join(names))
+    values = int_values(stream(ole, *storage, "__properties_version1.0"), header)
+    importance = values.get(0x00170003)
+    if importance in (0, 2):
+        print(prefix + "importance", "low" if importance == 0 else "high")
+    reminder = named_id(ole, PSETID_COMMON, 0x8501)
+    if reminder is not None and (reminder << 16 | 0x0003) in values:
+        print(prefix + "reminder", values[reminder << 16 | 0x0003])
+
+
 def named_times(ole, prefix):
     """The named times by property tag, each word after the prefix."""
     names = {}
@@ -155,6 +238,7 @@ def describe_msg(path):
     names = {0x00390040: "sent", 0x0E060040: "delivered", 0x30070040: "created"}
     names.update(named_times(ole, ""))
     times(stream(ole, "__properties_version1.0"), 32, names)
+    describe_msg_fields(ole, [], 32, "")
     body = unicode_property(ole, [], "1000")
     if body is not None:
         print("body", text(body))
@@ -168,6 +252,9 @@ def describe_msg(path):
             # An embedded message's properties stream has a header of 24 bytes.
             times(stream(ole, entry[0], "__substg1.0_3701000D", "__properties_version1.0"), 24,
                   {0x30070040: "attached created", 0x30080040: "attached modified", **named_times(ole, "attached ")})
+            describe_msg_fields(ole, [entry[0], "__substg1.0_3701000D"], 24, "attached ")
+        elif unicode_property(ole, entry, "370E") == "text/calendar":
+            describe_kept_calendar(stream(ole, entry[0], "__substg1.0_37010102") or b"")
         else:
             name = unicode_property(ole, entry, "3707") or unicode_property(ole, entry, "3704")
             print("attachment", name, len(stream(ole, entry[0], "__substg1.0_37010102") or b""))
