@@ -724,7 +724,7 @@ class MimeFidelity : public OutputsOnce<MimeFidelity> {
   }
 
   static inline const QString kLongName =
-      QStringLiteral("Recipient with a display name long enough to be folded by the writer W0011");
+      QStringLiteral("Recipient with a display name long enough to be folded by the writer of the header line W0011");
   static inline const QString kLongNames = QStringLiteral("Long names");
   static inline const QString kBudget = QStringLiteral("Budget");
   static inline const QString kParking = QStringLiteral("Parking pass");
