@@ -47,7 +47,8 @@ QString RemoveInvalidFileNameCharsKeepDots(QString text) {
   qsizetype start = 0;
   while (start < text.size() && text.at(start).isSpace()) ++start;
   text.remove(0, start);
-  text.removeIf([](QChar c) { return c.unicode() < 32; });
+  // C0 and C1 controls alike: a C1 control such as U+009B starts a terminal's escape sequence.
+  text.removeIf([](QChar c) { return c.unicode() < 32 || (c.unicode() >= 0x80 && c.unicode() <= 0x9F); });
   return text;
 }
 
@@ -82,12 +83,4 @@ QString CutToUtf8Bytes(const QString& text, qsizetype maxBytes) {
     i += units;
   }
   return text.left(i);
-}
-
-QString CutToUnits(const QString& text, qsizetype maxUnits) {
-  if (text.size() <= maxUnits) return text;
-  if (maxUnits <= 0) return {};
-  qsizetype cut = maxUnits;
-  if (text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate()) --cut;
-  return text.left(cut);
 }

@@ -3,7 +3,8 @@
 
 #include <QString>
 
-// The text without line breaks, tabs, the characters * / ? < > " | : \, control characters, DEL
+// The text without line breaks, tabs, the characters * / ? < > " | : \, control characters (C0
+// and C1), DEL
 // and invisible format characters (bidi overrides, marks and isolates among them), trimmed at
 // both ends. The Windows set is kept so trees written here stay usable there. A
 // result of "." or ".." becomes "_": names taken from mail must never climb out of their folder.
@@ -19,9 +20,6 @@ int CountSubstring(const QString& text, const QString& part);
 // The longest start of text that takes at most maxBytes bytes of UTF-8, never splitting a
 // character: the file system's limit on one path component.
 QString CutToUtf8Bytes(const QString& text, qsizetype maxBytes);
-
-// The first maxUnits UTF-16 units of text, one fewer when the cut would split a surrogate pair.
-QString CutToUnits(const QString& text, qsizetype maxUnits);
 
 // The longest single path component the file system takes, in bytes of UTF-8.
 constexpr qsizetype kMaxComponentBytes = 255;

@@ -1,8 +1,11 @@
 #include "model/helpers/folders.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
+#include "common/shown_value.h"
 #include "model/helpers/file_names.h"
 #include "platform/win/private_folder.h"
 #include "platform/win/program_path.h"
@@ -28,24 +31,27 @@ QString GetProgramFolder() {
   return WithoutTrailingSeparators(executable.left(slash));
 }
 
-namespace {
-
-// A cut can leave "." or ".." as the last component, which would name the parent instead.
-QString GuardLastComponent(QString path) {
-  qsizetype slash = path.lastIndexOf(u'/');
-  QStringView last = QStringView(path).mid(slash + 1);
-  if (last == u"." || last == u"..") path = path.left(slash + 1) + u'_';
-  return path;
-}
-
-}  // namespace
+qsizetype PathBytes(const QString& path) { return QFile::encodeName(path).size(); }
 
 QString CreateSubFolder(QString parent, const QString& name) {
   QString leaf = CutToUtf8Bytes(RemoveInvalidFileNameChars(name), kMaxComponentBytes);
   QString path = WithoutTrailingSeparators(std::move(parent)) + u'/' + leaf;
-  if (path.size() > kMaxPathUnits) path = GuardLastComponent(WithoutTrailingSeparators(CutToUnits(path, kMaxPathUnits)));
   if (!PathExists(path)) ::mkdir(QFile::encodeName(path).constData(), 0777);
   return path;
+}
+
+QString MakeFolder(const QString& path) {
+  const QByteArray encoded = QFile::encodeName(path);
+  const auto failure = [&path](const QString& why) {
+    return QStringLiteral("The folder \"%1\" could not be made: %2.").arg(ShownValue(path), why);
+  };
+  if (::mkdir(encoded.constData(), 0777) == 0) return {};
+  const int error = errno;
+  struct stat st {};
+  // A link to a folder serves as the folder, as the target the user picks may be one.
+  if (error == EEXIST && ::stat(encoded.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  if (error == EEXIST) return failure(QStringLiteral("something that is not a folder has its name"));
+  return failure(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 QString CreateFolderForPath(QString path) {

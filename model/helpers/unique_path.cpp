@@ -26,10 +26,20 @@ QString JoinFilePath(const QString& folder, const QString& name, const QString& 
 
 qsizetype Utf8Size(const QString& text) { return text.toUtf8().size(); }
 
-// The name with the counter, cut so that name, counter and extension fit one component.
-QString CandidateName(const QString& name, const QString& counter, const QString& extension) {
-  qsizetype room = kMaxComponentBytes - Utf8Size(counter) - (extension.isEmpty() ? 0 : 1 + Utf8Size(extension));
+// The name with the counter, cut so that name, counter and extension fit componentBytes.
+QString CandidateName(const QString& name, const QString& counter, const QString& extension,
+                      qsizetype componentBytes = kMaxComponentBytes) {
+  qsizetype room = componentBytes - Utf8Size(counter) - (extension.isEmpty() ? 0 : 1 + Utf8Size(extension));
   return CutToUtf8Bytes(name, room) + counter;
+}
+
+// The most a file name in folder may take: a file name's most, less where the folder's path
+// leaves less. A folder that leaves no room for a name and its extension keeps the file name's
+// most, so the file's path is refused for its length where it is used.
+qsizetype ComponentBytesIn(const QString& folder, const QString& extension) {
+  const qsizetype room = kMaxPathBytes - PathBytes(folder + u'/');
+  const qsizetype least = 1 + (extension.isEmpty() ? 0 : 1 + Utf8Size(extension));
+  return room < least ? kMaxComponentBytes : std::min(room, kMaxComponentBytes);
 }
 
 // Counters tried with one lookup each before the folder is read once instead: many files of
@@ -41,12 +51,12 @@ constexpr int kMaxCounterDigits = 18;
 // The counters that files of a name already carry in a folder, from one read of the folder.
 class UsedCounters {
  public:
-  UsedCounters(const QString& folder, const QString& name, const QString& extension) {
+  UsedCounters(const QString& folder, const QString& name, const QString& extension, qsizetype componentBytes) {
     const QByteArray suffix = extension.isEmpty() ? QByteArray() : QFile::encodeName(u'.' + extension);
     // The counter's digits can take bytes from the name, so each length of counter has its stem.
     std::vector<QByteArray> stems(kMaxCounterDigits + 1);
     for (int digits = 1; digits <= kMaxCounterDigits; ++digits)
-      stems[digits] = QFile::encodeName(CandidateName(name, QString(digits, u'1'), extension).chopped(digits));
+      stems[digits] = QFile::encodeName(CandidateName(name, QString(digits, u'1'), extension, componentBytes).chopped(digits));
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir)) {
@@ -88,24 +98,20 @@ QString BuildUniqueFilePath(const QString& folder, QString& name, QString& exten
 
   QString target = folder.startsWith(u'/') ? CreateFolderForPath(folder) : CreateSubFolder(GetProgramFolder(), folder);
 
-  if (JoinFilePath(target, name, extension).size() > kMaxPathUnits) {
-    // 239, not 240: the path keeps the length the names always had.
-    qsizetype room = 239 - extension.size() - target.size();
-    if (room > 0) name = CutToUnits(name, room);
-  }
+  const qsizetype componentBytes = ComponentBytesIn(target, extension);
 
   // The exact path is tested: a cut can leave blanks at the end of the name or the start of the
   // extension, which a trimmed test would not see, and the file there would be overwritten.
   // Counters the folder shows in use are passed over unlooked-at; the one chosen is still
   // looked up, so the name is the first free one as a lookup of every counter would find it.
-  QString candidate = CandidateName(name, QString(), extension);
+  QString candidate = CandidateName(name, QString(), extension, componentBytes);
   std::optional<UsedCounters> used;
   for (qint64 counter = 1; PathExists(JoinFilePath(target, candidate, extension)); ++counter) {
     if (counter > kLookupsBeforeReading) {
-      if (!used) used.emplace(target, name, extension);
+      if (!used) used.emplace(target, name, extension, componentBytes);
       counter = used->FirstFreeFrom(counter);
     }
-    candidate = CandidateName(name, QString::number(counter), extension);
+    candidate = CandidateName(name, QString::number(counter), extension, componentBytes);
   }
   name = candidate;
   return JoinFilePath(target, name, extension);

@@ -37,6 +37,7 @@ TEST(RemoveInvalidFileNameChars, CleansAsTheNamesAlwaysWere) {
       {u"\u2066a\u2067b\u2068c\u2069"_qs, u"abc"_qs},
       {u"zero\u200Bwidth\u200D\uFEFF\u00AD"_qs, u"zerowidth"_qs},
       {u"del\u007Fete"_qs, u"delete"_qs},
+      {u"c1\u009b31m \u0085next\u0080\u009f"_qs, u"c131m next"_qs},  // C1 controls as C0 ones
       {u"\u202E Report \u2069"_qs, u"Report"_qs},  // removed before the trim
       {u"\u200F..\u200E"_qs, u"_"_qs},
       {u"tag"_qs + tagSpace + u"ged"_qs, u"tagged"_qs},
@@ -75,13 +76,6 @@ TEST(CutToUtf8Bytes, NeverSplitsACharacter) {
   EXPECT_EQ(CutToUtf8Bytes(text, 7), u"ab\u00e9\u65e5"_qs);
   EXPECT_EQ(CutToUtf8Bytes(text, 10), u"ab\u00e9\u65e5"_qs);
   EXPECT_EQ(CutToUtf8Bytes(text, 11), text);
-}
-
-TEST(CutToUnits, KeepsSurrogatePairsWhole) {
-  QString text = u"ab"_qs + QString::fromUcs4(U"\U0001F600");
-  EXPECT_EQ(CutToUnits(text, 3), u"ab"_qs);
-  EXPECT_EQ(CutToUnits(text, 4), text);
-  EXPECT_EQ(CutToUnits(text, 1), u"a"_qs);
 }
 
 TEST(NewGuidString, RegistryFormUpperCaseAndNew) {

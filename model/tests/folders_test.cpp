@@ -55,22 +55,53 @@ TEST(CreateSubFolder, DotNamesStayInsideTheParent) {
   }
 }
 
-TEST(CreateSubFolder, CutsTheJoinedPathTo240Units) {
+// A path as long as the file system takes: nothing is cut but a name past a file name's most.
+TEST(CreateSubFolder, KeepsLongPathsWhole) {
   TempFolder temp;
-  QString parent = temp.path() + u'/' + QString(235 - temp.path().size() - 1, u'p');
-  ASSERT_EQ(parent.size(), 235);
-  ASSERT_TRUE(QDir().mkdir(parent));
-  QString path = CreateSubFolder(parent, u"abcdefghij"_qs);
-  EXPECT_EQ(path, (parent + u"/abcdefghij"_qs).left(240));
-  EXPECT_TRUE(QFileInfo(path).isDir());
+  QString parent = temp.path();
+  for (int level = 0; level < 20; ++level) parent = CreateSubFolder(parent, u"Level %1 of a long chain of names"_qs.arg(level));
+  EXPECT_GT(parent.size(), 600);
+  EXPECT_TRUE(QFileInfo(parent).isDir());
+  EXPECT_TRUE(parent.endsWith(u"/Level 19 of a long chain of names"_qs));
+}
 
-  // A cut that ends in a separator loses it.
-  EXPECT_EQ(CreateSubFolder(parent + u"/abc"_qs, u"x"_qs), parent + u"/abc"_qs);
-
-  // A cut that would leave ".." as the last level names a folder of its own instead.
-  QString deeper = temp.path() + u'/' + QString(237 - temp.path().size() - 1, u'q');
-  ASSERT_TRUE(QDir().mkdir(deeper));
-  EXPECT_EQ(CreateSubFolder(deeper, u"..hidden"_qs), deeper + u"/_"_qs);
+TEST(MakeFolder, MakesOneLevelOrSaysWhyNot) {
+  TempFolder temp;
+  temp.File(u"file"_qs);
+  ASSERT_TRUE(QDir().mkdir(temp.path() + u"/there"_qs));
+  QString deep = temp.path();
+  while (PathBytes(deep) < 3900) {
+    deep += u'/' + QString(200, u'd');
+    ASSERT_TRUE(QDir().mkdir(deep));
+  }
+  const QString tooLong = deep + u'/' + QString(kMaxPathBytes - PathBytes(deep), u'x');
+  ASSERT_EQ(PathBytes(tooLong), kMaxPathBytes + 1);
+  const QString longest = deep + u'/' + QString(kMaxPathBytes - PathBytes(deep) - 1, u'x');
+  struct Case {
+    const char* what;
+    QString path;
+    const char* why;  // in the reason; none when the folder is made
+  } cases[] = {
+      {"a new folder", temp.path() + u"/new"_qs, nullptr},
+      {"a folder already there", temp.path() + u"/there"_qs, nullptr},
+      {"a path as long as a path may be", longest, nullptr},
+      {"a file in the way", temp.path() + u"/file"_qs, "something that is not a folder has its name"},
+      {"a dangling link in the way", temp.path() + u"/link"_qs, "something that is not a folder has its name"},
+      {"no parent", temp.path() + u"/missing/leaf"_qs, "No such file or directory"},
+      {"a path one byte too long", tooLong, "File name too long"},
+  };
+  ASSERT_TRUE(QFile::link(temp.path() + u"/nowhere"_qs, temp.path() + u"/link"_qs));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString failure = MakeFolder(c.path);
+    if (!c.why) {
+      EXPECT_EQ(failure, QString());
+      EXPECT_TRUE(QFileInfo(c.path).isDir());
+    } else {
+      EXPECT_TRUE(failure.startsWith(u"The folder \""_qs)) << failure.toStdString();
+      EXPECT_TRUE(failure.contains(QString::fromLatin1(c.why))) << failure.toStdString();
+    }
+  }
 }
 
 TEST(CreateSubFolder, CutsOneComponentTo255BytesOfUtf8) {

@@ -106,17 +106,29 @@ TEST(BuildUniqueFilePath, NeverNamesAFileThatDiffersOnlyInBlanks) {
   EXPECT_EQ(BuildUniqueFilePath(temp.path(), name, extension), temp.path() + u"/a1. txt"_qs);
 }
 
-TEST(BuildUniqueFilePath, CutsTheNameSoThePathKeepsItsLength) {
+// A name is cut only where the path would pass the most a path may hold.
+TEST(BuildUniqueFilePath, CutsTheNameOnlyWhereThePathWouldBeTooLong) {
   TempFolder temp;
-  QString folder = temp.path() + u'/' + QString(200 - temp.path().size() - 1, u'f');
-  ASSERT_EQ(folder.size(), 200);
-  QString name(50, u'n');
-  QString extension = u"txt"_qs;
-  QString path = BuildUniqueFilePath(folder, name, extension);
-  EXPECT_EQ(name, QString(36, u'n'));
-  EXPECT_EQ(path.size(), 241);
-  EXPECT_EQ(path, folder + u'/' + name + u".txt"_qs);
-  EXPECT_TRUE(QFileInfo(folder).isDir());
+  QString folder = temp.path();
+  for (int level = 0; level < 5; ++level) folder += u'/' + QString(36, QChar(u'a' + level));
+  QString name(200, u'n');
+  QString extension = u"eml"_qs;
+  EXPECT_EQ(BuildUniqueFilePath(folder, name, extension), folder + u'/' + QString(200, u'n') + u".eml"_qs);
+
+  QString deep = temp.path();
+  while (PathBytes(deep) < 3950) {
+    deep += u'/' + QString(200, u'd');
+    ASSERT_TRUE(QDir().mkdir(deep));
+  }
+  const qsizetype room = kMaxPathBytes - PathBytes(deep + u'/') - 4;  // ".eml"
+  for (const QString& taken : {QString(), QString::number(1)}) {
+    name = QString(200, u'n');
+    const QString path = BuildUniqueFilePath(deep, name, extension);
+    EXPECT_EQ(PathBytes(path), kMaxPathBytes);
+    EXPECT_EQ(name, QString(room - taken.size(), u'n') + taken);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::NewOnly)) << file.errorString().toStdString();
+  }
 }
 
 TEST(BuildUniqueFilePath, KeepsTheFileNameWithin255Bytes) {

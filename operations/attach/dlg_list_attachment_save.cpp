@@ -63,9 +63,9 @@ void CDlgListAttachmentSave::SaveAttachmentsThread(const RunInputs& inputs) {
     CQvGWItem item;
     item.ResetContent();
     QString errorText;
-    if (!row.exists) {
+    if (!inputs.baseFolderFailure.isEmpty() || !row.exists) {
       ++failedItems;
-      LogFailedRow(inputs, row, MissingRowReason());
+      LogFailedRow(inputs, row, inputs.baseFolderFailure.isEmpty() ? MissingRowReason() : inputs.baseFolderFailure);
     } else if (FetchRow(inputs, row, item, errorText, &readerGoneText)) {
       QString folder = ItemDateFolder(inputs, item);
       if (inputs.option) folder = AddItemFolderLevel(folder, SubjectFolderName(row.subject));

@@ -14,7 +14,9 @@ void SaveAttachmentsRun::SetInputs(const SaveAttachTarget& target, const ST_ITEM
 }
 
 RunFolderRow SaveAttachmentsRun::PrepareFolder(const RunFolderNode& folder) {
-  const RunFolderRow row = MakeSaveFolderRow(folder, target_.targetFolder, target_.byFolderName != 0);
+  QString failure;
+  const RunFolderRow row = MakeSaveFolderRow(folder, target_.targetFolder, target_.byFolderName != 0, failure);
+  if (!failure.isEmpty()) run_.RefuseFolder(failure);
   currentTargetFolder_ = row.targetFolder;
   return row;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/bridge/reader_client.h"
-#include "model/helpers/file_names.h"
+#include "model/helpers/disk_folder_names.h"
 #include "model/helpers/unique_path.h"
 #include "operations/run/grown_folder_path.h"
 
@@ -21,18 +21,14 @@ struct GrownPaths {
   std::optional<GrownFolderPath> saved;
 };
 
-// The names a folder's children take in a target, by the target's comparison.
-struct TakenNames {
-  QSet<QString> target;  // a store's folders: letter case and surrounding blanks do not count
-  QSet<QString> saved;   // folders on disk: as file names clean them, letter case not counting
-};
+// The names a folder's children take in a store's folders: letter case and surrounding blanks do
+// not count.
+using TakenNames = QSet<QString>;
 
 QString TargetComparable(const QString& name) {
   const QString comparable = name.trimmed().toCaseFolded();
   return comparable.isEmpty() ? QStringLiteral("unknown") : comparable;
 }
-
-QString SavedComparable(const QString& name) { return RemoveInvalidFileNameChars(name).toCaseFolded(); }
 
 // The name, or where a sibling already takes it, the name numbered as a file of a name taken is.
 QString DistinctName(const QString& name, QSet<QString>& taken, QString (*comparable)(const QString&)) {
@@ -42,8 +38,17 @@ QString DistinctName(const QString& name, QSet<QString>& taken, QString (*compar
   return distinct;
 }
 
+// The disk names of the item's children, in their order.
+QStringList ChildrenDiskNames(const QTreeWidgetItem* item) {
+  QStringList texts;
+  texts.reserve(item->childCount());
+  for (int i = 0; i < item->childCount(); ++i) texts << item->child(i)->text(0);
+  return DiskFolderNames(texts);
+}
+
+// saved: the folder's name on disk.
 GrownPaths GrowPaths(const CSourceFolderTree& tree, const QTreeWidgetItem* item, const GrownPaths* parent,
-                     TakenNames* siblings) {
+                     TakenNames* siblings, const QString& saved) {
   const QString readerLevel = tree.GetReaderLevel(item);
   // The root and a mailbox begin the reader's path; each level below adds to it.
   const bool belowMailbox = parent && item->parent() && item->parent()->parent();
@@ -57,8 +62,7 @@ GrownPaths GrowPaths(const CSourceFolderTree& tree, const QTreeWidgetItem* item,
   if (!parent || tree.GetItemKind(item) == folder_display::kAccountRoot) return grown;
   const bool keep = grown.reader.IsWhole();
   const QString text = item->text(0);
-  const QString target = DistinctName(tree.GetTargetLevel(item), siblings->target, TargetComparable);
-  const QString saved = DistinctName(text, siblings->saved, SavedComparable);
+  const QString target = DistinctName(tree.GetTargetLevel(item), *siblings, TargetComparable);
   const QString messageClass = tree.GetItemMessageClass(item);
   if (parent->target) {
     grown.target = parent->target->Below(target, keep);
@@ -101,6 +105,7 @@ struct Level {
   RunFolderNode* node;
   GrownPaths grown;
   TakenNames children;
+  QStringList childrenDiskNames;
   int nextChild = 0;
 };
 
@@ -112,7 +117,7 @@ RunFolderNode CopyRunFolderTree(const CSourceFolderTree& tree) {
   if (!rootItem) return root;
   // Depth first over a stack of its own: a tree nested deep enough must not exhaust the thread's.
   std::vector<Level> levels;
-  levels.push_back({rootItem, &root, GrowPaths(tree, rootItem, nullptr, nullptr), {}});
+  levels.push_back({rootItem, &root, GrowPaths(tree, rootItem, nullptr, nullptr, {}), {}, ChildrenDiskNames(rootItem)});
   CopyItem(tree, rootItem, levels.back().grown, root);
   while (!levels.empty()) {
     Level& level = levels.back();
@@ -123,11 +128,12 @@ RunFolderNode CopyRunFolderTree(const CSourceFolderTree& tree) {
         levels.back().node->hasCheckedItem = levels.back().node->hasCheckedItem || done->checked || done->hasCheckedItem;
       continue;
     }
-    const QTreeWidgetItem* child = level.item->child(level.nextChild++);
+    const int index = level.nextChild++;
+    const QTreeWidgetItem* child = level.item->child(index);
     RunFolderNode& node = level.node->children.emplace_back();
-    GrownPaths grown = GrowPaths(tree, child, &level.grown, &level.children);
+    GrownPaths grown = GrowPaths(tree, child, &level.grown, &level.children, level.childrenDiskNames[index]);
     CopyItem(tree, child, grown, node);
-    levels.push_back({child, &node, std::move(grown), {}});
+    levels.push_back({child, &node, std::move(grown), {}, ChildrenDiskNames(child)});
   }
   return root;
 }

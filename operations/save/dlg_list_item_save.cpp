@@ -48,12 +48,13 @@ bool CDlgListItemSave::SaveItem(const RunInputs& inputs, const ListRow& row, CQv
     return false;
   }
   const QString folder = ItemDateFolder(inputs, item);
+  QString failure;
   const QString path = ItemFilePath(folder, row.subject, eml ? QStringLiteral(".eml") : QStringLiteral(".msg"),
-                                    inputs.targetFolder);
+                                    inputs.targetFolder, failure);
   errorText.clear();
   bool saved = false;
   if (path.isEmpty()) {
-    reason = NoItemFilePathReason(folder);
+    reason = failure;
   } else if (!SaveItemAsFile(built, path, eml ? outlook::file_format::kRfc822 : outlook::file_format::kMsgUnicode,
                              errorText)) {
     reason = ItemFileFailure("saved as", eml, errorText);
@@ -80,7 +81,9 @@ void CDlgListItemSave::SaveItemsThread(const RunInputs& inputs) {
     if (n >= total || WaitWhilePaused() != RUN_STATE_RUN) break;
     bool saved = false;
     QString reason = MissingRowReason();
-    if (row.exists) {
+    if (!inputs.baseFolderFailure.isEmpty()) {
+      reason = inputs.baseFolderFailure;
+    } else if (row.exists) {
       CQvGWItem item;
       item.ResetContent();
       QString errorText;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "common/shown_value.h"
+#include "model/helpers/disk_folder_names.h"
 #include "model/helpers/file_names.h"
 #include "model/helpers/folder_paths.h"
 #include "model/helpers/folders.h"
@@ -14,44 +15,42 @@
 
 namespace {
 
-// A created level counts only when it is the folder or below it: a path cut at the length limit
-// can name a folder beside it.
-QString InsideOr(const QString& created, const QString& folder) {
-  return IsInsideFolder(created, folder) ? created : folder;
-}
-
-// One level below targetFolder per source level, each cleaned on its own.
-QString LevelsBelow(const QString& targetFolder, const QStringList& sourceLevels) {
-  QString path = targetFolder;
-  for (const QString& level : sourceLevels) path += u'/' + RemoveInvalidFileNameChars(level);
+// One level below targetFolder per disk level.
+QString LevelsBelow(const QString& targetFolder, const QStringList& diskLevels) {
+  QString path = WithoutTrailingSeparators(targetFolder);
+  for (const QString& level : diskLevels) path += u'/' + level;
   return path;
 }
 
-bool ByLevels(const RunFolderNode& folder, bool byFolderName) { return byFolderName && !folder.text.isEmpty(); }
-
-// The mailbox, then the folders by the names that tell siblings of one name apart on disk.
-QStringList SourceLevels(const RunFolderNode& folder) {
-  QStringList levels{SplitReaderLevel(folder.folderPath.section(kFolderPathSeparator, 0, 0)).name};
+// The mailbox, then the folders by their names on disk.
+QStringList DiskLevels(const RunFolderNode& folder) {
+  QStringList levels{DiskFolderName(SplitReaderLevel(folder.folderPath.section(kFolderPathSeparator, 0, 0)).name)};
   if (!folder.paths.savedPath.isEmpty()) levels += folder.paths.savedPath.split(kFolderPathSeparator);
   return levels;
 }
 
 }  // namespace
 
-QString SaveFolderTarget(const QString& targetFolder, bool byFolderName, const QStringList& sourceLevels) {
-  if (!byFolderName || sourceLevels.isEmpty()) return targetFolder;
-  const QString chain = CreateFolderChain(LevelsBelow(targetFolder, sourceLevels));
-  if (chain.isEmpty()) return targetFolder;
-  return InsideOr(chain, targetFolder);
+SaveFolder SaveFolderTarget(const QString& targetFolder, bool byFolderName, const QStringList& diskLevels) {
+  if (!byFolderName || diskLevels.isEmpty()) return {targetFolder, {}};
+  SaveFolder folder{WithoutTrailingSeparators(targetFolder), {}};
+  for (const QString& level : diskLevels) {
+    folder.path += u'/' + level;
+    folder.failure = MakeFolder(folder.path);
+    if (!folder.failure.isEmpty()) break;
+  }
+  return folder;
 }
 
-RunFolderRow MakeSaveFolderRow(const RunFolderNode& folder, const QString& targetFolder, bool byFolderName) {
-  return {folder.folderPath, SaveFolderTarget(targetFolder, ByLevels(folder, byFolderName), SourceLevels(folder))};
+RunFolderRow MakeSaveFolderRow(const RunFolderNode& folder, const QString& targetFolder, bool byFolderName,
+                               QString& failure) {
+  const SaveFolder made = SaveFolderTarget(targetFolder, byFolderName, DiskLevels(folder));
+  failure = made.failure;
+  return {folder.folderPath, made.failure.isEmpty() ? made.path : LevelsBelow(targetFolder, DiskLevels(folder))};
 }
 
 RunFolderRow NotExportedSaveFolderRow(const RunFolderNode& folder, const QString& targetFolder, bool byFolderName) {
-  return {folder.folderPath,
-          ByLevels(folder, byFolderName) ? LevelsBelow(targetFolder, SourceLevels(folder)) : targetFolder};
+  return {folder.folderPath, byFolderName ? LevelsBelow(targetFolder, DiskLevels(folder)) : targetFolder};
 }
 
 QString ItemDateFolder(const QString& folder, bool byMessageDate, const QString& dateFormat,
@@ -60,20 +59,26 @@ QString ItemDateFolder(const QString& folder, bool byMessageDate, const QString&
   // Cleaned before it is joined: the "/" of a date must not become a separator.
   const QString dateText = RemoveInvalidFileNameChars(FormatItemDateFolderName(record, dateFormat));
   if (dateText.isEmpty()) return folder;
-  const QString dated = CreateFolderForPath(folder + u'/' + dateText);
-  if (dated.isEmpty()) return folder;
-  return InsideOr(dated, folder);
+  return CreateSubFolder(folder, dateText);
 }
 
 QString ItemFilePath(const QString& folder, const QString& subject, const QString& extension,
-                     const QString& targetFolder) {
+                     const QString& targetFolder, QString& failure) {
+  failure = MakeFolder(folder);
+  if (!failure.isEmpty()) return {};
   QString name = subject;
   QString fileExtension = extension;
   const QString path = BuildUniqueFilePath(folder, name, fileExtension);
-  if (!IsInsideFolder(QFileInfo(path).path(), targetFolder)) return {};
+  if (!IsInsideFolder(QFileInfo(path).path(), targetFolder)) {
+    failure = ItemFailureReason(QStringLiteral("The item has no place inside the target folder"), ShownValue(folder));
+    return {};
+  }
+  if (PathBytes(path) > kMaxPathBytes) {
+    failure = ItemFailureReason(
+        QStringLiteral("The item's file has no room in its folder, whose path leaves too little of the %1 bytes a path may hold")
+            .arg(kMaxPathBytes),
+        ShownValue(folder));
+    return {};
+  }
   return path;
-}
-
-QString NoItemFilePathReason(const QString& folder) {
-  return ItemFailureReason(QStringLiteral("The item has no place inside the target folder"), ShownValue(folder));
 }

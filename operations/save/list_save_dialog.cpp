@@ -11,15 +11,15 @@
 #include "app/bridge/reader_bridge.h"
 #include "app/frame/main_frame.h"
 #include "app/preview/item_date_text.h"
+#include "app/views/folder_view.h"
 #include "app/views/item_view.h"
 #include "app/views/view_roles.h"
-#include "model/helpers/folder_paths.h"
-#include "model/helpers/unique_path.h"
 #include "model/item/item.h"
 #include "operations/run/run_end_text.h"
 #include "operations/run/run_messages.h"
 #include "operations/save/item_file_target.h"
 #include "operations/save/item_folder_levels.h"
+#include "operations/save/tree_disk_levels.h"
 #include "operations/source/message_box.h"
 #include "platform/members/groupwise_values.h"
 #include "platform/ui/dialog_service.h"
@@ -148,20 +148,19 @@ void CListSaveDialog::OnOK() {
   OnStartRun();
   log_.Begin(runName_);
 
-  // By folder name: one level per level of the folder selected in the main window, each name
-  // cleaned on its own; a later sibling of one name is numbered as a file of a name taken is.
+  // By folder name: one level per level of the folder selected in the main window, named on disk
+  // as the folder-items wizards name it.
   const QString selectedPath = frame_.GetSelectedFolderPath();
-  QStringList levels;
-  for (const QString& level : selectedPath.isEmpty() ? QStringList() : selectedPath.split(kFolderPathSeparator)) {
-    const ReaderLevel split = SplitReaderLevel(level);
-    levels << (split.occurrence > 1 ? NumberedName(split.name, split.occurrence - 1) : split.name);
-  }
-  baseFolder_ = SaveFolderTarget(targetFolder, group_->ByFolderName() != 0, levels);
+  const QTreeWidgetItem* selected = frame_.folderView().tree().selectedItem();
+  const SaveFolder base =
+      SaveFolderTarget(targetFolder, group_->ByFolderName() != 0, selected ? TreeItemDiskLevels(selected) : QStringList());
+  baseFolder_ = base.path;
 
   RunInputs inputs;
   inputs.rows = ReadSelectedRows();
   inputs.targetFolder = targetFolder;
   inputs.baseFolder = baseFolder_;
+  inputs.baseFolderFailure = base.failure;
   inputs.sourceFolder = selectedPath;
   inputs.byMessageDate = group_->ByMessageDate() != 0;
   inputs.dateFormat = group_->DateFormat();

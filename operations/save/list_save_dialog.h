@@ -70,6 +70,8 @@ class CListSaveDialog : public QDialog {
     std::vector<ListRow> rows;
     QString targetFolder;
     QString baseFolder;
+    // Why the base folder could not be made; every row then fails with it.
+    QString baseFolderFailure;
     QString sourceFolder;  // the main window's selected folder, as the log names it
     bool byMessageDate = false;
     QString dateFormat;

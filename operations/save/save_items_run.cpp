@@ -21,7 +21,9 @@ void SaveItemsRun::SetInputs(const SaveItemsInputs& inputs, const ST_ITEM_FILTER
 RunFolderRow SaveItemsRun::PrepareFolder(const RunFolderNode& folder) {
   // Without a reader no item comes, so no folder is made for it.
   if (!run_.Reader()) return {};
-  const RunFolderRow row = MakeSaveFolderRow(folder, inputs_.targetFolder, inputs_.byFolderName);
+  QString failure;
+  const RunFolderRow row = MakeSaveFolderRow(folder, inputs_.targetFolder, inputs_.byFolderName, failure);
+  if (!failure.isEmpty()) run_.RefuseFolder(failure);
   {
     std::lock_guard lock(folderMutex_);
     currentTargetFolder_ = row.targetFolder;
@@ -74,9 +76,9 @@ void SaveItemsRun::HandleItem(const ST_GW_ITEM_INFO& item) {
   if (item_.IsEmpty()) return FailItem(item, "built for", CMailDllLoader::BuildFailureDetail(errorText));
 
   const QString folder = ItemDateFolder(CurrentTargetFolder(), inputs_.byMessageDate, inputs_.dateFormat, item);
-  filePath_ = ItemFilePath(folder, item.subject, extension_, inputs_.targetFolder);
-  if (filePath_.isEmpty())
-    return run_.FailItem(item, NoItemFilePathReason(folder));
+  QString failure;
+  filePath_ = ItemFilePath(folder, item.subject, extension_, inputs_.targetFolder, failure);
+  if (filePath_.isEmpty()) return run_.FailItem(item, failure);
   Pump();
   errorText.clear();
   if (!SaveItemAsFile(item_, filePath_, saveType_, errorText))

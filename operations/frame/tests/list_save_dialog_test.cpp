@@ -314,6 +314,116 @@ TEST_F(ListSaveTest, TheEndSaysWhenNoLogWasWritten) {
   EXPECT_EQ(Tree(outer_), QStringList({"target", "target/Acme", "target/Acme/Inbox", "target/Acme/Inbox/Unknown.msg"}));
 }
 
+// Sibling folders whose names a disk cannot hold, or takes for one: the list save puts each
+// folder's rows into a disk folder of its own, named as the folder-items wizards name it.
+struct SiblingFolder {
+  const char* path;  // below Acme, "<<GWTAG>>" between levels
+  int id;
+  int parent;  // 11: below the account
+  int rows;
+  const char* disk;  // below target/Acme
+};
+
+const SiblingFolder kSiblingFolders[] = {
+    {"Alpha", 20, 11, 1, "Alpha"},   {"Alpha ", 21, 11, 2, "Alpha2"},  {"Alpha1", 22, 11, 3, "Alpha1"},
+    {"a:b", 23, 11, 1, "ab1"},       {"ab", 24, 11, 2, "ab"},          {".", 25, 11, 3, "_1"},
+    {"_", 26, 11, 1, "_"},           {"ab<<GWTAG>>*", 27, 24, 2, "ab/Unknown"},
+    {"ab<<GWTAG>>?", 28, 24, 3, "ab/Unknown1"},
+};
+
+class ListSaveSiblings : public TidemarkFixture {
+ protected:
+  QByteArray Script() const override {
+    QJsonArray folders{QJsonArray{"Acme", 12, 16, 10, 1795, 1795}};
+    QJsonObject rows;
+    QJsonObject items;
+    int next = 0;
+    for (const SiblingFolder& folder : kSiblingFolders) {
+      const QString path = QString::fromUtf8(folder.path);
+      folders.append(QJsonArray{path.section("<<GWTAG>>", -1), 3, 18, folder.parent, folder.id, 1795});
+      QJsonArray folderRows;
+      for (int n = 0; n < folder.rows; ++n) {
+        const QString id = QString("R%1").arg(++next);
+        folderRows.append(QJsonObject{{"subject", "Mail"}, {"id", id}, {"kind", 1}, {"attachment", 0}, {"type", 3}});
+        items[id] = QJsonObject{{"subject", "Mail"}};
+      }
+      rows["Acme<<GWTAG>>" + path] = folderRows;
+    }
+    return QJsonDocument(QJsonObject{{"folders", folders}, {"rows", rows}, {"items", items}}).toJson();
+  }
+
+  QTreeWidgetItem* FolderItem(const QString& path) {
+    QTreeWidgetItem* item = frame().folderView().tree().topLevelItem(0)->child(0);
+    for (const QString& level : path.split("<<GWTAG>>")) {
+      QTreeWidgetItem* found = nullptr;
+      for (int i = 0; item && i < item->childCount(); ++i)
+        if (item->child(i)->text(0) == level) found = item->child(i);
+      item = found;
+    }
+    return item;
+  }
+
+  // Lists the folder, selects its rows and saves them as .eml by folder name into target.
+  QString SaveFolderRows(const SiblingFolder& folder, const QString& target) {
+    QTreeWidgetItem* item = FolderItem(QString::fromUtf8(folder.path));
+    EXPECT_NE(item, nullptr) << folder.path;
+    if (!item) return {};
+    frame().folderView().tree().setCurrentItem(item);
+    CQvItemList& grid = frame().itemView().grid();
+    EXPECT_TRUE(WaitUntil([&] { return grid.topLevelItemCount() == folder.rows && frame().itemView().isEnabled(); }));
+    for (int row = 0; row < grid.topLevelItemCount(); ++row) grid.topLevelItem(row)->setSelected(true);
+    CDlgListItemSave dialog(frame());
+    dialog.show();
+    dialog.findChild<QRadioButton*>("ctl1164")->click();
+    dialogs_.AnswerFolder(target);
+    dialog.findChild<QPushButton*>("ctl1126")->click();
+    const qsizetype shown = Messages().size();
+    dialog.findChild<QPushButton*>("ctl1")->click();
+    EXPECT_TRUE(WaitUntil([&] { return dialog.IsIdle() && Messages().size() > shown; }));
+    return Messages().isEmpty() ? QString() : Messages().last().text;
+  }
+};
+
+TEST_F(ListSaveSiblings, EachFolderHasADiskFolderOfItsOwn) {
+  Start();
+  QTreeWidget& tree = frame().folderView().tree();
+  ASSERT_TRUE(WaitUntil([&] { return tree.topLevelItemCount() == 1 && tree.topLevelItem(0)->childCount() == 1; }));
+  const QString target = dir_.filePath("target");
+  ASSERT_TRUE(QDir().mkpath(target));
+  QStringList expected;
+  for (const SiblingFolder& folder : kSiblingFolders) {
+    SCOPED_TRACE(folder.path);
+    EXPECT_EQ(SaveFolderRows(folder, target), "Process completed successfully.");
+    expected << QString("Acme/%1\t%2").arg(QString::fromUtf8(folder.disk)).arg(folder.rows);
+  }
+  expected.sort();
+  // The files per folder as Python's e-mail parser reads them.
+  QProcess python;
+  python.start("/usr/bin/python3",
+               {"-c",
+                "import email, email.policy, os, sys\n"
+                "counts = {}\n"
+                "for folder, _, files in os.walk(sys.argv[1]):\n"
+                "  for name in files:\n"
+                "    m = email.message_from_binary_file(open(os.path.join(folder, name), 'rb'), policy=email.policy.default)\n"
+                "    assert not m.defects and m['subject'] == 'Mail', name\n"
+                "    key = os.path.relpath(folder, sys.argv[1])\n"
+                "    counts[key] = counts.get(key, 0) + 1\n"
+                "for key in sorted(counts): print('%s\\t%d' % (key, counts[key]))\n",
+                target});
+  ASSERT_TRUE(python.waitForFinished(30000));
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), expected);
+
+  // A folder whose disk folder cannot be made fails each of its rows, saying why.
+  const QString blocked = dir_.filePath("blocked");
+  ASSERT_TRUE(QDir().mkpath(blocked));
+  QFile blocker(blocked + "/Acme");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  EXPECT_EQ(SaveFolderRows(kSiblingFolders[2], blocked), "Process completed with 3 items failed.");
+}
+
 // Cancel while the second of three rows is fetched: No goes on, Yes ends after that row. The end
 // says what failed, before the stop too.
 struct CancelCase {

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "common/shown_value.h"
 #include "model/item/item_info.h"
 #include "operations/save/item_file_target.h"
 #include "operations/save/item_save_as.h"
@@ -33,7 +34,7 @@ QStringList Tree(const QString& base) {
   return entries;
 }
 
-TEST(SaveFolderTarget, OneLevelPerSourceFolderCleanedOnItsOwn) {
+TEST(SaveFolderTarget, OneLevelPerDiskName) {
   QTemporaryDir target;
   struct Case {
     const char* what;
@@ -42,31 +43,54 @@ TEST(SaveFolderTarget, OneLevelPerSourceFolderCleanedOnItsOwn) {
     const char* expected;  // below the target
   } cases[] = {
       {"by folder name", true, {"Alice", "Mailbox", "Project Kelp"}, "/Alice/Mailbox/Project Kelp"},
+      {"levels already there", true, {"Alice", "Mailbox"}, "/Alice/Mailbox"},
       {"without by folder name", false, {"Alice", "Mailbox"}, ""},
       {"without levels", true, {}, ""},
-      {"separators inside names add no level", true, {"a/b", "c\\d"}, "/ab/cd"},
-      {"dot names climb nowhere", true, {"..", ".", "../../etc"}, "/_/_/....etc"},
-      {"an absolute name stays below", true, {"/etc"}, "/etc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const QString folder = SaveFolderTarget(target.path(), c.byFolderName, c.levels);
-    EXPECT_EQ(folder, target.path() + c.expected);
-    EXPECT_TRUE(QFileInfo(folder).isDir());
+    const SaveFolder folder = SaveFolderTarget(target.path(), c.byFolderName, c.levels);
+    EXPECT_EQ(folder.path, target.path() + c.expected);
+    EXPECT_EQ(folder.failure, "");
+    EXPECT_TRUE(QFileInfo(folder.path).isDir());
   }
-  EXPECT_EQ(Tree(target.path()).join("|").toStdString(), QStringList({"Alice/", "Alice/Mailbox/", "Alice/Mailbox/Project Kelp/", "_/", "_/_/",
-                                              "_/_/....etc/", "ab/", "ab/cd/", "etc/"}).join("|").toStdString());
+  EXPECT_EQ(Tree(target.path()), QStringList({"Alice/", "Alice/Mailbox/", "Alice/Mailbox/Project Kelp/"}));
 }
 
-TEST(SaveFolderTarget, ATargetWithoutRoomForLevelsKeepsItsFiles) {
+// A folder whose path cannot be made fails, saying why; its items never go into a folder above it.
+TEST(SaveFolderTarget, ALevelThatCannotBeMadeFailsTheFolder) {
   QTemporaryDir base;
-  // A target folder whose own path passes the length limit: a cut would name a folder beside it.
-  QString target = base.path();
-  while (target.size() < 250) target += "/" + QString(40, u'd');
-  ASSERT_TRUE(QDir().mkpath(target));
-  EXPECT_EQ(SaveFolderTarget(target, true, {"Alice", "Inbox"}), target);
-  EXPECT_EQ(ItemDateFolder(target, true, "%d-%m-%Y", Dated(45356.0)), target);
-  EXPECT_EQ(ItemFilePath(target, "Hello", "msg", target), "");
+  QFile blocker(base.path() + "/Alice");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  QString deep = base.path() + "/deep";
+  while (deep.toUtf8().size() < 3800) deep += "/" + QString(200, u'd');
+  ASSERT_TRUE(QDir().mkpath(deep));
+  struct Case {
+    const char* what;
+    QString target;
+    QStringList levels;
+    QString failed;  // the level that failed, below the target
+    const char* why;
+  } cases[] = {
+      {"a file in the way", base.path(), {"Alice", "Inbox"}, "/Alice", "something that is not a folder has its name"},
+      {"a path past a path's most", deep, {"Alice", QString(250, u'i'), "Sub"}, "/Alice/" + QString(250, u'i'),
+       "File name too long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SaveFolder folder = SaveFolderTarget(c.target, true, c.levels);
+    EXPECT_EQ(folder.failure, "The folder \"" + ShownValue(c.target + c.failed) + "\" could not be made: " + c.why + ".");
+    EXPECT_FALSE(QFileInfo(folder.path).isDir());
+  }
+  // A folder that can be made, but leaves a file name no room, fails each item saying so.
+  QString roomless = deep + "/";
+  while (roomless.toUtf8().size() < 4094) roomless += "x";
+  roomless.chop(1);
+  ASSERT_TRUE(QDir().mkdir(roomless)) << roomless.toUtf8().size();
+  QString failure;
+  EXPECT_EQ(ItemFilePath(roomless, "Hello", ".msg", base.path(), failure), "");
+  EXPECT_TRUE(failure.startsWith("The item's file has no room in its folder")) << failure.toStdString();
 }
 
 TEST(ItemDateFolder, OneLevelNamedByTheItemDate) {
@@ -102,15 +126,19 @@ TEST(ItemFilePath, SubjectNamesMadeFreeAndKeptInside) {
       {"..", "_.eml"},          {"/", "Unknown3.eml"},
   };
   for (const Case& c : cases) {
-    const QString path = ItemFilePath(target.path(), c.subject, ".eml", target.path());
+    QString failure;
+    const QString path = ItemFilePath(target.path(), c.subject, ".eml", target.path(), failure);
+    EXPECT_EQ(failure, "") << c.subject;
     EXPECT_EQ(path, target.path() + "/" + c.expected) << c.subject;
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.subject;
   }
   // A dangling link occupies its name: nothing is ever written through it.
   ASSERT_TRUE(QFile::link(target.path() + "/nowhere", target.path() + "/Linked.msg"));
-  EXPECT_EQ(ItemFilePath(target.path(), "Linked", "msg", target.path()), target.path() + "/Linked1.msg");
-  EXPECT_EQ(ItemFilePath(target.path() + "/sub", "x", "msg", target.path() + "/other"), "");
+  QString failure;
+  EXPECT_EQ(ItemFilePath(target.path(), "Linked", "msg", target.path(), failure), target.path() + "/Linked1.msg");
+  EXPECT_EQ(ItemFilePath(target.path() + "/sub", "x", "msg", target.path() + "/other", failure), "");
+  EXPECT_TRUE(failure.startsWith("The item has no place inside the target folder: ")) << failure.toStdString();
 }
 
 // An item that notes its save-as calls, or raises as a failing save does.

@@ -94,7 +94,8 @@ struct SaveWizard {
   };
   std::unique_ptr<CSaveSheet> sheet = std::make_unique<CSaveSheet>();
 
-  SaveWizard() {
+  // more: adds to the main tree before the wizard copies it.
+  explicit SaveWizard(const std::function<void(SaveWizard&)>& more = {}) {
     QDir().mkpath(target);
     QDir().mkpath(records);
     QString error;
@@ -123,6 +124,7 @@ struct SaveWizard {
       WriteItemFile(record.get(), file, {});
       return ReadItemFile(item, file, errorText);
     };
+    if (more) more(*this);
     main.setCurrentItem(inbox);
     sheet->StatusPage()->SetReader(&reader);
     sheet->StatusPage()->SetBuilder(&builder);
@@ -277,7 +279,135 @@ TEST(SaveStatusPage, ItemsThatCannotBeReadBuiltOrSavedCountAsFailed) {
   ASSERT_EQ(tip.size(), 3) << tip.join('\n').toStdString();
   EXPECT_EQ(tip[0], "Completed");
   EXPECT_EQ(tip[1], "\"\": The item could not be read for a .msg file: The item cannot be opened");
-  EXPECT_TRUE(tip[2].startsWith("\"\": The item could not be saved as a .msg file: ")) << tip[2].toStdString();
+  EXPECT_EQ(tip[2], "\"\": The folder \"" + w.target +
+                        "/Unknown Date\" could not be made: something that is not a folder has its name.");
+}
+
+// Each folder's reader path, as the wizard asks for it: the mailbox, then each level by its name
+// and which of the siblings of its name it is.
+QString ReaderPathOf(const FakeMainFolderTree& main, const QTreeWidgetItem* item) {
+  QString path = ReaderPathLevel(item->text(0), main.GetNameOccurrence(item));
+  for (const QTreeWidgetItem* up = item->parent(); up && up->parent(); up = up->parent())
+    path = ReaderPathLevel(up->text(0), main.GetNameOccurrence(up)) + kFolderPathSeparator + path;
+  return path;
+}
+
+void CheckAll(QTreeWidgetItem* item) {
+  for (int i = 0; i < item->childCount(); ++i) {
+    item->child(i)->setCheckState(0, Qt::Checked);
+    CheckAll(item->child(i));
+  }
+}
+
+// The files each folder below base holds, as an independent reader opens them: Python's e-mail
+// parser for .eml, olefile for .msg. "folder<TAB>count" per folder with files, sorted.
+QStringList FilesPerFolderAsReadIndependently(const QString& base) {
+  const char* script =
+      "import email, email.policy, olefile, os, sys\n"
+      "counts = {}\n"
+      "for folder, _, files in os.walk(sys.argv[1]):\n"
+      "  for name in files:\n"
+      "    path = os.path.join(folder, name)\n"
+      "    if name.endswith('.eml'):\n"
+      "      m = email.message_from_binary_file(open(path, 'rb'), policy=email.policy.default)\n"
+      "      assert not m.defects and m['subject'], path\n"
+      "    else:\n"
+      "      assert olefile.OleFileIO(path).exists('__substg1.0_0037001F'), path\n"
+      "    key = os.path.relpath(folder, sys.argv[1])\n"
+      "    counts[key] = counts.get(key, 0) + 1\n"
+      "for key in sorted(counts): print('%s\\t%d' % (key, counts[key]))\n";
+  QProcess python;
+  python.start("/usr/bin/python3", {"-c", script, base});
+  EXPECT_TRUE(python.waitForFinished(60000));
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Every source folder's items land in a disk folder of their own, whatever the names: siblings of
+// one name, names a disk cannot hold or takes for one, names that clean to nothing, and chains
+// of long names whose paths run to hundreds of characters.
+TEST(SaveStatusPage, EachFolderHasADiskFolderOfItsOwn) {
+  const QString level24 = "Level %1 of the chain...";
+  const QString invoices = "Invoices from suppliers, level %1....";
+  ASSERT_EQ(level24.arg("07").size(), 24);
+  ASSERT_EQ(invoices.arg(1).size(), 36);
+  struct Folder {
+    QStringList path;  // below the mailbox Bob
+    int items;
+    QString disk;      // below target/Bob
+  };
+  // The wizard lists siblings sorted by name, letter case not counting; those that are not their
+  // own disk names are numbered in that order.
+  std::vector<Folder> folders = {
+      {{"Alpha"}, 1, "Alpha"},
+      {{"Alpha"}, 2, "Alpha3"},
+      {{"Alpha1"}, 3, "Alpha1"},
+      {{" Alpha"}, 4, "Alpha2"},
+      {{"Alpha "}, 5, "Alpha4"},
+      {{"ab"}, 1, "ab"},
+      {{"a:b"}, 2, "ab2"},
+      {{"a\tb"}, 3, "ab1"},
+      {{"a\u202Eb"}, 4, "ab3"},
+      {{"ab", " "}, 2, "ab/Unknown"},
+      {{"ab", "*"}, 3, "ab/Unknown1"},
+      {{"."}, 1, "_1"},
+      {{".."}, 2, "_2"},
+      {{"_"}, 3, "_"},
+      {{"Red\u009b31m"}, 1, "Red31m"},
+  };
+  QStringList chain;
+  for (int level = 1; level <= 12; ++level) {
+    chain << level24.arg(level, 2, 10, QChar('0'));
+    folders.push_back({chain, level >= 7 ? level - 5 : 0, chain.join('/')});
+  }
+  QStringList suppliers;
+  for (int level = 1; level <= 4; ++level) suppliers << invoices.arg(level);
+  folders.push_back({suppliers + QStringList{"January"}, 3, (suppliers + QStringList{"January"}).join('/')});
+  folders.push_back({suppliers + QStringList{"February"}, 4, (suppliers + QStringList{"February"}).join('/')});
+  folders.push_back({suppliers + QStringList{"February", "Paid"}, 5, (suppliers + QStringList{"February", "Paid"}).join('/')});
+
+  for (const bool eml : {true, false}) {
+    SCOPED_TRACE(eml ? "eml" : "msg");
+    SaveWizard w([&folders](SaveWizard& w) {
+      QTreeWidgetItem* bob = w.main.AddMailbox("Bob");
+      int id = 0;
+      for (const Folder& folder : folders) {
+        // Levels already there are found by the order the table adds them in; a repeated last
+        // level is a sibling of the same name.
+        QTreeWidgetItem* parent = bob;
+        for (qsizetype level = 0; level + 1 < folder.path.size(); ++level) {
+          QTreeWidgetItem* found = nullptr;
+          for (int i = 0; i < parent->childCount(); ++i)
+            if (parent->child(i)->text(0) == folder.path[level]) found = parent->child(i);
+          if (!found) {
+            found = w.main.AddFolder(parent, folder.path[level]);
+            w.reader.folders[ReaderPathOf(w.main, found)] = {};
+          }
+          parent = found;
+        }
+        QTreeWidgetItem* item = nullptr;
+        for (int i = 0; i < parent->childCount() && folder.path.size() > 1; ++i)
+          if (parent->child(i)->text(0) == folder.path.last()) item = parent->child(i);
+        if (!item) item = w.main.AddFolder(parent, folder.path.last());
+        QStringList ids;
+        for (int n = 0; n < folder.items; ++n) ids << QString("b%1").arg(++id);
+        for (const QString& itemId : ids) w.items[itemId] = {"Mail", kMarch20};
+        w.reader.folders[ReaderPathOf(w.main, item)] = ids;
+      }
+    });
+    QTreeWidgetItem* alice = w.sheet->FolderPage()->Tree().GetRootItem()->child(0);
+    for (int i = 0; i < alice->childCount(); ++i) alice->child(i)->setCheckState(0, Qt::Unchecked);
+    w.Find("Inbox")->child(0)->setCheckState(0, Qt::Unchecked);
+    CheckAll(w.sheet->FolderPage()->Tree().GetRootItem()->child(1));
+    w.Run(true, false, eml);
+
+    QStringList expected;
+    for (const Folder& folder : folders)
+      if (folder.items > 0) expected << "Bob/" + folder.disk + "\t" + QString::number(folder.items);
+    expected.sort();
+    EXPECT_EQ(FilesPerFolderAsReadIndependently(w.target), expected) << w.Rows().join("\n").toStdString();
+    EXPECT_EQ(w.Messages(), QStringList{"Process completed successfully."});
+  }
 }
 
 // On a disk that fills, items too large for the room left fail and leave no file, and each file
