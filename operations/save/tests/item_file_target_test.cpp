@@ -123,7 +123,7 @@ TEST(ItemFilePath, SubjectNamesMadeFreeAndKeptInside) {
   } cases[] = {
       {"", "Unknown.eml"},      {"", "Unknown1.eml"},          {"", "Unknown2.eml"},
       {"Re: Hello", "Re Hello.eml"}, {"Re: Hello", "Re Hello1.eml"}, {"../../../etc/passwd", "......etcpasswd.eml"},
-      {"..", "_.eml"},          {"/", "Unknown3.eml"},
+      {"..", "_.eml"},          {"/", "Unknown3.eml"},         {"Red\u009b31m \u0085x", "Red31m x.eml"},
   };
   for (const Case& c : cases) {
     QString failure;
