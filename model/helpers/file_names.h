@@ -4,9 +4,8 @@
 #include <QString>
 
 // The text without line breaks, tabs, the characters * / ? < > " | : \, control characters (C0
-// and C1), DEL
-// and invisible format characters (bidi overrides, marks and isolates among them), trimmed at
-// both ends. The Windows set is kept so trees written here stay usable there. A
+// and C1), DEL and invisible format characters (bidi overrides, marks and isolates among them),
+// trimmed at both ends. The Windows set is kept so trees written here stay usable there. A
 // result of "." or ".." becomes "_": names taken from mail must never climb out of their folder.
 QString RemoveInvalidFileNameChars(QString text);
 

@@ -410,6 +410,26 @@ TEST(SaveStatusPage, EachFolderHasADiskFolderOfItsOwn) {
   }
 }
 
+// A folder whose disk folder cannot be made fails on its row with the reason, and so does the
+// folder below it; their items go nowhere else, and the end counts both.
+TEST(SaveStatusPage, AFolderThatCannotBeMadeFailsOnItsRow) {
+  SaveWizard w;
+  ASSERT_TRUE(QDir().mkpath(w.target + "/Alice"));
+  QFile blocker(w.target + "/Alice/Inbox");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  w.Run(true, false, true);
+  const QString alice = w.target + "/Alice";
+  const QString reason = "The folder \"" + alice + "/Inbox\" could not be made: something that is not a folder has its name.";
+  EXPECT_EQ(w.Rows(), QStringList({"Alice\\..|" + alice + "/_|1|0|1|0|Completed",
+                                   "Alice\\../../x|" + alice + "/....x|1|0|1|0|Completed",
+                                   "Alice\\Inbox|" + alice + "/Inbox|0|0|0|0|" + reason,
+                                   "Alice\\Inbox\\Sub: 1|" + alice + "/Inbox/Sub 1|0|0|0|0|" + reason}));
+  EXPECT_EQ(w.Messages(), QStringList{"Process completed with 2 folders failed."});
+  EXPECT_EQ(Tree(w.target), QStringList({"Alice/", "Alice/....x/", "Alice/....x/_.eml", "Alice/Inbox", "Alice/_/",
+                                         "Alice/_/......evil.eml"}));
+}
+
 // On a disk that fills, items too large for the room left fail and leave no file, and each file
 // that is there is whole, as our readers and independent ones (olefile, Python's e-mail parser)
 // find it; a later item of the same subject takes the name the failed one would have had.
