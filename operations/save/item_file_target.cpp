@@ -24,12 +24,16 @@ QString LevelsBelow(const QString& targetFolder, const QStringList& diskLevels) 
 
 // The mailbox, then the folders by their names on disk.
 QStringList DiskLevels(const RunFolderNode& folder) {
-  QStringList levels{DiskFolderName(SplitReaderLevel(folder.folderPath.section(kFolderPathSeparator, 0, 0)).name)};
+  QStringList levels{MailboxDiskName(folder.folderPath)};
   if (!folder.paths.savedPath.isEmpty()) levels += folder.paths.savedPath.split(kFolderPathSeparator);
   return levels;
 }
 
 }  // namespace
+
+QString MailboxDiskName(const QString& folderPath) {
+  return DiskFolderName(SplitReaderLevel(folderPath.section(kFolderPathSeparator, 0, 0)).name);
+}
 
 SaveFolder SaveFolderTarget(const QString& targetFolder, bool byFolderName, const QStringList& diskLevels) {
   if (!byFolderName || diskLevels.isEmpty()) return {targetFolder, {}};

@@ -23,6 +23,9 @@ struct SaveFolder {
 // go into another folder instead.
 SaveFolder SaveFolderTarget(const QString& targetFolder, bool byFolderName, const QStringList& diskLevels);
 
+// The mailbox of a reader path (its first level) as a disk folder's name.
+QString MailboxDiskName(const QString& folderPath);
+
 // The row of a checked folder in a save run: its whole source path, mailbox first, and its disk
 // folder, by folder name one level per level of that path. The first makes the disk folder
 // (SaveFolderTarget) and says in failure why it could not; the second, for a folder the run

@@ -151,9 +151,10 @@ void CListSaveDialog::OnOK() {
   // By folder name: one level per level of the folder selected in the main window, named on disk
   // as the folder-items wizards name it.
   const QString selectedPath = frame_.GetSelectedFolderPath();
-  const QTreeWidgetItem* selected = frame_.folderView().tree().selectedItem();
-  const SaveFolder base =
-      SaveFolderTarget(targetFolder, group_->ByFolderName() != 0, selected ? TreeItemDiskLevels(selected) : QStringList());
+  QStringList levels;
+  if (!selectedPath.isEmpty())
+    levels = QStringList{MailboxDiskName(selectedPath)} + TreeItemDiskLevels(frame_.folderView().tree().selectedItem());
+  const SaveFolder base = SaveFolderTarget(targetFolder, group_->ByFolderName() != 0, levels);
   baseFolder_ = base.path;
 
   RunInputs inputs;

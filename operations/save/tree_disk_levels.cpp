@@ -6,12 +6,8 @@
 
 QStringList TreeItemDiskLevels(const QTreeWidgetItem* item) {
   QStringList levels;
-  for (; item; item = item->parent()) {
+  for (; item && item->parent() && item->parent()->parent(); item = item->parent()) {
     const QTreeWidgetItem* parent = item->parent();
-    if (!parent || !parent->parent()) {
-      levels.prepend(DiskFolderName(item->text(0)));
-      break;
-    }
     QStringList siblings;
     siblings.reserve(parent->childCount());
     for (int i = 0; i < parent->childCount(); ++i) siblings << parent->child(i)->text(0);

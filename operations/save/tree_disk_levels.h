@@ -6,6 +6,7 @@
 
 class QTreeWidgetItem;
 
-// The account by its name, then each folder below it by its name on disk among its siblings
-// (DiskFolderNames over the parent's children in the tree's order); a tree's root by its name.
+// Each folder from below the account down to item by its name on disk among its siblings
+// (DiskFolderNames over the parent's children in the tree's order); none for an account or the
+// tree's root.
 QStringList TreeItemDiskLevels(const QTreeWidgetItem* item);

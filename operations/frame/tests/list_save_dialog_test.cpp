@@ -25,6 +25,7 @@
 #include "app/views/operation_registry.h"
 #include "common/testing/file_size_limit.h"
 #include "common/testing/whole_message_files.h"
+#include "model/helpers/folder_paths.h"
 #include "operations/attach/dlg_list_attachment_save.h"
 #include "operations/frame/frame_operations.h"
 #include "operations/run/run_messages.h"
@@ -322,10 +323,12 @@ struct SiblingFolder {
   int parent;  // 11: below the account
   int rows;
   const char* disk;  // below target/Acme
+  int occurrence = 1;  // which of the siblings of its name, leading blanks and case not counting
 };
 
 const SiblingFolder kSiblingFolders[] = {
-    {"Alpha", 20, 11, 1, "Alpha"},   {"Alpha ", 21, 11, 2, "Alpha2"},  {"Alpha1", 22, 11, 3, "Alpha1"},
+    {"Alpha", 20, 11, 1, "Alpha"},   {"Alpha ", 21, 11, 2, "Alpha3"},  {"Alpha1", 22, 11, 3, "Alpha1"},
+    {" Alpha", 29, 11, 4, "Alpha2", 2},
     {"a:b", 23, 11, 1, "ab1"},       {"ab", 24, 11, 2, "ab"},          {".", 25, 11, 3, "_1"},
     {"_", 26, 11, 1, "_"},           {"ab<<GWTAG>>*", 27, 24, 2, "ab/Unknown"},
     {"ab<<GWTAG>>?", 28, 24, 3, "ab/Unknown1"},
@@ -347,7 +350,8 @@ class ListSaveSiblings : public TidemarkFixture {
         folderRows.append(QJsonObject{{"subject", "Mail"}, {"id", id}, {"kind", 1}, {"attachment", 0}, {"type", 3}});
         items[id] = QJsonObject{{"subject", "Mail"}};
       }
-      rows["Acme<<GWTAG>>" + path] = folderRows;
+      const QString parentPath = path.contains("<<GWTAG>>") ? path.section("<<GWTAG>>", 0, -2) + "<<GWTAG>>" : QString();
+      rows["Acme<<GWTAG>>" + parentPath + ReaderPathLevel(path.section("<<GWTAG>>", -1), folder.occurrence)] = folderRows;
     }
     return QJsonDocument(QJsonObject{{"folders", folders}, {"rows", rows}, {"items", items}}).toJson();
   }
