@@ -37,9 +37,11 @@ QString MailboxDiskName(const QString& folderPath) {
 
 SaveFolder SaveFolderTarget(const QString& targetFolder, bool byFolderName, const QStringList& diskLevels) {
   if (!byFolderName || diskLevels.isEmpty()) return {targetFolder, {}};
-  SaveFolder folder{WithoutTrailingSeparators(targetFolder), {}};
-  for (const QString& level : diskLevels) {
-    folder.path += u'/' + level;
+  // The target's own levels first: a target typed or named by the run need not be there yet.
+  const QStringList levels = targetFolder.split(u'/', Qt::SkipEmptyParts) + diskLevels;
+  SaveFolder folder;
+  for (const QString& level : levels) {
+    folder.path += folder.path.isEmpty() && !targetFolder.startsWith(u'/') ? level : u'/' + level;
     folder.failure = MakeFolder(folder.path);
     if (!folder.failure.isEmpty()) break;
   }

@@ -18,7 +18,7 @@ struct SaveFolder {
 
 // The disk folder of a source folder: with byFolderName, one level per name of diskLevels below
 // targetFolder, each taken as it is (a DiskFolderName, so none adds or climbs levels) and made
-// when missing; targetFolder itself without byFolderName or without levels. A level that cannot
+// when missing, as is the target itself; targetFolder itself without byFolderName or without levels. A level that cannot
 // be made (its path too long, something else of its name there) fails the folder: its items never
 // go into another folder instead.
 SaveFolder SaveFolderTarget(const QString& targetFolder, bool byFolderName, const QStringList& diskLevels);

@@ -199,7 +199,7 @@ class SaveSiblingFoldersThroughWellhead : public SaveThroughWellhead {
 
 // Sibling folders whose names compare equal are each saved once into a folder of their own: by
 // Python's e-mail parser, each folder on disk holds the subjects of one of them. The long names
-// pass the path's length limit, which cuts them where they agree: their items go in one folder.
+// that agree in their first 255 bytes each keep a folder of their own too.
 TEST_F(SaveSiblingFoldersThroughWellhead, EachGoesOnceIntoAFolderOfItsOwn) {
   const QString target = dir_.filePath("eml");
   CSaveStatusPage* page = Save(target, true, {"Projects"});
@@ -217,11 +217,8 @@ TEST_F(SaveSiblingFoldersThroughWellhead, EachGoesOnceIntoAFolderOfItsOwn) {
   EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
   QStringList found = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
   QStringList expected;
-  for (qsizetype sibling = 0; sibling < 3; ++sibling)
+  for (qsizetype sibling = 0; sibling < 5; ++sibling)
     expected << postoffice::testing::SiblingFolderSubjects(sibling).join(',');
-  QStringList cut = postoffice::testing::SiblingFolderSubjects(3) + postoffice::testing::SiblingFolderSubjects(4);
-  cut.sort();
-  expected << cut.join(',');
   found.sort();
   expected.sort();
   EXPECT_EQ(found, expected) << FilesBelow(target).join('\n').toStdString();
