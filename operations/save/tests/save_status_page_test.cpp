@@ -354,6 +354,8 @@ TEST(SaveStatusPage, EachFolderHasADiskFolderOfItsOwn) {
       {{".."}, 2, "_2"},
       {{"_"}, 3, "_"},
       {{"Red\u009b31m"}, 1, "Red31m"},
+      {{QString(200, 'L')}, 2, QString(200, 'L')},
+      {{QString(200, 'L')}, 3, QString(200, 'L') + "1"},
   };
   QStringList chain;
   for (int level = 1; level <= 12; ++level) {
