@@ -167,6 +167,27 @@ TEST(SaveAttachStatusPage, ByFolderNameAndSubjectWithDuplicateNamesAndItemsWitho
   EXPECT_EQ(w.dialogs.messages().last().text, "Process completed successfully.");
 }
 
+// A folder whose disk folder cannot be made fails on its row with the reason, and so does the
+// folder below it: no attachment of theirs goes into another folder.
+TEST(SaveAttachStatusPage, AFolderThatCannotBeMadeFailsOnItsRow) {
+  SaveAttachWizard w;
+  w.reader.folders = {{"Acme<<GWTAG>>Inbox", {"m1"}}, {"Acme<<GWTAG>>Inbox<<GWTAG>>Sub", {"m2"}}};
+  w.items["m1"] = {"Report", kNewYear2015, true, {{"notes.txt", "one"}}};
+  w.items["m2"] = {"Sub report", kNewYear2015, true, {{"sub.txt", "two"}}};
+  ASSERT_TRUE(QDir().mkpath(w.target + "/Acme"));
+  QFile blocker(w.target + "/Acme/Inbox");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  w.Run({{}, 1, 0, {}, 0});
+  const QString inbox = w.target + "/Acme/Inbox";
+  const QString reason = "The folder \"" + inbox + "\" could not be made: something that is not a folder has its name.";
+  EXPECT_EQ(w.Rows(), QStringList({"Acme\\Inbox|" + inbox + "|0|0|0|0|" + reason,
+                                   "Acme\\Inbox\\Sub|" + inbox + "/Sub|0|0|0|0|" + reason}));
+  EXPECT_EQ(Tree(w.temp.filePath("out")), QStringList({"target", "target/Acme", "target/Acme/Inbox"}));
+  EXPECT_TRUE(w.reader.fetches().isEmpty());
+  EXPECT_EQ(w.dialogs.messages().last().text, "Process completed with 2 folders failed.");
+}
+
 TEST(SaveAttachStatusPage, ByDateIntoTheTargetItselfFilteredAndUnreadableItems) {
   SaveAttachWizard w;
   w.reader.folders = {{"Acme<<GWTAG>>Inbox", {"m1", "m2", "m3", "m4"}}, {"Acme<<GWTAG>>Inbox<<GWTAG>>Sub", {"m5"}}};
