@@ -70,6 +70,7 @@ const Guid kPsetidAppointment = Make("{00062002-0000-0000-C000-000000000046}");
 const Guid kPsetidTask = Make("{00062003-0000-0000-C000-000000000046}");
 const Guid kPsetidAddress = Make("{00062004-0000-0000-C000-000000000046}");
 const Guid kPsetidCommon = Make("{00062008-0000-0000-C000-000000000046}");
+const Guid kPsetidMeeting = Make("{6ED8DA90-450B-101B-98DA-00AA003F1305}");
 const Guid kPsPublicStrings = Make("{00020329-0000-0000-C000-000000000046}");
 const Guid kPsMapi = Make("{00020328-0000-0000-C000-000000000046}");
 const Guid kPsInternetHeaders = Make("{00020386-0000-0000-C000-000000000046}");

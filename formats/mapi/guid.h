@@ -28,6 +28,7 @@ extern const Guid kPsetidAppointment;  // {00062002-0000-0000-C000-000000000046}
 extern const Guid kPsetidTask;         // {00062003-0000-0000-C000-000000000046}
 extern const Guid kPsetidAddress;      // {00062004-0000-0000-C000-000000000046}
 extern const Guid kPsetidCommon;       // {00062008-0000-0000-C000-000000000046}
+extern const Guid kPsetidMeeting;      // {6ED8DA90-450B-101B-98DA-00AA003F1305}
 extern const Guid kPsPublicStrings;    // {00020329-0000-0000-C000-000000000046}
 extern const Guid kPsMapi;             // {00020328-0000-0000-C000-000000000046}
 extern const Guid kPsInternetHeaders;  // {00020386-0000-0000-C000-000000000046}

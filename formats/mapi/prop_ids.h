@@ -251,4 +251,8 @@ constexpr uint32_t kCommonStart = 0x8516;
 constexpr uint32_t kCommonEnd = 0x8517;
 constexpr uint32_t kReminderSignalTime = 0x8560;
 
+// PSETID_Meeting
+constexpr uint32_t kGlobalObjectId = 0x0003;
+constexpr uint32_t kCleanGlobalObjectId = 0x0023;
+
 }  // namespace mapi::lid

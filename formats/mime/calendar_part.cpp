@@ -14,6 +14,7 @@
 #include "formats/mapi/task_day.h"
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
+#include "formats/mime/calendar_uid.h"
 #include "formats/mime/charset.h"
 #include "formats/mime/content_lines.h"
 #include "formats/mime/keywords.h"
@@ -39,6 +40,7 @@ enum TaskStatus : int32_t { kNotStarted = 0, kInProgress = 1, kComplete = 2 };
 mapi::PropName Appointment(uint32_t lidValue) { return {mapi::guids::kPsetidAppointment, lidValue}; }
 mapi::PropName Task(uint32_t lidValue) { return {mapi::guids::kPsetidTask, lidValue}; }
 mapi::PropName Common(uint32_t lidValue) { return {mapi::guids::kPsetidCommon, lidValue}; }
+mapi::PropName Meeting(uint32_t lidValue) { return {mapi::guids::kPsetidMeeting, lidValue}; }
 
 // The class itself or one derived from it ("IPM.Task.Custom"), in any letter case.
 bool HasClass(const mapi::PropertyBag& props, std::string_view base) {
@@ -217,6 +219,11 @@ void ReadEvent(icalcomponent* event, mapi::PropertyBag& props) {
     if (const char* text = icalproperty_get_location(location); text && *text)
       props.Set(Appointment(lid::kLocation), PropValue::Unicode(mapi::Utf8ToUtf16(text)));
   if (auto busy = BusyStatus(event)) props.Set(Appointment(lid::kBusyStatus), PropValue::Int32(*busy));
+  if (const char* uid = icalcomponent_get_uid(event); uid && *uid) {
+    std::vector<uint8_t> id = GlobalObjectIdOfUid(uid);
+    props.Set(Meeting(lid::kCleanGlobalObjectId), PropValue::Binary(id));
+    props.Set(Meeting(lid::kGlobalObjectId), PropValue::Binary(std::move(id)));
+  }
 
   if (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT)) {
     const int32_t minutes = *AlarmMinutes(alarm);
@@ -393,6 +400,20 @@ bool FieldsHoldAll(icalcomponent* root, icalcomponent* item, std::string_view bo
   }
 }
 
+// An event keeps the UID its global object ID holds, so that calendars take a second copy for the
+// same event; anything else gets one of its own.
+std::string UidOf(const mapi::PropertyBag& props, bool appointment) {
+  if (appointment) {
+    const PropValue* id = props.Get(Meeting(lid::kGlobalObjectId));
+    if (const mapi::Bytes* bytes = id ? id->As<mapi::Bytes>() : nullptr)
+      if (std::optional<std::string> uid = UidOfGlobalObjectId(*bytes)) return *uid;
+  }
+  gchar* random = g_uuid_string_random();
+  std::string uid = random;
+  g_free(random);
+  return uid;
+}
+
 }  // namespace
 
 std::optional<std::string> WriteCalendar(const mapi::Message& message) {
@@ -411,9 +432,7 @@ std::optional<std::string> WriteCalendar(const mapi::Message& message) {
   icalcomponent* item = appointment ? icalcomponent_new_vevent() : task ? icalcomponent_new_vtodo() : icalcomponent_new_vjournal();
   icalcomponent_add_component(calendar.get(), item);
 
-  gchar* uid = g_uuid_string_random();
-  icalcomponent_add_property(item, icalproperty_new_uid(uid));
-  g_free(uid);
+  icalcomponent_add_property(item, icalproperty_new_uid(UidOf(props, appointment).c_str()));
   icalcomponent_add_property(item, TimeProperty(ICAL_DTSTAMP_PROPERTY, StampOf(props)));
   AddText(item, icalproperty_new_summary, Utf8Of(props.Get(id::kSubject)));
   AddText(item, icalproperty_new_description, Utf8Of(props.Get(id::kBody)));

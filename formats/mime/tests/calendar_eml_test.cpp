@@ -15,6 +15,8 @@
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
+#include "formats/mime/calendar_part.h"
+#include "formats/mime/calendar_uid.h"
 #include "formats/mime/eml_file.h"
 #include "prop_reads.h"
 #include "python_reads.h"
@@ -574,6 +576,73 @@ TEST(CalendarEml, CalendarsTheFieldsDoNotHoldStayAttachments) {
     ASSERT_EQ(read.attachments.size(), 1u);
     EXPECT_EQ(Str(read.attachments[0].props, id::kAttachMimeTag), "text/calendar");
     EXPECT_EQ(testing::BytesOf(read.attachments[0].props, id::kAttachDataBin), c.calendar);
+  }
+}
+
+}  // namespace
+}  // namespace mime
+
+namespace mime {
+namespace {
+
+// The UID of an event read from a calendar: the one written again when the item is saved.
+std::string UidWrittenAgain(const std::string& uid) {
+  const std::string eml = "From: <ann@example.com>\r\nSubject: Meeting\r\nMIME-Version: 1.0\r\n"
+                          "Content-Type: multipart/alternative; boundary=b\r\n\r\n"
+                          "--b\r\nContent-Type: text/plain\r\n\r\nSee you\r\n"
+                          "--b\r\nContent-Type: text/calendar; charset=utf-8\r\n\r\n"
+                          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nMETHOD:PUBLISH\r\nBEGIN:VEVENT\r\nUID:" +
+                          uid +
+                          "\r\nDTSTAMP:20250301T000000Z\r\nDTSTART:20250324T100000Z\r\nSUMMARY:Meeting\r\n"
+                          "DESCRIPTION:See you\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n\r\n--b--\r\n";
+  const mapi::Message read = ReadEml(reinterpret_cast<const uint8_t*>(eml.data()), eml.size());
+  EXPECT_EQ(Str(read.props, mapi::id::kMessageClass), "IPM.Appointment");
+  const std::optional<std::string> written = WriteCalendar(read);
+  if (!written) return {};
+  std::string calendar = *written;  // unfolded: a long UID spans lines
+  for (size_t fold; (fold = calendar.find("\r\n ")) != std::string::npos;) calendar.erase(fold, 3);
+  const size_t at = calendar.find("\r\nUID:");
+  if (at == std::string::npos) return {};
+  const size_t start = at + 6;
+  return calendar.substr(start, calendar.find("\r\n", start) - start);
+}
+
+TEST(CalendarUid, AnEventReadFromACalendarIsWrittenWithItsOwnUid) {
+  const std::string outlookId =
+      "040000008200E00074C5B7101A82E00800000000E040C9C12685C4010000000000000000100000000BF0ED4B6E4EE94E9E39E3867B378EF3";
+  for (const std::string& uid : {std::string("20250324T100000Z-4711@calendar.example.com"), outlookId,
+                                std::string("{81412D3C-2A24-4E9D-B20E-11F7BBE92799}")}) {
+    SCOPED_TRACE(uid);
+    EXPECT_EQ(UidWrittenAgain(uid), uid);
+  }
+}
+
+TEST(CalendarUid, GlobalObjectIdsAreReadAsTheirFormSays) {
+  const auto hex = [](const std::string& text) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < text.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+    return bytes;
+  };
+  const std::string header = "040000008200E00074C5B7101A82E008";
+  const struct {
+    const char* name;
+    std::vector<uint8_t> id;
+    std::optional<std::string> uid;
+  } cases[] = {
+      // An occurrence's ID names its whole event: the instance date is left out of the UID.
+      {"an occurrence", hex(header + "07D40910" + "E040C9C12685C401" + "0000000000000000" + "10000000" +
+                            "0BF0ED4B6E4EE94E9E39E3867B378EF3"),
+       header + "00000000" + "E040C9C12685C401" + "0000000000000000" + "10000000" + "0BF0ED4B6E4EE94E9E39E3867B378EF3"},
+      {"a third party's UID", GlobalObjectIdOfUid("abc@example.com"), "abc@example.com"},
+      {"a size past the end", hex(header + "00000000" + "0000000000000000" + "0000000000000000" + "FF000000" + "00"),
+       std::nullopt},
+      {"too short for a header", hex(header + "0000"), std::nullopt},
+      {"another byte array", hex("050000008200E00074C5B7101A82E008" + std::string(48, '0')), std::nullopt},
+      {"an empty third-party UID", GlobalObjectIdOfUid(""), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UidOfGlobalObjectId(c.id), c.uid);
   }
 }
 
