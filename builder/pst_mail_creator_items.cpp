@@ -7,6 +7,7 @@
 #include "builder/mailwright_guard.h"
 #include "builder/pst_mail_creator.h"
 #include "formats/mapi/prop_ids.h"
+#include "formats/mime/calendar_part.h"
 #include "formats/mime/eml_file.h"
 #include "model/helpers/folders.h"
 #include "model/helpers/guid_text.h"
@@ -70,6 +71,8 @@ bool IsUsableSenderAddress(const QString& address) {
 
 constexpr int32_t kTagSubmitTime = PropertyTag(id::kClientSubmitTime, PropType::SysTime);
 constexpr int32_t kTagAttachData = PropertyTag(id::kAttachDataBin, PropType::Binary);
+constexpr int32_t kTagMessageClass = PropertyTag(id::kMessageClass, PropType::Unicode);
+constexpr int32_t kTagAttachMimeTag = PropertyTag(id::kAttachMimeTag, PropType::Unicode);
 
 // One MAPI property of an item or attachment; empty when it cannot be read.
 Variant ReadField(DispatchDriver& target, int32_t tag) {
@@ -78,6 +81,53 @@ Variant ReadField(DispatchDriver& target, int32_t tag) {
     value = target.InvokeHelper(member::item::kProperty, com::CallKind::PropertyGet, VarType::Variant, {Variant::I4(tag)});
   });
   return value;
+}
+
+QString ClassOf(DispatchDriver& item) { return ReadField(item, kTagMessageClass).ToString(); }
+
+// The classes a MIME copy's calendar gives an item when the item's fields hold all it says.
+bool IsCalendarClass(const QString& itemClass) {
+  return itemClass.startsWith(QStringLiteral("IPM.Appointment"), Qt::CaseInsensitive) ||
+         itemClass.startsWith(QStringLiteral("IPM.Task"), Qt::CaseInsensitive);
+}
+
+// The calendar of a MIME copy that the item's fields took whole, as a file of its own.
+std::optional<QString> CalendarFileOf(const QString& mimeFile) {
+  std::optional<std::string> calendar;
+  try {
+    calendar = mime::WriteCalendar(mime::ReadEmlFile(mimeFile.toStdString()));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!calendar) return std::nullopt;
+  const QString path = GetTempFolder() + QLatin1Char('/') + NewGuidString() + QStringLiteral(".ics");
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+      file.write(calendar->data(), static_cast<qint64>(calendar->size())) != static_cast<qint64>(calendar->size())) {
+    file.remove();
+    return std::nullopt;
+  }
+  return path;
+}
+
+// A mail whose MIME copy carries an event or a task its fields hold whole: the import made the
+// item that event or task, the record makes it a mail again, and the calendar would be lost;
+// it goes back on the mail as the attachment it came as.
+void KeepCalendarOfMail(DispatchDriver& item, const QString& mimeFile) {
+  const std::optional<QString> file = CalendarFileOf(mimeFile);
+  if (!file) return;
+  Guarded([&] {
+    DispatchDriver attachments(item.GetProperty(member::item::kAttachments, VarType::Dispatch).ToDispatch());
+    DispatchDriver added(attachments
+                             .Method(member::attachments::kAdd, VarType::Dispatch,
+                                     {Variant::BStr(*file), Variant::I4(id::kAttachByValue), Variant::I4(0),
+                                      Variant::BStr(QStringLiteral("calendar.ics"))})
+                             .ToDispatch());
+    added.InvokeHelper(member::attachment::kProperty, com::CallKind::PropertyPut, VarType::Empty,
+                       {Variant::I4(kTagAttachMimeTag), Variant::BStr(QStringLiteral("text/calendar"))});
+    added.Method(member::attachment::kSave, VarType::Empty);
+  });
+  QFile::remove(*file);
 }
 
 // A file compared with byte arrays: by size first, then piece by piece, so that an attachment of
@@ -269,7 +319,10 @@ bool CPstMailCreator::CreateMail(DispatchDriver& item, const CQvGWItem* record, 
   // The MIME copy knows when the message was sent; the record's submit time is only its
   // delivery date, which the reader gives in its place.
   const Variant sentTime = imported ? ReadField(item, kTagSubmitTime) : Variant();
+  const QString importedClass = imported ? ClassOf(item) : QString();
   ApplyItemProperties(record->propertySet.get(), item);
+  if (IsCalendarClass(importedClass) && !ClassOf(item).startsWith(importedClass, Qt::CaseInsensitive))
+    KeepCalendarOfMail(item, record->mimeFilePath);
   if (sentTime.type() == VarType::Date) {
     Guarded([&] {
       item.InvokeHelper(member::item::kProperty, com::CallKind::PropertyPut, VarType::Empty,

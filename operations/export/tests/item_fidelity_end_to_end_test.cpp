@@ -1,5 +1,6 @@
 // Items whose MIME form once changed on the way, exported through Tidemark over the real Wellhead:
-// a recipient's name longer than a header line, a recurring calendar a mail carries, an attached
+// a recipient's name longer than a header line, a recurring calendar a mail carries and an event its
+// fields could hold, an attached
 // item's categories and importance, and a reminder before 1900, each as the post office holds it
 // in the PST file, read back by our reader and by pffexport.
 #include <QDateTime>
@@ -27,6 +28,10 @@ namespace id = mapi::id;
 
 constexpr int kFidelityFolder = 3100;
 const QString kLongName = QStringLiteral("Recipient with a display name long enough to be folded by the writer of the header line W0011");
+const QByteArray kSimpleEvent =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//EN\r\nMETHOD:PUBLISH\r\nBEGIN:VEVENT\r\n"
+    "UID:lunch@example.com\r\nDTSTAMP:20250301T000000Z\r\nSUMMARY:Lunch\r\nDESCRIPTION:Text of Lunch\r\n"
+    "DTSTART:20250324T120000Z\r\nDTEND:20250324T130000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 const QByteArray kRecurring =
     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//EN\r\nMETHOD:PUBLISH\r\nBEGIN:VEVENT\r\n"
     "UID:sync@example.com\r\nDTSTAMP:20250301T000000Z\r\nSUMMARY:Weekly sync\r\nDTSTART:20250324T100000Z\r\n"
@@ -68,13 +73,16 @@ QString FidelitySql() {
   sql += QStringLiteral("INSERT INTO recipients VALUES (9001, 1, '%1', 'NGW', 'w0011@example.com', 0);").arg(kLongName);
   sql += QStringLiteral("INSERT INTO recipients VALUES (9001, 2, 'Short', 'NGW', 's@example.com', 0);");
 
-  const QByteArray mime = "From: Ann <ann@example.com>\r\nTo: Alice <alice@example.com>\r\nSubject: Published calendar\r\n"
-                          "Date: Mon, 10 Mar 2025 09:00:00 +0000\r\nMIME-Version: 1.0\r\n"
-                          "Content-Type: multipart/alternative; boundary=b\r\n\r\n"
-                          "--b\r\nContent-Type: text/plain\r\n\r\nText of Published calendar\r\n"
-                          "--b\r\nContent-Type: text/calendar; method=PUBLISH; charset=utf-8\r\n\r\n" +
-                          kRecurring + "\r\n--b--\r\n";
-  sql += Message(9002, folder, "GW.MESSAGE.MAIL", "Published calendar", 2, "raw_mime", "X'" + mime.toHex() + "'");
+  const auto withCalendar = [](const QByteArray& subject, const QByteArray& calendar) {
+    return "From: Ann <ann@example.com>\r\nTo: Alice <alice@example.com>\r\nSubject: " + subject +
+           "\r\nDate: Mon, 10 Mar 2025 09:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: multipart/alternative; boundary=b\r\n\r\n"
+           "--b\r\nContent-Type: text/plain\r\n\r\nText of " + subject + "\r\n"
+           "--b\r\nContent-Type: text/calendar; method=PUBLISH; charset=utf-8\r\n\r\n" + calendar + "\r\n--b--\r\n";
+  };
+  sql += Message(9002, folder, "GW.MESSAGE.MAIL", "Published calendar", 2, "raw_mime",
+                 "X'" + withCalendar("Published calendar", kRecurring).toHex() + "'");
+  sql += Message(9008, folder, "GW.MESSAGE.MAIL", "Lunch", 2, "raw_mime", "X'" + withCalendar("Lunch", kSimpleEvent).toHex() + "'");
 
   sql += Message(9003, folder, "GW.MESSAGE.MAIL", "Fwd: Budget", 2);
   sql += Message(9004, "NULL", "GW.MESSAGE.MAIL", "Budget", 3);
@@ -123,7 +131,7 @@ TEST_F(ItemFidelityEndToEnd, WhatTheItemsHoldReachesThePst) {
       }
     }
   }
-  ASSERT_EQ(items.size(), 5u);
+  ASSERT_EQ(items.size(), 6u);
 
   const mapi::Message& names = items["Long names"];
   ASSERT_EQ(names.recipients.size(), 2u);
@@ -136,6 +144,19 @@ TEST_F(ItemFidelityEndToEnd, WhatTheItemsHoldReachesThePst) {
   const auto* calendar = published.attachments[0].props.Get(id::kAttachDataBin);
   ASSERT_NE(calendar, nullptr);
   EXPECT_EQ(*calendar->As<mapi::Bytes>(), mapi::Bytes(kRecurring.begin(), kRecurring.end()));
+
+  // An event the fields could hold stays on the mail as a calendar of the same event.
+  const mapi::Message& lunch = items["Lunch"];
+  EXPECT_EQ(lunch.props.GetString(id::kMessageClass), u"IPM.Note");
+  ASSERT_EQ(lunch.attachments.size(), 1u);
+  EXPECT_EQ(lunch.attachments[0].props.GetString(id::kAttachMimeTag), u"text/calendar");
+  const auto* lunchCalendar = lunch.attachments[0].props.Get(id::kAttachDataBin);
+  ASSERT_NE(lunchCalendar, nullptr);
+  const QByteArray lunchText(reinterpret_cast<const char*>(lunchCalendar->As<mapi::Bytes>()->data()),
+                             static_cast<qsizetype>(lunchCalendar->As<mapi::Bytes>()->size()));
+  for (const char* line : {"UID:lunch@example.com\r\n", "SUMMARY:Lunch\r\n", "DTSTART:20250324T120000Z\r\n",
+                           "DTEND:20250324T130000Z\r\n"})
+    EXPECT_TRUE(lunchText.contains(line)) << line << " in " << lunchText.toStdString();
 
   const mapi::Message& forward = items["Fwd: Budget"];
   ASSERT_EQ(forward.attachments.size(), 1u);
