@@ -379,7 +379,7 @@ TEST_F(ExportEndToEnd, AnExistingProtectedFileTakesTheExportOnceItsPasswordIsTyp
   Export([&](CExportSheet& sheet) { ExportCalendarInto(sheet, file); });
   const QStringList texts = dialogs_.messageTexts();
   EXPECT_EQ(texts.mid(texts.size() - 2),
-            QStringList({"The session is not logged on. The password of the personal folders file \"" + file +
+            QStringList({"The password of the personal folders file \"" + file +
                              "\" was not given: the file was not opened.",
                          "Process could not be completed."}));
   EXPECT_EQ(DescribeFile(file, "s3cret"), before);
