@@ -225,7 +225,10 @@ void FolderRun::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
   state_.EndFolderTransfer();
   kind_.FinishFolderItems();
   if (result != TransferResult::Transferred) {
-    RunOnUiThread([this, &errorText] { rowFailure_ = errorText; });
+    RunOnUiThread([this, &errorText, result] {
+      rowFailure_ = errorText;
+      rowReaderGone_ = result == TransferResult::ReaderGone;
+    });
     state_.NoteFolderFailed();
   }
   if (result == TransferResult::ReaderGone) {
@@ -265,6 +268,7 @@ void FolderRun::AddFolderRow(const RunFolderRow& row, const QString& loggedFolde
     rowItems_ = {};
     rowFailedItems_.Clear();
     rowFailure_.clear();
+    rowReaderGone_ = false;
     if (!continued) {
       folderItemCount_ = -1;
       folderItemsTaken_ = 0;
@@ -285,8 +289,8 @@ RunState::FolderEnd FolderRun::CurrentRowEnd(QString& detail) const {
   if (end == RunState::FolderEnd::Completed && rowItems_.EveryItemFailed()) end = RunState::FolderEnd::Failed;
   if (end == RunState::FolderEnd::Failed) {
     detail = rowFailure_;
-    // A folder that failed part-way (the reader gone) says what it left, as a stop does.
-    if (folderItemCount_ >= 0 && itemsLeft > 0) {
+    // A folder the reader's going cut short says what it left, as a stop does.
+    if (rowReaderGone_ && folderItemCount_ >= 0 && itemsLeft > 0) {
       if (!detail.isEmpty()) detail += u' ';
       detail += CutShortFolderText(folderItemCount_, itemsLeft, folderItemsTaken_);
     }
@@ -304,7 +308,7 @@ void FolderRun::AccountForRowEnd(RunState::FolderEnd end, const QString& detail)
   const int itemsLeft = folderItemCount_ > folderItemsTaken_ ? static_cast<int>(folderItemCount_ - folderItemsTaken_) : 0;
   if (end == RunState::FolderEnd::Failed) {
     ++foldersFailed_;
-    itemsLeftByFailure_ += itemsLeft;
+    if (rowReaderGone_) itemsLeftByFailure_ += itemsLeft;
   }
   // Cut short before the reader said how many items it holds, and before it announced one.
   const bool leftWhole = folderItemCount_ < 0 && folderItemsTaken_ <= 0;

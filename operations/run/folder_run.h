@@ -249,8 +249,10 @@ class FolderRun : private OpenRun {
   // The folder of the row opened last, as the log names it: its whole reader path, mailbox first,
   // whatever the row shows.
   QString rowFolder_;
-  // Why the reader could not serve the current row's folder; empty when it could.
+  // Why the reader could not serve the current row's folder; empty when it could. And whether the
+  // reader's going cut it short.
   QString rowFailure_;
+  bool rowReaderGone_ = false;
   // The current folder, over all its rows: the items the reader said it holds (-1 before it said)
   // and those the run took of its announcements.
   qintptr folderItemCount_ = -1;

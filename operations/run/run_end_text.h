@@ -24,8 +24,8 @@ struct RunFailures {
   // many items they hold: none of their items was exported, a number nobody knows.
   int foldersStoppedWhole = 0;
   int foldersSkippedWhole = 0;
-  // Items the failed folders held that their failure left unexported, where the reader said how
-  // many they hold (Wellhead gone part-way through a folder).
+  // Items of the folders the reader's going cut short (Wellhead ended part-way through a folder)
+  // that were not exported, where the reader said how many they hold.
   int itemsLeftByFailure = 0;
 };
 

@@ -194,8 +194,7 @@ TEST(FolderRun, WalksTheCheckedFoldersOfEachMailboxAndCountsWhatFailed) {
   WalkFixture fixture;
   fixture.Walk();
   EXPECT_EQ(fixture.view.rows, QStringList({"Inbox|T:Inbox|2|2|Completed", "Sub|T:Sub|1|1|Completed",
-                                            "Refused|T:Refused|0|0|No folder",
-                                            "Broken|T:Broken|1|1|Failed: 1 of its 2 items was not exported.",
+                                            "Refused|T:Refused|0|0|No folder", "Broken|T:Broken|1|1|Failed",
                                             "After|T:After|0|0|Not exported", "Inbox|T:Inbox|0|0|Not exported",
                                             "Inbox|T:Inbox|1|1|Completed"}));
   EXPECT_EQ(fixture.kind.steps,
@@ -210,8 +209,7 @@ TEST(FolderRun, WalksTheCheckedFoldersOfEachMailboxAndCountsWhatFailed) {
   EXPECT_EQ(failures.folders, 2);
   EXPECT_EQ(failures.items, 0);
   EXPECT_EQ(failures.foldersNotExported, 2);
-  EXPECT_EQ(fixture.view.completion, "Process completed with 2 mailboxes and 2 folders failed; 1 item of a failed "
-                                     "folder not exported; 2 folders not exported.");
+  EXPECT_EQ(fixture.view.completion, "Process completed with 2 mailboxes and 2 folders failed; 2 folders not exported.");
   EXPECT_TRUE(fixture.view.messages.isEmpty());
   EXPECT_FALSE(fixture.kind.itemOffUiThread);
   EXPECT_FALSE(fixture.kind.prepareOnUiThread);
@@ -361,7 +359,7 @@ TEST(FolderRun, AStopAfterAMailboxFailedSaysWhatFailedBeforeIt) {
   EXPECT_EQ(fixture.view.rows.last(), "Inbox|T:Inbox|2|2|Stopped: 1 of its 3 items was not exported.");
   EXPECT_EQ(fixture.view.completion,
             "Process stop by user. 1 folder stopped with 1 item not exported. Before the stop 2 mailboxes and 2 folders "
-            "failed; 1 item of a failed folder not exported; 2 folders not exported.");
+            "failed; 2 folders not exported.");
 }
 
 // A folder whose items were tried and every one failed (a full disk) did not complete; one whose

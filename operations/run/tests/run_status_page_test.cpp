@@ -415,8 +415,7 @@ TEST(RunStatusPage, AFailedTopLevelItemEndsItsWalkAndAccountsForTheFoldersItLeav
   EXPECT_EQ(wizard.Rows(), QStringList({"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Failed",
                                         "Inbox\\Sub|Inbox\\Sub|0|0|0|0|Not exported", "Inbox|T:Inbox|2|2|0|0|Completed"}));
   EXPECT_EQ(wizard.page->prepared, QStringList({"Acme<<GWTAG>>Calendar<<GWTAG>>Old", "Acme<<GWTAG>>Inbox", "Beta<<GWTAG>>Inbox"}));
-  EXPECT_EQ(wizard.LastMessage(), "Process completed with 1 mailbox and 1 folder failed; 2 items of failed folders not "
-                                  "exported; 1 folder not exported.");
+  EXPECT_EQ(wizard.LastMessage(), "Process completed with 1 mailbox and 1 folder failed; 1 folder not exported.");
 }
 
 TEST(RunStatusPage, AFolderContinuedInANewRowKeepsItsRemainingItems) {
