@@ -1,6 +1,7 @@
 #include "common/atomic_file.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
@@ -83,10 +84,10 @@ bool Link(const std::string& self, const std::string& name) {
   return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-}  // namespace
-
-void WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode, Durability durability,
-                         const std::string& sharedName) {
+// The file written through fill reaches path: replacing what is there when replace, else only as
+// a new file.
+void WriteBeside(const std::string& path, const FileFill& fill, mode_t mode, Durability durability,
+                 const std::string& sharedName, bool replace) {
   const std::string folder = FolderOf(path);
   const bool shared = !sharedName.empty();
   NameMade named;
@@ -102,7 +103,7 @@ void WriteFileAtomically(const std::string& path, std::string_view content, mode
     }));
   }
   if (!fd.valid()) Fail("cannot create a file beside", path, errno);
-  WriteAll(fd.get(), content, path);
+  fill([&](std::string_view content) { WriteAll(fd.get(), content, path); });
   if (durability == Durability::kFlushed && ::fsync(fd.get()) != 0) Fail("cannot flush", path, errno);
   bool inPlace = false;
   if (unnamed) {
@@ -113,6 +114,8 @@ void WriteFileAtomically(const std::string& path, std::string_view content, mode
       inPlace = true;
     } else if (errno != EEXIST) {
       Fail("cannot name the file", path, errno);
+    } else if (!replace) {
+      Fail("cannot create", path, EEXIST);
     } else if (shared) {
       // What a writer killed before its rename left is taken over.
       ::unlink(sharedName.c_str());
@@ -123,12 +126,37 @@ void WriteFileAtomically(const std::string& path, std::string_view content, mode
     }
   }
   if (!fd.Close()) Fail("cannot close", path, errno);
-  if (!inPlace && ::rename(named.name().c_str(), path.c_str()) != 0) Fail("cannot replace", path, errno);
-  named.Keep();
+  if (inPlace) {
+    named.Keep();
+  } else if (replace) {
+    if (::rename(named.name().c_str(), path.c_str()) != 0) Fail("cannot replace", path, errno);
+    named.Keep();
+  } else {
+    if (::renameat2(AT_FDCWD, named.name().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+      named.Keep();
+    } else if (errno != EINVAL && errno != ENOSYS) {
+      Fail("cannot create", path, errno);
+    } else if (::link(named.name().c_str(), path.c_str()) != 0) {
+      // A file system that cannot rename without replacing can still link without replacing;
+      // named then removes the name beside.
+      Fail("cannot create", path, errno);
+    }
+  }
   if (durability == Durability::kFlushed) {
     UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.valid()) ::fsync(folderFd.get());
   }
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode, Durability durability,
+                         const std::string& sharedName) {
+  WriteBeside(path, [content](const auto& append) { append(content); }, mode, durability, sharedName, true);
+}
+
+void CreateFileAtomically(const std::string& path, const FileFill& fill, mode_t mode, Durability durability) {
+  WriteBeside(path, fill, mode, durability, {}, false);
 }
 
 }  // namespace common

@@ -26,12 +26,25 @@ QString OnOneLine(QString text) {
   return text;
 }
 
+namespace {
+
+// Marks that turn the text after them round (a subject "\u202eexe.txt" reads "txt.exe") or break
+// its line in some viewers.
+bool IsDirectionOrLineMark(char16_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+         c == 0x2028 || c == 0x2029;
+}
+
+}  // namespace
+
 QString WithControlsEscaped(const QString& text) {
   QString escaped;
   escaped.reserve(text.size());
   for (const QChar c : text) {
     if (c.category() == QChar::Other_Control)
       escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    else if (IsDirectionOrLineMark(c.unicode()))
+      escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
     else
       escaped += c;
   }

@@ -18,5 +18,7 @@ QString OnOneLine(QString text);
 
 // The text with each control character (C0, DEL, C1) written as "\x" and two hex digits, for a
 // file that may be read in a terminal: a subject holding an escape sequence shows as
-// "\x1b[31mred" and does nothing.
+// "\x1b[31mred" and does nothing. The marks that change the direction of the text after them
+// (U+202E, ...) and the line and paragraph separators (U+2028, U+2029) are written as "\u" and
+// four hex digits.
 QString WithControlsEscaped(const QString& text);

@@ -58,6 +58,8 @@ bool CPstTargetSession::Open(const QString& path, const QString& displayName, QS
     m_session.SetProperty(member::session::kParentWindow, WindowVariant(parentWindow));
   });
 
+  // Why the logon failed, in its own words.
+  QString logonError;
   if (profileName.isEmpty()) {
     GuardedStep([&] {
       // An existing file is opened as it is: its own name and password stand.
@@ -69,18 +71,20 @@ bool CPstTargetSession::Open(const QString& path, const QString& displayName, QS
                                           Variant::I4(unicode ? pst_format::kNewUnicode : pst_format::kNewAnsi),
                                           Variant::BStr(displayName), Variant::BStr(m_password), Variant::I4(0)};
       m_store.AttachDispatch(m_session.Method(member::session::kLogonPstStore, VarType::Dispatch, args).ToDispatch());
-    }, &errorText);
+    }, &logonError);
   } else {
     m_addedToProfile = true;
     GuardedStep([&] {
       m_session.Method(member::session::kLogonProfile, VarType::Empty,
                        {Variant::BStr(profileName), Variant::BStr(QString()), Variant::I4(1), Variant::I4(1),
                         WindowVariant(parentWindow), Variant::I4(1)});
-    }, &errorText);
+    }, &logonError);
   }
   SetSessionOptions(parentWindow);
   OpenRootFolder(errorText);
   if (m_root.IsEmpty()) {
+    // What the steps after a failed logon say (the session is not logged on) adds nothing.
+    if (!logonError.isEmpty()) errorText = logonError;
     // A session without its root could only fail later; none stays half open.
     Close();
     return false;

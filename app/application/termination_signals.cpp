@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The pipe's write end, for the handler; -1 when no one listens.
 std::atomic<int> g_writeEnd{-1};

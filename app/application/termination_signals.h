@@ -1,7 +1,7 @@
-// SIGTERM and SIGINT end Tidemark as closing its window does once the user confirmed: Wellhead is
-// told to quit and the application ends, instead of Tidemark vanishing and leaving its Wellhead
-// with the post office open. The handler only writes the signal's number into a pipe; the event
-// loop reads it there and runs the end.
+// SIGTERM, SIGINT and SIGHUP (a closed terminal) end Tidemark as closing its window does once the
+// user confirmed: Wellhead is told to quit and the application ends, instead of Tidemark vanishing
+// and leaving its Wellhead with the post office open. The handler only writes the signal's number
+// into a pipe; the event loop reads it there and runs the end.
 #pragma once
 
 #include <QSocketNotifier>
@@ -12,7 +12,7 @@
 
 class TerminationSignals {
  public:
-  // Catches SIGTERM and SIGINT from now on; onSignal runs on this thread's event loop with the
+  // Catches SIGTERM, SIGINT and SIGHUP from now on; onSignal runs on this thread's event loop with the
   // signal's number. One at a time.
   explicit TerminationSignals(std::function<void(int signal)> onSignal);
   // The signals' earlier handling comes back.

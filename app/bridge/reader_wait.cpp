@@ -26,6 +26,11 @@ void ServePaints() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
+std::function<void(bool)>& AnswerListener() {
+  static std::function<void(bool)> listener;
+  return listener;
+}
+
 bool OnUserInterfaceThread() {
   const QCoreApplication* app = QCoreApplication::instance();
   return app && QThread::currentThread() == app->thread();
@@ -96,6 +101,7 @@ struct ReaderWait::Shared {
     }
     const int answer = ui::Dialogs().MessageBox(
         {questionOwner, QuestionText(), QStringLiteral("Confirmation"), ui::MessageButtons::YesNo});
+    if (AnswerListener()) AnswerListener()(answer == ui::IDYES);
     std::lock_guard lock(mutex);
     question = Question::None;
     if (answer == ui::IDYES) {
@@ -129,6 +135,8 @@ void ReaderWait::SetQuestionAfter(milliseconds silence) {
 QString ReaderWait::QuestionText() {
   return QStringLiteral("\"Wellhead.exe\" is not responding. Do you want to wait for it?");
 }
+
+void ReaderWait::SetAnswerListener(std::function<void(bool)> listener) { AnswerListener() = std::move(listener); }
 
 win::SendWaitWatch ReaderWait::Watch(const win::WindowHandle& reader, bool* givenUp) {
   *givenUp = false;

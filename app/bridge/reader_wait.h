@@ -32,6 +32,9 @@ class ReaderWait {
   win::SendWaitWatch Watch(const win::WindowHandle& reader, bool* givenUp);
 
   static QString QuestionText();
+  // Told on the user-interface thread after each answer to the question, whether the user waits
+  // on; one for the process, empty for none.
+  static void SetAnswerListener(std::function<void(bool waitOn)> listener);
 
  private:
   struct Shared;

@@ -387,6 +387,9 @@ TEST_F(BridgeTest, AHungWellheadLeavesTheWindowsPaintingAndCanBeGivenUp) {
     paintsAtQuestion = probe.paints;
     return ui::IDNO;
   });
+  // The answer is told on, for the log of a run under way.
+  QList<bool> answers;
+  ReaderWait::SetAnswerListener([&answers](bool waitOn) { answers << waitOn; });
   const int paintsBefore = probe.paints;
   probe.update();
   QElapsedTimer clock;
@@ -402,6 +405,8 @@ TEST_F(BridgeTest, AHungWellheadLeavesTheWindowsPaintingAndCanBeGivenUp) {
   ASSERT_EQ(Messages().size(), 1);
   EXPECT_EQ(Messages()[0].text, ReaderWait::QuestionText());
   EXPECT_GT(paintsAtQuestion, paintsBefore) << "the window did not paint while the fetch waited";
+  ReaderWait::SetAnswerListener({});
+  EXPECT_EQ(answers, QList<bool>({false}));
 }
 
 // Wellhead stopped while a worker thread waits for it (the listing thread, a run's folder

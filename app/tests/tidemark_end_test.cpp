@@ -1,4 +1,4 @@
-// The real Tidemark ended from outside while Wellhead's stop question is open: SIGTERM and SIGINT
+// The real Tidemark ended from outside while Wellhead's stop question is open: SIGTERM, SIGINT, SIGHUP
 // end Tidemark as a confirmed close does, and Wellhead with it; a Tidemark killed outright leaves
 // a Wellhead that ends by itself. Either way no Wellhead stays behind holding the post office.
 #include <QDir>
@@ -88,7 +88,7 @@ TEST_P(TidemarkEnd, LeavesNoWellheadBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TidemarkEnd,
-                         ::testing::Values(EndCase{"SIGTERM", SIGTERM, true}, EndCase{"SIGINT", SIGINT, true},
+                         ::testing::Values(EndCase{"SIGTERM", SIGTERM, true}, EndCase{"SIGINT", SIGINT, true}, EndCase{"SIGHUP", SIGHUP, true},
                                            EndCase{"SIGKILL", SIGKILL, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -114,5 +114,52 @@ TEST_F(AtomicFileTest, TheFileGetsTheModeAskedForLessTheUmask) {
   }
 }
 
+struct NewFileCase {
+  const char* name;
+  // What is at the path before: nothing, a file, or a link to a file outside.
+  const char* before;
+  // The fill fails after writing half.
+  bool fillFails;
+  // What the folder holds after; "<outside>" stands for the link.
+  std::map<std::string, std::string> after;
+  bool throws;
+};
+
+class NewFileTest : public AtomicFileTest, public ::testing::WithParamInterface<NewFileCase> {};
+
+// A new file is whole under its name or not there, and nothing already there is replaced or
+// written through.
+TEST_P(NewFileTest, IsWholeOrAbsentAndReplacesNothing) {
+  const NewFileCase& c = GetParam();
+  const fs::path target = folder_ / "a.bin";
+  const fs::path outside = folder_.string() + "-outside";
+  Put(outside, "outside");
+  if (std::string(c.before) == "file") Put(target, "earlier");
+  if (std::string(c.before) == "link") fs::create_symlink(outside, target);
+  const auto fill = [&c](const auto& append) {
+    append("first half, ");
+    if (c.fillFails) throw std::system_error(EIO, std::generic_category(), "cannot read");
+    append("second half");
+  };
+  if (c.throws) {
+    EXPECT_THROW(CreateFileAtomically(target.string(), fill, 0666, Durability::kWhole), std::system_error);
+  } else {
+    CreateFileAtomically(target.string(), fill, 0666, Durability::kWhole);
+  }
+  std::map<std::string, std::string> contents = Contents(folder_);
+  if (fs::is_symlink(target)) contents["a.bin"] = "<link>";
+  EXPECT_EQ(contents, c.after);
+  EXPECT_EQ(Contents(outside.parent_path())[outside.filename().string()], "outside");
+  fs::remove(outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Creates, NewFileTest,
+    ::testing::Values(NewFileCase{"New", "none", false, {{"a.bin", "first half, second half"}}, false},
+                      NewFileCase{"FillFails", "none", true, {}, true},
+                      NewFileCase{"NameTaken", "file", false, {{"a.bin", "earlier"}}, true},
+                      NewFileCase{"NameIsALink", "link", false, {{"a.bin", "<link>"}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace common

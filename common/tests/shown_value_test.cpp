@@ -39,7 +39,8 @@ TEST(ShownValueTest, NeverSplitsACharacterOfTwoUnits) {
   }
 }
 
-// Every control character, C0, DEL and C1, shows as its code; what is printable stays as it is.
+// Every control character, C0, DEL and C1, and every mark that turns or breaks the text shows as
+// its code; what is printable stays as it is.
 TEST(ShownValueTest, ControlCharactersAreEscaped) {
   const struct {
     QString text;
@@ -50,6 +51,11 @@ TEST(ShownValueTest, ControlCharactersAreEscaped) {
       {QString(QChar(0x9b)) + QStringLiteral("2J"), QStringLiteral("\\x9b2J")},
       {QString(QChar(0)), QStringLiteral("\\x00")},
       {QStringLiteral("Gr\u00fc\u00dfe \u2014 \\x1b"), QStringLiteral("Gr\u00fc\u00dfe \u2014 \\x1b")},
+      // Direction marks and line or paragraph separators; a joiner or a soft hyphen stays.
+      {QStringLiteral("Invoice \u202eexe.pdf"), QStringLiteral("Invoice \\u202eexe.pdf")},
+      {QStringLiteral("one\u2028two\u2029three"), QStringLiteral("one\\u2028two\\u2029three")},
+      {QStringLiteral("\u2066a\u2069\u200f"), QStringLiteral("\\u2066a\\u2069\\u200f")},
+      {QStringLiteral("a\u200db\u00adc"), QStringLiteral("a\u200db\u00adc")},
   };
   for (const auto& c : cases) EXPECT_EQ(WithControlsEscaped(c.text), c.escaped) << c.escaped.toStdString();
 }

@@ -1,6 +1,11 @@
 #include "operations/attach/attachment_files.h"
 
 #include <QFile>
+#include <cerrno>
+#include <string_view>
+#include <system_error>
+
+#include "common/atomic_file.h"
 
 #include "common/shown_value.h"
 #include "model/helpers/unique_path.h"
@@ -23,19 +28,26 @@ void GetAttachmentTargetName(const CQvGWAttachment& attachment, QString& name, Q
 bool CopyToNewFile(const QString& source, const QString& target) {
   QFile in(source);
   if (!in.open(QIODevice::ReadOnly)) return false;
-  QFile out(target);
-  // NewOnly creates the file exclusively, so a name taken meanwhile (or a planted link) fails.
-  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-  constexpr qint64 kChunk = 1 << 16;
-  bool ok = true;
-  while (ok && !in.atEnd()) {
-    const QByteArray chunk = in.read(kChunk);
-    ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+  try {
+    // Written beside and moved into place: a Tidemark killed half-way leaves no cut file under
+    // the attachment's name, and a name taken meanwhile (or a planted link) is not replaced.
+    common::CreateFileAtomically(
+        QFile::encodeName(target).toStdString(),
+        [&in](const auto& append) {
+          constexpr qint64 kChunk = 1 << 16;
+          QByteArray chunk(kChunk, Qt::Uninitialized);
+          for (;;) {
+            const qint64 got = in.read(chunk.data(), kChunk);
+            if (got < 0) throw std::system_error(EIO, std::generic_category(), "cannot read");
+            if (got == 0) break;
+            append(std::string_view(chunk.constData(), static_cast<size_t>(got)));
+          }
+        },
+        0666, common::Durability::kWhole);
+  } catch (const std::system_error&) {
+    return false;
   }
-  ok = ok && in.error() == QFileDevice::NoError && out.flush();
-  out.close();
-  if (!ok) out.remove();
-  return ok;
+  return true;
 }
 
 bool HasAttachmentFiles(const CQvGWItem& item) {

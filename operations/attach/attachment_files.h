@@ -14,7 +14,7 @@ class CQvGWItem;
 void GetAttachmentTargetName(const CQvGWAttachment& attachment, QString& name, QString& extension);
 
 // Copies source into a new file at target. Nothing that is already at target (a file, a link) is
-// replaced or written through; a partly written copy is removed.
+// replaced or written through; the copy is at target only once whole.
 bool CopyToNewFile(const QString& source, const QString& target);
 
 // The item has at least one attachment with a saved file.

@@ -1,6 +1,5 @@
 #include "operations/multi/multi_mailbox_run.h"
 
-#include "common/shown_value.h"
 #include "targets/live_exchange_session.h"
 
 void MultiMailboxRun::SetInputs(CLiveExchangeSession* session, std::deque<MailboxMapping> mappings) {
@@ -21,12 +20,9 @@ MailboxMapping MultiMailboxRun::TakeMapping(const QString& sourceMailbox) {
 TargetMailboxOpening MultiMailboxRun::OpenTargetMailbox(const QString& sourceMailbox) {
   using Outcome = TargetMailboxOpening::Outcome;
   const MailboxMapping mapping = TakeMapping(sourceMailbox);
-  if (!mapping.target) {
-    return {Outcome::Failed, mapping.targetName,
-            mapping.targetName.isEmpty() ? QStringLiteral("No target mailbox is mapped.")
-                                         : QStringLiteral("No target mailbox is named \"%1\".")
-                                             .arg(ShownValue(mapping.targetName))};
-  }
+  // Only a row left blank has no target here: Next keeps the mapping page while the typed name of
+  // a source the run takes names no mailbox.
+  if (!mapping.target) return {Outcome::Failed, mapping.targetName, QStringLiteral("No target mailbox is mapped.")};
   if (!session_) return {Outcome::LeftOut, mapping.targetName, QString()};
   QString errorText;
   const bool opened = session_->OpenTargetMailbox(mapping.target, errorText);

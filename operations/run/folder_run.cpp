@@ -68,6 +68,16 @@ void FolderRun::StopWorker() {
   if (reader_) reader_->SetNotifyWindow({});
 }
 
+void FolderRun::EndFromOutside(const QString& cause) {
+  const RunState::Phase phase = state_.phase();
+  // A run not started has nothing to log; a completed one logged its end.
+  if (phase == RunState::Phase::Ready || phase == RunState::Phase::Completed || state_.IsClosing()) return;
+  log_.Message(cause);
+  state_.Close();
+  CloseCurrentRow();
+  log_.End(EndedFromOutsideText(cause, ItemsProcessedOrFiltered(), Failures()));
+}
+
 void FolderRun::RunOnUiThread(const std::function<void()>& function) {
   if (QThread::currentThread() == uiThread_) {
     function();
@@ -138,6 +148,9 @@ RunFailures FolderRun::Failures() const {
   failures.itemsLeftByStop = itemsLeftByStop_.load();
   failures.foldersSkipped = foldersSkipped_.load();
   failures.itemsLeftBySkip = itemsLeftBySkip_.load();
+  failures.itemsLeftByFailure = itemsLeftByFailure_.load();
+  failures.foldersStoppedWhole = foldersStoppedWhole_.load();
+  failures.foldersSkippedWhole = foldersSkippedWhole_.load();
   return failures;
 }
 
@@ -212,7 +225,10 @@ void FolderRun::ProcessFolder(const RunFolderNode& node, bool noTransfer) {
   state_.EndFolderTransfer();
   kind_.FinishFolderItems();
   if (result != TransferResult::Transferred) {
-    RunOnUiThread([this, &errorText] { rowFailure_ = errorText; });
+    RunOnUiThread([this, &errorText, result] {
+      rowFailure_ = errorText;
+      rowReaderGone_ = result == TransferResult::ReaderGone;
+    });
     state_.NoteFolderFailed();
   }
   if (result == TransferResult::ReaderGone) {
@@ -240,9 +256,9 @@ void FolderRun::AddFolderRow(const RunFolderRow& row, const QString& loggedFolde
                              bool continued) {
   RunOnUiThread([this, &row, &loggedFolder, &refusal, continued] {
     CloseCurrentRow();
-    view_.RowAdded(row, refusal);
     rowFolder_ = loggedFolder;
     if (!refusal.isEmpty()) {
+      view_.RowAdded(row, refusal);
       ++foldersFailed_;
       currentRow_ = 0;
       log_.FolderNotCompleted(loggedFolder, QLatin1String(LoggedEnd(RunState::FolderEnd::Failed)), refusal);
@@ -252,11 +268,14 @@ void FolderRun::AddFolderRow(const RunFolderRow& row, const QString& loggedFolde
     rowItems_ = {};
     rowFailedItems_.Clear();
     rowFailure_.clear();
+    rowReaderGone_ = false;
     if (!continued) {
       folderItemCount_ = -1;
       folderItemsTaken_ = 0;
     }
+    // Before the row shows: a skip confirmed while it reads running is this folder's.
     state_.OpenFolderRow(continued);
+    view_.RowAdded(row, refusal);
   });
 }
 
@@ -268,7 +287,14 @@ RunState::FolderEnd FolderRun::CurrentRowEnd(QString& detail) const {
   if (cutShort && folderItemCount_ >= 0 && itemsLeft <= 0) end = RunState::FolderEnd::Completed;
   // A folder whose every item failed (a full disk) did not complete; an empty one did.
   if (end == RunState::FolderEnd::Completed && rowItems_.EveryItemFailed()) end = RunState::FolderEnd::Failed;
-  if (end == RunState::FolderEnd::Failed) detail = rowFailure_;
+  if (end == RunState::FolderEnd::Failed) {
+    detail = rowFailure_;
+    // A folder the reader's going cut short says what it left, as a stop does.
+    if (rowReaderGone_ && folderItemCount_ >= 0 && itemsLeft > 0) {
+      if (!detail.isEmpty()) detail += u' ';
+      detail += CutShortFolderText(folderItemCount_, itemsLeft, folderItemsTaken_);
+    }
+  }
   if (end == RunState::FolderEnd::Stopped || end == RunState::FolderEnd::Skipped)
     detail = CutShortFolderText(folderItemCount_, itemsLeft, folderItemsTaken_);
   return end;
@@ -279,15 +305,22 @@ void FolderRun::AccountForRowEnd(RunState::FolderEnd end, const QString& detail)
   accountedRow_ = currentRow_;
   accountedEnd_ = end;
   if (end == RunState::FolderEnd::Completed) return;
-  if (end == RunState::FolderEnd::Failed) ++foldersFailed_;
   const int itemsLeft = folderItemCount_ > folderItemsTaken_ ? static_cast<int>(folderItemCount_ - folderItemsTaken_) : 0;
+  if (end == RunState::FolderEnd::Failed) {
+    ++foldersFailed_;
+    if (rowReaderGone_) itemsLeftByFailure_ += itemsLeft;
+  }
+  // Cut short before the reader said how many items it holds, and before it announced one.
+  const bool leftWhole = folderItemCount_ < 0 && folderItemsTaken_ <= 0;
   if (end == RunState::FolderEnd::Stopped) {
     ++foldersStopped_;
     itemsLeftByStop_ += itemsLeft;
+    if (leftWhole) ++foldersStoppedWhole_;
   }
   if (end == RunState::FolderEnd::Skipped) {
     ++foldersSkipped_;
     itemsLeftBySkip_ += itemsLeft;
+    if (leftWhole) ++foldersSkippedWhole_;
   }
   log_.FolderNotCompleted(rowFolder_, QLatin1String(LoggedEnd(end)), detail);
 }
@@ -320,6 +353,7 @@ qintptr FolderRun::OnMessage(quint32 message, quintptr wParam, qintptr lParam) {
           state_.NoteFolderFailed();
         else if (lParam >= 0)
           folderItemCount_ = lParam;
+        state_.NoteItemCount();
       } else {
         kind_.OnUpdateCounter(wParam, lParam);
       }
@@ -336,6 +370,8 @@ void FolderRun::OnItemReceived(quintptr code, const ST_GW_ITEM_INFO* item) {
   if (state_.IsClosing()) return;
   kind_.Pump();
   if (IsPumpOnlyNotice(code) || !item) return;
+  // A skip held back for the count ends the folder before its first item.
+  if (state_.ReleaseHeldSkip()) return;
   ++folderItemsTaken_;
   kind_.HandleItem(*item);
 }

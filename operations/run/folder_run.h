@@ -31,6 +31,7 @@
 #include "operations/run/row_failed_items.h"
 #include "operations/run/run_folder_tree.h"
 #include "operations/run/run_log.h"
+#include "operations/run/open_runs.h"
 #include "operations/run/run_messages.h"
 #include "operations/run/run_state.h"
 #include "platform/win/window.h"
@@ -115,7 +116,7 @@ class FolderRunView {
   virtual void RunCompleted(const QString& text) = 0;
 };
 
-class FolderRun {
+class FolderRun : private OpenRun {
  public:
   FolderRun(FolderRunKind& kind, FolderRunView& view);
   // Stops the run and waits for the worker.
@@ -136,6 +137,11 @@ class FolderRun {
   // worker, serving the user-interface thread's events until the worker's end wakes it. Safe to
   // repeat; never from inside the run's own message handlers, whose sender may be the worker.
   void StopWorker();
+  // Tidemark ends from outside: the run closes as StopWorker's does; the folder it cuts short,
+  // the cause and the end are logged now, and nothing the reader's going causes after.
+  void EndFromOutside(const QString& cause) override;
+  // Logged while the run has not ended.
+  void LogQuestion(const QString& question, const QString& answer) override { log_.Question(question, answer); }
   // The stop the user confirmed: no further folder starts, the current one ends.
   void Stop() { state_.Stop(); }
   // The skip question opens, and its answer: true when the folder ends now as skipped.
@@ -243,8 +249,10 @@ class FolderRun {
   // The folder of the row opened last, as the log names it: its whole reader path, mailbox first,
   // whatever the row shows.
   QString rowFolder_;
-  // Why the reader could not serve the current row's folder; empty when it could.
+  // Why the reader could not serve the current row's folder; empty when it could. And whether the
+  // reader's going cut it short.
   QString rowFailure_;
+  bool rowReaderGone_ = false;
   // The current folder, over all its rows: the items the reader said it holds (-1 before it said)
   // and those the run took of its announcements.
   qintptr folderItemCount_ = -1;
@@ -266,5 +274,8 @@ class FolderRun {
   std::atomic<int> itemsLeftByStop_{0};
   std::atomic<int> foldersSkipped_{0};
   std::atomic<int> itemsLeftBySkip_{0};
+  std::atomic<int> itemsLeftByFailure_{0};
+  std::atomic<int> foldersStoppedWhole_{0};
+  std::atomic<int> foldersSkippedWhole_{0};
   std::thread worker_;
 };

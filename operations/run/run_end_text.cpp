@@ -14,11 +14,18 @@ QString Enumerated(QStringList parts) {
   return parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
-// "2 folders stopped with 13 items not exported" (how: "stopped"); empty without such a folder.
-QString CutShortSummary(int folders, int itemsLeft, const char* how) {
+// "2 folders stopped with 13 items not exported" (how: "stopped"), "... and none of the items of 1
+// of them exported" for the folders left whole (of folders); empty without such a folder.
+QString CutShortSummary(int folders, int itemsLeft, int whole, const char* how) {
   if (folders <= 0) return {};
   QString summary = Counted(folders, "folder", "folders") + u' ' + QLatin1String(how);
-  if (itemsLeft > 0) summary += QStringLiteral(" with ") + Counted(itemsLeft, "item", "items") + QStringLiteral(" not exported");
+  QStringList left;
+  if (itemsLeft > 0) left << Counted(itemsLeft, "item", "items") + QStringLiteral(" not exported");
+  if (whole > 0 && whole >= folders)
+    left << QLatin1String(folders == 1 ? "none of its items exported" : "none of their items exported");
+  else if (whole > 0)
+    left << QStringLiteral("none of the items of %1 of them exported").arg(whole);
+  if (!left.isEmpty()) summary += QStringLiteral(" with ") + left.join(QStringLiteral(" and "));
   return summary;
 }
 
@@ -34,8 +41,11 @@ QString FailureSummary(const RunFailures& failures) {
   if (failures.itemsNotExported > 0) notExported << Counted(failures.itemsNotExported, "item", "items");
   QStringList summary;
   if (!failed.isEmpty()) summary << Enumerated(failed) + QStringLiteral(" failed");
+  if (failures.itemsLeftByFailure > 0)
+    summary << Counted(failures.itemsLeftByFailure, "item of a failed folder", "items of failed folders") +
+                   QStringLiteral(" not exported");
   if (!notExported.isEmpty()) summary << Enumerated(notExported) + QStringLiteral(" not exported");
-  if (const QString skipped = CutShortSummary(failures.foldersSkipped, failures.itemsLeftBySkip, "skipped");
+  if (const QString skipped = CutShortSummary(failures.foldersSkipped, failures.itemsLeftBySkip, failures.foldersSkippedWhole, "skipped");
       !skipped.isEmpty())
     summary << skipped;
   return summary.join(QStringLiteral("; "));
@@ -51,7 +61,7 @@ QString RunEndText(RunEnd end, const RunFailures& failures) {
       return QStringLiteral("Process completed with %1.").arg(summary);
     case RunEnd::Stopped: {
       QStringList texts = {QStringLiteral("Process stop by user.")};
-      if (const QString stop = CutShortSummary(failures.foldersStopped, failures.itemsLeftByStop, "stopped");
+      if (const QString stop = CutShortSummary(failures.foldersStopped, failures.itemsLeftByStop, failures.foldersStoppedWhole, "stopped");
           !stop.isEmpty())
         texts << stop + u'.';
       if (!summary.isEmpty()) texts << QStringLiteral("Before the stop %1.").arg(summary);
@@ -61,6 +71,17 @@ QString RunEndText(RunEnd end, const RunFailures& failures) {
   }
   const QString notCompleted = QStringLiteral("Process could not be completed.");
   return summary.isEmpty() ? notCompleted : notCompleted + QStringLiteral(" %1.").arg(summary);
+}
+
+QString EndedFromOutsideText(const QString& cause, int itemsProcessed, const RunFailures& failures) {
+  QString done = Counted(itemsProcessed, "item", "items") + QStringLiteral(" processed");
+  if (const QString stop = CutShortSummary(failures.foldersStopped, failures.itemsLeftByStop, failures.foldersStoppedWhole, "stopped");
+      !stop.isEmpty())
+    done += QStringLiteral("; ") + stop;
+  QStringList texts = {cause, done + u'.'};
+  if (const QString summary = FailureSummary(failures); !summary.isEmpty())
+    texts << QStringLiteral("Before the end %1.").arg(summary);
+  return texts.join(u' ');
 }
 
 QString WithLogRefusal(const QString& endText, const QString& logRefusal) {

@@ -124,8 +124,14 @@ void RunLog::FolderNotCompleted(const QString& folder, const QString& end, const
 
 void RunLog::Message(const QString& text) { WriteLine(QStringLiteral("Message: ") + text); }
 
+void RunLog::Question(const QString& question, const QString& answer) {
+  WriteLine(QStringLiteral("Question: %1 Answer: %2").arg(question, answer));
+}
+
 void RunLog::End(const QString& endText) {
   WriteLine(QStringLiteral("Ended ") + Now() + QStringLiteral(": ") + endText);
+  std::lock_guard lock(mutex_);
+  file_.close();
 }
 
 QString RunLog::Path() const {

@@ -32,6 +32,9 @@ class RunLog {
   void FolderNotCompleted(const QString& folder, const QString& end, const QString& detail);
   // A message the run showed in a box (why a file could not be opened, ...).
   void Message(const QString& text);
+  // A question the user was asked during the run, and the answer.
+  void Question(const QString& question, const QString& answer);
+  // The last line: nothing is written after it.
   void End(const QString& endText);
 
   // The file written; empty without one.

@@ -38,10 +38,31 @@ bool RunState::AnswerSkip(bool yes) {
     Set(RUN_STATE_RUN);
     return false;
   }
+  bool held = false;
   {
     std::lock_guard lock(mutex_);
     folderEndsEarly_ = true;
     skipCameLate_ = transferEnded_;
+    held = skipHeld_ = !countKnown_ && !transferEnded_;
+  }
+  Set(held ? RUN_STATE_RUN : RUN_STATE_STOP);
+  return true;
+}
+
+void RunState::NoteItemCount() {
+  bool held = false;
+  {
+    std::lock_guard lock(mutex_);
+    countKnown_ = true;
+    held = std::exchange(skipHeld_, false);
+  }
+  if (held) Set(RUN_STATE_STOP);
+}
+
+bool RunState::ReleaseHeldSkip() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!std::exchange(skipHeld_, false)) return false;
   }
   Set(RUN_STATE_STOP);
   return true;
@@ -53,6 +74,7 @@ void RunState::Advance(Course course) {
     course_ = std::max(course_, course);
     // A stop wins over a skip confirmed before it: the walk ends with this folder.
     folderEndsEarly_ = false;
+    skipHeld_ = false;
     if (folderRunning_) folderStopped_ = true;
   }
   Set(RUN_STATE_STOP);
@@ -68,6 +90,7 @@ void RunState::FailFolder(bool wholeTopLevelItem) {
     if (wholeTopLevelItem) topLevelItemFailed_ = true;
     folderFailed_ = true;
     folderEndsEarly_ = true;
+    skipHeld_ = false;
   }
   Set(RUN_STATE_STOP);
 }
@@ -116,6 +139,11 @@ void RunState::OpenFolderRow(bool continued) {
   folderFailed_ = false;
   if (continued) return;
   folderRunning_ = true;
+  folderEndsEarly_ = false;
+  transferEnded_ = false;
+  skipCameLate_ = false;
+  countKnown_ = false;
+  skipHeld_ = false;
   // A stop that came while the folder was prepared leaves all of it.
   folderStopped_ = course_ != Course::Walking;
 }
@@ -123,10 +151,7 @@ void RunState::OpenFolderRow(bool continued) {
 bool RunState::BeginFolder() {
   {
     std::lock_guard lock(mutex_);
-    folderEndsEarly_ = false;
     folderFailed_ = false;
-    transferEnded_ = false;
-    skipCameLate_ = false;
   }
   Set(RUN_STATE_RUN);
   // A stop confirmed meanwhile must not be undone by the line above.
@@ -139,6 +164,7 @@ void RunState::EndFolderTransfer() {
   std::lock_guard lock(mutex_);
   folderRunning_ = false;
   transferEnded_ = true;
+  skipHeld_ = false;
 }
 
 bool RunState::EndTopLevelItem() {

@@ -44,8 +44,17 @@ class RunState {
   // --- User-interface thread ---
   // The skip question opens: the run pauses.
   void AskSkip();
-  // Its answer. True when the folder ends now as skipped; nothing changes once a stop came.
+  // Its answer. True when the folder ends as skipped; nothing changes once a stop came. A skip
+  // that comes before the reader told the folder's item count is held back from the reader until
+  // it has (or announces an item, or its transfer returns): the look-up goes on to the count, so
+  // that the row says how many items the skip left, and an empty folder completes.
   bool AnswerSkip(bool yes);
+  // The reader told the current folder's item count, or that it has no such folder: a skip held
+  // back reaches it now.
+  void NoteItemCount();
+  // The reader announced an item while a skip was held back: the skip reaches it now, and the
+  // item is left. False when no skip was held back.
+  bool ReleaseHeldSkip();
   // A confirmed stop, or the page going away: the current folder ends, the walk with it.
   void Stop();
   void Close();
@@ -69,10 +78,12 @@ class RunState {
   // The top-level item could not be opened: none of its folders is transferred.
   void FailTopLevelItem();
   // A new row for the current folder: it has not failed so far. A folder that goes on in a new row
-  // (continued) keeps whether a stop cut it short; a new one runs until its transfer ends.
+  // (continued) keeps whether a stop cut it short; a new one runs until its transfer ends, and a
+  // skip confirmed from now on, while its row shows it running, skips it.
   void OpenFolderRow(bool continued);
-  // Before a folder transfer: the folder runs, the run state is RUN_STATE_RUN. False, with the
-  // run state left at RUN_STATE_STOP, when a stop came.
+  // Before a folder transfer: the folder runs, the run state is RUN_STATE_RUN (a skip confirmed
+  // since the row opened stays held back until the count). False, with the run state left at
+  // RUN_STATE_STOP, when a stop came.
   bool BeginFolder();
   // The reader's transfer of the current folder returned: a stop from now on cuts nothing short.
   void EndFolderTransfer();
@@ -113,4 +124,7 @@ class RunState {
   // nothing short.
   bool transferEnded_ = false;
   bool skipCameLate_ = false;
+  // The reader told the current folder's item count; a skip confirmed before that is held back.
+  bool countKnown_ = false;
+  bool skipHeld_ = false;
 };

@@ -146,6 +146,7 @@ void CListSaveDialog::OnOK() {
   progressText_->setText(GetProgressText(0));
   SetProgressPosition(0);
   OnStartRun();
+  rowsFailed_ = 0;
   log_.Begin(runName_);
 
   // By folder name: one level per level of the folder selected in the main window, named on disk
@@ -220,7 +221,21 @@ void CListSaveDialog::OnProcessComplete(int failedItems, int itemsNotExported, c
   EnableControls(true);
 }
 
+void CListSaveDialog::EndFromOutside(const QString& cause) {
+  if (idle_) return;
+  log_.Message(cause);
+  SetRunState(RUN_STATE_STOP);
+  RunFailures failures;
+  failures.items = rowsFailed_.load();
+  log_.End(EndedFromOutsideText(cause, rowsHandled_, failures));
+}
+
+void CListSaveDialog::LogQuestion(const QString& question, const QString& answer) {
+  if (!idle_) log_.Question(question, answer);
+}
+
 void CListSaveDialog::SetProgressPosition(int n) {
+  rowsHandled_ = n;
   const bool inside = rowsToProcess_ > 0 && n > 0 && n < rowsToProcess_;
   int position = inside ? n * 100 / rowsToProcess_ : 0;
   // The last row fills the bar; it hides once the completion has been confirmed.
@@ -266,6 +281,7 @@ bool CListSaveDialog::FetchRow(const RunInputs& inputs, const ListRow& row, CQvG
 }
 
 void CListSaveDialog::LogFailedRow(const RunInputs& inputs, const ListRow& row, const QString& reason) {
+  ++rowsFailed_;
   log_.ItemFailed(inputs.sourceFolder, row.subject, reason);
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "operations/run/open_runs.h"
 #include "operations/run/run_log.h"
 #include "operations/run/run_messages.h"
 #include "operations/save/save_target_group.h"
@@ -29,7 +30,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-class CListSaveDialog : public QDialog {
+class CListSaveDialog : public QDialog, private OpenRun {
   Q_OBJECT
 
  public:
@@ -51,6 +52,11 @@ class CListSaveDialog : public QDialog {
   // Off while a run goes on: the options, Browse and Start (the target and Cancel stay).
   void EnableControls(bool enable);
   QString GetProgressText(int n) const;
+
+  // Tidemark ends from outside: a run going on stops, and its log says why, how many rows it
+  // handled and its end.
+  void EndFromOutside(const QString& cause) override;
+  void LogQuestion(const QString& question, const QString& answer) override;
 
   void accept() override { OnOK(); }
   void reject() override { OnCancel(); }
@@ -151,6 +157,9 @@ class CListSaveDialog : public QDialog {
 
   bool initialised_ = false;
   const QString runName_;
+  // The current run: rows handled, as the progress last showed, and rows failed.
+  int rowsHandled_ = 0;
+  std::atomic<int> rowsFailed_{0};
   RunLog log_;
   std::thread worker_;
 };

@@ -146,7 +146,7 @@ TEST_F(PstTargetSessionTest, AnExistingProtectedFileOpensWithThePasswordTheUserT
   const Case cases[] = {
       {"typed", kSecret, QString()},
       {"cancelled", std::nullopt,
-       "The session is not logged on. The password of the personal folders file \"" + path +
+       "The password of the personal folders file \"" + path +
            "\" was not given: the file was not opened."},
   };
   for (const Case& c : cases) {
@@ -178,6 +178,19 @@ TEST_F(PstTargetSessionTest, ThePathOfTheStoreNameAloneTargetsTheRoot) {
   session_.Close();
   EXPECT_EQ(DescribeFile(File("root.pst").toStdString()),
             (QStringList{"/: at the root", "MAILBOX [IPF.Note]", "MAILBOX: in a folder"}));
+}
+
+// A file cut short says so, in bytes, and nothing of the session's state after the failed open.
+TEST_F(PstTargetSessionTest, ATruncatedFileSaysItsSizesInBytes) {
+  const QString path = File("cut.pst");
+  ASSERT_TRUE(Open(path, QStringLiteral("Cut"))) << error_.toStdString();
+  session_.Close();
+  const qint64 whole = QFileInfo(path).size();
+  constexpr qint64 kCut = 100000;
+  ASSERT_GT(whole, kCut);
+  ASSERT_TRUE(QFile::resize(path, kCut));
+  EXPECT_FALSE(Open(path, QStringLiteral("Cut")));
+  EXPECT_EQ(error_, QStringLiteral("The file is truncated: its header says %1 bytes, it has %2 bytes.").arg(whole).arg(kCut));
 }
 
 TEST_F(PstTargetSessionTest, FailedOpensLeaveNothingOpen) {
@@ -223,7 +236,7 @@ TEST_F(PstTargetSessionTest, TheProfileBranchLogsOnToTheProfileFirst) {
   ASSERT_EQ(logons.size(), 1u);
   EXPECT_EQ(logons[0].arguments, (QStringList{"Outlook", "", "1", "1", "0", "1"}));
   EXPECT_TRUE(CallsOf(ObjectKind::Session, member::session::kLogonPstStore).empty());
-  EXPECT_EQ(error_, "The session is not logged on. There is no Outlook profile \"Outlook\".")
+  EXPECT_EQ(error_, "There is no Outlook profile \"Outlook\".")
       << "the text of the last failed step, which says why the logon failed";
 }
 

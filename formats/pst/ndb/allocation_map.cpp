@@ -53,7 +53,8 @@ void AllocationMap::Load(PstFile& file, uint64_t fileEof) {
     throw NdbError("The header's end of file " + Hex(fileEof) + " is not at the end of an allocation region.");
   }
   if (fileEof > file.Size()) {
-    throw NdbError("The file is shorter (" + Hex(file.Size()) + ") than its header says (" + Hex(fileEof) + ").");
+    throw NdbError("The file is truncated: its header says " + std::to_string(fileEof) + " bytes, it has " +
+                   std::to_string(file.Size()) + " bytes.");
   }
   const uint64_t count = (fileEof - kFirstAMapOffset) / kAMapCoverage;
   regions_.resize(count);

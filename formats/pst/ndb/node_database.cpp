@@ -60,8 +60,8 @@ void NodeDatabase::LoadCommittedState(bool loadMaps) {
   header_ = ParseHeader(head.data(), head.size());
   const Root& root = header_.root;
   if (root.fileEof > file_->Size()) {
-    throw NdbError("The file is truncated: its header says " + Hex(root.fileEof) + " bytes, it has " +
-                   Hex(file_->Size()) + ".");
+    throw NdbError("The file is truncated: its header says " + std::to_string(root.fileEof) + " bytes, it has " +
+                   std::to_string(file_->Size()) + " bytes.");
   }
   if (loadMaps) {
     if (root.amapValid == 0) throw NdbError("The file's allocation maps are marked invalid; it needs repair first.");

@@ -3,6 +3,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "model/item/item.h"
 #include "operations/attach/attachment_files.h"
@@ -133,6 +139,34 @@ TEST_F(AttachmentCopy, NeverWritesThroughWhatIsAlreadyThere) {
   EXPECT_EQ(CopyItemAttachments(item_, target()).copied, 1);
   EXPECT_EQ(Read(target() + "/trap1.txt"), "new");
   EXPECT_EQ(Read(outside), "keep");
+}
+
+// Tidemark killed in the middle of a copy: the attachment's name holds the whole file or nothing.
+// The copy reads from a pipe, so it is surely half-way when the kill comes.
+TEST_F(AttachmentCopy, ACopyKilledHalfWayLeavesNoCutFile) {
+  const QString source = dir_.filePath("saved/1/a.bin");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+  const QString copied = target() + "/a.bin";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CopyToNewFile(source, copied);
+    ::_exit(0);
+  }
+  const auto earlierPipeAction = std::signal(SIGPIPE, SIG_IGN);
+  const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  // Four times what a pipe holds: the copy has read and written most of it when the writes return.
+  const QByteArray chunk(64 * 1024, 'a');
+  for (int i = 0; i < 16; ++i)
+    if (::write(fd, chunk.constData(), static_cast<size_t>(chunk.size())) != chunk.size()) break;
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(fd);
+  std::signal(SIGPIPE, earlierPipeAction);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(Tree(target()), QStringList());
 }
 
 }  // namespace

@@ -192,8 +192,12 @@ TEST_F(ExportEndToEnd, AWellheadKilledMidExportFailsTheFolderAndTheRun) {
   const QStringList notReached = grid_.mid(grid_.indexOf(failed[0]) + 1);
   EXPECT_FALSE(notReached.isEmpty());
   EXPECT_EQ(notReached.filter(QRegularExpression("\\|0\\|0\\|0\\|0\\|Not exported$")), notReached) << grid_.join('\n').toStdString();
-  EXPECT_EQ(texts.last(), QStringLiteral("Process could not be completed. 1 folder failed; %1 folders not exported.")
-                              .arg(notReached.size()));
+  // Killed inside a transfer, the item in flight may fail, and the folder's items after those taken
+  // are counted not exported.
+  const QRegularExpression end(QStringLiteral("^Process could not be completed\\. 1 folder( and 1 item)? failed; "
+                                              "(\\d+ items? of (a )?failed folders? not exported; )?%1 folders not exported\\.$")
+                                   .arg(notReached.size()));
+  EXPECT_TRUE(end.match(texts.last()).hasMatch()) << texts.last().toStdString();
 }
 
 // The post office file damaged under Wellhead where the messages lie: each folder of messages
@@ -227,9 +231,9 @@ TEST_F(ExportEndToEnd, FoldersWhoseItemsCannotBeReadFailAndTheEndDoesNotClaimSuc
   EXPECT_TRUE(grid_.contains("Contacts|Contacts|3|3|0|0|Completed")) << grid_.join('\n').toStdString();
 }
 
-// A stop or a skip that reaches Wellhead while it looks a folder up fails nothing: the folder
-// reads stopped or skipped with none of its items exported, as the end text counts it; after a
-// skip the folders that follow are exported whole.
+// A stop or a skip that comes while Wellhead looks a folder up fails nothing: the folder reads
+// stopped with none of its items exported, or skipped once Wellhead told its count, and the end
+// text says so as the row does; after a skip the folders that follow are exported whole.
 struct LookUpInterruption {
   const char* name;
   bool skip;
@@ -274,9 +278,10 @@ TEST_P(ExportLookUpInterrupted, FailsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ExportLookUpInterrupted,
-    ::testing::Values(LookUpInterruption{"Stop", false, "Calendar|Calendar|0|0|0|0|Stopped", "Process stop by user. 1 folder stopped."},
+    ::testing::Values(LookUpInterruption{"Stop", false, "Calendar|Calendar|0|0|0|0|Stopped",
+                                         "Process stop by user. 1 folder stopped with none of its items exported."},
                       LookUpInterruption{"Skip", true, "Calendar|Calendar|0|0|0|0|Process Skiped",
-                                         "Process completed with 1 folder skipped."}),
+                                         "Process completed with 1 folder skipped with 2 items not exported."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExportEndToEnd, AnExistingFileKeepsItsItemsAndTakesTheExportedOnes) {
@@ -379,7 +384,7 @@ TEST_F(ExportEndToEnd, AnExistingProtectedFileTakesTheExportOnceItsPasswordIsTyp
   Export([&](CExportSheet& sheet) { ExportCalendarInto(sheet, file); });
   const QStringList texts = dialogs_.messageTexts();
   EXPECT_EQ(texts.mid(texts.size() - 2),
-            QStringList({"The session is not logged on. The password of the personal folders file \"" + file +
+            QStringList({"The password of the personal folders file \"" + file +
                              "\" was not given: the file was not opened.",
                          "Process could not be completed."}));
   EXPECT_EQ(DescribeFile(file, "s3cret"), before);

@@ -461,7 +461,8 @@ TEST(ExportStatusPage, AFolderEndedWhileAnItemIsInFlightCountsItAndLeavesNoFiles
        {"c1", "a1", "a2", "a1", "a2", "a3"}, "Process completed with 1 folder skipped with 2 items not exported."},
       {"reader gone", End::ReaderGone,
        {"Calendar|Calendar|1|1|0|0|Completed", "Inbox|Inbox|1|1|0|0|Failed", "Inbox|Inbox|0|0|0|0|Not exported"},
-       {"c1", "a1"}, "Process could not be completed. 1 folder failed; 1 folder not exported."},
+       {"c1", "a1"},
+       "Process could not be completed. 1 folder failed; 2 items of failed folders not exported; 1 folder not exported."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <csignal>
 
 #include "app/bridge/reader_bridge.h"
 #include "app/frame/command_ids.h"
@@ -28,6 +29,7 @@
 #include "model/helpers/folder_paths.h"
 #include "operations/attach/dlg_list_attachment_save.h"
 #include "operations/frame/frame_operations.h"
+#include "operations/run/open_runs.h"
 #include "operations/run/run_messages.h"
 #include "operations/save/dlg_list_item_save.h"
 
@@ -535,6 +537,41 @@ TEST_P(ListSaveStopDuringAFetch, TheCutRowFailsNothingAndTheLogNamesTheRowThatFa
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, ListSaveStopDuringAFetch, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Attachments" : "Items"); });
+
+// Tidemark ended by a signal while Wellhead reads the second of three rows: the log says so, how
+// many rows were done and ends there; the row cut short is not logged failed.
+class ListSaveEndedBySignal : public ListSaveTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  QByteArray Script() const override {
+    QJsonObject script = QJsonDocument::fromJson(kScript).object();
+    QJsonObject items = script["items"].toObject();
+    items["M2"] = QJsonObject{{"untilStop", true}, {"error", "The GroupWise item could not be read."}};
+    script["items"] = items;
+    return QJsonDocument(script).toJson();
+  }
+};
+
+TEST_P(ListSaveEndedBySignal, TheLogSaysSoWhatWasDoneAndEnds) {
+  Select({0, 1, 2});
+  std::unique_ptr<CListSaveDialog> dialog = MakeDialog(GetParam());
+  dialog->show();
+  ChooseTarget(*dialog);
+  Control<QPushButton>(*dialog, 1)->click();
+  ASSERT_TRUE(WaitUntil([&] { return Fetches().contains("609 M2"); }));
+  ASSERT_TRUE(WaitUntil([&] { return Control<QLabel>(*dialog, 1142)->text() == "Process 1 of 3 Item"; }));
+  EndOpenRuns(EndedBySignalCause(SIGTERM));
+  ASSERT_TRUE(WaitUntil([&] { return dialog->IsIdle(); }));
+  QFile log(dialog->LogPath());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << dialog->LogPath().toStdString();
+  const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines[2], "Message: Tidemark was ended by SIGTERM.");
+  EXPECT_TRUE(lines[3].startsWith("Ended ")) << lines[3].toStdString();
+  EXPECT_TRUE(lines[3].endsWith(": Tidemark was ended by SIGTERM. 1 item processed.")) << lines[3].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ListSaveEndedBySignal, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Attachments" : "Items"); });
 
 // Wellhead ends while it serves the second of four rows, after saving the first: the run ends

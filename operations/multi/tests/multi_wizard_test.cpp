@@ -702,7 +702,8 @@ TEST_F(MultiRunTest, AReaderGoneLeavesEveryLaterMailboxReportedNotExported) {
   EXPECT_EQ(grid_[5], "  Inbox|Inbox|0|0|0|0|Not exported");
   EXPECT_EQ(reader_.transfers(), QStringList({"Bob Baker<<GWTAG>>Inbox"}));
   EXPECT_EQ(Messages().value(Messages().size() - 1),
-            "Process could not be completed. 1 folder failed; 2 folders not exported.");
+            "Process could not be completed. 1 folder failed; 1 item of a failed folder not exported; 2 folders not "
+            "exported.");
 }
 
 }  // namespace

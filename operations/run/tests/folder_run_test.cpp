@@ -7,6 +7,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <csignal>
+#include <functional>
 #include <mutex>
 
 #include "operations/run/folder_run.h"
@@ -72,6 +74,12 @@ class RecordingKind : public FolderRunKind {
     if (item.itemId.startsWith("failed")) run->FailItem(item, "Cannot take " + item.itemId);
     if (item.itemId.startsWith("broken")) run->FailCurrentFolder(true);
     if (item.itemId == "stop") run->Stop();
+    if (item.itemId == "question") LogQuestionInOpenRuns("Wait for Wellhead?", "Yes");
+    if (item.itemId == "signal") {
+      // Tidemark ended by a signal while it took this item, whose fetch then fails as the reader goes.
+      EndOpenRuns(EndedBySignalCause(SIGTERM));
+      run->FailItem(item, "The item could not be read");
+    }
     if (item.itemId == "skip") {
       run->AskSkip();
       run->AnswerSkip(true);
@@ -96,11 +104,14 @@ class RecordingView : public FolderRunView {
   QStringList failedItems;
   QStringList messages;
   QString completion;
+  // Runs once a row for a folder shows, as the user may act on it then.
+  std::function<void(const RunFolderRow&)> onRowAdded;
 
   void RowAdded(const RunFolderRow& row, const QString& refusal) override {
     rows << row.sourceFolder + '|' + row.targetFolder + "|0|0|" + (refusal.isEmpty() ? "Running" : refusal);
     failedItems << QString();
     current_ = refusal.isEmpty() ? rows.size() - 1 : -1;
+    if (onRowAdded) onRowAdded(row);
   }
   void RowClosed(RunState::FolderEnd end, const QString& detail, const QString& failed) override {
     const char* texts[] = {"Completed", "Skipped", "Failed", "Stopped"};
@@ -236,7 +247,7 @@ TEST(FolderRun, AFolderAStopCutsShortSaysHowManyOfItsItemsItLeft) {
        {"Inbox|T:Inbox|3|3|Stopped: 1 of its 4 items was not exported."},
        "Process stop by user. 1 folder stopped with 1 item not exported. Before the stop 1 item failed."},
       {"while the folder is prepared", {"a1"}, "Inbox", {"Inbox|T:Inbox|0|0|Stopped: None of its items were exported."},
-       "Process stop by user. 1 folder stopped."},
+       "Process stop by user. 1 folder stopped with none of its items exported."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,6 +298,59 @@ TEST(FolderRun, AFolderASkipCutsShortSaysHowManyOfItsItemsItLeft) {
   }
 }
 
+// A stop or a skip while the reader looks a folder up, or a skip confirmed while the folder's row
+// reads running before its transfer began: the skip waits for the folder's count, so its row and
+// the end text say what it left and an empty folder completes; a stop there leaves the folder
+// whole, and the end text says so as its row does.
+TEST(FolderRun, AStopOrSkipBeforeTheCountAccountsForTheFolder) {
+  enum class When { LookUp, RowShown };
+  const struct {
+    const char* name;
+    QStringList inbox;
+    When when;
+    bool skip;
+    QStringList rows;
+    const char* completion;
+  } cases[] = {
+      {"skip in the look-up", {"a1", "a2", "a3"}, When::LookUp, true,
+       {"Inbox|T:Inbox|0|0|Skipped: 3 of its 3 items were not exported.", "Old|T:Old|1|1|Completed"},
+       "Process completed with 1 folder skipped with 3 items not exported."},
+      {"skip in the look-up of an empty folder", {}, When::LookUp, true,
+       {"Inbox|T:Inbox|0|0|Completed", "Old|T:Old|1|1|Completed"}, "Process completed successfully."},
+      {"stop in the look-up", {"a1", "a2"}, When::LookUp, false,
+       {"Inbox|T:Inbox|0|0|Stopped: None of its items were exported."},
+       "Process stop by user. 1 folder stopped with none of its items exported."},
+      {"skip while the row reads running", {"a1", "a2"}, When::RowShown, true,
+       {"Inbox|T:Inbox|0|0|Skipped: 2 of its 2 items were not exported.", "Old|T:Old|1|1|Completed"},
+       "Process completed with 1 folder skipped with 2 items not exported."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WalkFixture fixture;
+    fixture.reader.folders = {{"Beta/Inbox", c.inbox}, {"Beta/Old", {"o1"}}};
+    FolderRun& run = fixture.run;
+    const auto interrupt = [&run, skip = c.skip] {
+      if (!skip) {
+        run.Stop();
+        return;
+      }
+      run.AskSkip();
+      run.AnswerSkip(true);
+    };
+    if (c.when == When::LookUp)
+      fixture.reader.duringLookUp["Beta/Inbox"] = [&run, interrupt] { run.RunOnUiThread(interrupt); };
+    else
+      fixture.view.onRowAdded = [interrupt](const RunFolderRow& row) {
+        if (row.sourceFolder == "Inbox") interrupt();
+      };
+    RunFolderNode root;
+    root.children = {Mailbox("Beta", {Node("Inbox", "Beta/Inbox", true), Node("Old", "Beta/Old", true)})};
+    fixture.Walk(std::move(root));
+    EXPECT_EQ(fixture.view.rows, c.rows);
+    EXPECT_EQ(fixture.view.completion, c.completion);
+  }
+}
+
 // A stop is no failure: what failed before it is still told, and the folders after it get no row.
 TEST(FolderRun, AStopAfterAMailboxFailedSaysWhatFailedBeforeIt) {
   WalkFixture fixture;
@@ -330,22 +394,27 @@ TEST(FolderRun, AFolderWhoseEveryTriedItemFailedEndsFailed) {
 TEST(FolderRun, AFolderTheReaderCannotServeFailsWithTheReadersText) {
   const struct {
     const char* name;
+    QStringList inbox;
     QString failure;
     QString goneIn;
     QStringList rows;
     QStringList messages;
     const char* completion;
   } cases[] = {
-      {"not read whole", "1 of the 2 items of this folder cannot be read.", {},
+      {"not read whole", {"b1"}, "1 of the 2 items of this folder cannot be read.", {},
        {"Inbox|T:Inbox|1|1|Failed: 1 of the 2 items of this folder cannot be read.", "Old|T:Old|1|1|Completed"},
        {}, "Process completed with 1 folder failed."},
-      {"reader gone", {}, "Beta/Inbox", {"Inbox|T:Inbox|1|1|Failed: reader gone", "Old|T:Old|0|0|Not exported"},
+      {"reader gone", {"b1"}, {}, "Beta/Inbox", {"Inbox|T:Inbox|1|1|Failed: reader gone", "Old|T:Old|0|0|Not exported"},
        {"reader gone"}, "Process could not be completed. 1 folder failed; 1 folder not exported."},
+      {"reader gone part-way", {"b1", "b2", "b3"}, {}, "Beta/Inbox",
+       {"Inbox|T:Inbox|1|1|Failed: reader gone 2 of its 3 items were not exported.", "Old|T:Old|0|0|Not exported"},
+       {"reader gone"},
+       "Process could not be completed. 1 folder failed; 2 items of failed folders not exported; 1 folder not exported."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WalkFixture fixture;
-    fixture.reader.folders = {{"Beta/Inbox", {"b1"}}, {"Beta/Old", {"o1"}}};
+    fixture.reader.folders = {{"Beta/Inbox", c.inbox}, {"Beta/Old", {"o1"}}};
     if (!c.failure.isEmpty()) fixture.reader.failures["Beta/Inbox"] = c.failure;
     fixture.reader.goneIn = c.goneIn;
     RunFolderNode root;
@@ -365,7 +434,8 @@ TEST(FolderRun, AReaderGoneMidRunAccountsForEveryFolderItLeaves) {
   fixture.reader.goneIn = "Acme/Inbox";
   fixture.Walk();
   EXPECT_EQ(fixture.view.rows,
-            QStringList({"Inbox|T:Inbox|1|1|Failed: reader gone", "Sub|T:Sub|0|0|Not exported",
+            QStringList({"Inbox|T:Inbox|1|1|Failed: reader gone 1 of its 2 items was not exported.",
+                         "Sub|T:Sub|0|0|Not exported",
                          "Refused|T:Refused|0|0|Not exported", "Broken|T:Broken|0|0|Not exported",
                          "After|T:After|0|0|Not exported", "Inbox|T:Inbox|0|0|Not exported",
                          "Inbox|T:Inbox|0|0|Not exported"}));
@@ -373,7 +443,9 @@ TEST(FolderRun, AReaderGoneMidRunAccountsForEveryFolderItLeaves) {
                                              "leave Closed", "leave Beta", "end"}));
   EXPECT_EQ(fixture.reader.transfers(), QStringList({"Acme/Inbox"}));
   EXPECT_EQ(fixture.view.messages, QStringList({"reader gone"}));
-  EXPECT_EQ(fixture.view.completion, "Process could not be completed. 1 folder failed; 6 folders not exported.");
+  EXPECT_EQ(fixture.view.completion,
+            "Process could not be completed. 1 folder failed; 1 item of a failed folder not exported; 6 folders not "
+            "exported.");
 }
 
 // Each failed item is named on its own folder's row, subject and reason, as many as the tooltip
@@ -426,6 +498,43 @@ QStringList LogLines(const QString& path) {
   QFile log(path);
   if (!log.open(QIODevice::ReadOnly)) return {"<no log at " + path + ">"};
   return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// A run that a signal ends logs the signal, the folder it cut short with what it left, and its end
+// with the items done; not the reader's going that follows, nor the item in flight.
+TEST(FolderRun, ARunEndedByASignalLogsTheSignalWhatItDidAndItsEnd) {
+  WalkFixture fixture;
+  fixture.reader.folders = {{"Beta/Inbox", {"signal", "b2", "b3"}}, {"Beta/Old", {"o1"}}};
+  fixture.reader.goneIn = "Beta/Inbox";
+  RunFolderNode root;
+  root.children = {Mailbox("Beta", {Node("Inbox", "Beta/Inbox", true), Node("Old", "Beta/Old", true)})};
+  fixture.run.Start(std::move(root), "Test Run");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.reader.transfersEnded() == 1; }, 10000));
+  fixture.run.StopWorker();
+  const QStringList lines = LogLines(fixture.run.LogPath());
+  ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines.mid(2, 2), QStringList({"Message: Tidemark was ended by SIGTERM.",
+                                          "Folder \"Beta/Inbox\" stopped: 2 of its 3 items were not exported."}));
+  EXPECT_TRUE(lines[4].startsWith("Ended ")) << lines[4].toStdString();
+  EXPECT_TRUE(lines[4].endsWith(
+      ": Tidemark was ended by SIGTERM. 1 item processed; 1 folder stopped with 2 items not exported."))
+      << lines[4].toStdString();
+  EXPECT_EQ(fixture.reader.transfers(), QStringList({"Beta/Inbox"}));
+}
+
+// A question put during the run by others (whether to wait for a silent Wellhead) is in the log
+// with its answer, where it came; a run that has ended logs no more.
+TEST(FolderRun, TheLogHoldsAQuestionAnsweredDuringTheRun) {
+  WalkFixture fixture;
+  fixture.reader.folders = {{"Beta/Inbox", {"b1", "question", "b3"}}};
+  RunFolderNode root;
+  root.children = {Mailbox("Beta", {Node("Inbox", "Beta/Inbox", true)})};
+  fixture.Walk(std::move(root));
+  LogQuestionInOpenRuns("Wait for Wellhead?", "No");
+  const QStringList lines = LogLines(fixture.run.LogPath());
+  ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines[2], "Question: Wait for Wellhead? Answer: Yes");
+  EXPECT_TRUE(lines[3].endsWith(": Process completed successfully.")) << lines[3].toStdString();
 }
 
 // Rows of a run over several mailboxes may name a folder as its mailbox's group shows it; the log

@@ -6,18 +6,44 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "common/shown_value.h"
 #include "operations/run/run_log.h"
 #include "tools/organisation/testing/qt_printing.h"
 
 namespace {
+
+// Root writes into a read-only folder all the same, by its capability to pass over permissions:
+// while this lives, the calling thread acts without it, as any other user would.
+class WithoutPermissionOverride {
+ public:
+  WithoutPermissionOverride() {
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+    active_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~WithoutPermissionOverride() {
+    if (active_) ::syscall(SYS_capset, &header_, saved_);
+  }
+  WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+  WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+  bool active_ = false;
+};
 
 class RunLogTest : public ::testing::Test {
  protected:
@@ -94,11 +120,13 @@ TEST_F(RunLogTest, ControlCharactersAreWrittenEscaped) {
   log.ItemFailed("Acme<<GWTAG>>In\x1b]0;box", "\x1b[31mred\x07", "why\x7f");
   log.FolderNotCompleted("Acme<<GWTAG>>In\x1b]0;box", "failed", QStringLiteral("bad ") + QChar(0x9b) + "2J");
   log.Message("a\tb");
+  log.Message(QStringLiteral("Invoice \u202eexe.pdf\u2028next\u2029end"));
   const QStringList lines = Lines(log.Path());
-  ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+  ASSERT_EQ(lines.size(), 6) << lines.join('\n').toStdString();
   EXPECT_EQ(lines[2], "Item failed in \"Acme\\In\\x1b]0;box\", subject \"\\x1b[31mred\\x07\": why\\x7f");
   EXPECT_EQ(lines[3], "Folder \"Acme\\In\\x1b]0;box\" failed: bad \\x9b2J");
   EXPECT_EQ(lines[4], "Message: a\\x09b");
+  EXPECT_EQ(lines[5], "Message: Invoice \\u202eexe.pdf\\u2028next\\u2029end");
 }
 
 // A logs folder that cannot be used (a link, planted by someone or left by a tool; a file in its
@@ -112,7 +140,8 @@ TEST_F(RunLogTest, AFolderThatCannotBeUsedIsRefusedWithTheReason) {
     std::function<bool(const QString& elsewhere)> make;
     QString refusal;
     bool onlyAsRoot;
-    bool notAsRoot;
+    // Root meets the folder's permissions only without its override.
+    bool withoutOverride;
   } cases[] = {
       {"a link", [&](const QString& elsewhere) { return QFile::link(elsewhere, logs); }, "\"" + logs + "\" is a link",
        false, false},
@@ -127,18 +156,22 @@ TEST_F(RunLogTest, AFolderThatCannotBeUsedIsRefusedWithTheReason) {
       {"another user's",
        [&](const QString&) { return QDir().mkdir(logs) && ::chown(QFile::encodeName(logs).constData(), 65534, 65534) == 0; },
        "the folder \"" + logs + "\" belongs to another user", true, false},
-      // Root writes into a read-only folder all the same.
       {"read-only",
        [&](const QString&) { return QDir().mkdir(logs) && ::chmod(QFile::encodeName(logs).constData(), 0500) == 0; },
        "no file can be made in \"" + logs + "\": " + QString::fromLocal8Bit(std::strerror(EACCES)), false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if ((c.onlyAsRoot && !root) || (c.notAsRoot && root)) continue;
+    if (c.onlyAsRoot && !root) continue;
     QTemporaryDir elsewhere;
     QDir(state_.path()).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(state_.path() + "/Tidemark"));
     ASSERT_TRUE(c.make(elsewhere.path()));
+    std::optional<WithoutPermissionOverride> asAnyUser;
+    if (c.withoutOverride && root) {
+      asAnyUser.emplace();
+      ASSERT_TRUE(asAnyUser->active()) << "root cannot put its permission override aside";
+    }
     RunLog log;
     log.Begin("Export Item in PST");
     log.ItemFailed("Inbox", "Subject", "why");
@@ -146,6 +179,7 @@ TEST_F(RunLogTest, AFolderThatCannotBeUsedIsRefusedWithTheReason) {
     EXPECT_TRUE(log.Path().isEmpty());
     EXPECT_EQ(log.Refusal(), c.refusal);
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    asAnyUser.reset();
     ::chmod(QFile::encodeName(logs).constData(), 0700);
   }
   // A folder that can be used again: the next run has its log and no refusal.

@@ -52,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         TransitionCase{"SkipConfirmed",
                        [](RunState& s) {
                          s.BeginFolder();
+                         s.NoteItemCount();
                          s.AskSkip();
                          EXPECT_TRUE(s.AnswerSkip(true));
                        },
@@ -65,6 +66,50 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_TRUE(s.AnswerSkip(true));
                        },
                        {kRun, kPaused, kStop}, FolderEnd::Completed, true, false, Course::Walking},
+        TransitionCase{"SkipInTheLookUpWaitsForTheCount",
+                       [](RunState& s) {
+                         s.OpenFolderRow(false);
+                         s.BeginFolder();
+                         s.AskSkip();
+                         EXPECT_TRUE(s.AnswerSkip(true));
+                         EXPECT_EQ(s.Get(), kRun);
+                         s.NoteItemCount();
+                       },
+                       {kRun, kPaused, kRun, kStop}, FolderEnd::Skipped, true, false, Course::Walking},
+        TransitionCase{"SkipHeldReachesTheReaderAtTheFirstItem",
+                       [](RunState& s) {
+                         s.OpenFolderRow(false);
+                         s.BeginFolder();
+                         s.AskSkip();
+                         s.AnswerSkip(true);
+                         EXPECT_TRUE(s.ReleaseHeldSkip());
+                         EXPECT_FALSE(s.ReleaseHeldSkip());
+                         s.NoteItemCount();
+                       },
+                       {kRun, kPaused, kRun, kStop}, FolderEnd::Skipped, true, false, Course::Walking},
+        TransitionCase{"SkipWhileTheRowReadsRunningBeforeItsTransfer",
+                       [](RunState& s) {
+                         s.OpenFolderRow(false);
+                         s.BeginFolder();
+                         s.NoteItemCount();
+                         s.EndFolderTransfer();
+                         s.OpenFolderRow(false);
+                         s.AskSkip();
+                         EXPECT_TRUE(s.AnswerSkip(true));
+                         EXPECT_TRUE(s.BeginFolder());
+                         s.NoteItemCount();
+                       },
+                       {kRun, kPaused, kRun, kRun, kStop}, FolderEnd::Skipped, true, false, Course::Walking},
+        TransitionCase{"StopWhileASkipIsHeld",
+                       [](RunState& s) {
+                         s.OpenFolderRow(false);
+                         s.BeginFolder();
+                         s.AskSkip();
+                         s.AnswerSkip(true);
+                         s.Stop();
+                         s.NoteItemCount();
+                       },
+                       {kRun, kPaused, kRun, kStop}, FolderEnd::Stopped, false, false, Course::Stopping},
         TransitionCase{"SkipDeclined",
                        [](RunState& s) {
                          s.BeginFolder();
@@ -75,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         TransitionCase{"StopAfterASkip",
                        [](RunState& s) {
                          s.BeginFolder();
+                         s.NoteItemCount();
                          s.AskSkip();
                          s.AnswerSkip(true);
                          s.Stop();
@@ -166,6 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](RunState& s) {
                          s.OpenFolderRow(false);
                          s.BeginFolder();
+                         s.NoteItemCount();
                          s.AskSkip();
                          s.AnswerSkip(true);
                          s.Stop();

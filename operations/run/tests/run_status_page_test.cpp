@@ -180,6 +180,13 @@ TEST(RunEndText, SaysWhatFailedAndHowMuchElseSuccess) {
        "Process completed with 1 folder and 1 item failed; 1 folder not exported; 1 folder skipped with 1 item not exported."},
       {RunEnd::Stopped, {0, 0, 0, 0, 1, 3, 0, 1, 2},
        "Process stop by user. 1 folder stopped with 3 items not exported. Before the stop 1 folder skipped with 2 items not exported."},
+      // Folders cut short before their items were counted, and what failed folders left.
+      {RunEnd::Stopped, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}, "Process stop by user. 1 folder stopped with none of its items exported."},
+      {RunEnd::Completed, {0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 2}, "Process completed with 2 folders skipped with none of their items exported."},
+      {RunEnd::Completed, {0, 0, 0, 0, 0, 0, 0, 3, 146, 0, 1},
+       "Process completed with 3 folders skipped with 146 items not exported and none of the items of 1 of them exported."},
+      {RunEnd::Failed, {0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2533},
+       "Process could not be completed. 1 folder failed; 2533 items of failed folders not exported; 1 folder not exported."},
       {RunEnd::Failed, {0, 0, 0, 0}, "Process could not be completed."},
       {RunEnd::Failed, {0, 1, 2, 0}, "Process could not be completed. 1 folder and 2 items failed."},
       {RunEnd::Failed, {0, 1, 0, 3}, "Process could not be completed. 1 folder failed; 3 folders not exported."},
@@ -355,7 +362,8 @@ TEST(RunStatusPage, AReaderThatIsGoneEndsTheRunFailed) {
        "no reader", "Process could not be completed. 1 folder failed; 4 folders not exported."},
       {"ends mid-folder", true, "Acme<<GWTAG>>Inbox",
        QStringList({"Calendar\\Old|T:Calendar\\Old|2|2|0|0|Completed", "Inbox|T:Inbox|1|1|0|0|Failed"}) + notExported,
-       "reader gone", "Process could not be completed. 1 folder failed; 3 folders not exported."},
+       "reader gone",
+       "Process could not be completed. 1 folder failed; 2 items of failed folders not exported; 3 folders not exported."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,6 +24,9 @@ class ScriptedRunReader : public RunReader {
   bool reachable = true;
   QString goneIn;
   std::map<QString, QString> failures;
+  // Runs on the worker while the reader looks the folder up, before it tells the count; a stop
+  // mirrored meanwhile ends the look-up where it stands, with nothing announced, as Wellhead's does.
+  std::map<QString, std::function<void()>> duringLookUp;
   // Before each announcement, every code that only asks for a pump, carrying the item's record.
   bool pumpNoticesWithRecord = false;
   // The announcement of an item; by default a mail message.
@@ -74,6 +77,10 @@ class ScriptedRunReader : public RunReader {
     if (!reachable) {
       errorText = QStringLiteral("no reader");
       return TransferResult::ReaderGone;
+    }
+    if (const auto lookUp = duringLookUp.find(folderPath); lookUp != duringLookUp.end()) {
+      lookUp->second();
+      if (state_ == RUN_STATE_STOP) return TransferResult::Transferred;
     }
     const auto folder = folders.find(folderPath);
     if (folder == folders.end()) {
