@@ -189,9 +189,41 @@ class PartBuilder {
   int depth_;
 };
 
+InternetAddress* Mailbox(const std::string& name, const std::string& address) {
+  return internet_address_mailbox_new(name == address ? "" : name.c_str(), address.c_str());
+}
+
 void AddMailbox(GMimeMessage* message, GMimeAddressType type, const std::string& name, const std::string& address) {
   if (name.empty() && address.empty()) return;
-  g_mime_message_add_mailbox(message, type, name == address ? "" : name.c_str(), address.c_str());
+  GPtr<InternetAddress> mailbox(Mailbox(name, address));
+  internet_address_list_add(g_mime_message_get_addresses(message, type), mailbox.get());
+}
+
+// The message re-encodes a header's whole list on each change to it, so each list is gathered
+// apart and handed over in one append: the cost stays linear in the recipients.
+void AddRecipients(const mapi::Message& source, GMimeMessage* message) {
+  struct Row {
+    int32_t kind;
+    GMimeAddressType type;
+  };
+  constexpr Row kRows[] = {{id::kMapiTo, GMIME_ADDRESS_TYPE_TO},
+                           {id::kMapiCc, GMIME_ADDRESS_TYPE_CC},
+                           {id::kMapiBcc, GMIME_ADDRESS_TYPE_BCC}};
+  for (const Row& row : kRows) {
+    GPtr<InternetAddressList> list(internet_address_list_new());
+    for (const auto& recipient : source.recipients) {
+      int32_t kind = recipient.props.GetInt32(id::kRecipientType, id::kMapiTo);
+      if (kind != id::kMapiCc && kind != id::kMapiBcc) kind = id::kMapiTo;
+      if (kind != row.kind) continue;
+      std::string name = Utf8(recipient.props, id::kDisplayName);
+      std::string address = FirstOf(recipient.props, {kSmtpAddressId, id::kEmailAddress});
+      if (name.empty() && address.empty()) continue;
+      GPtr<InternetAddress> mailbox(Mailbox(name, address));
+      internet_address_list_add(list.get(), mailbox.get());
+    }
+    if (internet_address_list_length(list.get()) > 0)
+      internet_address_list_append(g_mime_message_get_addresses(message, row.type), list.get());
+  }
 }
 
 void WritePeople(const mapi::Message& source, GMimeMessage* message) {
@@ -207,15 +239,7 @@ void WritePeople(const mapi::Message& source, GMimeMessage* message) {
   AddMailbox(message, GMIME_ADDRESS_TYPE_FROM, fromName, fromAddress);
   if (senderName != fromName || senderAddress != fromAddress)
     AddMailbox(message, GMIME_ADDRESS_TYPE_SENDER, senderName, senderAddress);
-
-  for (const auto& recipient : source.recipients) {
-    int32_t kind = recipient.props.GetInt32(id::kRecipientType, id::kMapiTo);
-    GMimeAddressType type = kind == id::kMapiCc    ? GMIME_ADDRESS_TYPE_CC
-                            : kind == id::kMapiBcc ? GMIME_ADDRESS_TYPE_BCC
-                                                   : GMIME_ADDRESS_TYPE_TO;
-    AddMailbox(message, type, Utf8(recipient.props, id::kDisplayName),
-               FirstOf(recipient.props, {kSmtpAddressId, id::kEmailAddress}));
-  }
+  AddRecipients(source, message);
 }
 
 void WriteDate(const mapi::PropertyBag& props, GMimeMessage* message) {

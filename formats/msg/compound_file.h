@@ -1,4 +1,4 @@
-// Compound files (MS-CFB) through libgsf: a storage tree to file bytes and back.
+// Compound files (MS-CFB): a storage tree to file bytes (our own writer) and back (libgsf).
 #pragma once
 
 #include "formats/msg/storage_tree.h"
