@@ -87,6 +87,11 @@ bool Link(const std::string& self, const std::string& name) {
 
 void WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode, Durability durability,
                          const std::string& sharedName) {
+  WriteFileAtomically(path, [&](const ContentWriter& write) { write(content); }, mode, durability, sharedName);
+}
+
+void WriteFileAtomically(const std::string& path, const std::function<void(const ContentWriter& write)>& produce,
+                         mode_t mode, Durability durability, const std::string& sharedName) {
   const std::string folder = FolderOf(path);
   const bool shared = !sharedName.empty();
   NameMade named;
@@ -102,7 +107,22 @@ void WriteFileAtomically(const std::string& path, std::string_view content, mode
     }));
   }
   if (!fd.valid()) Fail("cannot create a file beside", path, errno);
-  WriteAll(fd.get(), content, path);
+  {
+    // Small pieces gather into one write; a large one goes through as it is.
+    constexpr size_t kGathered = 1 << 20;
+    std::string gathered;
+    produce([&](std::string_view piece) {
+      if (gathered.size() + piece.size() > kGathered) {
+        WriteAll(fd.get(), gathered, path);
+        gathered.clear();
+      }
+      if (piece.size() >= kGathered)
+        WriteAll(fd.get(), piece, path);
+      else
+        gathered.append(piece);
+    });
+    WriteAll(fd.get(), gathered, path);
+  }
   if (durability == Durability::kFlushed && ::fsync(fd.get()) != 0) Fail("cannot flush", path, errno);
   bool inPlace = false;
   if (unnamed) {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,12 @@ enum class Durability {
 // code; the old file stays.
 void WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode = 0600,
                          Durability durability = Durability::kFlushed, const std::string& sharedName = {});
+
+// The same, the content handed piece by piece to write by produce, so that a large file needs no
+// copy of its own in memory. What produce throws goes on, and leaves no file.
+using ContentWriter = std::function<void(std::string_view)>;
+void WriteFileAtomically(const std::string& path, const std::function<void(const ContentWriter& write)>& produce,
+                         mode_t mode = 0600, Durability durability = Durability::kFlushed,
+                         const std::string& sharedName = {});
 
 }  // namespace common

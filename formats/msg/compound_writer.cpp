@@ -1,6 +1,6 @@
 // A storage tree to compound file bytes (MS-CFB version 3, 512-byte sectors). Everything is laid
-// out first and written once into a buffer of the file's final size, so the cost is linear in the
-// entries and the bytes, whatever the number of siblings in one storage.
+// out first and then written once, front to back, so the cost is linear in the entries and the
+// bytes whatever the number of siblings in one storage, and no copy of the streams is made.
 #include <algorithm>
 #include <cstring>
 
@@ -31,7 +31,7 @@ enum class Colour : uint8_t { kRed = 0, kBlack = 1 };
 struct DirEntry {
   std::string name;
   Kind kind;
-  const Bytes* stream = nullptr;
+  std::span<const uint8_t> stream = {};
   const Storage* storage = nullptr;
   Colour colour = Colour::kBlack;
   uint32_t left = kNoEntry, right = kNoEntry, child = kNoEntry;
@@ -53,12 +53,13 @@ bool NameBefore(const std::string& a, const std::string& b) {
 class Layout {
  public:
   explicit Layout(const Storage& root) {
-    entries_.push_back({"Root Entry", Kind::kRoot, nullptr, &root});
+    entries_.push_back({"Root Entry", Kind::kRoot, {}, &root});
     for (size_t i = 0; i < entries_.size(); ++i)
       if (entries_[i].storage) AddChildren(static_cast<uint32_t>(i));
   }
 
-  Bytes Write() {
+  // The file's bytes in order, handed to out piece by piece.
+  void Write(const CompoundSink& out) {
     PlaceStreams();
     const uint32_t dirSectors = SectorsFor(entries_.size(), kEntriesPerSector);
     const uint32_t miniFatSectors = SectorsFor(uint64_t{miniSectors_} * 4, kSectorSize);
@@ -72,9 +73,8 @@ class Layout {
       if (uint64_t{fatSectors} * kIdsPerSector >= before + fatSectors + difatSectors) break;
       ++fatSectors;
     }
-    const uint64_t sectors = before + fatSectors + difatSectors;
-    if (sectors >= kDifatSector) throw MsgError("the message is too large for a compound file");
-    const auto total = static_cast<uint32_t>(sectors);
+    if (before + fatSectors + difatSectors >= kDifatSector)
+      throw MsgError("the message is too large for a compound file");
 
     const uint32_t miniStreamStart = bigSectors_;
     const uint32_t miniFatStart = miniStreamStart + miniStreamSectors;
@@ -82,7 +82,6 @@ class Layout {
     const uint32_t fatStart = dirStart + dirSectors;
     const uint32_t difatStart = fatStart + fatSectors;
 
-    file_.assign(kSectorSize * (uint64_t{total} + 1), 0);
     std::vector<uint32_t> fat(uint64_t{fatSectors} * kIdsPerSector, kFreeSector);
     std::vector<uint32_t> miniFat(uint64_t{miniFatSectors} * kIdsPerSector, kFreeSector);
     auto chain = [](std::vector<uint32_t>& table, uint32_t first, uint32_t count) {
@@ -90,27 +89,18 @@ class Layout {
     };
     for (const DirEntry& e : entries_) {
       if (e.kind != Kind::kStream || e.size == 0) continue;
-      if (e.size < kMiniStreamCutoff) {
+      if (e.size < kMiniStreamCutoff)
         chain(miniFat, e.start, SectorsFor(e.size, kMiniSectorSize));
-        std::memcpy(Sector(miniStreamStart) + uint64_t{e.start} * kMiniSectorSize, e.stream->data(), e.size);
-      } else {
+      else
         chain(fat, e.start, SectorsFor(e.size, kSectorSize));
-        std::memcpy(Sector(e.start), e.stream->data(), e.size);
-      }
     }
     chain(fat, miniStreamStart, miniStreamSectors);
     chain(fat, miniFatStart, miniFatSectors);
     chain(fat, dirStart, dirSectors);
     for (uint32_t i = 0; i < fatSectors; ++i) fat[fatStart + i] = kFatSector;
     for (uint32_t i = 0; i < difatSectors; ++i) fat[difatStart + i] = kDifatSector;
-
     entries_[0].start = miniSectors_ ? miniStreamStart : kEndOfChain;
     entries_[0].size = uint64_t{miniSectors_} * kMiniSectorSize;
-    for (size_t i = 0; i < entries_.size(); ++i) WriteEntry(Sector(dirStart) + i * kEntrySize, entries_[i]);
-    for (size_t i = entries_.size(); i < size_t{dirSectors} * kEntriesPerSector; ++i)
-      WriteEntry(Sector(dirStart) + i * kEntrySize, DirEntry{"", Kind{0}});
-    WriteIds(Sector(miniFatStart), miniFat);
-    WriteIds(Sector(fatStart), fat);
 
     std::vector<uint32_t> difat(uint64_t{difatSectors} * kIdsPerSector, kFreeSector);
     for (uint32_t i = kHeaderFatSlots; i < fatSectors; ++i) {
@@ -119,20 +109,37 @@ class Layout {
     }
     for (uint32_t d = 0; d < difatSectors; ++d)
       difat[d * kIdsPerSector + kIdsPerSector - 1] = d + 1 < difatSectors ? difatStart + d + 1 : kEndOfChain;
-    WriteIds(Sector(difatStart), difat);
 
-    WriteHeader(fatSectors, dirStart, miniFatSectors ? miniFatStart : kEndOfChain, miniFatSectors,
+    // In sector order: header, large streams, mini stream, mini FAT, directory, FAT, DIFAT.
+    Bytes header(kSectorSize, 0);
+    WriteHeader(header.data(), fatSectors, dirStart, miniFatSectors ? miniFatStart : kEndOfChain, miniFatSectors,
                 difatSectors ? difatStart : kEndOfChain, difatSectors, fatStart);
-    return std::move(file_);
+    out(header);
+    for (const DirEntry& e : entries_)
+      if (e.kind == Kind::kStream && e.size >= kMiniStreamCutoff) Padded(out, e.stream, kSectorSize);
+    uint64_t miniBytes = 0;
+    for (const DirEntry& e : entries_)
+      if (e.kind == Kind::kStream && e.size > 0 && e.size < kMiniStreamCutoff)
+        miniBytes += Padded(out, e.stream, kMiniSectorSize);
+    Zeros(out, uint64_t{miniStreamSectors} * kSectorSize - miniBytes);
+    out(IdBytes(miniFat));
+    Bytes directory(uint64_t{dirSectors} * kSectorSize, 0);
+    for (size_t i = 0; i < entries_.size(); ++i) WriteEntry(directory.data() + i * kEntrySize, entries_[i]);
+    for (size_t i = entries_.size(); i < size_t{dirSectors} * kEntriesPerSector; ++i)
+      WriteEntry(directory.data() + i * kEntrySize, DirEntry{"", Kind{0}});
+    out(directory);
+    out(IdBytes(fat));
+    out(IdBytes(difat));
   }
 
  private:
   void AddChildren(uint32_t parent) {
     const Storage& storage = *entries_[parent].storage;
     std::vector<DirEntry> children;
-    children.reserve(storage.streams.size() + storage.storages.size());
-    for (const auto& [name, bytes] : storage.streams) children.push_back({name, Kind::kStream, &bytes, nullptr});
-    for (const auto& [name, child] : storage.storages) children.push_back({name, Kind::kStorage, nullptr, child.get()});
+    children.reserve(storage.streams.size() + storage.borrowed.size() + storage.storages.size());
+    for (const auto& [name, bytes] : storage.streams) children.push_back({name, Kind::kStream, bytes, nullptr});
+    for (const auto& [name, bytes] : storage.borrowed) children.push_back({name, Kind::kStream, bytes, nullptr});
+    for (const auto& [name, child] : storage.storages) children.push_back({name, Kind::kStorage, {}, child.get()});
     for (const DirEntry& child : children) {
       if (child.name.empty() || child.name.size() > kMaxNameUnits)
         throw MsgError("the entry name \"" + child.name + "\" does not fit a compound file");
@@ -146,7 +153,7 @@ class Layout {
         throw MsgError("two entries are named \"" + children[i].name + "\" in one storage");
     const auto first = static_cast<uint32_t>(entries_.size());
     for (DirEntry& child : children) {
-      child.size = child.stream ? child.stream->size() : 0;
+      child.size = child.stream.size();
       entries_.push_back(std::move(child));
     }
     const auto count = static_cast<uint32_t>(children.size());
@@ -184,13 +191,27 @@ class Layout {
     }
   }
 
-  uint8_t* Sector(uint32_t index) { return file_.data() + kSectorSize * (uint64_t{index} + 1); }
+  // The bytes, then zeros up to a whole number of units; how many bytes that made.
+  static uint64_t Padded(const CompoundSink& out, std::span<const uint8_t> bytes, uint32_t unit) {
+    out(bytes);
+    const uint64_t whole = uint64_t{SectorsFor(bytes.size(), unit)} * unit;
+    Zeros(out, whole - bytes.size());
+    return whole;
+  }
+
+  static void Zeros(const CompoundSink& out, uint64_t count) {
+    static constexpr uint8_t kZeros[kSectorSize] = {};
+    for (; count > 0; count -= std::min<uint64_t>(count, kSectorSize))
+      out({kZeros, static_cast<size_t>(std::min<uint64_t>(count, kSectorSize))});
+  }
 
   static void Put16(uint8_t* at, uint16_t v) { common::WriteLe<uint16_t>(at, v); }
   static void Put32(uint8_t* at, uint32_t v) { common::WriteLe<uint32_t>(at, v); }
 
-  static void WriteIds(uint8_t* at, const std::vector<uint32_t>& ids) {
-    for (size_t i = 0; i < ids.size(); ++i) Put32(at + 4 * i, ids[i]);
+  static Bytes IdBytes(const std::vector<uint32_t>& ids) {
+    Bytes bytes(ids.size() * 4);
+    for (size_t i = 0; i < ids.size(); ++i) Put32(bytes.data() + 4 * i, ids[i]);
+    return bytes;
   }
 
   static void WriteEntry(uint8_t* at, const DirEntry& e) {
@@ -207,10 +228,9 @@ class Layout {
     Put32(at + 120, static_cast<uint32_t>(e.size));
   }
 
-  void WriteHeader(uint32_t fatSectors, uint32_t dirStart, uint32_t miniFatStart, uint32_t miniFatSectors,
-                   uint32_t difatStart, uint32_t difatSectors, uint32_t fatStart) {
+  static void WriteHeader(uint8_t* h, uint32_t fatSectors, uint32_t dirStart, uint32_t miniFatStart,
+                          uint32_t miniFatSectors, uint32_t difatStart, uint32_t difatSectors, uint32_t fatStart) {
     static constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    uint8_t* h = file_.data();
     std::memcpy(h, kSignature, sizeof kSignature);
     Put16(h + 24, 0x003E);  // minor version
     Put16(h + 26, 0x0003);  // major version: 512-byte sectors
@@ -231,11 +251,16 @@ class Layout {
   std::vector<DirEntry> entries_;
   uint32_t bigSectors_ = 0;
   uint32_t miniSectors_ = 0;
-  Bytes file_;
 };
 
 }  // namespace
 
-Bytes WriteCompoundFile(const Storage& root) { return Layout(root).Write(); }
+void WriteCompoundFile(const Storage& root, const CompoundSink& out) { Layout(root).Write(out); }
+
+Bytes WriteCompoundFile(const Storage& root) {
+  Bytes file;
+  WriteCompoundFile(root, [&](std::span<const uint8_t> bytes) { file.insert(file.end(), bytes.begin(), bytes.end()); });
+  return file;
+}
 
 }  // namespace msg
