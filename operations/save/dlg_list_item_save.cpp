@@ -48,6 +48,9 @@ bool CDlgListItemSave::SaveItem(const RunInputs& inputs, const ListRow& row, CQv
     return false;
   }
   const QString folder = ItemDateFolder(inputs, item);
+  // Once built and its date read, the record goes: a large body is not held beside the built
+  // item's while the file is written.
+  item.ResetContent();
   const QString path = ItemFilePath(folder, row.subject, eml ? QStringLiteral(".eml") : QStringLiteral(".msg"),
                                     inputs.targetFolder);
   errorText.clear();

@@ -80,6 +80,9 @@ void SaveItemsRun::HandleItem(const ST_GW_ITEM_INFO& item) {
       failure = CMailDllLoader::BuildFailureDetail(detail);
       return;
     }
+    // Once built, the record goes: a large body is not held beside the built item's while the
+    // file is written.
+    record.ResetContent();
     const QString folder = ItemDateFolder(targetFolder, inputs_.byMessageDate, inputs_.dateFormat, item);
     filePath_ = ItemFilePath(folder, item.subject, extension_, inputs_.targetFolder);
     if (filePath_.isEmpty()) {
