@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/application/another_instance.h"
+#include "app/application/large_blocks.h"
 #include "app/application/termination_signals.h"
 #include "app/application/tidemark_app.h"
 #include "app/bridge/reader_wait.h"
@@ -19,6 +20,7 @@ int RunTidemark(int argc, char* argv[]) {
                                    QStringLiteral("Moves GroupWise mailboxes into Outlook storage: opens the main "
                                                   "window, or, while another Tidemark runs, says so and ends.")}))
     return 0;
+  MapLargeBlocksApart();
   QApplication application(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Tidemark"));
   // Asked before the builder library is bound: a second Tidemark touches nothing the first uses.

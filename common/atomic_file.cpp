@@ -103,7 +103,22 @@ void WriteBeside(const std::string& path, const FileFill& fill, mode_t mode, Dur
     }));
   }
   if (!fd.valid()) Fail("cannot create a file beside", path, errno);
-  fill([&](std::string_view content) { WriteAll(fd.get(), content, path); });
+  {
+    // Small pieces gather into one write; a large one goes through as it is.
+    constexpr size_t kGathered = 1 << 20;
+    std::string gathered;
+    fill([&](std::string_view piece) {
+      if (gathered.size() + piece.size() > kGathered) {
+        WriteAll(fd.get(), gathered, path);
+        gathered.clear();
+      }
+      if (piece.size() >= kGathered)
+        WriteAll(fd.get(), piece, path);
+      else
+        gathered.append(piece);
+    });
+    WriteAll(fd.get(), gathered, path);
+  }
   if (durability == Durability::kFlushed && ::fsync(fd.get()) != 0) Fail("cannot flush", path, errno);
   bool inPlace = false;
   if (unnamed) {
@@ -153,6 +168,11 @@ void WriteBeside(const std::string& path, const FileFill& fill, mode_t mode, Dur
 void WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode, Durability durability,
                          const std::string& sharedName) {
   WriteBeside(path, [content](const auto& append) { append(content); }, mode, durability, sharedName, true);
+}
+
+void WriteFileAtomically(const std::string& path, const FileFill& fill, mode_t mode, Durability durability,
+                         const std::string& sharedName) {
+  WriteBeside(path, fill, mode, durability, sharedName, true);
 }
 
 void CreateFileAtomically(const std::string& path, const FileFill& fill, mode_t mode, Durability durability) {

@@ -35,14 +35,19 @@ void WriteFileAtomically(const std::string& path, std::string_view content, mode
                          Durability durability = Durability::kFlushed, const std::string& sharedName = {});
 
 // Gives fill a function that appends bytes to the new file (throwing std::system_error when the
-// write fails).
-using FileFill = std::function<void(const std::function<void(std::string_view)>& append)>;
+// write fails), so that a large file needs no copy of its own in memory.
+using ContentWriter = std::function<void(std::string_view)>;
+using FileFill = std::function<void(const ContentWriter& append)>;
 
-// A new file at path with what fill appends, for content too large to hold at once. Nothing is at
-// path until the whole content is written: a writer killed half-way, or a fill that throws,
-// leaves no file there (on a file system without unnamed files, at most a hidden one beside). A
-// file or link already at path is never replaced or written through: the call then throws with
-// EEXIST. What fill throws passes through.
+// The same, the content appended piece by piece by fill. What fill throws passes through, and
+// leaves no file.
+void WriteFileAtomically(const std::string& path, const FileFill& fill, mode_t mode = 0600,
+                         Durability durability = Durability::kFlushed, const std::string& sharedName = {});
+
+// A new file at path with what fill appends. Nothing is at path until the whole content is
+// written: a writer killed half-way, or a fill that throws, leaves no file there (on a file system
+// without unnamed files, at most a hidden one beside). A file or link already at path is never
+// replaced or written through: the call then throws with EEXIST. What fill throws passes through.
 void CreateFileAtomically(const std::string& path, const FileFill& fill, mode_t mode = 0600,
                           Durability durability = Durability::kFlushed);
 

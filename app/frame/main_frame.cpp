@@ -82,12 +82,16 @@ CMainFrame::CMainFrame(CTidemarkApp& app) : app_(app), captionWindow_(app.GetTit
   // The size the window opens at, as far as the screen has room for it.
   const QSize room = screen() ? screen()->availableGeometry().size() : QSize();
   resize(room.isEmpty() ? kDefaultSize : kDefaultSize.boundedTo(room));
+  previewWork_.setMaxThreadCount(1);
   layoutRestored_ = RestoreLayout();
   UpdateCommandStates();
   ui::SetMainWindow(this);
 }
 
 CMainFrame::~CMainFrame() {
+  // No preview is built any more once the builder's session closes and its files go.
+  previewWork_.clear();
+  previewWork_.waitForDone();
   app_.builder().CloseGWSession();
   bridge_.reset();
   // Once no fetch can write there any more.

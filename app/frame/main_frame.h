@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
+#include <QThreadPool>
+#include <atomic>
 #include <memory>
 
 #include "app/frame/command_rules.h"
@@ -65,8 +67,12 @@ class CMainFrame : public QMainWindow {
   void UpdateItemCountCaption(bool stopped, int folderItems);
   // The path of the selected folder, else of the context menu's folder, else "".
   QString GetSelectedFolderPath() const;
-  // Previews a row of the item list; none shows the default page.
+  // Previews a row of the item list; none shows the default page. The item is fetched and its
+  // tabs filled at once; its body is built on a thread of its own and shown when ready, unless
+  // another preview was asked for meanwhile.
   void PreviewItem(QTreeWidgetItem* row);
+  // A preview's body is still being built.
+  bool PreviewPending() const { return previewShown_ != previewAsked_; }
 
   void OnAddGroupWise();
   void UpdateCommandStates();
@@ -115,4 +121,10 @@ class CMainFrame : public QMainWindow {
   QString listedFolderPath_;
   bool layoutRestored_ = false;
   bool firstShow_ = true;
+  // Builds the previews' bodies one at a time, in the order asked, off the window's thread.
+  QThreadPool previewWork_;
+  // The preview asked for last, which the work compares against to drop what was overtaken;
+  // and the one last shown.
+  std::atomic<int> previewAsked_ = 0;
+  int previewShown_ = 0;
 };

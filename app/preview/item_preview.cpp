@@ -4,6 +4,8 @@
 #include "app/preview/item_preview.h"
 
 #include <QFile>
+#include <QThreadPool>
+#include <memory>
 #include <QTreeWidgetItem>
 
 #include "app/application/app_message_box.h"
@@ -84,44 +86,59 @@ bool CanPreviewAsMht(const CQvGWItem* item) {
 
 void CMainFrame::PreviewItem(QTreeWidgetItem* row) {
   if (!row) {
+    previewShown_ = ++previewAsked_;
     previewView_->ShowDefaultPreview();
     previewView_->tabs().FillItemTabs(nullptr);
     return;
   }
   if (!bridge_) return;
-  CQvGWItem item;
-  item.ResetContent();
+  auto item = std::make_shared<CQvGWItem>();
+  item->ResetContent();
   QString errorText;
   const QVariant typeCell = row->data(itemgrid::kItemType, kCellValueRole);
   const int type = typeCell.typeId() == QMetaType::Int ? typeCell.toInt() : 0;
   const QString id = row->text(itemgrid::kItemId);
-  const bool fetched = groupwise::IsAddressBookFolderType(type) ? bridge_->FetchPreviewContact(id, &item, errorText)
-                                                                : bridge_->FetchPreviewItem(id, &item, errorText);
+  const bool fetched = groupwise::IsAddressBookFolderType(type) ? bridge_->FetchPreviewContact(id, item.get(), errorText)
+                                                                : bridge_->FetchPreviewItem(id, item.get(), errorText);
   if (!fetched) {
     ShowAppMessage(errorText);
     return;
   }
-  previewView_->ShowItem(&item);
+  previewView_->ShowItem(item.get());
 
-  // Only the files of this preview stay in the folder.
   const QString folder = PreviewFolder();
   if (folder.isEmpty()) return;
-  RemovePreviewFiles();
-  CreateFolderForPath(folder);
-
-  QString body;
-  if (CanPreviewAsMht(&item)) {
-    CMailDllLoader& builder = app_.builder();
-    const bool document = ItemKindOf(*row) == item_kind::kDocumentReference;
-    com::DispatchDriver built;
-    QString buildError;
-    const bool created = builder.CreateMailInPST(built, &item, buildError, document);
-    const QString mht = folder + "/" + NewGuidString() + ".mht";
-    if (created && !built.IsEmpty() && builder.SaveRDOMailInMHTFormate(built, mht)) body = mht;
-    if (!built.IsEmpty()) builder.ReleaseRedemptionPointer(built);
-    built.ReleaseDispatch();
-  }
-  if (body.isEmpty()) body = WriteFallbackBody(item, folder);
-  previewView_->SetItemHeader(row->text(itemgrid::kSubject), row->text(itemgrid::kFrom), row->text(itemgrid::kDate));
-  previewView_->ShowItemBody(body);
+  // The body is built and written on the preview's own thread, so the window stays live for a
+  // body of any size; a preview asked for meanwhile overtakes it.
+  const int asked = ++previewAsked_;
+  const bool document = ItemKindOf(*row) == item_kind::kDocumentReference;
+  const QString subject = row->text(itemgrid::kSubject), from = row->text(itemgrid::kFrom),
+                date = row->text(itemgrid::kDate);
+  CMailDllLoader* builder = &app_.builder();
+  previewWork_.start([this, item, asked, document, folder, builder, subject, from, date] {
+    if (asked != previewAsked_) return;
+    // Only the files of this preview stay in the folder.
+    RemovePreviewFiles();
+    CreateFolderForPath(folder);
+    QString body;
+    if (CanPreviewAsMht(item.get())) {
+      com::DispatchDriver built;
+      QString buildError;
+      const bool created = builder->CreateMailInPST(built, item.get(), buildError, document);
+      const QString mht = folder + "/" + NewGuidString() + ".mht";
+      if (created && !built.IsEmpty() && builder->SaveRDOMailInMHTFormate(built, mht)) body = mht;
+      if (!built.IsEmpty()) builder->ReleaseRedemptionPointer(built);
+      built.ReleaseDispatch();
+    }
+    if (body.isEmpty()) body = WriteFallbackBody(*item, folder);
+    QMetaObject::invokeMethod(
+        this,
+        [this, asked, body, subject, from, date] {
+          if (asked != previewAsked_) return;
+          previewShown_ = asked;
+          previewView_->SetItemHeader(subject, from, date);
+          previewView_->ShowItemBody(body);
+        },
+        Qt::QueuedConnection);
+  });
 }

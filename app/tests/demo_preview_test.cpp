@@ -87,6 +87,7 @@ class DemoPreviewTest : public TidemarkFixture {
         grid.clearSelection();
         row->setSelected(true);
         grid.OnSelectionChange();
+        EXPECT_TRUE(WaitUntil([&] { return !frame().PreviewPending(); }));
         const QString subject = row->text(itemgrid::kSubject);
         SCOPED_TRACE(subject.toStdString());
         EXPECT_FALSE(frame().previewView().showingDefault());

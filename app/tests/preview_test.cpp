@@ -4,9 +4,14 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMimeDatabase>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "app/preview/item_preview.h"
@@ -293,12 +298,13 @@ class PreviewPipelineTest : public TidemarkFixture {
       if (acme->child(i)->text(0) == folder) tree.setCurrentItem(acme->child(i));
     ASSERT_TRUE(WaitUntil([&] { return !frame().bridge()->IsRequestInFlight() && frame().itemView().isEnabled(); }));
   }
-  // Clicks a row of the item list.
+  // Clicks a row of the item list and waits for its body.
   void Click(int row) {
     CQvItemList& grid = frame().itemView().grid();
     grid.clearSelection();
     grid.topLevelItem(row)->setSelected(true);
     grid.OnSelectionChange();
+    ASSERT_TRUE(WaitUntil([&] { return !frame().PreviewPending(); }));
   }
   QString Body() { return frame().previewView().tabs().bodyPage().shownPath(); }
   QString BodyText() { return PageText(frame().previewView().tabs().bodyPage().bodyView()); }
@@ -377,6 +383,26 @@ TEST_F(PreviewPipelineTest, AddressBookEntryIsFetchedWithTheContactRequest) {
   Click(0);
   EXPECT_EQ(LogOf("fetch"), QStringList({"608 1"}));
   EXPECT_EQ(TreeRows(frame().previewView().tabs().propertyGrid()), QStringList({"Subject|String|Carla"}));
+}
+
+// The body is built off the window's thread: the window's timer keeps firing while the build
+// runs. Were the build on the window's thread, it would wait out its bound without a tick.
+TEST_F(PreviewPipelineTest, TheWindowIsServedWhileABodyIsBuilt) {
+  List("Inbox");
+  std::atomic<int> ticks = 0;
+  std::atomic<bool> tickedDuringBuild = false;
+  state_->duringBuild = [&] {
+    const int before = ticks;
+    for (int i = 0; i < 2000 && ticks == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    tickedDuringBuild = ticks != before;
+  };
+  QTimer window;
+  QObject::connect(&window, &QTimer::timeout, [&] { ++ticks; });
+  window.start(5);
+  Click(0);
+  state_->duringBuild = nullptr;
+  EXPECT_TRUE(tickedDuringBuild);
+  EXPECT_TRUE(BodyText().contains("Built by the library"));
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ __attribute__((visibility("default"))) bool CreateMailInPST(com::DispatchDriver&
   const bool refused = record && !state.unbuiltSenderPrefix.isEmpty() &&
                        record->senderName.startsWith(state.unbuiltSenderPrefix);
   if (refused) return false;
+  if (state.duringBuild) state.duringBuild();
   if (state.createResult && state.buildsItem) item.AttachDispatch(std::make_shared<BuiltItem>());
   return state.createResult;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct TestMailwrightState {
   bool openResult = true;
@@ -16,6 +17,8 @@ struct TestMailwrightState {
   // with builds on another thread as the flags above would.
   QString unbuiltSenderPrefix;
   QStringList calls;  // export names with their arguments, in call order
+  // Runs inside each build, on the thread that builds; set before the builds it watches.
+  std::function<void()> duringBuild;
 };
 
 using TestMailwrightStateFn = TestMailwrightState* (*)();

@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "app/application/large_blocks.h"
 #include "app/application/tidemark_app.h"
 #include "app/bridge/reader_bridge.h"
 #include "app/frame/main_frame.h"
@@ -323,6 +324,8 @@ QJsonObject RunChild(int items, int folders, int& status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As Tidemark's own start does: this process is the Tidemark whose memory is measured.
+  MapLargeBlocksApart();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   const QStringList arguments = application.arguments().mid(1);

@@ -195,10 +195,14 @@ QString MeasurePane(CMainFrame& frame, const QString& target, const QString& oth
   std::unique_ptr<PaintWatch> watch;
   for (int round = 0; round < rounds; ++round) {
     Select(grid, otherRow);
-    if (!WaitUntil([&] { return !body.loadingDocument() && !ShowsPicture(body, minimumPixels); }, 20)) return {};
+    if (!WaitUntil([&] { return !frame.PreviewPending() && !body.loadingDocument() && !ShowsPicture(body, minimumPixels); },
+                   20))
+      return {};
     if (!watch) watch = std::make_unique<PaintWatch>(body, timer);
     timer.start();
     Select(grid, targetRow);
+    // The body is built on the preview's own thread and handed to the view when ready.
+    if (!WaitUntil([&] { return !frame.PreviewPending(); })) return {};
     figures.handedOver.push_back(timer.nsecsElapsed() / 1e6);
     const double drawn = watch->WaitDrawn(minimumPixels);
     if (drawn < 0) return {};

@@ -270,4 +270,17 @@ std::unique_ptr<CQvGWItem> MakeRecord(Shape shape, const QString& folder) {
   return writer.Handed();
 }
 
+std::unique_ptr<CQvGWItem> MakePlainMailRecord(qsizetype bodyBytes, const QString& folder) {
+  RecordWriter writer(folder);
+  Common(writer, FactsOf(Shape::Mail));
+  writer.props().AddDateProperty(0x0039, QStringLiteral("Submit Time"), 0, {}, {}, kSubmitDate);
+  const QString line = QStringLiteral("A line of a very long plain body, written again and again.\r\n");
+  QString body;
+  body.reserve(bodyBytes);
+  while (body.size() + line.size() <= bodyBytes) body += line;
+  writer.props().AddProperty(0x1000, mapi::PropType::Unicode, body, {});
+  writer.Recipient(QStringLiteral("Ann Lee"), QStringLiteral("ann@example.com"), kRecipientTo);
+  return writer.Handed();
+}
+
 }  // namespace fixture

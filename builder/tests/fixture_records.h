@@ -40,6 +40,8 @@ ShapeFacts FactsOf(Shape shape);
 
 // The record of a shape, its files written below folder (which must exist).
 std::unique_ptr<CQvGWItem> MakeRecord(Shape shape, const QString& folder);
+// A mail whose only body is plain text of bodyBytes ASCII characters, as the reader hands it over.
+std::unique_ptr<CQvGWItem> MakePlainMailRecord(qsizetype bodyBytes, const QString& folder);
 
 // Contents the checks compare with.
 inline constexpr char kMailRtfBody[] =

@@ -1,4 +1,7 @@
 // Message model to RFC 822 message.
+#include <cerrno>
+#include <cstdio>
+#include <exception>
 #include <system_error>
 
 #include "common/atomic_file.h"
@@ -39,9 +42,12 @@ const mapi::Bytes* BinaryOf(const mapi::PropertyBag& props, uint16_t propId) {
   return value ? value->As<mapi::Bytes>() : nullptr;
 }
 
-GMimeObject* TextPart(const char* subtype, const std::string& utf8) {
+// Takes the text: a body of hundreds of megabytes is not held beside the part's own copy longer
+// than the copy is made.
+GMimeObject* TextPart(const char* subtype, std::string utf8) {
   GMimeTextPart* part = g_mime_text_part_new_with_subtype(subtype);
   g_mime_text_part_set_text(part, utf8.c_str());
+  std::string().swap(utf8);
   g_mime_part_set_content_encoding(
       GMIME_PART(part), g_mime_part_get_best_content_encoding(GMIME_PART(part), GMIME_ENCODING_CONSTRAINT_7BIT));
   return GMIME_OBJECT(part);
@@ -133,21 +139,25 @@ class PartBuilder {
       (isInline ? inlineParts : attached).emplace_back(AttachmentPart(attachment, isInline));
     }
 
+    const bool hasPlain = !plain.empty();
+    GMimeObject* plainPart = hasPlain ? TextPart("plain", std::move(plain)) : nullptr;
     GMimeObject* htmlPart = nullptr;
     if (!html.empty()) {
-      htmlPart = TextPart("html", html);
+      htmlPart = TextPart("html", std::move(html));
       if (!inlineParts.empty()) {
         htmlPart = Multipart("related", {htmlPart});
         AddAll(htmlPart, inlineParts);
       }
     }
     GMimeObject* body;
-    if (htmlPart && !plain.empty())
-      body = Multipart("alternative", {TextPart("plain", plain), htmlPart});
+    if (htmlPart && plainPart)
+      body = Multipart("alternative", {plainPart, htmlPart});
     else if (htmlPart)
       body = htmlPart;
-    else if (!plain.empty() || !BinaryOf(props, id::kRtfCompressed))
-      body = TextPart("plain", plain);
+    else if (plainPart)
+      body = plainPart;
+    else if (!BinaryOf(props, id::kRtfCompressed))
+      body = TextPart("plain", {});
     else
       body = RtfPart(*BinaryOf(props, id::kRtfCompressed));
     if (std::optional<std::string> calendar = WriteCalendar(message)) body = WithCalendar(body, *calendar);
@@ -189,9 +199,41 @@ class PartBuilder {
   int depth_;
 };
 
+InternetAddress* Mailbox(const std::string& name, const std::string& address) {
+  return internet_address_mailbox_new(name == address ? "" : name.c_str(), address.c_str());
+}
+
 void AddMailbox(GMimeMessage* message, GMimeAddressType type, const std::string& name, const std::string& address) {
   if (name.empty() && address.empty()) return;
-  g_mime_message_add_mailbox(message, type, name == address ? "" : name.c_str(), address.c_str());
+  GPtr<InternetAddress> mailbox(Mailbox(name, address));
+  internet_address_list_add(g_mime_message_get_addresses(message, type), mailbox.get());
+}
+
+// The message re-encodes a header's whole list on each change to it, so each list is gathered
+// apart and handed over in one append: the cost stays linear in the recipients.
+void AddRecipients(const mapi::Message& source, GMimeMessage* message) {
+  struct Row {
+    int32_t kind;
+    GMimeAddressType type;
+  };
+  constexpr Row kRows[] = {{id::kMapiTo, GMIME_ADDRESS_TYPE_TO},
+                           {id::kMapiCc, GMIME_ADDRESS_TYPE_CC},
+                           {id::kMapiBcc, GMIME_ADDRESS_TYPE_BCC}};
+  for (const Row& row : kRows) {
+    GPtr<InternetAddressList> list(internet_address_list_new());
+    for (const auto& recipient : source.recipients) {
+      int32_t kind = recipient.props.GetInt32(id::kRecipientType, id::kMapiTo);
+      if (kind != id::kMapiCc && kind != id::kMapiBcc) kind = id::kMapiTo;
+      if (kind != row.kind) continue;
+      std::string name = Utf8(recipient.props, id::kDisplayName);
+      std::string address = FirstOf(recipient.props, {kSmtpAddressId, id::kEmailAddress});
+      if (name.empty() && address.empty()) continue;
+      GPtr<InternetAddress> mailbox(Mailbox(name, address));
+      internet_address_list_add(list.get(), mailbox.get());
+    }
+    if (internet_address_list_length(list.get()) > 0)
+      internet_address_list_append(g_mime_message_get_addresses(message, row.type), list.get());
+  }
 }
 
 void WritePeople(const mapi::Message& source, GMimeMessage* message) {
@@ -207,15 +249,7 @@ void WritePeople(const mapi::Message& source, GMimeMessage* message) {
   AddMailbox(message, GMIME_ADDRESS_TYPE_FROM, fromName, fromAddress);
   if (senderName != fromName || senderAddress != fromAddress)
     AddMailbox(message, GMIME_ADDRESS_TYPE_SENDER, senderName, senderAddress);
-
-  for (const auto& recipient : source.recipients) {
-    int32_t kind = recipient.props.GetInt32(id::kRecipientType, id::kMapiTo);
-    GMimeAddressType type = kind == id::kMapiCc    ? GMIME_ADDRESS_TYPE_CC
-                            : kind == id::kMapiBcc ? GMIME_ADDRESS_TYPE_BCC
-                                                   : GMIME_ADDRESS_TYPE_TO;
-    AddMailbox(message, type, Utf8(recipient.props, id::kDisplayName),
-               FirstOf(recipient.props, {kSmtpAddressId, id::kEmailAddress}));
-  }
+  AddRecipients(source, message);
 }
 
 void WriteDate(const mapi::PropertyBag& props, GMimeMessage* message) {
@@ -253,28 +287,82 @@ GMimeMessage* BuildMessage(const mapi::Message& source, int depth) {
   return message;
 }
 
-}  // namespace
-
-Bytes WriteEml(const mapi::Message& message) {
+// Writes the message through out, a piece at a time; throws MimeError when GMime cannot.
+void WriteEmlTo(const mapi::Message& message, GMimeStream* out) {
   EnsureGMimeReady();
   GPtr<GMimeMessage> built(BuildMessage(message, 0));
   GMimeFormatOptions* options = g_mime_format_options_new();
   g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
-  GPtr<GMimeStream> out(g_mime_stream_mem_new());
-  ssize_t written = g_mime_object_write_to_stream(GMIME_OBJECT(built.get()), options, out.get());
+  ssize_t written = g_mime_object_write_to_stream(GMIME_OBJECT(built.get()), options, out);
   g_mime_format_options_free(options);
-  if (written < 0) throw MimeError("the message could not be written as MIME");
+  if (written < 0 || g_mime_stream_flush(out) != 0) throw MimeError("the message could not be written as MIME");
+}
+
+// A stream whose bytes go to a writer as they come; what the writer throws is kept for after
+// GMime's call, which sees a failed write. GMime's file stream seeks to where it writes next,
+// which is always where the bytes so far end.
+struct WriterCookie {
+  const common::ContentWriter* write;
+  std::exception_ptr error;
+  off64_t written = 0;
+};
+
+ssize_t WriteToWriter(void* cookie, const char* bytes, size_t size) {
+  auto* state = static_cast<WriterCookie*>(cookie);
+  try {
+    (*state->write)({bytes, size});
+    state->written += static_cast<off64_t>(size);
+    return static_cast<ssize_t>(size);
+  } catch (...) {
+    state->error = std::current_exception();
+    errno = EIO;
+    return -1;
+  }
+}
+
+int SeekInWriter(void* cookie, off64_t* offset, int whence) {
+  const off64_t end = static_cast<WriterCookie*>(cookie)->written;
+  const off64_t to = whence == SEEK_SET ? *offset : whence == SEEK_CUR || whence == SEEK_END ? end + *offset : -1;
+  if (to != end) {
+    errno = ESPIPE;
+    return -1;
+  }
+  *offset = end;
+  return 0;
+}
+
+}  // namespace
+
+Bytes WriteEml(const mapi::Message& message) {
+  GPtr<GMimeStream> out(g_mime_stream_mem_new());
+  WriteEmlTo(message, out.get());
   GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
   return Bytes(array->data, array->data + array->len);
 }
 
 void WriteEmlFile(const std::string& path, const mapi::Message& message) {
-  const Bytes bytes = WriteEml(message);
   try {
     // Written beside and moved into place: a write that fails (a full disk) leaves no file, and
-    // the file is readable by whoever the umask lets, as any file the user saves.
-    common::WriteFileAtomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, 0666,
-                                common::Durability::kWhole);
+    // the file is readable by whoever the umask lets, as any file the user saves. The message
+    // goes to the disk as GMime writes it, never whole in memory.
+    common::WriteFileAtomically(
+        path,
+        [&](const common::ContentWriter& write) {
+          WriterCookie cookie{&write, nullptr};
+          FILE* file = fopencookie(&cookie, "w", {nullptr, WriteToWriter, SeekInWriter, nullptr});
+          if (!file) throw MimeError("the message could not be written as MIME");
+          // The stream owns the file and closes it, flushing what is left, when it goes.
+          GPtr<GMimeStream> out(g_mime_stream_file_new(file));
+          try {
+            WriteEmlTo(message, out.get());
+          } catch (const MimeError&) {
+            if (cookie.error) std::rethrow_exception(cookie.error);
+            throw;
+          }
+          out.reset();
+          if (cookie.error) std::rethrow_exception(cookie.error);
+        },
+        0666, common::Durability::kWhole);
   } catch (const std::system_error& e) {
     throw MimeError(e.what());
   }

@@ -13,23 +13,6 @@ void EnsureGsfReady() {
 
 namespace {
 
-void WriteStorage(GsfOutfile* out, const Storage& storage) {
-  if (storage.clsid)
-    gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out), storage.clsid->bytes.data());
-  for (const auto& [name, bytes] : storage.streams) {
-    GsfPtr<GsfOutput> stream(gsf_outfile_new_child(out, name.c_str(), FALSE));
-    if (!stream) throw MsgError("cannot create the stream " + name);
-    bool ok = bytes.empty() || gsf_output_write(stream.get(), bytes.size(), bytes.data());
-    if (!gsf_output_close(stream.get()) || !ok) throw MsgError("cannot write the stream " + name);
-  }
-  for (const auto& [name, child] : storage.storages) {
-    GsfPtr<GsfOutput> sub(gsf_outfile_new_child(out, name.c_str(), TRUE));
-    if (!sub) throw MsgError("cannot create the storage " + name);
-    WriteStorage(GSF_OUTFILE(sub.get()), *child);
-    if (!gsf_output_close(sub.get())) throw MsgError("cannot write the storage " + name);
-  }
-}
-
 class TreeReader {
  public:
   TreeReader(size_t fileSize, int maxDepth) : budget_(fileSize), maxDepth_(maxDepth) {}
@@ -68,21 +51,6 @@ class TreeReader {
 };
 
 }  // namespace
-
-Bytes WriteCompoundFile(const Storage& root) {
-  EnsureGsfReady();
-  GsfPtr<GsfOutput> sink(gsf_output_memory_new());
-  {
-    GsfPtr<GsfOutfile> file(gsf_outfile_msole_new(sink.get()));
-    if (!file) throw MsgError("cannot start a compound file");
-    WriteStorage(file.get(), root);
-    if (!gsf_output_close(GSF_OUTPUT(file.get()))) throw MsgError("cannot finish the compound file");
-  }
-  gsf_off_t size = gsf_output_size(sink.get());
-  const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
-  if (size <= 0 || !bytes) throw MsgError("the compound file came out empty");
-  return Bytes(bytes, bytes + size);
-}
 
 Storage ReadCompoundFile(const uint8_t* data, size_t size, int maxDepth) {
   EnsureGsfReady();

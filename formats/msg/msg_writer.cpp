@@ -1,4 +1,5 @@
 // Message model to .msg storage tree to compound file.
+#include <optional>
 #include <system_error>
 
 #include "common/atomic_file.h"
@@ -28,9 +29,10 @@ class MessageEncoder {
     common::AppendLe<uint32_t>(entries, attachments);
     if (topLevel) entries.resize(layout::kTopLevelHeaderSize, 0);
 
-    mapi::PropertyBag props = message.props;
-    if (topLevel) MarkStringKind(props);
-    EncodeBag(props, storage, entries);
+    // The message's own properties are encoded where they lie, not copied: a body of hundreds of
+    // megabytes is held once.
+    const std::optional<mapi::PropValue> kind = topLevel ? StringKind(message.props) : std::nullopt;
+    EncodeBag(message.props, storage, entries, false, kind ? &*kind : nullptr);
     storage.streams[layout::kPropertiesStream] = std::move(entries);
 
     for (uint32_t i = 0; i < recipients; ++i) {
@@ -46,22 +48,32 @@ class MessageEncoder {
   const NamedPropertyMap& names() const { return names_; }
 
  private:
-  // Readers tell Unicode files from ANSI ones by this bit of PR_STORE_SUPPORT_MASK.
-  void MarkStringKind(mapi::PropertyBag& props) const {
+  // Readers tell Unicode files from ANSI ones by this bit of PR_STORE_SUPPORT_MASK: the value the
+  // top-level message stores in its place, if any.
+  std::optional<mapi::PropValue> StringKind(const mapi::PropertyBag& props) const {
     int32_t mask = props.GetInt32(mapi::id::kStoreSupportMask, 0);
     if (format_ == MsgFormat::kUnicode)
       mask |= static_cast<int32_t>(layout::kStoreUnicodeOk);
     else
       mask &= ~static_cast<int32_t>(layout::kStoreUnicodeOk);
-    if (format_ == MsgFormat::kUnicode || props.Get(mapi::id::kStoreSupportMask))
-      props.Set(mapi::id::kStoreSupportMask, mapi::PropValue::Int32(mask));
+    if (format_ == MsgFormat::kUnicode || props.Get(mapi::id::kStoreSupportMask)) return mapi::PropValue::Int32(mask);
+    return std::nullopt;
   }
 
-  void EncodeBag(const mapi::PropertyBag& props, Storage& storage, Bytes& entries, bool skipAttachData = false) {
+  // supportMask, when given, is stored for PR_STORE_SUPPORT_MASK in its place among the others.
+  void EncodeBag(const mapi::PropertyBag& props, Storage& storage, Bytes& entries, bool skipAttachData = false,
+                 const mapi::PropValue* supportMask = nullptr) {
+    constexpr uint16_t kMaskId = mapi::id::kStoreSupportMask;
     for (const auto& [id, value] : props.tagged()) {
       if (skipAttachData && id == mapi::id::kAttachDataBin) continue;
+      if (supportMask && id >= kMaskId) {
+        EncodeProperty(kMaskId, *supportMask, format_, storage, entries);
+        supportMask = nullptr;
+        if (id == kMaskId) continue;
+      }
       EncodeProperty(id, value, format_, storage, entries);
     }
+    if (supportMask) EncodeProperty(kMaskId, *supportMask, format_, storage, entries);
     for (const auto& [name, value] : props.named())
       EncodeProperty(names_.IdFor(name), value, format_, storage, entries);
   }
@@ -96,12 +108,22 @@ Bytes WriteMsg(const mapi::Message& message, MsgFormat format) {
 }
 
 void WriteMsgFile(const std::string& path, const mapi::Message& message, MsgFormat format) {
-  const Bytes bytes = WriteMsg(message, format);
+  Storage root;
+  MessageEncoder encoder(format);
+  encoder.EncodeMessage(message, root, true, 0);
+  encoder.names().WriteTo(root);
   try {
     // Written beside and moved into place: a write that fails (a full disk) leaves no file, and
-    // the file is readable by whoever the umask lets, as any file the user saves.
-    common::WriteFileAtomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, 0666,
-                                common::Durability::kWhole);
+    // the file is readable by whoever the umask lets, as any file the user saves. The file goes
+    // to the disk as it is laid out, never whole in memory.
+    common::WriteFileAtomically(
+        path,
+        [&](const common::ContentWriter& write) {
+          WriteCompoundFile(root, [&](std::span<const uint8_t> bytes) {
+            write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+          });
+        },
+        0666, common::Durability::kWhole);
   } catch (const std::system_error& e) {
     throw MsgError(e.what());
   }

@@ -71,19 +71,36 @@ void EncodeProperty(uint16_t id, const PropValue& value, MsgFormat format, Stora
     AppendEntry(entries, tag, size);
     storage.streams[layout::SubstgName(tag)] = std::move(bytes);
   };
+  auto borrowStream = [&](std::span<const uint8_t> bytes, uint32_t size) {
+    AppendEntry(entries, tag, size);
+    storage.borrowed[layout::SubstgName(tag)] = bytes;
+  };
 
   switch (stored) {
     case PropType::String8:
     case PropType::Unicode: {
+      const uint32_t terminator = stored == PropType::Unicode ? 2 : 1;
+      const auto* text = std::get_if<std::u16string>(&data);
+      if (text && stored == PropType::Unicode) {
+        // The text is UTF-16 in host order, which is little-endian: its own bytes are the stream.
+        borrowStream({reinterpret_cast<const uint8_t*>(text->data()), text->size() * 2},
+                     static_cast<uint32_t>(text->size() * 2) + terminator);
+        return;
+      }
+      if (const auto* narrow = std::get_if<std::string>(&data); narrow && stored == PropType::String8) {
+        borrowStream({reinterpret_cast<const uint8_t*>(narrow->data()), narrow->size()},
+                     static_cast<uint32_t>(narrow->size()) + terminator);
+        return;
+      }
       Bytes bytes = StoredString(data, 0, stored);
-      uint32_t terminator = stored == PropType::Unicode ? 2 : 1;
-      putStream(bytes, static_cast<uint32_t>(bytes.size()) + terminator);
+      const auto size = static_cast<uint32_t>(bytes.size()) + terminator;
+      putStream(std::move(bytes), size);
       return;
     }
     case PropType::Binary:
     case PropType::Object: {
       const auto& bytes = std::get<mapi::Bytes>(data);
-      putStream(bytes, static_cast<uint32_t>(bytes.size()));
+      borrowStream(bytes, static_cast<uint32_t>(bytes.size()));
       return;
     }
     case PropType::Guid: {

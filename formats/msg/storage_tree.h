@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ class MsgError : public std::runtime_error {
 struct Storage {
   std::optional<mapi::Guid> clsid;
   std::map<std::string, Bytes> streams;
+  // Streams the writer takes as they lie in the message it saves, not copied (a large body or
+  // attachment is then held once); the message must outlive the write. The reader fills only
+  // streams.
+  std::map<std::string, std::span<const uint8_t>> borrowed;
   std::map<std::string, std::unique_ptr<Storage>> storages;
 
   Storage& AddStorage(const std::string& name);

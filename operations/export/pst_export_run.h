@@ -27,7 +27,7 @@
 
 #include "model/item/item_info.h"
 #include "operations/export/export_pst_target.h"
-#include "operations/export/placement_thread.h"
+#include "operations/run/placement_thread.h"
 #include "operations/source/source_folder_tree.h"
 
 class CMailDllLoader;

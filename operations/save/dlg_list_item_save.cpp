@@ -49,6 +49,9 @@ bool CDlgListItemSave::SaveItem(const RunInputs& inputs, const ListRow& row, CQv
   }
   const QString folder = ItemDateFolder(inputs, item);
   QString failure;
+  // Once built and its date read, the record goes: a large body is not held beside the built
+  // item's while the file is written.
+  item.ResetContent();
   const QString path = ItemFilePath(folder, row.subject, eml ? QStringLiteral(".eml") : QStringLiteral(".msg"),
                                     inputs.targetFolder, failure);
   errorText.clear();

@@ -6,10 +6,9 @@
 #include "operations/run/run_reader.h"
 #include "operations/save/item_file_target.h"
 #include "operations/save/item_save_as.h"
+#include "platform/com/dispatch_driver.h"
 #include "platform/com/error_text.h"
 #include "platform/members/outlook.h"
-
-SaveItemsRun::~SaveItemsRun() { com::SafeReleaseDispatch(item_); }
 
 void SaveItemsRun::SetInputs(const SaveItemsInputs& inputs, const ST_ITEM_FILTER* filter) {
   inputs_ = inputs;
@@ -69,19 +68,35 @@ void SaveItemsRun::HandleItem(const ST_GW_ITEM_INFO& item) {
   Pump();
   if (!fetched) return FailItem(item, "read for", errorText);
 
-  com::SafeReleaseDispatch(item_);
-  errorText.clear();
-  if (builder_) builder_->CreateMailInPST(item_, &record, errorText, item.kind == item_kind::kDocumentReference);
-  Pump();
-  if (item_.IsEmpty()) return FailItem(item, "built for", CMailDllLoader::BuildFailureDetail(errorText));
-
-  const QString folder = ItemDateFolder(CurrentTargetFolder(), inputs_.byMessageDate, inputs_.dateFormat, item);
+  // Built and saved on the run's second thread: the window stays live however long a large item
+  // takes, and its own events (Stop, Skip, repaints) are served meanwhile.
+  const QString targetFolder = CurrentTargetFolder();
+  const char* whatFailed = nullptr;
   QString failure;
-  filePath_ = ItemFilePath(folder, item.subject, extension_, inputs_.targetFolder, failure);
-  if (filePath_.isEmpty()) return run_.FailItem(item, failure);
+  worker_.Start([&] {
+    com::DispatchDriver built;
+    QString detail;
+    if (builder_) builder_->CreateMailInPST(built, &record, detail, item.kind == item_kind::kDocumentReference);
+    if (built.IsEmpty()) {
+      whatFailed = "built for";
+      failure = CMailDllLoader::BuildFailureDetail(detail);
+      return;
+    }
+    // Once built, the record goes: a large body is not held beside the built item's while the
+    // file is written.
+    record.ResetContent();
+    const QString folder = ItemDateFolder(targetFolder, inputs_.byMessageDate, inputs_.dateFormat, item);
+    filePath_ = ItemFilePath(folder, item.subject, extension_, inputs_.targetFolder, failure);
+    if (!filePath_.isEmpty() && !SaveItemAsFile(built, filePath_, saveType_, detail)) {
+      whatFailed = "saved as";
+      failure = detail;
+    }
+    // The built item is never kept in the scratch file.
+    com::SafeReleaseDispatch(built);
+  });
+  worker_.Wait();
   Pump();
-  errorText.clear();
-  if (!SaveItemAsFile(item_, filePath_, saveType_, errorText))
-    return FailItem(item, "saved as", errorText);
+  if (whatFailed) return FailItem(item, whatFailed, failure);
+  if (!failure.isEmpty()) return run_.FailItem(item, failure);
   run_.SendRunCounter(RUN_ITEM_PROCESSED);
 }

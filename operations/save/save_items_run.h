@@ -4,8 +4,9 @@
 // its own save-as, as .msg (Unicode) or .eml (RFC 822). Each item counts once in S: filtered out,
 // saved, or failed.
 //
-// Threads: PrepareFolder runs on the run's worker, the rest on the user-interface thread; the
-// current folder is the one thing both use.
+// Threads: PrepareFolder runs on the run's worker, the rest on the user-interface thread, which
+// hands each item's build and save to a second thread and serves its own events until it ends;
+// the current folder is the one thing the run's worker and the user-interface thread share.
 #pragma once
 
 #include <QString>
@@ -14,8 +15,8 @@
 
 #include "model/item/item_info.h"
 #include "operations/run/folder_run.h"
+#include "operations/run/placement_thread.h"
 #include "operations/source/item_filter.h"
-#include "platform/com/dispatch_driver.h"
 
 class CMailDllLoader;
 
@@ -32,8 +33,6 @@ class SaveItemsRun {
  public:
   // The run it counts through and fetches from.
   explicit SaveItemsRun(FolderRun& run) : run_(run) {}
-  // Releases the item built last.
-  ~SaveItemsRun();
   SaveItemsRun(const SaveItemsRun&) = delete;
   SaveItemsRun& operator=(const SaveItemsRun&) = delete;
 
@@ -66,10 +65,10 @@ class SaveItemsRun {
   int32_t saveType_ = 0;
   const ST_ITEM_FILTER* filter_ = nullptr;
   bool pumping_ = false;
-  // The item built last; released before the next build and with the run.
-  com::DispatchDriver item_;
   QString filePath_;
 
   mutable std::mutex folderMutex_;  // guards currentTargetFolder_
   QString currentTargetFolder_;
+  // Builds and saves each item; made last, so it ends before the rest goes.
+  PlacementThread worker_;
 };

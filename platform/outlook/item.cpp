@@ -186,9 +186,13 @@ com::Variant Item::CopyTo(const com::Variant& destination) {
 
 com::Variant Item::SaveAs(const QString& path, int32_t format) {
   if (path.isEmpty()) Raise(QStringLiteral("No file name was given."));
-  const mapi::Message message = data_->ToMessage();
-  WriteMessageFile(path, format == file_format::kRfc822 && IsContact(message.props) ? ContactAsMimeMessage(message) : message,
-                   format);
+  // Lent, not copied: a body or attachments of hundreds of megabytes are held once.
+  data_->LendMessage([&](const mapi::Message& message) {
+    if (format == file_format::kRfc822 && IsContact(message.props))
+      WriteMessageFile(path, ContactAsMimeMessage(message), format);
+    else
+      WriteMessageFile(path, message, format);
+  });
   return {};
 }
 

@@ -180,6 +180,39 @@ TEST(EmlRoundTrip, PythonEmailParserReadsOurFiles) {
   for (const char* line : expected) EXPECT_NE(output.find(line), std::string::npos) << line << output;
 }
 
+// Each list is gathered apart and handed to the message at once: every recipient still lands in
+// its own header in its order, with names that need encoding or quoting whole.
+TEST(EmlRoundTrip, ThousandsOfRecipientsKeepTheirHeadersAndOrder) {
+  mapi::Message message = Note(u"Everyone");
+  message.recipients.clear();
+  std::string expected;
+  const char* headers[] = {"to", "cc", "bcc"};
+  const int32_t kinds[] = {id::kMapiTo, id::kMapiCc, id::kMapiBcc};
+  std::vector<std::string> lists(3);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(10000 + i).substr(1);
+    const std::string name = i % 2 ? "Zo\xc3\xab " + n + ", Sales" : "Person " + n;
+    const std::string address = "p" + n + "@example.com";
+    // A kind other than Cc or Bcc goes to To, as readers take it.
+    const int32_t kind = i % 7 == 6 ? 0 : kinds[i % 3];
+    message.recipients.push_back(Person(mapi::Utf8ToUtf16(name), mapi::Utf8ToUtf16(address), kind));
+    lists[kind == 0 ? 0 : i % 3] += name + " <" + address + ">\n";
+  }
+  message.recipients.push_back(Person(u"", u"", id::kMapiTo));
+  for (int h = 0; h < 3; ++h) expected += std::string(headers[h]) + "\n" + lists[h];
+  const std::string script =
+      "import email, email.header, email.utils, sys\n"
+      "m = email.message_from_binary_file(open(sys.argv[1], 'rb'))\n"
+      "for h in ('to', 'cc', 'bcc'):\n"
+      "    print(h)\n"
+      "    for name, address in email.utils.getaddresses(m.get_all(h, [])):\n"
+      "        print('%s <%s>' % (str(email.header.make_header(email.header.decode_header(name))), address))\n";
+  int status = -1;
+  const std::string output = PythonReads(message, script, status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(output, expected);
+}
+
 // A message kept as a file of type message/rfc822 (GroupWise's "MIME.822") goes out in a transfer
 // encoding a message body allows, so readers see its headers.
 TEST(EmlRoundTrip, MessageFilesKeepTheirHeadersForReaders) {

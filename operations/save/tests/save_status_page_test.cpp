@@ -11,7 +11,16 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -524,6 +533,61 @@ TEST(SaveStatusPage, ItemsThatCannotBeBuiltCountAsFailed) {
   for (const QString& row : w.Rows()) EXPECT_TRUE(row.contains(QRegularExpression("\\|(\\d)\\|0\\|0\\|\\1\\|Failed$"))) << row.toStdString();
   EXPECT_EQ(Tree(w.target).filter(QRegularExpression("\\.msg$")), QStringList());
   EXPECT_EQ(w.sheet->StatusPage()->ItemsProcessedOrFiltered(), w.sheet->StatusPage()->ItemsSeen());
+}
+
+// An item's build and save leave the window's events served: the item's attachment is a pipe
+// that only a timer of the window fills, so the build waits on the window. Were it built on
+// the window's thread, the timer would never fire and a watchdog thread would fill the pipe
+// instead, after a long while.
+TEST(SaveStatusPage, TheWindowIsServedWhileAnItemIsBuiltAndSaved) {
+  for (const bool eml : {false, true}) {
+    SCOPED_TRACE(eml ? "eml" : "msg");
+    SaveWizard w;
+    w.reader.folders = {{"Alice<<GWTAG>>Inbox", {"i1"}}};
+    const QString pipe = w.records + "/fed.bin";
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    const auto fetch = w.reader.fetch;
+    w.reader.fetch = [&](const QString& id, bool contact, CQvGWItem* item, QString& errorText) {
+      if (!fetch(id, contact, item, errorText)) return false;
+      auto attachment = std::make_unique<CQvGWAttachment>();
+      attachment->name = "fed.bin";
+      attachment->savedFilePath = pipe;
+      item->attachments->Add(std::move(attachment));
+      return true;
+    };
+    // Fills the pipe once the build has opened it, with who it was.
+    std::atomic<bool> fed = false;
+    auto feed = [&](const char* who) {
+      const int fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) return false;
+      EXPECT_EQ(::write(fd, who, std::strlen(who)), static_cast<ssize_t>(std::strlen(who)));
+      ::close(fd);
+      return true;
+    };
+    QTimer window;
+    QObject::connect(&window, &QTimer::timeout, [&] {
+      if (!fed && feed("the window")) fed = true;
+    });
+    window.start(5);
+    std::atomic<bool> ended = false;
+    std::thread watchdog([&] {
+      for (int i = 0; i < 3000 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      while (!ended && !fed)
+        if (feed("the watchdog")) fed = true;
+    });
+    w.Run(true, false, eml);
+    ended = true;
+    watchdog.join();
+    const std::string file = (w.target + "/Alice/Inbox/Quarterly report" + (eml ? ".eml" : ".msg")).toStdString();
+    ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(file))) << Tree(w.target).join(' ').toStdString();
+    const mapi::Message message = eml ? mime::ReadEmlFile(file) : msg::ReadMsgFile(file);
+    std::string content = "no attachment";
+    for (const mapi::Attachment& attachment : message.attachments)
+      if (attachment.props.GetString(mapi::id::kAttachLongFilename) == u"fed.bin")
+        if (const mapi::PropValue* data = attachment.props.Get(mapi::id::kAttachDataBin))
+          content.assign(data->As<mapi::Bytes>()->begin(), data->As<mapi::Bytes>()->end());
+    EXPECT_EQ(content, "the window");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The export run page's second thread: it builds and places the fetched items, one after the
-// other in the order they were handed over, while the user-interface thread goes back to the
-// reader for the next.
+// A run page's second thread: it builds the fetched items and places them in the PST file or saves
+// them as files, one after the other in the order they were handed over, while the
+// user-interface thread goes back to the reader for the next or keeps the window live.
 //
 // The thread that makes it (the user-interface thread) never blocks on it: where it waits for
 // jobs to end it serves its own events meanwhile, woken as each job ends, so that the window,

@@ -1,4 +1,4 @@
-#include "operations/export/placement_thread.h"
+#include "operations/run/placement_thread.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
