@@ -47,8 +47,10 @@ void CRunStatusPage::OnInitDialog() {
   }
   grid_->setHeaderLabels(titles);
   ui::SetDesignColumnWidths(*grid_, widths);
-  ui::KeepColumnsInView(*grid_);
   statusColumn_ = columns.size() - 1;
+  ui::FitColumnToTexts(*grid_, statusColumn_, {kRunningText, kCompletedText, kSkippedText, kFailedText, kStoppedText});
+  // However long the folder paths, the sheet keeps its width and its status column in view.
+  ui::ShareWidthAmong(*grid_, {kSourceColumn, kTargetColumn});
   run_.SetCounterRules(CounterRules());
   progressText_ = new QLabel(this);
   progressText_->setObjectName(kProgressTextName);

@@ -217,7 +217,7 @@ TEST(RunStatusPage, WalksCheckedFoldersDepthFirstAndCountsEachItemOnce) {
 }
 
 // Folder paths as the main window's caption shows them, joined by backslashes, and whole however
-// long: the columns widen to them and their tooltips hold them.
+// long: their cells' tooltips hold them where the columns cut them.
 TEST(RunStatusPage, FolderPathsAreShownWholeWithBackslashes) {
   RunWizard wizard;
   const QString longName = QStringLiteral("Archive 2025 of the quarterly board minutes and their appendices");
@@ -226,8 +226,12 @@ TEST(RunStatusPage, FolderPathsAreShownWholeWithBackslashes) {
   wizard.Run();
   const QString path = "Inbox\\" + longName;
   EXPECT_TRUE(wizard.Rows().contains(path + "|T:" + path + "|1|1|0|0|Completed")) << wizard.Rows().join('\n').toStdString();
-  const QStringList cut = ui::testing::CutCells(*wizard.page->Grid());
-  EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+  QStringList tips;
+  for (int r = 0; r < wizard.page->Grid()->topLevelItemCount(); ++r) {
+    const QTreeWidgetItem* row = wizard.page->Grid()->topLevelItem(r);
+    tips << row->toolTip(CRunStatusPage::kSourceColumn) + "|" + row->toolTip(CRunStatusPage::kTargetColumn);
+  }
+  EXPECT_TRUE(tips.contains(path + "|T:" + path)) << tips.join('\n').toStdString();
 }
 
 // Notices that only ask for a pump are never taken for an announcement, a record or not.
