@@ -82,6 +82,8 @@ CMainFrame::CMainFrame(CTidemarkApp& app) : app_(app), captionWindow_(app.GetTit
   // The size the window opens at, as far as the screen has room for it.
   const QSize room = screen() ? screen()->availableGeometry().size() : QSize();
   resize(room.isEmpty() ? kDefaultSize : kDefaultSize.boundedTo(room));
+  // Its frame as well, which a window manager draws only once the window shows.
+  ui::KeepOnScreen(*this);
   layoutRestored_ = RestoreLayout();
   UpdateCommandStates();
   ui::SetMainWindow(this);

@@ -578,7 +578,8 @@ TEST_F(MainFrameTest, NoToTheCloseQuestionKeepsTheWindow) {
 TEST_F(MainFrameTest, LayoutIsSavedOnCloseAndRestoredAtTheNextStart) {
   CMainFrame& first = Start();
   EXPECT_EQ(first.mainSplitter().sizes().first(), 300) << "the folder pane starts 300 wide";
-  first.resize(900, 640);
+  // A size the screen has room for (800x600): the window is kept within the screen.
+  first.resize(720, 520);
   first.mainSplitter().setSizes({220, 680});
   first.rightSplitter().setSizes({150, 400});
   first.action(cmd::kStatusBar)->setChecked(false);
@@ -589,7 +590,7 @@ TEST_F(MainFrameTest, LayoutIsSavedOnCloseAndRestoredAtTheNextStart) {
   Stop();
 
   CMainFrame& second = Start();
-  EXPECT_EQ(second.size(), QSize(900, 640));
+  EXPECT_EQ(second.size(), QSize(720, 520));
   EXPECT_EQ(second.mainSplitter().sizes(), mainSizes);
   EXPECT_EQ(second.rightSplitter().sizes(), rightSizes);
   EXPECT_FALSE(second.statusBar()->isVisible());
