@@ -181,6 +181,20 @@ TEST(QtDialogService, MessageBoxWithoutAnOwnerOpensOverTheWindowInUse) {
   }
 }
 
+// The picker lists a folder in the background, and completes in it only once it has listed it:
+// waits until it has listed that many entries there.
+bool WaitUntilListed(QFileDialog& picker, const QString& folder, int entries) {
+  auto* model = picker.findChild<QFileSystemModel*>();
+  return model && QTest::qWaitFor([&] { return model->rowCount(model->index(folder)) == entries; }, 5000);
+}
+
+// The picker's default button: "Choose".
+QPushButton* AcceptButton(QFileDialog& picker) {
+  for (QPushButton* button : picker.findChildren<QPushButton*>())
+    if (button->isDefault()) return button;
+  return nullptr;
+}
+
 // The folder picker takes the path typed into its field at the first press of its accept button,
 // or of Enter: no list of completions is left open to swallow that press (on a screen the list
 // holds the pointer, and a press outside it only closes it).
@@ -202,23 +216,24 @@ TEST(QtDialogService, FolderPickerTakesTheTypedPathAtTheFirstPress) {
       auto* field = qobject_cast<QLineEdit*>(picker->focusWidget());
       ASSERT_NE(field, nullptr);
       QTest::keyClicks(field, QStringLiteral("demo/"));
-      // The picker lists a folder in the background before it can complete in it.
-      QTest::qWait(300);
+      if (!WaitUntilListed(*picker, QDir(root.path()).filePath("demo"), 3)) {
+        ADD_FAILURE() << "the picker did not list demo";
+        picker->reject();
+        return;
+      }
       QTest::keyClicks(field, QStringLiteral("cach"));
-      QTest::qWait(300);
+      QCoreApplication::sendPostedEvents();
       completed = field->text();
       listOpen = QApplication::activePopupWidget() != nullptr;
       QTest::keyClicks(field, QStringLiteral("ing"));
-      QPushButton* accept = nullptr;
-      for (QPushButton* button : picker->findChildren<QPushButton*>())
-        if (button->isDefault()) accept = button;
+      QPushButton* accept = AcceptButton(*picker);
       ASSERT_NE(accept, nullptr);
       acceptText = accept->text();
       if (enter)
         QTest::keyClick(field, Qt::Key_Return);
       else
         QTest::mouseClick(accept, Qt::LeftButton);
-      QTest::qWait(100);
+      // The press ends the picker at once, or not at all.
       stayedOpen = picker->isVisible();
       if (stayedOpen) picker->reject();
     });
@@ -230,20 +245,6 @@ TEST(QtDialogService, FolderPickerTakesTheTypedPathAtTheFirstPress) {
     EXPECT_EQ(picked.value_or(QString()), QDir(root.path()).filePath("demo/caching"));
   }
   QDir::setCurrent(before);
-}
-
-// The picker lists a folder in the background, and completes in it only once it has listed it:
-// waits until it has listed that many entries there.
-bool WaitUntilListed(QFileDialog& picker, const QString& folder, int entries) {
-  auto* model = picker.findChild<QFileSystemModel*>();
-  return model && QTest::qWaitFor([&] { return model->rowCount(model->index(folder)) == entries; }, 5000);
-}
-
-// The picker's default button: "Choose".
-QPushButton* AcceptButton(QFileDialog& picker) {
-  for (QPushButton* button : picker.findChildren<QPushButton*>())
-    if (button->isDefault()) return button;
-  return nullptr;
 }
 
 // The picker proposes the rest of a folder's name in place, selected. The accept button and
