@@ -5,17 +5,21 @@
 // frames and places the windows in its own time: the checks wait for the state they look at.
 #include <QAbstractButton>
 #include <QDir>
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "common/shown_value.h"
 #include "model/helpers/folder_paths.h"
 #include "operations/attach/save_attach_sheet.h"
 #include "operations/attach/save_attach_status_page.h"
@@ -134,6 +138,79 @@ TEST(SmallScreen, SaveSheetsKeepTheirWidthAndStayOnTheScreenWhateverTheFolderAnd
         EXPECT_EQ(ui::WindowFrame(*sheet).width(), runPageWidth) << "the run page's width follows the texts";
       }
     }
+  }
+}
+
+// A row's tooltip names each failed item by its reason, which quotes the item's subject: the
+// subject is not quoted again before it. Shown under the pointer, the tooltip wraps within the
+// screen however long its lines.
+TEST(SmallScreen, AFailedItemsToolTipWrapsWithinTheScreenAndLeadsWithTheReason) {
+  const struct {
+    const char* name;
+    QString subject;
+  } cases[] = {
+      {"words", ("Board 2025: " + QString("minutes of the quarterly meeting ").repeated(8)).left(kShownValueLength)},
+      {"one long word", "Unbroken" + QString(kShownValueLength - 8, u'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeMainFolderTree main;
+    QTreeWidgetItem* inbox = main.AddFolder(main.AddMailbox("Alice Archer"), "Inbox");
+    main.setCurrentItem(inbox);
+    QTemporaryDir temp;
+    ui::ScriptedDialogService dialogs;
+    ui::ScopedDialogService useDialogs(dialogs);
+    ScriptedRunReader reader;
+    reader.folders = {{"Alice Archer<<GWTAG>>Inbox", {"a1"}}};
+    reader.describe = [&](const QString& id) {
+      ST_GW_ITEM_INFO item;
+      item.itemId = id;
+      item.subject = c.subject;
+      return item;
+    };
+    const QString readerText = QStringLiteral(
+                                   "The message \"%1\" cannot be read: its subject is 70033 bytes long, more than the "
+                                   "65536 that can be read.")
+                                   .arg(c.subject);
+    reader.fetch = [&](const QString&, bool, CQvGWItem*, QString& errorText) {
+      errorText = readerText;
+      return false;
+    };
+    CSaveSheet sheet;
+    sheet.StatusPage()->SetReader(&reader);
+    sheet.SetMainWindow(main.Links());
+    sheet.show();
+    HandlePostedMessages();
+    // The target page.
+    sheet.SetActivePage(2);
+    dialogs.AnswerFolder(temp.path());
+    sheet.findChild<QAbstractButton*>(QStringLiteral("ctl1126"))->click();
+    sheet.findChild<QAbstractButton*>(ui::kNextButtonName)->click();
+    ASSERT_EQ(sheet.GetActiveIndex(), 3) << dialogs.messageTexts().join('/').toStdString();
+    CSaveStatusPage* run = sheet.StatusPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->IsCompleted(); }, 20000));
+    HandlePostedMessages();
+
+    QTreeWidget* grid = run->Grid();
+    ASSERT_EQ(grid->topLevelItemCount(), 1);
+    const int status = grid->columnCount() - 1;
+    const QStringList lines = grid->topLevelItem(0)->toolTip(status).split('\n');
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[1].startsWith("The item could not be read")) << lines[1].toStdString();
+    EXPECT_EQ(lines[1].count(c.subject.left(8)), 1) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("more than the 65536 that can be read.")) << lines[1].toStdString();
+
+    const QRect cell = grid->visualRect(grid->model()->index(0, status));
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(grid->viewport(), &hover);
+    QWidget* tip = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->objectName() == "qtooltip_label" && window->isVisible()) tip = window;
+    ASSERT_NE(tip, nullptr) << "no tooltip shown";
+    const QRect room = tip->screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(tip->geometry())) << tip->width() << "x" << tip->height() << " at " << tip->x() << ","
+                                                << tip->y();
+    QToolTip::hideText();
   }
 }
 

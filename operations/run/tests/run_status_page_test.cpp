@@ -393,7 +393,7 @@ TEST(RunStatusPage, ARowsToolTipNamesItsFailedItemsAndWhatAStopLeft) {
   const QTreeWidget& grid = *wizard.page->Grid();
   for (int column = 2; column <= 6; ++column) {
     EXPECT_EQ(grid.topLevelItem(1)->toolTip(column),
-              "2 of its 4 items were not exported.\n\"Subject of a1\": The item could not be read for the PST file: damaged");
+              "2 of its 4 items were not exported.\nThe item could not be read for the PST file: damaged (\"Subject of a1\")");
     EXPECT_EQ(grid.topLevelItem(0)->toolTip(column), column == 6 ? "Completed" : "");
   }
   EXPECT_EQ(wizard.LastMessage(),

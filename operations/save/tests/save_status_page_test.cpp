@@ -276,8 +276,8 @@ TEST(SaveStatusPage, ItemsThatCannotBeReadBuiltOrSavedCountAsFailed) {
       w.sheet->StatusPage()->Grid()->topLevelItem(2)->toolTip(CSaveStatusPage::kFailedColumn).split('\n');
   ASSERT_EQ(tip.size(), 3) << tip.join('\n').toStdString();
   EXPECT_EQ(tip[0], "Completed");
-  EXPECT_EQ(tip[1], "\"\": The item could not be read for a .msg file: The item cannot be opened");
-  EXPECT_TRUE(tip[2].startsWith("\"\": The item could not be saved as a .msg file: ")) << tip[2].toStdString();
+  EXPECT_EQ(tip[1], "The item could not be read for a .msg file: The item cannot be opened (\"\")");
+  EXPECT_TRUE(tip[2].startsWith("The item could not be saved as a .msg file: ")) << tip[2].toStdString();
 }
 
 // On a disk that fills, items too large for the room left fail and leave no file, and each file
@@ -307,8 +307,10 @@ TEST(SaveStatusPage, OnAFullDiskFailedItemsLeaveNoFileAndTheFilesThereAreWhole) 
     const QStringList tip =
         w.sheet->StatusPage()->Grid()->topLevelItem(0)->toolTip(CSaveStatusPage::kFailedColumn).split('\n');
     ASSERT_EQ(tip.size(), 3) << tip.join('\n').toStdString();
-    EXPECT_TRUE(tip[1].startsWith("\"Large\": The item could not be saved as ")) << tip[1].toStdString();
-    EXPECT_TRUE(tip[2].startsWith("\"Also large\": The item could not be saved as ")) << tip[2].toStdString();
+    EXPECT_TRUE(tip[1].startsWith("The item could not be saved as ")) << tip[1].toStdString();
+    EXPECT_TRUE(tip[1].endsWith(" (\"Large\")")) << tip[1].toStdString();
+    EXPECT_TRUE(tip[2].startsWith("The item could not be saved as ")) << tip[2].toStdString();
+    EXPECT_TRUE(tip[2].endsWith(" (\"Also large\")")) << tip[2].toStdString();
 
     QStringList subjects;
     for (const QString& name : Tree(w.target)) {
