@@ -4,6 +4,7 @@
 // keep it.
 #pragma once
 
+#include <QByteArray>
 #include <QRect>
 
 class QWidget;
