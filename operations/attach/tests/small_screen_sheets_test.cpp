@@ -4,8 +4,8 @@
 // whatever the folder and the target. Run on a screen with and without a window manager, which
 // frames and places the windows in its own time: the checks wait for the state they look at.
 #include <QAbstractButton>
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPushButton>
