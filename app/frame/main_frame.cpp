@@ -83,6 +83,8 @@ CMainFrame::CMainFrame(CTidemarkApp& app) : app_(app), captionWindow_(app.GetTit
   const QSize room = screen() ? screen()->availableGeometry().size() : QSize();
   resize(room.isEmpty() ? kDefaultSize : kDefaultSize.boundedTo(room));
   previewWork_.setMaxThreadCount(1);
+  // Its frame as well, which a window manager draws only once the window shows.
+  ui::KeepOnScreen(*this);
   layoutRestored_ = RestoreLayout();
   UpdateCommandStates();
   ui::SetMainWindow(this);

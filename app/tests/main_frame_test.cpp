@@ -356,11 +356,14 @@ TEST_F(MainFrameTest, HeaderClicksSortAscendingThenDescending) {
 
 // Dates sort by the moment they name, whatever their weekday, year or half of the day, with the
 // rows without a date first; From and Subject as the user's locale orders words, letter case and
-// accents aside from their place. Descending is the reverse.
+// accents aside from their place, and as the root collation does without a language (the C
+// locale, where a program started under C.UTF-8 runs). Descending is the reverse.
 TEST_F(MainFrameTest, ColumnsSortDatesByMomentAndTextsAsTheLocaleDoes) {
   CMainFrame& frame = Start();
   CQvItemList& grid = frame.itemView().grid();
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+  SCOPED_TRACE(locale.name().toStdString());
+  QLocale::setDefault(locale);
   const struct {
     const char* name;
     int column;
@@ -381,6 +384,10 @@ TEST_F(MainFrameTest, ColumnsSortDatesByMomentAndTextsAsTheLocaleDoes) {
         "Mon 01/06/2025 01:00 PM"},
        {4, 3, 0, 2, 1}},
       {"senders", itemgrid::kFrom, {"alice", "Bob", "carol", "Dave", "\u00c9mile", "zed"}, {3, 5, 1, 4, 0, 2}},
+      {"senders with letters beyond ASCII",
+       itemgrid::kFrom,
+       {"\u00c4rla", "\u00c5sa", "Bob", "\u00c7elik", "\u00c9mile", "\u0141ukasz", "Mona", "\u00d6zil", "Zoe"},
+       {8, 4, 0, 6, 2, 7, 1, 5, 3}},
       {"subjects", itemgrid::kSubject, {"apple", "Banana", "\u00e9clair", "Fig", "grape"}, {4, 2, 3, 0, 1}},
   };
   for (const auto& c : cases) {
@@ -402,6 +409,7 @@ TEST_F(MainFrameTest, ColumnsSortDatesByMomentAndTextsAsTheLocaleDoes) {
     ClickHeader(grid, c.column);
     QStringList descending(c.texts.rbegin(), c.texts.rend());
     EXPECT_EQ(shown(), descending);
+  }
   }
   QLocale::setDefault(QLocale::c());
 }
@@ -578,7 +586,8 @@ TEST_F(MainFrameTest, NoToTheCloseQuestionKeepsTheWindow) {
 TEST_F(MainFrameTest, LayoutIsSavedOnCloseAndRestoredAtTheNextStart) {
   CMainFrame& first = Start();
   EXPECT_EQ(first.mainSplitter().sizes().first(), 300) << "the folder pane starts 300 wide";
-  first.resize(900, 640);
+  // A size the screen has room for (800x600): the window is kept within the screen.
+  first.resize(720, 520);
   first.mainSplitter().setSizes({220, 680});
   first.rightSplitter().setSizes({150, 400});
   first.action(cmd::kStatusBar)->setChecked(false);
@@ -589,7 +598,7 @@ TEST_F(MainFrameTest, LayoutIsSavedOnCloseAndRestoredAtTheNextStart) {
   Stop();
 
   CMainFrame& second = Start();
-  EXPECT_EQ(second.size(), QSize(900, 640));
+  EXPECT_EQ(second.size(), QSize(720, 520));
   EXPECT_EQ(second.mainSplitter().sizes(), mainSizes);
   EXPECT_EQ(second.rightSplitter().sizes(), rightSizes);
   EXPECT_FALSE(second.statusBar()->isVisible());

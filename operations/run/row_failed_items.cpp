@@ -6,8 +6,12 @@
 
 void RowFailedItems::Add(const QString& subject, const QString& reason) {
   ++count_;
-  if (named_.size() < kNamedItems)
-    named_ << QStringLiteral("\"%1\": %2").arg(OnOneLine(ShownValue(subject)), OnOneLine(ShownValue(reason)));
+  if (named_.size() >= kNamedItems) return;
+  const QString quotedSubject = u'"' + OnOneLine(ShownValue(subject)) + u'"';
+  QString line = OnOneLine(ShownValue(reason));
+  // A reason that names the item (the reader's texts quote the subject) is not told it again.
+  if (!OnOneLine(reason).contains(quotedSubject)) line += QStringLiteral(" (%1)").arg(quotedSubject);
+  named_ << line;
 }
 
 void RowFailedItems::Clear() {

@@ -1,4 +1,4 @@
-// The items of one folder row that failed, as the row's tooltip names them: subject and reason,
+// The items of one folder row that failed, as the row's tooltip names them: reason and subject,
 // one a line, as many as a tooltip can show, then how many more there were. The run's log holds
 // them all.
 #pragma once
@@ -14,7 +14,8 @@ class RowFailedItems {
   void Add(const QString& subject, const QString& reason);
   void Clear();
 
-  // '"Subject": reason' per named item, then "and N more"; empty without failed items.
+  // 'reason ("Subject")' per named item, the subject left out where the reason quotes it, then
+  // "and N more"; empty without failed items.
   QString Text() const;
 
  private:

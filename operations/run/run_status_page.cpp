@@ -14,6 +14,7 @@
 #include "operations/source/source_folder_page.h"
 #include "platform/ui/dialog_service.h"
 #include "platform/ui/report_columns.h"
+#include "platform/ui/wrapped_tool_tips.h"
 
 namespace {
 
@@ -47,8 +48,11 @@ void CRunStatusPage::OnInitDialog() {
   }
   grid_->setHeaderLabels(titles);
   ui::SetDesignColumnWidths(*grid_, widths);
-  ui::KeepColumnsInView(*grid_);
   statusColumn_ = columns.size() - 1;
+  ui::FitColumnToTexts(*grid_, statusColumn_, {kRunningText, kCompletedText, kSkippedText, kFailedText, kStoppedText});
+  // However long the folder paths, the sheet keeps its width and its status column in view.
+  ui::ShareWidthAmong(*grid_, {kSourceColumn, kTargetColumn});
+  ui::WrapCellToolTips(*grid_);
   run_.SetCounterRules(CounterRules());
   progressText_ = new QLabel(this);
   progressText_->setObjectName(kProgressTextName);

@@ -71,7 +71,8 @@ QWidget* OwnerOrWindowInUse(QWidget* owner) {
 // the first press of the accept button (or a click anywhere) only to close itself, so the typed
 // path would not be taken until a second press. The completion follows the typed text selected,
 // as a proposal: a press of the accept button or of Enter takes what was typed, and the user takes
-// the proposal by moving to its end first (or by typing it out).
+// the proposal by letting go of its selection in the field (a click in it, an arrow key, End) or by
+// typing it out. What is taken is always what the field shows.
 class FolderPicker final : public QFileDialog {
  public:
   FolderPicker(QWidget* owner, const QString& title) : QFileDialog(owner, title) {
@@ -89,6 +90,12 @@ class FolderPicker final : public QFileDialog {
       connect(completer, qOverload<const QString&>(&QCompleter::highlighted), field, [this, field] {
         QMetaObject::invokeMethod(field, [this, field] { NoteProposal(*field); }, Qt::QueuedConnection);
       });
+      // The user's own click or key in the field that lets go of the proposal's selection takes
+      // the proposal, whole or as far as it was edited; a press elsewhere, which takes the focus,
+      // does not.
+      connect(field, &QLineEdit::selectionChanged, this, [this, field] {
+        if (field->hasFocus() && !ShowsProposalSelected(*field)) proposals_.remove(field);
+      });
       field->installEventFilter(this);
     }
   }
@@ -97,9 +104,7 @@ class FolderPicker final : public QFileDialog {
     if (event->type() == QEvent::KeyPress) {
       auto* field = qobject_cast<QLineEdit*>(watched);
       const int key = static_cast<QKeyEvent*>(event)->key();
-      // End or Right takes the proposal, as in any field that completes in place; Enter takes
-      // what was typed, before the field sees it.
-      if (key == Qt::Key_End || key == Qt::Key_Right) proposals_.remove(watched);
+      // Enter takes what was typed, before the field sees it.
       if (field && (key == Qt::Key_Return || key == Qt::Key_Enter)) DropProposal(*field);
     }
     return QFileDialog::eventFilter(watched, event);
@@ -126,6 +131,13 @@ class FolderPicker final : public QFileDialog {
     for (QAbstractItemView* list : findChildren<QAbstractItemView*>())
       if (list->selectionModel()) list->selectionModel()->clearSelection();
     field.setText(typed);
+  }
+
+  // The field shows its proposal as it was given: the typed text, and the rest selected.
+  bool ShowsProposalSelected(const QLineEdit& field) const {
+    const auto proposal = proposals_.constFind(&field);
+    return proposal != proposals_.cend() && field.text() == proposal->text &&
+           field.selectionStart() == proposal->typedLength && field.selectionEnd() == field.text().size();
   }
 
   void NoteProposal(QLineEdit& field) {

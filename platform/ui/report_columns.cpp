@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/window_frame.h"
 #include "platform/ui/window_placement.h"
 
 namespace ui {
@@ -56,7 +57,7 @@ void FitGridToColumns(QTreeView& grid) {
   const bool onScreen = grid.isVisible() && screen;
   if (onScreen) {
     // A window wider than the screen would hide the very columns it grew for.
-    wanted = std::min(wanted, screen->availableGeometry().width() - (window->frameGeometry().width() - grid.width()));
+    wanted = std::min(wanted, screen->availableGeometry().width() - (WindowFrame(*window).width() - grid.width()));
   }
   grid.setMinimumWidth(std::max(wanted, 0));
   if (!onScreen) return;
@@ -96,11 +97,34 @@ void KeepColumnsInView(QTreeView& grid) {
   new ColumnsInViewKeeper(grid);
 }
 
+void FitColumnToTexts(QTreeView& grid, int column, const QStringList& texts) {
+  // The margins a view's cell puts on either side of its text.
+  const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+  int needed = 0;
+  for (const QString& text : texts) needed = std::max(needed, grid.fontMetrics().horizontalAdvance(text) + margins);
+  QHeaderView* header = grid.header();
+  if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
+}
+
+void ShareWidthAmong(QTreeView& grid, const QList<int>& sharingColumns) {
+  QHeaderView* header = grid.header();
+  header->setStretchLastSection(false);
+  int columnsWidth = 0;
+  for (int column = 0; column < header->count(); ++column) {
+    if (header->isSectionHidden(column)) continue;
+    columnsWidth += header->sectionSize(column);
+    header->setSectionResizeMode(column, sharingColumns.contains(column) ? QHeaderView::Stretch : QHeaderView::Fixed);
+  }
+  grid.setTextElideMode(Qt::ElideMiddle);
+  const int scrollBar = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+  grid.setMinimumWidth(columnsWidth + 2 * grid.frameWidth() + scrollBar);
+}
+
 void ShowWholeCellText(QTreeWidgetItem& row, int column, const QString& text) {
   row.setText(column, text);
   row.setToolTip(column, text);
   QTreeWidget* grid = row.treeWidget();
-  if (!grid) return;
+  if (!grid || grid->header()->sectionResizeMode(column) != QHeaderView::Interactive) return;
   int needed = grid->sizeHintForIndex(grid->indexFromItem(&row, column)).width();
   if (column == 0) {
     int depth = grid->rootIsDecorated() ? 1 : 0;

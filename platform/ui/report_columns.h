@@ -5,9 +5,11 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 class QFontMetricsF;
 class QString;
+
 class QTreeView;
 class QTreeWidgetItem;
 
@@ -36,8 +38,18 @@ void SetDesignColumnWidths(QTreeView& grid, const QList<int>& designWidths);
 // the widths they are given (the last one no longer stretches). For grids whose window may grow.
 void KeepColumnsInView(QTreeView& grid);
 
-// Puts the text in the row's cell whole: the column widens to it (never narrows), and the cell's
-// tooltip holds it for when the column is narrowed again or the grid scrolls it out of view.
+// Widens the column, if need be, to the widest of the texts as its cells show them.
+void FitColumnToTexts(QTreeView& grid, int column, const QStringList& texts);
+
+// For a grid whose window keeps its width whatever the texts: the columns named share the width
+// that the others leave, which keep theirs; a text wider than its cell is cut in its middle with
+// an ellipsis (ShowWholeCellText puts it whole in the cell's tooltip). The grid is never narrower
+// than every column at its present width, so that the last one is always in view.
+void ShareWidthAmong(QTreeView& grid, const QList<int>& sharingColumns);
+
+// Puts the text in the row's cell whole: a column the user sizes widens to it (never narrows), and
+// the cell's tooltip holds it for when the column is narrowed again, the grid scrolls it out of
+// view or the column's width is fixed or shared (ShareWidthAmong).
 void ShowWholeCellText(QTreeWidgetItem& row, int column, const QString& text);
 
 }  // namespace ui

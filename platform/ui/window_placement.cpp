@@ -1,5 +1,6 @@
 #include "platform/ui/window_placement.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -7,35 +8,47 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/ui/window_frame.h"
+
 namespace ui {
 namespace {
-
-// Resizes and moves the window so that its frame becomes `placed`; the frame's decorations keep
-// their size.
-void SetFrame(QWidget& window, const QRect& frame, const QRect& placed) {
-  if (placed.size() != frame.size()) window.resize(window.size() - (frame.size() - placed.size()));
-  if (placed.topLeft() != frame.topLeft()) window.move(placed.topLeft());
-}
 
 QPointer<QWidget>& MainWindow() {
   static QPointer<QWidget> window;
   return window;
 }
 
-class OnScreenKeeper : public QObject {
+// Under a window manager the window's frame is known only once the manager has framed the window
+// (it then sets a property on the window), and the manager places and moves the window in its own
+// time: the keeper looks again at each of these, not only when the program resizes the window.
+class OnScreenKeeper : public QObject, public QAbstractNativeEventFilter {
  public:
   explicit OnScreenKeeper(QWidget& window) : QObject(&window), window_(window) {
     setObjectName(QStringLiteral("OnScreenKeeper"));
     window.installEventFilter(this);
+    QCoreApplication::instance()->installNativeEventFilter(this);
   }
 
   bool eventFilter(QObject*, QEvent* event) override {
     // A window that is not shown yet is placed when it opens.
-    if (event->type() == QEvent::Resize && window_.isVisible()) MoveWithinScreen(window_);
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) Keep();
+    return false;
+  }
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    // Looked at once Qt has taken the change in.
+    if (IsWindowPropertyNotice(window_, eventType, message))
+      QMetaObject::invokeMethod(this, [this] { Keep(); }, Qt::QueuedConnection);
     return false;
   }
 
  private:
+  void Keep() {
+    const QScreen* screen = window_.screen();
+    if (window_.isVisible() && screen && !screen->availableGeometry().contains(WindowFrame(window_)))
+      MoveWithinScreen(window_);
+  }
+
   QWidget& window_;
 };
 
@@ -74,15 +87,13 @@ void CentreOver(QWidget& window, const QWidget* owner) {
   const QScreen* screen = ownerWindow ? ownerWindow->screen() : window.screen();
   if (!screen) return;
   const QRect room = screen->availableGeometry();
-  const QRect frame = window.frameGeometry();
-  SetFrame(window, frame, FrameCentredOver(ownerWindow ? ownerWindow->frameGeometry() : room, frame.size(), room));
+  SetWindowFrame(window, FrameCentredOver(ownerWindow ? WindowFrame(*ownerWindow) : room, WindowFrame(window).size(), room));
 }
 
 void MoveWithinScreen(QWidget& window) {
   const QScreen* screen = window.screen();
   if (!screen) return;
-  const QRect frame = window.frameGeometry();
-  SetFrame(window, frame, FrameWithin(frame, screen->availableGeometry()));
+  SetWindowFrame(window, FrameWithin(WindowFrame(window), screen->availableGeometry()));
 }
 
 void KeepOnScreen(QWidget& window) {

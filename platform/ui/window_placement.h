@@ -33,9 +33,9 @@ void CentreOver(QWidget& window, const QWidget* owner);
 // (as far as its minimum size lets) when it is larger than that area.
 void MoveWithinScreen(QWidget& window);
 
-// From now on the top-level window is moved back within its screen whenever it grows, whatever
-// made it grow (a layout, a column, the program). Asking again for the same window changes
-// nothing.
+// From now on the top-level window is moved back within its screen whenever it grows or its frame
+// crosses the screen's edge, whatever made it (a layout, a column, the program, the window
+// manager framing or placing it, the user). Asking again for the same window changes nothing.
 void KeepOnScreen(QWidget& window);
 
 }  // namespace ui

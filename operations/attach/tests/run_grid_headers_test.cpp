@@ -1,7 +1,6 @@
 // The run pages' grids show their whole header texts in this platform's font, whose letters are
 // wider than those of the font their design widths were chosen for, and every column at once.
 #include <QCoreApplication>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <functional>
@@ -31,18 +30,12 @@ TEST(RunPageGrids, HeaderTextsAreWholeAndEveryColumnInView) {
     page->OnInitDialog();
     const QStringList cut = ui::testing::CutHeaders(*page->Grid());
     EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
-    // At its smallest the page still shows every column: the sheet widens rather than scroll, as
-    // far as the screen has room.
-    const int needed = page->minimumSizeHint().width();
+    // At its smallest the page still shows every column whole: the folder columns share what
+    // the others leave.
     page->resize(page->minimumSizeHint());
     page->show();
     QCoreApplication::processEvents();
-    const int room = page->screen()->availableGeometry().width();
-    if (needed + page->frameGeometry().width() - page->width() <= room) {
-      EXPECT_EQ(page->Grid()->horizontalScrollBar()->maximum(), 0) << page->width() << " pixels wide";
-    } else {
-      EXPECT_EQ(page->frameGeometry().width(), room) << needed << " pixels needed";
-    }
+    EXPECT_EQ(page->Grid()->horizontalScrollBar()->maximum(), 0) << page->width() << " pixels wide";
   }
 }
 

@@ -230,7 +230,7 @@ TEST(SaveAttachStatusPage, AnUnflaggedItemThatCannotBeReadCountsAsTriedAndFailed
   EXPECT_EQ(w.page->ItemsProcessedOrFiltered(), 1);
   EXPECT_EQ(w.dialogs.messages().last().text, "Process completed with 1 folder and 2 items failed.");
   EXPECT_EQ(w.page->Grid()->topLevelItem(1)->toolTip(CSaveAttachStatusPage::kStatusColumn),
-            "Failed\n\"Broken too\": The item could not be read for its attachment files: The item cannot be opened");
+            "Failed\nThe item could not be read for its attachment files: The item cannot be opened (\"Broken too\")");
 }
 
 // A stop that comes while an item is fetched cuts the fetch short: that item fails nothing, with

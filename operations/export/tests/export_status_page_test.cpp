@@ -184,9 +184,9 @@ TEST(ExportStatusPage, FailedItemsAreNamedWithWhatTheRunWasDoing) {
   wizard.Run();
   EXPECT_EQ(wizard.Rows(), QStringList({"Calendar|Calendar|2|2|0|2|Failed", "Inbox|Inbox|3|1|0|2|Completed"}));
   const QString saveFailure = "The item could not be saved in the PST file: No space left on device";
-  const QStringList calendar = {"\"Subject c1\": " + saveFailure, "\"Subject c2\": " + saveFailure};
-  const QStringList inbox = {"\"Subject e2\": The item could not be read for the PST file: The item cannot be opened",
-                             "\"Subject n3\": The item could not be built for the PST file."};
+  const QStringList calendar = {saveFailure + " (\"Subject c1\")", saveFailure + " (\"Subject c2\")"};
+  const QStringList inbox = {"The item could not be read for the PST file: The item cannot be opened (\"Subject e2\")",
+                             "The item could not be built for the PST file. (\"Subject n3\")"};
   const QTreeWidget& grid = *wizard.sheet->StatusPage()->Grid();
   EXPECT_EQ(grid.topLevelItem(0)->toolTip(CExportStatusPage::kStatusColumn), ("Failed\n" + calendar.join('\n')));
   EXPECT_EQ(grid.topLevelItem(1)->toolTip(CExportStatusPage::kFailedColumn), ("Completed\n" + inbox.join('\n')));
@@ -199,10 +199,13 @@ TEST(ExportStatusPage, FailedItemsAreNamedWithWhatTheRunWasDoing) {
   EXPECT_EQ(lines[0], "Export Item in PST");
   EXPECT_TRUE(lines[1].startsWith("Started ")) << lines[1].toStdString();
   EXPECT_EQ(lines.mid(2, 5),
-            QStringList({"Item failed in \"Acme\\Calendar\", subject " + calendar[0],
-                         "Item failed in \"Acme\\Calendar\", subject " + calendar[1], "Folder \"Acme\\Calendar\" failed",
-                         "Item failed in \"Acme\\Inbox\", subject " + inbox[0],
-                         "Item failed in \"Acme\\Inbox\", subject " + inbox[1]}));
+            QStringList({"Item failed in \"Acme\\Calendar\", subject \"Subject c1\": " + saveFailure,
+                         "Item failed in \"Acme\\Calendar\", subject \"Subject c2\": " + saveFailure,
+                         "Folder \"Acme\\Calendar\" failed",
+                         "Item failed in \"Acme\\Inbox\", subject \"Subject e2\": The item could not be read for the PST "
+                         "file: The item cannot be opened",
+                         "Item failed in \"Acme\\Inbox\", subject \"Subject n3\": The item could not be built for the PST "
+                         "file."}));
   EXPECT_TRUE(lines[7].endsWith(": Process completed with 1 folder and 4 items failed.")) << lines[7].toStdString();
 }
 

@@ -117,7 +117,7 @@ TEST_F(LiveStatusPageTest, ItemsLandInTheirFoldersAndAFolderWithoutTargetTakesNo
   const QStringList kelp = statusTips_[1].split('\n');
   ASSERT_EQ(kelp.size(), 2) << statusTips_[1].toStdString();
   EXPECT_EQ(kelp[0], "The target folder \"Kelp\" could not be opened in the Exchange mailbox: Problem to access the folder.");
-  EXPECT_EQ(kelp[1], "\"\": " + kelp[0]);
+  EXPECT_EQ(kelp[1], kelp[0] + " (\"\")");
 
   const QStringList lines = targets::testing::DescribeFile(StoreFile(QStringLiteral("mailbox")).toStdString()).filter("run-a ");
   EXPECT_EQ(lines, QStringList({"Inbox: run-a i1", "Inbox: run-a i2", "Projects: run-a p1"}));

@@ -529,7 +529,8 @@ class MultiRunTest : public MultiWizardTest {
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet_->StatusPage()->IsCompleted(); }, 60000));
     HandlePostedMessages();
     grid_ = Grid();
-    cutCells_ = ui::testing::CutCells(*sheet_->StatusPage()->Grid());
+    // The run's grid keeps its width: what it cuts, its tooltips hold.
+    cutCells_ = ui::testing::CutCells(*sheet_->StatusPage()->Grid(), true);
     seen_ = sheet_->StatusPage()->ItemsSeen();
     // The stores as a crash of Tidemark right after the result would leave them.
     for (const char* account : {"bob", "alice"}) {

@@ -448,7 +448,7 @@ TEST(FolderRun, AReaderGoneMidRunAccountsForEveryFolderItLeaves) {
             "exported.");
 }
 
-// Each failed item is named on its own folder's row, subject and reason, as many as the tooltip
+// Each failed item is named on its own folder's row, reason and subject, as many as the tooltip
 // shows and then how many more; the log holds every one with its folder, the folders that did not
 // complete and the end.
 TEST(FolderRun, FailedItemsAreNamedOnTheirRowAndAllOfThemInTheLog) {
@@ -468,10 +468,10 @@ TEST(FolderRun, FailedItemsAreNamedOnTheirRowAndAllOfThemInTheLog) {
 
   QStringList named = fixture.view.failedItems[0].split('\n');
   ASSERT_EQ(named.size(), RowFailedItems::kNamedItems + 1);
-  EXPECT_EQ(named.first(), "\"Re: failed1 second line\": Cannot take failed1");
-  EXPECT_EQ(named[RowFailedItems::kNamedItems - 1], "\"Re: failed10\": Cannot take failed10");
+  EXPECT_EQ(named.first(), "Cannot take failed1 (\"Re: failed1 second line\")");
+  EXPECT_EQ(named[RowFailedItems::kNamedItems - 1], "Cannot take failed10 (\"Re: failed10\")");
   EXPECT_EQ(named.last(), "and 2 more");
-  EXPECT_EQ(fixture.view.failedItems[1], "\"Re: failedOld\": Cannot take failedOld");
+  EXPECT_EQ(fixture.view.failedItems[1], "Cannot take failedOld (\"Re: failedOld\")");
 
   QFile log(fixture.run.LogPath());
   ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << fixture.run.LogPath().toStdString();

@@ -224,7 +224,7 @@ TEST(RunStatusPage, WalksCheckedFoldersDepthFirstAndCountsEachItemOnce) {
 }
 
 // Folder paths as the main window's caption shows them, joined by backslashes, and whole however
-// long: the columns widen to them and their tooltips hold them.
+// long: their cells' tooltips hold them where the columns cut them.
 TEST(RunStatusPage, FolderPathsAreShownWholeWithBackslashes) {
   RunWizard wizard;
   const QString longName = QStringLiteral("Archive 2025 of the quarterly board minutes and their appendices");
@@ -233,8 +233,12 @@ TEST(RunStatusPage, FolderPathsAreShownWholeWithBackslashes) {
   wizard.Run();
   const QString path = "Inbox\\" + longName;
   EXPECT_TRUE(wizard.Rows().contains(path + "|T:" + path + "|1|1|0|0|Completed")) << wizard.Rows().join('\n').toStdString();
-  const QStringList cut = ui::testing::CutCells(*wizard.page->Grid());
-  EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+  QStringList tips;
+  for (int r = 0; r < wizard.page->Grid()->topLevelItemCount(); ++r) {
+    const QTreeWidgetItem* row = wizard.page->Grid()->topLevelItem(r);
+    tips << row->toolTip(CRunStatusPage::kSourceColumn) + "|" + row->toolTip(CRunStatusPage::kTargetColumn);
+  }
+  EXPECT_TRUE(tips.contains(path + "|T:" + path)) << tips.join('\n').toStdString();
 }
 
 // Notices that only ask for a pump are never taken for an announcement, a record or not.
@@ -397,7 +401,7 @@ TEST(RunStatusPage, ARowsToolTipNamesItsFailedItemsAndWhatAStopLeft) {
   const QTreeWidget& grid = *wizard.page->Grid();
   for (int column = 2; column <= 6; ++column) {
     EXPECT_EQ(grid.topLevelItem(1)->toolTip(column),
-              "2 of its 4 items were not exported.\n\"Subject of a1\": The item could not be read for the PST file: damaged");
+              "2 of its 4 items were not exported.\nThe item could not be read for the PST file: damaged (\"Subject of a1\")");
     EXPECT_EQ(grid.topLevelItem(0)->toolTip(column), column == 6 ? "Completed" : "");
   }
   EXPECT_EQ(wizard.LastMessage(),

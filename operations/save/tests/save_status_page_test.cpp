@@ -287,9 +287,10 @@ TEST(SaveStatusPage, ItemsThatCannotBeReadBuiltOrSavedCountAsFailed) {
       w.sheet->StatusPage()->Grid()->topLevelItem(2)->toolTip(CSaveStatusPage::kFailedColumn).split('\n');
   ASSERT_EQ(tip.size(), 3) << tip.join('\n').toStdString();
   EXPECT_EQ(tip[0], "Completed");
-  EXPECT_EQ(tip[1], "\"\": The item could not be read for a .msg file: The item cannot be opened");
-  EXPECT_EQ(tip[2], "\"\": The folder \"" + w.target +
-                        "/Unknown Date\" could not be made: something that is not a folder has its name.");
+  EXPECT_EQ(tip[1], "The item could not be read for a .msg file: The item cannot be opened (\"\")");
+  EXPECT_TRUE(tip[2].startsWith("The folder \"" + w.target +
+                                "/Unknown Date\" could not be made: something that is not a folder has its name."))
+      << tip[2].toStdString();
 }
 
 // Each folder's reader path, as the wizard asks for it: the mailbox, then each level by its name
@@ -468,8 +469,10 @@ TEST(SaveStatusPage, OnAFullDiskFailedItemsLeaveNoFileAndTheFilesThereAreWhole) 
     const QStringList tip =
         w.sheet->StatusPage()->Grid()->topLevelItem(0)->toolTip(CSaveStatusPage::kFailedColumn).split('\n');
     ASSERT_EQ(tip.size(), 3) << tip.join('\n').toStdString();
-    EXPECT_TRUE(tip[1].startsWith("\"Large\": The item could not be saved as ")) << tip[1].toStdString();
-    EXPECT_TRUE(tip[2].startsWith("\"Also large\": The item could not be saved as ")) << tip[2].toStdString();
+    EXPECT_TRUE(tip[1].startsWith("The item could not be saved as ")) << tip[1].toStdString();
+    EXPECT_TRUE(tip[1].endsWith(" (\"Large\")")) << tip[1].toStdString();
+    EXPECT_TRUE(tip[2].startsWith("The item could not be saved as ")) << tip[2].toStdString();
+    EXPECT_TRUE(tip[2].endsWith(" (\"Also large\")")) << tip[2].toStdString();
 
     QStringList subjects;
     for (const QString& name : Tree(w.target)) {

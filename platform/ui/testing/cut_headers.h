@@ -28,8 +28,9 @@ inline QStringList CutHeaders(const QTreeView& grid) {
 }
 
 // The cell texts of a grid's rows, at every depth, that their visible columns cut; each as
-// "text (width < needed pixels)".
-inline QStringList CutCells(const QTreeWidget& grid) {
+// "text (width < needed pixels)". With exceptWholeTips, those whose tooltip holds them whole
+// are left out.
+inline QStringList CutCells(const QTreeWidget& grid, bool exceptWholeTips = false) {
   QStringList cut;
   const std::function<void(QTreeWidgetItem*, int)> visit = [&](QTreeWidgetItem* row, int depth) {
     for (int column = 0; column < grid.columnCount(); ++column) {
@@ -38,6 +39,7 @@ inline QStringList CutCells(const QTreeWidget& grid) {
       int needed = grid.sizeHintForIndex(grid.indexFromItem(row, column)).width();
       if (column == 0) needed += (depth + (grid.rootIsDecorated() ? 1 : 0)) * grid.indentation();
       const int width = row->isFirstColumnSpanned() ? grid.header()->length() : grid.header()->sectionSize(column);
+      if (exceptWholeTips && row->toolTip(column) == row->text(column)) continue;
       if (width < needed) cut << QStringLiteral("%1 (%2 < %3 pixels)").arg(row->text(column)).arg(width).arg(needed);
     }
     for (int i = 0; i < row->childCount(); ++i) visit(row->child(i), depth + 1);

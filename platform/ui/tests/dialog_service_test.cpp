@@ -3,6 +3,7 @@
 #include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
@@ -180,6 +181,20 @@ TEST(QtDialogService, MessageBoxWithoutAnOwnerOpensOverTheWindowInUse) {
   }
 }
 
+// The picker lists a folder in the background, and completes in it only once it has listed it:
+// waits until it has listed that many entries there.
+bool WaitUntilListed(QFileDialog& picker, const QString& folder, int entries) {
+  auto* model = picker.findChild<QFileSystemModel*>();
+  return model && QTest::qWaitFor([&] { return model->rowCount(model->index(folder)) == entries; }, 5000);
+}
+
+// The picker's default button: "Choose".
+QPushButton* AcceptButton(QFileDialog& picker) {
+  for (QPushButton* button : picker.findChildren<QPushButton*>())
+    if (button->isDefault()) return button;
+  return nullptr;
+}
+
 // The folder picker takes the path typed into its field at the first press of its accept button,
 // or of Enter: no list of completions is left open to swallow that press (on a screen the list
 // holds the pointer, and a press outside it only closes it).
@@ -201,23 +216,24 @@ TEST(QtDialogService, FolderPickerTakesTheTypedPathAtTheFirstPress) {
       auto* field = qobject_cast<QLineEdit*>(picker->focusWidget());
       ASSERT_NE(field, nullptr);
       QTest::keyClicks(field, QStringLiteral("demo/"));
-      // The picker lists a folder in the background before it can complete in it.
-      QTest::qWait(300);
+      if (!WaitUntilListed(*picker, QDir(root.path()).filePath("demo"), 3)) {
+        ADD_FAILURE() << "the picker did not list demo";
+        picker->reject();
+        return;
+      }
       QTest::keyClicks(field, QStringLiteral("cach"));
-      QTest::qWait(300);
+      QCoreApplication::sendPostedEvents();
       completed = field->text();
       listOpen = QApplication::activePopupWidget() != nullptr;
       QTest::keyClicks(field, QStringLiteral("ing"));
-      QPushButton* accept = nullptr;
-      for (QPushButton* button : picker->findChildren<QPushButton*>())
-        if (button->isDefault()) accept = button;
+      QPushButton* accept = AcceptButton(*picker);
       ASSERT_NE(accept, nullptr);
       acceptText = accept->text();
       if (enter)
         QTest::keyClick(field, Qt::Key_Return);
       else
         QTest::mouseClick(accept, Qt::LeftButton);
-      QTest::qWait(100);
+      // The press ends the picker at once, or not at all.
       stayedOpen = picker->isVisible();
       if (stayedOpen) picker->reject();
     });
@@ -231,77 +247,93 @@ TEST(QtDialogService, FolderPickerTakesTheTypedPathAtTheFirstPress) {
   QDir::setCurrent(before);
 }
 
-// The picker proposes the rest of a folder's name in place, selected; a press of the accept
-// button or of Enter takes what the user typed, not the proposal. Moving to the proposal's end
-// takes it.
-TEST(QtDialogService, FolderPickerTakesWhatWasTypedNotTheProposal) {
+// The picker proposes the rest of a folder's name in place, selected. The accept button and
+// Enter take what the field shows: what the user typed while the proposal is still selected, the
+// proposal once the user has let go of its selection in the field (End, Left, a click at the
+// field's end). The same in the login's picker and in the PST target's.
+TEST(QtDialogService, FolderPickerTakesWhatItsFieldShows) {
   QTemporaryDir root;
   ASSERT_TRUE(root.isValid());
   for (const char* folder : {"x/pstout", "x/pstout2", "x/pstout3", "x/pstout4"})
     ASSERT_TRUE(QDir(root.path()).mkpath(folder));
+  const QString folder = QDir(root.path()).filePath("x");
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(root.path()));
-  enum class Press { Accept, Enter, EndThenEnter };
+  enum class Move { None, End, Left, ClickAtTheEnd };
+  enum class Press { Accept, Enter };
   const struct {
     const char* name;
+    Move move;
     Press press;
     bool takesProposal;
   } cases[] = {
-      {"the accept button", Press::Accept, false},
-      {"Enter", Press::Enter, false},
-      {"End, then Enter", Press::EndThenEnter, true},
+      {"the accept button", Move::None, Press::Accept, false},
+      {"Enter", Move::None, Press::Enter, false},
+      {"End, then Enter", Move::End, Press::Enter, true},
+      {"Left, then the accept button", Move::Left, Press::Accept, true},
+      {"Left, then Enter", Move::Left, Press::Enter, true},
+      {"a click at the end, then the accept button", Move::ClickAtTheEnd, Press::Accept, true},
+      {"a click at the end, then Enter", Move::ClickAtTheEnd, Press::Enter, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const QString typed = QStringLiteral("x/pstout");
-    QString shown, proposed;
-    QTimer::singleShot(0, [&] {
-      auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(picker, nullptr);
-      auto* field = qobject_cast<QLineEdit*>(picker->focusWidget());
-      ASSERT_NE(field, nullptr);
-      // A picker opens where the last one was left.
-      picker->setDirectory(root.path());
-      QTest::keyClicks(field, QStringLiteral("x/"));
-      // The picker lists a folder in the background before it can complete in it.
-      QTest::qWait(300);
-      QTest::keyClicks(field, QStringLiteral("pstout"));
-      QTest::qWait(300);
-      // The completer proposes the first name that goes on from the typed text, in the order
-      // the file system lists them; where that is the typed name itself, it is made to propose
-      // pstout4, as where the file system lists it first.
-      if (!field->hasSelectedText()) {
-        QCompleter* completer = field->completer();
-        ASSERT_NE(completer, nullptr);
-        emit completer->highlighted(QStringLiteral("x/pstout4/"));
-        QTest::qWait(50);
-      }
-      shown = field->text();
-      proposed = field->selectedText();
-      QPushButton* accept = nullptr;
-      for (QPushButton* button : picker->findChildren<QPushButton*>())
-        if (button->isDefault()) accept = button;
-      if (!accept) {
-        picker->reject();
-        return;
-      }
-      // The button is enabled once the picker has looked the proposed folder up.
-      EXPECT_TRUE(QTest::qWaitFor([&] { return accept->isEnabled(); }, 5000));
-      if (c.press == Press::EndThenEnter) QTest::keyClick(field, Qt::Key_End);
-      if (c.press == Press::Accept)
-        QTest::mouseClick(accept, Qt::LeftButton);
-      else
-        QTest::keyClick(field, Qt::Key_Return);
-      QTest::qWait(100);
-      if (picker->isVisible()) picker->reject();
-    });
-    const std::optional<QString> picked = QtDialogService().BrowseForFolder({nullptr, "Select The Target Folder", false});
-    ASSERT_FALSE(proposed.isEmpty()) << "no proposal shown: " << shown.toStdString();
-    EXPECT_EQ(shown, typed + proposed);
-    EXPECT_EQ(picked.value_or(QString()).toStdString(),
-              QDir::cleanPath(QDir(root.path()).filePath(c.takesProposal ? shown : typed)).toStdString());
-  }
-  QDir::setCurrent(before);
+  for (const char* title : {"Please Select The Folder", "Select The Target Folder"}) {
+    SCOPED_TRACE(title);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const QString typed = QStringLiteral("x/pstout");
+      QString proposed, shownAtPress;
+      bool selectedAtPress = true;
+      QTimer::singleShot(0, [&] {
+        auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        auto* field = qobject_cast<QLineEdit*>(picker->focusWidget());
+        ASSERT_NE(field, nullptr);
+        // A picker opens where the last one was left.
+        picker->setDirectory(root.path());
+        QTest::keyClicks(field, QStringLiteral("x/"));
+        if (!WaitUntilListed(*picker, folder, 4)) {
+          ADD_FAILURE() << "the picker did not list " << folder.toStdString();
+          picker->reject();
+          return;
+        }
+        QTest::keyClicks(field, QStringLiteral("pstout"));
+        // The completer proposes the first name that goes on from the typed text, in the order
+        // the file system lists them; where that is the typed name itself, it is made to propose
+        // pstout4, as where the file system lists it first.
+        if (!field->hasSelectedText()) emit field->completer()->highlighted(QStringLiteral("x/pstout4/"));
+        // The picker notes the proposal once the field has put it in.
+        QCoreApplication::sendPostedEvents();
+        proposed = field->selectedText();
+        QPushButton* accept = AcceptButton(*picker);
+        // The button is enabled once the picker has looked the proposed folder up.
+        if (!accept || !QTest::qWaitFor([&] { return accept->isEnabled(); }, 5000)) {
+          ADD_FAILURE() << "no enabled accept button";
+          picker->reject();
+          return;
+        }
+        switch (c.move) {
+          case Move::None: break;
+          case Move::End: QTest::keyClick(field, Qt::Key_End); break;
+          case Move::Left: QTest::keyClick(field, Qt::Key_Left); break;
+          case Move::ClickAtTheEnd:
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 4, field->height() / 2));
+            break;
+        }
+        shownAtPress = field->text();
+        selectedAtPress = field->hasSelectedText();
+        if (c.press == Press::Accept)
+          QTest::mouseClick(accept, Qt::LeftButton);
+        else
+          QTest::keyClick(field, Qt::Key_Return);
+        if (picker->isVisible()) picker->reject();
+      });
+      const std::optional<QString> picked = QtDialogService().BrowseForFolder({nullptr, title, false});
+      ASSERT_EQ(proposed.toStdString(), "4/") << "the proposal shown";
+      EXPECT_EQ(shownAtPress.toStdString(), "x/pstout4/");
+      EXPECT_EQ(selectedAtPress, c.move == Move::None);
+      EXPECT_EQ(picked.value_or(QString()).toStdString(),
+                QDir::cleanPath(QDir(root.path()).filePath(c.takesProposal ? shownAtPress : typed)).toStdString());
+    }
+  }  QDir::setCurrent(before);
 }
 
 TEST(QtDialogService, PasswordQuestionIsMaskedAndBelongsToTheNamedWindow) {
