@@ -31,7 +31,8 @@ bool ByLevels(const RunFolderNode& folder, bool byFolderName) { return byFolderN
 
 // The mailbox, then the folders by the names that tell siblings of one name apart on disk.
 QStringList SourceLevels(const RunFolderNode& folder) {
-  QStringList levels{SplitReaderLevel(folder.folderPath.section(kFolderPathSeparator, 0, 0)).name};
+  const QList<ReaderLevel> readerLevels = SplitReaderPath(folder.folderPath);
+  QStringList levels{readerLevels.isEmpty() ? QString() : readerLevels.first().name};
   if (!folder.paths.savedPath.isEmpty()) levels += folder.paths.savedPath.split(kFolderPathSeparator);
   return levels;
 }

@@ -152,10 +152,8 @@ void CListSaveDialog::OnOK() {
   // cleaned on its own; a later sibling of one name is numbered as a file of a name taken is.
   const QString selectedPath = frame_.GetSelectedFolderPath();
   QStringList levels;
-  for (const QString& level : selectedPath.isEmpty() ? QStringList() : selectedPath.split(kFolderPathSeparator)) {
-    const ReaderLevel split = SplitReaderLevel(level);
+  for (const ReaderLevel& split : SplitReaderPath(selectedPath))
     levels << (split.occurrence > 1 ? NumberedName(split.name, split.occurrence - 1) : split.name);
-  }
   baseFolder_ = SaveFolderTarget(targetFolder, group_->ByFolderName() != 0, levels);
 
   RunInputs inputs;

@@ -111,7 +111,7 @@ bool HasCheckedProcessableFolder(const QTreeWidgetItem* item, const CSourceFolde
 
 QString CSourceFolderTree::GetReaderLevel(const QTreeWidgetItem* item) const {
   const QTreeWidgetItem* mainItem = MainItemOf(item);
-  return ReaderPathLevel(item->text(0), mainTree_ && mainItem ? mainTree_->GetNameOccurrence(mainItem) : 1);
+  return mainTree_ && mainItem ? mainTree_->GetReaderLevel(mainItem) : ReaderPathLevel(item->text(0));
 }
 
 QString GetDefaultMessageClass(int folderKind) {

@@ -148,15 +148,14 @@ class CQvGWSession {
   void NotePostOfficeDamage(com::DispatchDriver& account);
   QStringList TakePostOfficeDamage();
 
-  // Folder paths: account segment and folder names joined with kFolderPathSeparator, a name
-  // followed by kFolderOccurrenceMarker and a count where it means a later sibling of that name.
-  // The resolved folder is left in the current folder.
+  // Folder paths: the account's level and the folders' levels (ReaderPathLevel), joined with
+  // kFolderPathSeparator. The resolved folder is left in the current folder.
   bool GetFolderHandle(const QString& folderPath, QString& errorText);
   bool GetSingleLoginFolderHandle(const QString& folderPath, QString& errorText);
   bool GetAddressBookInfo(const QString& folderPath, QString& errorText);
   // The child named so in the collection reached by collectionPath (the path up to the name)
   // becomes the current folder; false, with none, when there is no such child.
-  bool GetFoldersHandle(QString folderName, com::DispatchDriver& folders, const QString& collectionPath);
+  bool GetFoldersHandle(const ReaderLevel& level, com::DispatchDriver& folders, const QString& collectionPath);
   void GetChildFolders(com::DispatchDriver& folders);
   // A read on the way down a folder path failed: the first such failure is why the path's folder
   // was not reached, if it was not.
