@@ -101,52 +101,31 @@ bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorT
   com::SafeReleaseDispatch(proxyAccount);
   proxyAccountName.clear();
 
-  com::DispatchDriver addressBook;
-  gw::Guarded([&] { addressBook = gw::GetObject(account, member::account::kSystemAddressBook); }, &errorText);
-  WriteLog("Start Get Address Book Info-1");
-  if (addressBook.IsEmpty()) return false;
-  com::DispatchDriver entries;
-  gw::Guarded([&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); }, &errorText);
-  WriteLog("Start Get Address Book Info-2");
-  com::SafeReleaseDispatch(addressBook);
-  const com::CollectionWalk walk = gw::Items(entries, member::entries::kCount, gw::Guarded, &errorText);
+  const std::vector<ProxyEntry> entries = ReadProxyEntries(*this, account, errorText);
   WriteLog("Start Get Address Book Info-3");
 
   bool result = false;
-  for (int index : walk) {
-    result = false;
+  for (const ProxyEntry& entry : entries) {
     if (StopRequested()) break;
     PingGui();
-    com::DispatchDriver entry = walk.ItemAt(index);
-    QString text;
-    if (!entry.IsEmpty()) gw::Guarded([&] { text = gw::GetText(entry, member::entry::kDisplayText); }, &errorText);
-    if (!text.isEmpty() && !account.IsEmpty()) {
-      gw::Guarded([&] {
-        com::DispatchPtr opened =
-            account.Method(member::account::kOpenProxy, com::VarType::Dispatch, {com::Variant::BStr(text)}).ToDispatch();
-        if (opened) proxyAccount.AttachDispatch(opened);
-      }, &errorText);
-    }
+    proxyAccount = OpenProxyAccount(account, entry, errorText);
     if (!proxyAccount.IsEmpty()) GetRootFolders(proxyAccount, rootFolder, errorText);
     QString rootName;
     if (!rootFolder.IsEmpty())
-      gw::Guarded([&] { rootName = FolderNameAsSent(gw::GetText(rootFolder, member::folder::kName)); }, &errorText);
+      gw::Guarded([&] {
+        rootName = FolderNameAsSent(ProxyAccountName(gw::GetText(rootFolder, member::folder::kName), entry));
+      }, &errorText);
     else
       WriteLog2("Start Get Address Book Info Folders NULL");
-    com::SafeReleaseDispatch(entry);
-    if (rootName.isEmpty()) {
-      WriteLog2("Start Get Address Book Info Root Folders Name = NULL");
-      com::SafeReleaseDispatch(rootFolder);
-      continue;
-    }
-    if (rootName.trimmed().toUpper() == accountName) {
+    if (!rootName.isEmpty() && rootName.trimmed().toUpper() == accountName) {
       proxyAccountName = accountName;
       result = true;
       break;
     }
+    if (rootName.isEmpty()) WriteLog2("Start Get Address Book Info Root Folders Name = NULL");
     com::SafeReleaseDispatch(rootFolder);
+    com::SafeReleaseDispatch(proxyAccount);
   }
-  com::SafeReleaseDispatch(entries);
   // The account tried last is not the one the path names: keeping it open would let the trash
   // rule announce that account's trash under this path.
   if (!result) com::SafeReleaseDispatch(proxyAccount);

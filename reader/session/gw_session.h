@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "model/helpers/folder_positions.h"
+#include "reader/session/proxy_entries.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/exceptions.h"
 #include "platform/win/window.h"
@@ -135,7 +136,9 @@ class CQvGWSession {
   bool MultiLogin(com::DispatchDriver& account, int sendTree, QString& errorText);
 
   // The folder tree walk: the account's root, its folders depth first, then its trash.
-  bool FillAllAccountFolder(com::DispatchDriver& account, int sendTree, QString& errorText);
+  // A proxy account is named by ProxyAccountName of the entry that opened it.
+  bool FillAllAccountFolder(com::DispatchDriver& account, int sendTree, QString& errorText,
+                            const ProxyEntry* entry = nullptr);
   // shownPath: the folder as the user finds it in the tree, levels joined with "\".
   bool FillAllChildFolders(com::DispatchDriver& folder, int parentId, const QString& shownPath);
   // Folders the walks could not read and left out with everything below them, one note each:
