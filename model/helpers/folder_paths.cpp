@@ -98,12 +98,6 @@ QString ReaderPathLevel(const QString& name, int occurrence) {
 
 QString TrashPathLevel(const QString& name) { return MarkedLevel(name, 0); }
 
-ReaderLevel SplitReaderLevel(const QString& level) {
-  qsizetype at = 0;
-  const ReaderLevel split = TakeLevel(level, at);
-  return at == level.size() ? split : ReaderLevel{level, 1, false};
-}
-
 QList<ReaderLevel> SplitReaderPath(const QString& path) { return SplitLevels(path, false); }
 
 QList<ReaderLevel> SplitTargetPath(const QString& path) { return SplitLevels(path, true); }

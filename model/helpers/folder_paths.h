@@ -47,8 +47,6 @@ struct ReaderLevel {
   bool trash = false;
   bool operator==(const ReaderLevel&) const = default;
 };
-// One level read back.
-ReaderLevel SplitReaderLevel(const QString& level);
 // The levels of a reader path (joined by the separator), the account's first.
 QList<ReaderLevel> SplitReaderPath(const QString& path);
 // The levels of a target path or class chain (each followed by the separator); a text after the

@@ -28,11 +28,11 @@ TEST(FolderPaths, ALevelCarriesWhichOfTheFoldersOfItsNameItMeans) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReaderPathLevel(c.name, c.occurrence), c.level);
-    EXPECT_EQ(SplitReaderLevel(c.level), (ReaderLevel{c.name, c.occurrence, false}));
+    EXPECT_EQ(SplitReaderPath(c.level), (QList<ReaderLevel>{{c.name, c.occurrence, false}}));
   }
   // What only looks like a count or a length is part of the name.
   for (const char* level : {"A<<GWNTH>>", "A<<GWNTH>>x", "A<<GWNTH>>1", "A<<GWNTH>>0", "<<GWNTH>>1:9:A"})
-    EXPECT_EQ(SplitReaderLevel(QLatin1String(level)).name, QLatin1String(level));
+    EXPECT_EQ(SplitReaderPath(QLatin1String(level)), (QList<ReaderLevel>{{QLatin1String(level), 1, false}}));
 }
 
 // Names of every shape that could be taken for marks, each as a folder of two occurrences and as
