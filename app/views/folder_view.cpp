@@ -43,6 +43,12 @@ class CDlgBaner : public QWidget {
   }
 };
 
+// The level of a reader path that names the tree item: the trash by a level of its own, a folder
+// by its name and which of its siblings of that name it is.
+QString ReaderLevelOf(const QTreeWidgetItem& item) {
+  return ReaderPathLevel(item.text(0), NameOccurrenceOf(item), FolderKindOf(item) == folder_kind::kTrash);
+}
+
 }  // namespace
 
 CQvFoldersTree::CQvFoldersTree(CMainFrame& frame, QWidget* parent)
@@ -96,11 +102,6 @@ QString CQvFoldersTree::GetItemPath(QTreeWidgetItem* item) const {
   for (QTreeWidgetItem* up = item->parent(); up && up->parent(); up = up->parent())
     path = ReaderLevelOf(*up) + kFolderPathSeparator + path;
   return path;
-}
-
-QString ReaderLevelOf(const QTreeWidgetItem& item) {
-  if (FolderKindOf(item) == folder_kind::kTrash) return TrashPathLevel(item.text(0));
-  return ReaderPathLevel(item.text(0), NameOccurrenceOf(item));
 }
 
 QTreeWidgetItem* CQvFoldersTree::InsertSorted(QTreeWidgetItem* parent, const QString& text,

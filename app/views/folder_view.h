@@ -21,7 +21,8 @@ class CQvFoldersTree : public QTreeWidget {
 
   // Hands the selected item to the frame's folder selection.
   void OnSelectFolder();
-  // The reader path from the account down to item (ReaderLevelOf each); none given: the context item.
+  // The reader path from the account down to item, the trash by a level of its own; none given:
+  // the context item.
   QString GetItemPath(QTreeWidgetItem* item = nullptr) const;
   // Runs one command of the tree's context menu (or routed to it by the frame).
   void OnContextCommand(int command);
@@ -52,10 +53,6 @@ class CQvFoldersTree : public QTreeWidget {
   // The names met among the children of each parent, since the last top item.
   std::unordered_map<const QTreeWidgetItem*, SiblingNames> siblingNames_;
 };
-
-// The level of a reader path that names the tree item: the trash by a level of its own, a folder
-// by its name and which of its siblings of that name it is.
-QString ReaderLevelOf(const QTreeWidgetItem& item);
 
 class CQvFolderView : public QWidget {
   Q_OBJECT

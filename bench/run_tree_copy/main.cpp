@@ -10,7 +10,6 @@
 
 #include "bench/common/own_figures.h"
 #include "operations/run/run_folder_tree.h"
-#include "model/helpers/folder_paths.h"
 #include "operations/source/main_window_links.h"
 
 namespace {
@@ -28,7 +27,7 @@ class ChainTree : public QTreeWidget, public MainFolderTree {
   QTreeWidgetItem* GetSelectedItem() const override { return currentItem(); }
   int GetFolderKind(const QTreeWidgetItem*) const override { return 3; }
   qintptr GetItemData(const QTreeWidgetItem* item) const override { return item->data(0, Qt::UserRole).value<qintptr>(); }
-  QString GetReaderLevel(const QTreeWidgetItem* item) const override { return ReaderPathLevel(item->text(0)); }
+  int GetNameOccurrence(const QTreeWidgetItem*) const override { return 1; }
 
  private:
   QTreeWidgetItem* Add(QTreeWidgetItem* parent, const QString& name, qintptr data) {

@@ -40,6 +40,10 @@ class SiblingNames {
 QString ReaderPathLevel(const QString& name, int occurrence = 1);
 // The level of a reader path that names the account's trash, which is no folder of the tree.
 QString TrashPathLevel(const QString& name);
+// The level of a folder tree item: the trash's, or the folder's of that name and occurrence.
+inline QString ReaderPathLevel(const QString& name, int occurrence, bool trash) {
+  return trash ? TrashPathLevel(name) : ReaderPathLevel(name, occurrence);
+}
 
 struct ReaderLevel {
   QString name;

@@ -18,6 +18,6 @@ qintptr FrameFolderTree::GetItemData(const QTreeWidgetItem* item) const {
   return item ? item->data(0, kItemDataRole).value<qintptr>() : 0;
 }
 
-QString FrameFolderTree::GetReaderLevel(const QTreeWidgetItem* item) const { return item ? ReaderLevelOf(*item) : QString(); }
+int FrameFolderTree::GetNameOccurrence(const QTreeWidgetItem* item) const { return item ? NameOccurrenceOf(*item) : 1; }
 
 MainFrameLinks::MainFrameLinks(CMainFrame& frame) : tree_(frame.folderView().tree()), bridge_(frame.bridge()) {}

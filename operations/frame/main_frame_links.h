@@ -14,7 +14,7 @@ class FrameFolderTree : public MainFolderTree {
   QTreeWidgetItem* GetSelectedItem() const override;
   int GetFolderKind(const QTreeWidgetItem* item) const override;
   qintptr GetItemData(const QTreeWidgetItem* item) const override;
-  QString GetReaderLevel(const QTreeWidgetItem* item) const override;
+  int GetNameOccurrence(const QTreeWidgetItem* item) const override;
 
  private:
   CQvFoldersTree& tree_;

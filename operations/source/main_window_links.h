@@ -3,7 +3,6 @@
 // pages drive.
 #pragma once
 
-#include <QString>
 #include <QtGlobal>
 
 class CDlgGroupWiseData;
@@ -21,8 +20,9 @@ class MainFolderTree {
   virtual int GetFolderKind(const QTreeWidgetItem* item) const = 0;
   // The item's data: 19 for the root, else the display code of its record (16 mailbox, 18 folder).
   virtual qintptr GetItemData(const QTreeWidgetItem* item) const = 0;
-  // The level of a reader path that names the item (ReaderPathLevel, TrashPathLevel).
-  virtual QString GetReaderLevel(const QTreeWidgetItem* item) const = 0;
+  // Which of its siblings whose names compare equal the item is, from 1, in the reader's order
+  // (SiblingNames).
+  virtual int GetNameOccurrence(const QTreeWidgetItem* item) const = 0;
 };
 
 // Both outlive the wizard they are handed to.

@@ -14,10 +14,10 @@
 #include <optional>
 
 #include "model/helpers/folder_positions.h"
-#include "reader/session/proxy_entries.h"
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/exceptions.h"
 #include "platform/win/window.h"
+#include "reader/session/proxy_entries.h"
 #include "reader/session/item_preparation.h"
 #include "reader/session/listing_output.h"
 #include "reader/session/log_file.h"

@@ -58,7 +58,7 @@ class FrameFolderTree : public MainFolderTree {
   QTreeWidgetItem* GetSelectedItem() const override { return tree_.selectedItem(); }
   int GetFolderKind(const QTreeWidgetItem* item) const override { return FolderKindOf(*item); }
   qintptr GetItemData(const QTreeWidgetItem* item) const override { return item->data(0, kItemDataRole).toInt(); }
-  QString GetReaderLevel(const QTreeWidgetItem* item) const override { return ReaderLevelOf(*item); }
+  int GetNameOccurrence(const QTreeWidgetItem* item) const override { return NameOccurrenceOf(*item); }
 
  private:
   CQvFoldersTree& tree_;

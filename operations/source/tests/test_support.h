@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QTreeWidget>
+#include <algorithm>
 #include <unordered_map>
 
 #include "model/helpers/folder_paths.h"
@@ -39,19 +40,18 @@ class FakeMainFolderTree : public QTreeWidget, public MainFolderTree {
     return item->data(0, Qt::UserRole + 1).value<qintptr>();
   }
   // Folders are added in the reader's order, as the bridge adds them; mailboxes go by name alone.
-  QString GetReaderLevel(const QTreeWidgetItem* item) const override { return item->data(0, kLevelRole).toString(); }
+  int GetNameOccurrence(const QTreeWidgetItem* item) const override { return std::max(1, item->data(0, kOccurrenceRole).toInt()); }
 
  private:
   static void Mark(QTreeWidgetItem* item, int kind, qintptr data) {
     item->setData(0, Qt::UserRole, kind);
     item->setData(0, Qt::UserRole + 1, QVariant::fromValue(data));
   }
-  static constexpr int kLevelRole = Qt::UserRole + 2;
+  static constexpr int kOccurrenceRole = Qt::UserRole + 2;
   QTreeWidgetItem* Add(QTreeWidgetItem* parent, const QString& name, int kind, qintptr data) {
     auto* item = new QTreeWidgetItem(parent, {name});
     Mark(item, kind, data);
-    const bool folder = parent->parent() != nullptr;
-    item->setData(0, kLevelRole, ReaderPathLevel(name, folder ? siblingNames_[parent].Next(name) : 1));
+    if (parent->parent()) item->setData(0, kOccurrenceRole, siblingNames_[parent].Next(name));
     return item;
   }
   QTreeWidgetItem* root_;
