@@ -2,7 +2,6 @@
 // levels that exist and creating the missing ones.
 #include "targets/outlook_target_folder_chain.h"
 
-#include "model/helpers/file_names.h"
 #include "platform/com/collection_walk.h"
 #include "platform/members/outlook.h"
 #include "targets/guarded_step.h"
@@ -41,16 +40,6 @@ DispatchDriver SubFoldersOf(DispatchDriver& folder) {
   return subFolders;
 }
 
-// The text before the first separator, the path keeping what follows it; empty when there is
-// no separator.
-QString TakeLevel(QString& path, const QString& separator) {
-  const qsizetype at = path.indexOf(separator);
-  if (at < 0) return {};
-  const QString level = path.left(at);
-  path = path.mid(at + separator.size());
-  return level;
-}
-
 }  // namespace
 
 QString GetFolderClass(QString classText) {
@@ -63,18 +52,17 @@ QString GetFolderClass(QString classText) {
   return QStringLiteral("IPF.Note");
 }
 
-void COutlookFolderChainWriter::OpenFolderPath(QString folderPath, QString classChain, QString separator,
+void COutlookFolderChainWriter::OpenFolderPath(const QString& folderPath, const QString& classChain,
                                                DispatchDriver& subFolders, FolderPositions* positions) {
   DispatchDriver collection = std::move(subFolders);
-  const int levels = CountSubstring(folderPath, separator);
+  const QList<ReaderLevel> levels = SplitTargetPath(folderPath);
+  const QList<ReaderLevel> classes = SplitTargetPath(classChain);
   QString collectionPath;
-  for (int level = 0; level < levels; ++level) {
-    QString name = TakeLevel(folderPath, separator);
+  for (qsizetype level = 0; level < levels.size(); ++level) {
+    QString name = levels.at(level).name;
     if (name.isEmpty()) break;
     QString levelClass = QStringLiteral("IPM.Note");
-    if (classChain.contains(separator)) {
-      levelClass = TakeLevel(classChain, separator).replace(QStringLiteral("IPF."), QStringLiteral("IPM."));
-    }
+    if (level < classes.size()) levelClass = QString(classes.at(level).name).replace(QStringLiteral("IPF."), QStringLiteral("IPM."));
 
     // A level whose parent could not be opened cannot be reached: stopping here keeps items
     // out of a folder higher up the chain.
@@ -102,7 +90,7 @@ void COutlookFolderChainWriter::OpenFolderPath(QString folderPath, QString class
       collection = CreateSubFolder(name, collection, Variant::BStr(GetFolderClass(levelClass)));
       if (positions && HasCurrentFolder()) positions->NoteAdded(collectionPath, wanted);
     }
-    collectionPath += wanted + separator;
+    collectionPath += ReaderPathLevel(wanted) + kFolderPathSeparator;
   }
   com::SafeReleaseDispatch(collection);
 }
@@ -119,7 +107,7 @@ DispatchDriver COutlookFolderChainWriter::FindSubFolder(const QString& name, Dis
                                                         const QString& collectionPath, FolderPositions& positions) {
   const com::CollectionWalk walk(subFolders, member::folders::kCount, com::ItemMethod(member::folders::kItem), GuardedStep);
   return positions.FindChild(
-      collectionPath, walk, WantedName(name), true, [](DispatchDriver& folder) { return ComparableName(FolderName(folder)); },
+      collectionPath, walk, WantedName(name), 1, true, [](DispatchDriver& folder) { return ComparableName(FolderName(folder)); },
       [] { return true; });
 }
 
@@ -189,7 +177,7 @@ DispatchDriver COutlookFolderChainWriter::CreateSubFolder(QString& name, Dispatc
 
 void OpenFolderBelowRoot(COutlookFolderChainWriter& writer, DispatchDriver& root, const QString& storeName,
                          const QString& folderPath, const QString& classChain, QString& errorText) {
-  if (folderPath == storeName + kFolderPathSeparator) {
+  if (folderPath == ReaderPathLevel(storeName) + kFolderPathSeparator) {
     writer.ReleaseCurrentFolderItems();
     writer.CurrentFolder() = root;
     return;
@@ -200,5 +188,5 @@ void OpenFolderBelowRoot(COutlookFolderChainWriter& writer, DispatchDriver& root
     subFolders.AttachDispatch(root.GetProperty(member::folder::kFolders, VarType::Dispatch).ToDispatch());
   }, &errorText);
   if (!subFolders.IsEmpty())
-    writer.OpenFolderPath(folderPath, classChain, kFolderPathSeparator, subFolders, &writer.PositionsBelow(root));
+    writer.OpenFolderPath(folderPath, classChain, subFolders, &writer.PositionsBelow(root));
 }

@@ -14,13 +14,13 @@
 // The folder writer of the target sessions: the current folder is set by walking a folder chain.
 class COutlookFolderChainWriter : public COutlookTargetFolder {
  public:
-  // Walks the separator-joined folder path level by level below the sub-folder collection,
+  // Walks the target path (SplitTargetPath) level by level below the sub-folder collection,
   // opening each level that exists and creating each missing one (while creation is allowed) with
   // the folder class of its entry in the class chain. Afterwards the last level is the current
   // folder, or there is none; the collection has been released. With positions (of the
   // collections walked before below the same folder) each level is looked for through them, and
   // they learn the levels walked and added; without, each level's collection is walked.
-  void OpenFolderPath(QString folderPath, QString classChain, QString separator, com::DispatchDriver& subFolders,
+  void OpenFolderPath(const QString& folderPath, const QString& classChain, com::DispatchDriver& subFolders,
                       FolderPositions* positions = nullptr);
   // Whether the collection holds a folder of that name, compared without case and surrounding
   // blanks; a blank name stands for "Unknown".

@@ -43,6 +43,12 @@ class CDlgBaner : public QWidget {
   }
 };
 
+// The level of a reader path that names the tree item: the trash by a level of its own, a folder
+// by its name and which of its siblings of that name it is.
+QString ReaderLevelOf(const QTreeWidgetItem& item) {
+  return ReaderPathLevel(item.text(0), NameOccurrenceOf(item), FolderKindOf(item) == folder_kind::kTrash);
+}
+
 }  // namespace
 
 CQvFoldersTree::CQvFoldersTree(CMainFrame& frame, QWidget* parent)
@@ -92,9 +98,9 @@ void CQvFoldersTree::OnSelectFolder() {
 QString CQvFoldersTree::GetItemPath(QTreeWidgetItem* item) const {
   if (!item) item = contextItem_;
   if (!item) return {};
-  QString path = ReaderPathLevel(item->text(0), NameOccurrenceOf(*item));
+  QString path = ReaderLevelOf(*item);
   for (QTreeWidgetItem* up = item->parent(); up && up->parent(); up = up->parent())
-    path = ReaderPathLevel(up->text(0), NameOccurrenceOf(*up)) + kFolderPathSeparator + path;
+    path = ReaderLevelOf(*up) + kFolderPathSeparator + path;
   return path;
 }
 
@@ -105,11 +111,11 @@ QTreeWidgetItem* CQvFoldersTree::InsertSorted(QTreeWidgetItem* parent, const QSt
   node->setData(0, kItemDataRole, itemData);
   node->setIcon(0, FolderKindIcon(folderKind));
   // Records come in the reader's order: a name already met under the parent makes this a later one.
-  // A new top item starts a new tree. Accounts are found by their names alone, and so is the
-  // trash, which is no folder of the tree.
-  if (!parent) nameCounts_.clear();
+  // A new top item starts a new tree. Accounts are found by their names alone; the trash is no
+  // folder of the tree and has a level of its own.
+  if (!parent) siblingNames_.clear();
   if (parent && parent->parent() && folderKind != folder_kind::kTrash)
-    node->setData(0, kNameOccurrenceRole, ++nameCounts_[parent][ComparableFolderName(text)]);
+    node->setData(0, kNameOccurrenceRole, siblingNames_[parent].Next(text));
   // After every sibling that does not sort after the text; the siblings are in that order, so the
   // place is found by halving.
   const int count = parent ? parent->childCount() : topLevelItemCount();

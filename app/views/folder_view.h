@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <unordered_map>
 
+#include "model/helpers/folder_paths.h"
+
 class CMainFrame;
 
 // Tree of mailboxes: the root "GroupWise Mailbox", accounts below it, folders below those.
@@ -19,7 +21,8 @@ class CQvFoldersTree : public QTreeWidget {
 
   // Hands the selected item to the frame's folder selection.
   void OnSelectFolder();
-  // The "<<GWTAG>>" path from the account down to item; none given: the context item.
+  // The reader path from the account down to item, the trash by a level of its own; none given:
+  // the context item.
   QString GetItemPath(QTreeWidgetItem* item = nullptr) const;
   // Runs one command of the tree's context menu (or routed to it by the frame).
   void OnContextCommand(int command);
@@ -47,8 +50,8 @@ class CQvFoldersTree : public QTreeWidget {
   CMainFrame& frame_;
   QTreeWidgetItem* contextItem_ = nullptr;
   QMenu contextMenu_;
-  // How many children of each parent have each comparable name, since the last top item.
-  std::unordered_map<const QTreeWidgetItem*, QHash<QString, int>> nameCounts_;
+  // The names met among the children of each parent, since the last top item.
+  std::unordered_map<const QTreeWidgetItem*, SiblingNames> siblingNames_;
 };
 
 class CQvFolderView : public QWidget {

@@ -10,19 +10,19 @@
 #include <QString>
 #include <functional>
 
+#include "model/helpers/folder_paths.h"
 #include "platform/com/collection_walk.h"
 
 class FolderPositions {
  public:
-  // The child with that comparable name of the collection the walk reads (reached by the path),
-  // or an empty holder; a name that is a reader-path level with an occurrence (ReaderPathLevel)
-  // means that one of the children whose names compare equal. The child at its remembered position is taken when it still has the
-  // name. Otherwise, unless missingIsKnown and the positions know the collection without the
-  // name, every child is read and the positions learn where each name is; beforeRead is asked
-  // before each read, and false ends the walk with what it found and nothing learnt.
-  // comparableName gives a child's name in the form of `name`, empty when it cannot be read.
+  // The occurrence-th child (SiblingNames) with that comparable name of the collection the walk
+  // reads (reached by the path), or an empty holder. The child at its remembered position is
+  // taken when it still has the name. Otherwise, unless missingIsKnown and the positions know the
+  // collection without the name, every child is read and the positions learn where each name is;
+  // beforeRead is asked before each read, and false ends the walk with what it found and nothing
+  // learnt. comparableName gives a child's name in the form of `name`, empty when it cannot be read.
   com::DispatchDriver FindChild(const QString& collectionPath, const com::CollectionWalk& walk, const QString& name,
-                                bool missingIsKnown,
+                                int occurrence, bool missingIsKnown,
                                 const std::function<QString(com::DispatchDriver& child)>& comparableName,
                                 const std::function<bool()>& beforeRead);
 
@@ -32,11 +32,13 @@ class FolderPositions {
 
  private:
   // A collection walked whole while it had `count` children: the position (1-based) of each child
-  // by its comparable name, the second and later of one name by their reader-path levels.
+  // by its comparable name and which of that name it is.
   struct Children {
     int count = 0;
-    QHash<QString, int> positions;
-    QHash<QString, int> occurrences;  // how many children have each comparable name
+    QHash<QString, int> positions;  // by ReaderPathLevel of the name and its occurrence
+    SiblingNames siblings{[](QString name) { return name; }};  // the names handed in are comparable already
+
+    void Add(const QString& name, int position) { positions.insert(ReaderPathLevel(name, siblings.Next(name)), position); }
   };
   QHash<QString, Children> collections_;
 };

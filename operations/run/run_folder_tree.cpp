@@ -6,6 +6,8 @@
 
 #include "app/bridge/reader_client.h"
 #include "model/helpers/disk_folder_names.h"
+#include "model/helpers/file_names.h"
+#include "model/helpers/folder_paths.h"
 #include "model/helpers/unique_path.h"
 #include "operations/run/grown_folder_path.h"
 
@@ -64,14 +66,17 @@ GrownPaths GrowPaths(const CSourceFolderTree& tree, const QTreeWidgetItem* item,
   const QString text = item->text(0);
   const QString target = DistinctName(tree.GetTargetLevel(item), *siblings, TargetComparable);
   const QString messageClass = tree.GetItemMessageClass(item);
+  // The names go as path levels, so that one that holds a separator stays one level.
+  const QString targetLevel = ReaderPathLevel(target);
+  const QString sourceLevel = ReaderPathLevel(text);
   if (parent->target) {
-    grown.target = parent->target->Below(target, keep);
-    grown.source = parent->source->Below(text, keep);
+    grown.target = parent->target->Below(targetLevel, keep);
+    grown.source = parent->source->Below(sourceLevel, keep);
     grown.classChain = parent->classChain->Below(messageClass, keep);
     grown.saved = parent->saved->Below(saved, keep);
   } else {
-    grown.target = GrownFolderPath(target, keep);
-    grown.source = GrownFolderPath(text, keep);
+    grown.target = GrownFolderPath(targetLevel, keep);
+    grown.source = GrownFolderPath(sourceLevel, keep);
     grown.classChain = GrownFolderPath(messageClass, keep);
     grown.saved = GrownFolderPath(saved, keep);
   }

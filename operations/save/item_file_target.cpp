@@ -32,7 +32,8 @@ QStringList DiskLevels(const RunFolderNode& folder) {
 }  // namespace
 
 QString MailboxDiskName(const QString& folderPath) {
-  return DiskFolderName(SplitReaderLevel(folderPath.section(kFolderPathSeparator, 0, 0)).name);
+  const QList<ReaderLevel> levels = SplitReaderPath(folderPath);
+  return DiskFolderName(levels.isEmpty() ? QString() : levels.first().name);
 }
 
 SaveFolder SaveFolderTarget(const QString& targetFolder, bool byFolderName, const QStringList& diskLevels) {

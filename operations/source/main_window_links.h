@@ -20,7 +20,8 @@ class MainFolderTree {
   virtual int GetFolderKind(const QTreeWidgetItem* item) const = 0;
   // The item's data: 19 for the root, else the display code of its record (16 mailbox, 18 folder).
   virtual qintptr GetItemData(const QTreeWidgetItem* item) const = 0;
-  // Which of its siblings whose names compare equal the item is, from 1, in the reader's order.
+  // Which of its siblings whose names compare equal the item is, from 1, in the reader's order
+  // (SiblingNames).
   virtual int GetNameOccurrence(const QTreeWidgetItem* item) const = 0;
 };
 

@@ -111,7 +111,9 @@ bool HasCheckedProcessableFolder(const QTreeWidgetItem* item, const CSourceFolde
 
 QString CSourceFolderTree::GetReaderLevel(const QTreeWidgetItem* item) const {
   const QTreeWidgetItem* mainItem = MainItemOf(item);
-  return ReaderPathLevel(item->text(0), mainTree_ && mainItem ? mainTree_->GetNameOccurrence(mainItem) : 1);
+  if (!mainTree_ || !mainItem) return ReaderPathLevel(item->text(0));
+  return ReaderPathLevel(item->text(0), mainTree_->GetNameOccurrence(mainItem),
+                         mainTree_->GetFolderKind(mainItem) == folder_kind::kTrash);
 }
 
 QString GetDefaultMessageClass(int folderKind) {

@@ -1,6 +1,5 @@
 // Folder paths back into GroupWise folders: the account segment chooses the account (in the
 // proxy mode), each further segment one folder level below its root.
-#include "model/helpers/file_names.h"
 #include "model/helpers/folder_paths.h"
 #include "reader/session/folder_names.h"
 #include "reader/session/gw_calls.h"
@@ -9,38 +8,36 @@
 namespace reader {
 namespace {
 
-// Walks the segments after the account segment from the root down; the current folder ends at
-// the last folder reached.
-bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QString& path, int separators,
-                  bool result, const char* line, QString& errorText) {
-  QString remainder = path.mid(path.indexOf(kFolderPathSeparator) + kFolderPathSeparator.size());
+// Walks the levels after the account's from the root down; the current folder ends at the last
+// folder reached. The trash is no folder of the tree: a path through it reaches none.
+bool WalkSegments(CQvGWSession& session, com::DispatchDriver& root, const QString& path, bool result, const char* line,
+                  QString& errorText) {
+  const QList<ReaderLevel> levels = SplitReaderPath(path);
   com::DispatchDriver folders;
   gw::Guarded([&] { folders = gw::GetObject(root, member::folder::kChildFolders); }, &errorText);
   if (folders.IsEmpty()) session.NoteLookUpFailure(errorText);
   session.WriteLog(QString::fromLatin1(line));
-  for (int step = 0; step < separators; ++step) {
+  // The levels up to the one looked for name the collection it is looked for in.
+  QString collectionPath = levels.isEmpty() ? QString() : ReaderPathLevel(levels.first().name);
+  for (qsizetype step = 1; step < levels.size(); ++step) {
     if (session.StopRequested()) break;
     session.PingGui();
-    // The path up to this segment names the collection it is looked for in.
-    const QString collectionPath = path.left(path.size() - remainder.size());
-    QString segment;
-    const qsizetype next = remainder.indexOf(kFolderPathSeparator);
-    if (next < 0) {
-      segment = remainder;
-      remainder.clear();
-    } else {
-      segment = remainder.left(next);
-      remainder = remainder.mid(next + kFolderPathSeparator.size());
+    const ReaderLevel& level = levels.at(step);
+    if (level.name.isEmpty() && !level.trash) break;
+    if (level.trash) {
+      result = false;
+      com::SafeReleaseDispatch(session.currentFolder);
+      break;
     }
-    if (segment.isEmpty()) break;
-    session.GetFoldersHandle(segment, folders, collectionPath);
+    session.GetFoldersHandle(level, folders, collectionPath);
+    collectionPath += kFolderPathSeparator + ReaderPathLevel(level.name, level.occurrence);
     com::SafeReleaseDispatch(folders);
     session.GetChildFolders(folders);
     if (folders.IsEmpty()) {
       result = false;
       // A folder on the way that cannot be opened further must not stand in for the folder
       // the path names: the caller would list or export it instead.
-      if (!remainder.isEmpty()) com::SafeReleaseDispatch(session.currentFolder);
+      if (step + 1 < levels.size()) com::SafeReleaseDispatch(session.currentFolder);
       break;
     }
     result = true;
@@ -67,12 +64,11 @@ bool CQvGWSession::GetFolderHandle(const QString& folderPath, QString& errorText
     WriteLog("Start Get Folder Hendel-3");
     return false;
   }
-  const int separators = CountSubstring(folderPath, kFolderPathSeparator);
-  if (separators == 0) {
+  if (SplitReaderPath(folderPath).size() < 2) {
     WriteLog("Start Get Folder Hendel-4");
     return true;
   }
-  bool result = WalkSegments(*this, rootFolder, folderPath, separators, true, "Start Get Folder Hendel-5", errorText);
+  bool result = WalkSegments(*this, rootFolder, folderPath, true, "Start Get Folder Hendel-5", errorText);
   WriteLog("End Get Folder Hendel");
   return result;
 }
@@ -87,9 +83,8 @@ bool CQvGWSession::GetSingleLoginFolderHandle(const QString& folderPath, QString
     NoteLookUpFailure(errorText);
     return false;
   }
-  const int separators = CountSubstring(folderPath, kFolderPathSeparator);
-  if (separators == 0) return true;
-  bool result = WalkSegments(*this, rootFolder, folderPath, separators, false,
+  if (SplitReaderPath(folderPath).size() < 2) return true;
+  bool result = WalkSegments(*this, rootFolder, folderPath, false,
                              "Start Get Single Login Folder Hendel-2", errorText);
   WriteLog("End Get Single Login Folder Hendel");
   return result;
@@ -98,61 +93,39 @@ bool CQvGWSession::GetSingleLoginFolderHandle(const QString& folderPath, QString
 bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorText) {
   WriteLog("Start Get Address Book Info");
   if (account.IsEmpty()) return false;
-  const qsizetype separatorAt = folderPath.indexOf(kFolderPathSeparator);
-  QString accountName = separatorAt > 0 ? folderPath.left(separatorAt) : folderPath;
-  accountName = accountName.trimmed().toUpper();
+  const QList<ReaderLevel> levels = SplitReaderPath(folderPath);
+  const QString accountName = levels.isEmpty() ? QString() : levels.first().name.trimmed().toUpper();
   if (!proxyAccountName.isEmpty() && proxyAccountName.trimmed().toUpper() == accountName) return true;
 
   com::SafeReleaseDispatch(rootFolder);
   com::SafeReleaseDispatch(proxyAccount);
   proxyAccountName.clear();
 
-  com::DispatchDriver addressBook;
-  gw::Guarded([&] { addressBook = gw::GetObject(account, member::account::kSystemAddressBook); }, &errorText);
-  WriteLog("Start Get Address Book Info-1");
-  if (addressBook.IsEmpty()) return false;
-  com::DispatchDriver entries;
-  gw::Guarded([&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); }, &errorText);
-  WriteLog("Start Get Address Book Info-2");
-  com::SafeReleaseDispatch(addressBook);
-  const com::CollectionWalk walk = gw::Items(entries, member::entries::kCount, gw::Guarded, &errorText);
+  const std::vector<ProxyEntry> entries = ReadProxyEntries(*this, account, errorText);
   WriteLog("Start Get Address Book Info-3");
 
   bool result = false;
-  for (int index : walk) {
-    result = false;
+  for (const ProxyEntry& entry : entries) {
     if (StopRequested()) break;
     PingGui();
-    com::DispatchDriver entry = walk.ItemAt(index);
-    QString text;
-    if (!entry.IsEmpty()) gw::Guarded([&] { text = gw::GetText(entry, member::entry::kDisplayText); }, &errorText);
-    if (!text.isEmpty() && !account.IsEmpty()) {
-      gw::Guarded([&] {
-        com::DispatchPtr opened =
-            account.Method(member::account::kOpenProxy, com::VarType::Dispatch, {com::Variant::BStr(text)}).ToDispatch();
-        if (opened) proxyAccount.AttachDispatch(opened);
-      }, &errorText);
-    }
+    proxyAccount = OpenProxyAccount(account, entry, errorText);
     if (!proxyAccount.IsEmpty()) GetRootFolders(proxyAccount, rootFolder, errorText);
     QString rootName;
     if (!rootFolder.IsEmpty())
-      gw::Guarded([&] { rootName = FolderNameAsSent(gw::GetText(rootFolder, member::folder::kName)); }, &errorText);
+      gw::Guarded([&] {
+        rootName = FolderNameAsSent(ProxyAccountName(gw::GetText(rootFolder, member::folder::kName), entry));
+      }, &errorText);
     else
       WriteLog2("Start Get Address Book Info Folders NULL");
-    com::SafeReleaseDispatch(entry);
-    if (rootName.isEmpty()) {
-      WriteLog2("Start Get Address Book Info Root Folders Name = NULL");
-      com::SafeReleaseDispatch(rootFolder);
-      continue;
-    }
-    if (rootName.trimmed().toUpper() == accountName) {
+    if (!rootName.isEmpty() && rootName.trimmed().toUpper() == accountName) {
       proxyAccountName = accountName;
       result = true;
       break;
     }
+    if (rootName.isEmpty()) WriteLog2("Start Get Address Book Info Root Folders Name = NULL");
     com::SafeReleaseDispatch(rootFolder);
+    com::SafeReleaseDispatch(proxyAccount);
   }
-  com::SafeReleaseDispatch(entries);
   // The account tried last is not the one the path names: keeping it open would let the trash
   // rule announce that account's trash under this path.
   if (!result) com::SafeReleaseDispatch(proxyAccount);
@@ -160,12 +133,12 @@ bool CQvGWSession::GetAddressBookInfo(const QString& folderPath, QString& errorT
   return result;
 }
 
-bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& folders, const QString& collectionPath) {
+bool CQvGWSession::GetFoldersHandle(const ReaderLevel& level, com::DispatchDriver& folders,
+                                    const QString& collectionPath) {
   WriteLog("Start Get Folders Handle");
-  // Segments and the folders' own names go through the same form, so a name that begins with a
-  // blank still resolves; a segment may say which of the sub-folders of that name it means.
-  const ReaderLevel level = SplitReaderLevel(folderName);
-  folderName = ReaderPathLevel(ComparableFolderName(level.name), level.occurrence);
+  // Levels and the folders' own names go through the same form, so a name that begins with a
+  // blank still resolves; a level says which of the sub-folders of that name it means.
+  const QString folderName = ComparableFolderName(level.name);
   if (folders.IsEmpty()) return false;
   // What failed among the sub-folders is why the folder was not found, if it was not.
   QString failure;
@@ -181,7 +154,7 @@ bool CQvGWSession::GetFoldersHandle(QString folderName, com::DispatchDriver& fol
   };
   // A name the positions do not know is looked for again: another GroupWise client may have
   // renamed a folder to it.
-  currentFolder = folderPositions_.FindChild(collectionPath, walk, folderName, false, childName, [this] {
+  currentFolder = folderPositions_.FindChild(collectionPath, walk, folderName, level.occurrence, false, childName, [this] {
     if (StopRequested()) return false;
     PingGui();
     return true;

@@ -107,7 +107,8 @@ int MapGWFolderType(int folderType) {
   }
 }
 
-bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTree, QString& errorText) {
+bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTree, QString& errorText,
+                                        const ProxyEntry* entry) {
   WriteLog("Start Fill All Account Folder");
   if (account.IsEmpty() || sendTree == 0) return false;
   NotePostOfficeDamage(account);
@@ -123,7 +124,7 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
 
   const bool nulName = HoldsNul(rootName);
   if (nulName) rootName.clear();
-  rootName = FolderNameAsSent(rootName);
+  rootName = FolderNameAsSent(entry ? ProxyAccountName(rootName, *entry) : rootName);
   const bool rootSent = !rootName.isEmpty();
   if (rootSent) {
     folderIdCounter = folder_numbering::kRootFolderId;

@@ -17,6 +17,7 @@
 #include "platform/com/dispatch_driver.h"
 #include "platform/com/exceptions.h"
 #include "platform/win/window.h"
+#include "reader/session/proxy_entries.h"
 #include "reader/session/item_preparation.h"
 #include "reader/session/listing_output.h"
 #include "reader/session/log_file.h"
@@ -135,7 +136,9 @@ class CQvGWSession {
   bool MultiLogin(com::DispatchDriver& account, int sendTree, QString& errorText);
 
   // The folder tree walk: the account's root, its folders depth first, then its trash.
-  bool FillAllAccountFolder(com::DispatchDriver& account, int sendTree, QString& errorText);
+  // A proxy account is named by ProxyAccountName of the entry that opened it.
+  bool FillAllAccountFolder(com::DispatchDriver& account, int sendTree, QString& errorText,
+                            const ProxyEntry* entry = nullptr);
   // shownPath: the folder as the user finds it in the tree, levels joined with "\".
   bool FillAllChildFolders(com::DispatchDriver& folder, int parentId, const QString& shownPath);
   // Folders the walks could not read and left out with everything below them, one note each:
@@ -148,15 +151,14 @@ class CQvGWSession {
   void NotePostOfficeDamage(com::DispatchDriver& account);
   QStringList TakePostOfficeDamage();
 
-  // Folder paths: account segment and folder names joined with kFolderPathSeparator, a name
-  // followed by kFolderOccurrenceMarker and a count where it means a later sibling of that name.
-  // The resolved folder is left in the current folder.
+  // Folder paths: the account's level and the folders' levels (ReaderPathLevel), joined with
+  // kFolderPathSeparator. The resolved folder is left in the current folder.
   bool GetFolderHandle(const QString& folderPath, QString& errorText);
   bool GetSingleLoginFolderHandle(const QString& folderPath, QString& errorText);
   bool GetAddressBookInfo(const QString& folderPath, QString& errorText);
   // The child named so in the collection reached by collectionPath (the path up to the name)
   // becomes the current folder; false, with none, when there is no such child.
-  bool GetFoldersHandle(QString folderName, com::DispatchDriver& folders, const QString& collectionPath);
+  bool GetFoldersHandle(const ReaderLevel& level, com::DispatchDriver& folders, const QString& collectionPath);
   void GetChildFolders(com::DispatchDriver& folders);
   // A read on the way down a folder path failed: the first such failure is why the path's folder
   // was not reached, if it was not.

@@ -169,45 +169,23 @@ bool CQvGWSession::MultiLogin(com::DispatchDriver& account, int sendTree, QStrin
   WriteLog("Start Multi Login");
   if (account.IsEmpty()) return false;
   WriteLog("Start Multi Login Get System AddressBook");
-  com::DispatchDriver addressBook;
-  gw::Guarded([&] { addressBook = gw::GetObject(account, member::account::kSystemAddressBook); }, &errorText);
-  WriteLog("End Multi Login Get System AddressBook");
-  if (addressBook.IsEmpty()) {
-    WriteLog("Start Multi Login-1");
-    return false;
-  }
-  com::DispatchDriver entries;
-  gw::Guarded([&] { entries = gw::GetObject(addressBook, member::address_book::kEntries); }, &errorText);
+  const std::vector<ProxyEntry> entries = ReadProxyEntries(*this, account, errorText);
   WriteLog("Start Multi Login Get AddressBook Entries");
-  com::SafeReleaseDispatch(addressBook);
-  const com::CollectionWalk walk = gw::Items(entries, member::entries::kCount, gw::Guarded, &errorText);
 
   folderIdCounter = folder_numbering::kRootFolderId;
   accountId = kFirstAccountId;
   bool result = false;
-  for (int index : walk) {
+  for (const ProxyEntry& entry : entries) {
     if (StopRequested()) break;
     PingGui();
     result = true;
-    com::DispatchDriver entry = walk.ItemAt(index);
-    if (entry.IsEmpty()) continue;
-    QString text;
-    gw::Guarded([&] { text = gw::GetText(entry, member::entry::kDisplayText); }, &errorText);
-    com::DispatchDriver proxy;
-    if (!account.IsEmpty() && !text.isEmpty()) {
-      gw::Guarded([&] {
-        proxy.AttachDispatch(
-            account.Method(member::account::kOpenProxy, com::VarType::Dispatch, {com::Variant::BStr(text)}).ToDispatch());
-      }, &errorText);
-    }
+    com::DispatchDriver proxy = OpenProxyAccount(account, entry, errorText);
     ++accountId;
     if (!proxy.IsEmpty()) {
-      FillAllAccountFolder(proxy, sendTree, errorText);
+      FillAllAccountFolder(proxy, sendTree, errorText, &entry);
       com::SafeReleaseDispatch(proxy);
     }
-    com::SafeReleaseDispatch(entry);
   }
-  com::SafeReleaseDispatch(entries);
   WriteLog("End Multi Login");
   return result;
 }

@@ -1,6 +1,5 @@
-// The trash rule of both listing routes: a path of the account and one more segment that names
-// the trash, which the folder lookup cannot find because the trash is no folder of the tree.
-#include "model/helpers/file_names.h"
+// The trash rule of both listing routes: a path of the account and the trash's own level
+// (TrashPathLevel), which no folder of the tree can have, whatever its name.
 #include "model/helpers/folder_paths.h"
 #include "reader/session/gw_calls.h"
 #include "reader/session/gw_session.h"
@@ -10,12 +9,8 @@ namespace reader {
 bool CQvGWSession::FillTrashItems(const QString& folderPath, QString& errorText, int route) {
   WriteLog("Start Fill Trash Items");
   if (folderPath.isEmpty()) return false;
-  QString segment = folderPath.trimmed();
-  const qsizetype separatorAt = segment.indexOf(kFolderPathSeparator);
-  const int separators = CountSubstring(segment, kFolderPathSeparator);
-  if (separatorAt > 0) segment = segment.mid(separatorAt + kFolderPathSeparator.size());
-  segment = segment.trimmed().toUpper();
-  if (separators != 1) return false;
+  const QList<ReaderLevel> levels = SplitReaderPath(folderPath);
+  if (levels.size() != 2 || levels.first().name.trimmed().isEmpty() || !levels.last().trash) return false;
 
   com::DispatchDriver& owner = IsSingleAccountLogin(loginMode) ? account : proxyAccount;
   if (owner.IsEmpty()) {
@@ -28,16 +23,6 @@ bool CQvGWSession::FillTrashItems(const QString& folderPath, QString& errorText,
   if (trash.IsEmpty()) {
     WriteLog("End Fill Trash Items");
     return false;
-  }
-  // Tidemark names the trash by the name its record carried, which need not be "Trash".
-  if (segment != QLatin1String("TRASH")) {
-    QString trashName;
-    gw::Guarded([&] { trashName = gw::GetText(trash, member::trash::kName); }, &errorText);
-    trashName = trashName.trimmed().toUpper();
-    if (trashName.isEmpty() || trashName != segment) {
-      com::SafeReleaseDispatch(trash);
-      return false;
-    }
   }
   if (route == kTrashRouteRows)
     FillTrashFolder(trash, errorText);

@@ -47,7 +47,7 @@ class FolderChainTest : public TargetTest {
   void Walk(const QStringList& levels, const QStringList& classes = {}) { WalkText(Chain(levels), Chain(classes)); }
   void WalkText(const QString& folderPath, const QString& classChain) {
     DispatchDriver subFolders = Obj(Get(root_, member::folder::kFolders));
-    writer_.OpenFolderPath(folderPath, classChain, QString::fromUtf8(kSeparator), subFolders);
+    writer_.OpenFolderPath(folderPath, classChain, subFolders);
     EXPECT_TRUE(subFolders.IsEmpty()) << "the walk releases the collection it was given";
   }
 
@@ -165,7 +165,7 @@ TEST_F(FolderChainTest, ALevelThatCannotBeOpenedLeavesNoCurrentFolder) {
   InjectFault(ObjectKind::Folder, member::folder::kFolders, Fault{FaultType::DispatchError, QStringLiteral("no sub-folders")});
   const QStringList walks[] = {{"Outer", "Inner"}, {"Fresh", "Inner"}};
   for (size_t i = 0; i < std::size(walks); ++i) {
-    writer_.OpenFolderPath(Chain(walks[i]), QString(), QString::fromUtf8(kSeparator), collections[i]);
+    writer_.OpenFolderPath(Chain(walks[i]), QString(), collections[i]);
     EXPECT_EQ(CurrentName(), "<none>") << "items must not go to " << walks[i].front().toStdString();
   }
   outlook::testing::ClearFaults();

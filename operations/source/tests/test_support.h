@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QTreeWidget>
+#include <algorithm>
+#include <unordered_map>
 
 #include "model/helpers/folder_paths.h"
 #include "operations/source/main_window_links.h"
@@ -38,23 +40,20 @@ class FakeMainFolderTree : public QTreeWidget, public MainFolderTree {
     return item->data(0, Qt::UserRole + 1).value<qintptr>();
   }
   // Folders are added in the reader's order, as the bridge adds them; mailboxes go by name alone.
-  int GetNameOccurrence(const QTreeWidgetItem* item) const override {
-    int occurrence = 1;
-    const QTreeWidgetItem* parent = item->parent();
-    for (int i = 0; parent && parent->parent() && parent->child(i) != item; ++i)
-      if (ComparableFolderName(parent->child(i)->text(0)) == ComparableFolderName(item->text(0))) ++occurrence;
-    return occurrence;
-  }
+  int GetNameOccurrence(const QTreeWidgetItem* item) const override { return std::max(1, item->data(0, kOccurrenceRole).toInt()); }
 
  private:
   static void Mark(QTreeWidgetItem* item, int kind, qintptr data) {
     item->setData(0, Qt::UserRole, kind);
     item->setData(0, Qt::UserRole + 1, QVariant::fromValue(data));
   }
-  static QTreeWidgetItem* Add(QTreeWidgetItem* parent, const QString& name, int kind, qintptr data) {
+  static constexpr int kOccurrenceRole = Qt::UserRole + 2;
+  QTreeWidgetItem* Add(QTreeWidgetItem* parent, const QString& name, int kind, qintptr data) {
     auto* item = new QTreeWidgetItem(parent, {name});
     Mark(item, kind, data);
+    if (parent->parent()) item->setData(0, kOccurrenceRole, siblingNames_[parent].Next(name));
     return item;
   }
   QTreeWidgetItem* root_;
+  std::unordered_map<const QTreeWidgetItem*, SiblingNames> siblingNames_;
 };

@@ -593,14 +593,16 @@ EntryRecord PostOffice::Entry(RowId id) {
   return *entry;
 }
 
-std::optional<EntryRecord> PostOffice::FindSystemEntry(const QString& displayText) {
+std::optional<EntryRecord> PostOffice::FindSystemEntry(const QString& text) {
   std::optional<EntryRecord> entry;
-  // The texts read are within the bound: an entry found is one whose display text is the request's.
+  // The texts read are within the bound: an entry found is one whose mailbox's user ID, or else
+  // whose display text, is the request's.
   db_.Run("SELECT e.id, e.display_text, CASE WHEN length(CAST(e.name AS BLOB)) <= ?2 THEN e.name END, "
           "e.photo IS NOT NULL, e.mailbox_user FROM entries e "
-          "JOIN address_books b ON b.id = e.book WHERE b.is_system = 1 AND e.display_text = ?1 COLLATE NOCASE "
-          "ORDER BY e.position, e.id LIMIT 1",
-          {displayText, kMaxTextBytes}, [&](const Row& row) { entry = ReadEntry(row); });
+          "JOIN address_books b ON b.id = e.book LEFT JOIN users u ON u.id = e.mailbox_user "
+          "WHERE b.is_system = 1 AND (u.user_id = ?1 COLLATE NOCASE OR e.display_text = ?1 COLLATE NOCASE) "
+          "ORDER BY u.user_id = ?1 COLLATE NOCASE DESC, e.position, e.id LIMIT 1",
+          {text, kMaxTextBytes}, [&](const Row& row) { entry = ReadEntry(row); });
   return entry;
 }
 

@@ -109,8 +109,9 @@ class PostOffice {
   // kMaxContentBytes) is read without its texts, and notes the first such field (its own, or its
   // fields' or categories').
   EntryRecord Entry(RowId id);
-  // The system address-book entry whose display text is the text (letter case aside).
-  std::optional<EntryRecord> FindSystemEntry(const QString& displayText);
+  // The system address-book entry whose mailbox's user ID is the text, or else whose display text
+  // is (letter case aside).
+  std::optional<EntryRecord> FindSystemEntry(const QString& text);
   std::vector<FieldRecord> Fields(RowId entry);
   QStringList EntryCategories(RowId entry);
   QByteArray Photo(RowId entry);

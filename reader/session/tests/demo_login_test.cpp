@@ -7,6 +7,7 @@
 
 #include "model/helpers/folder_paths.h"
 #include "platform/groupwise/register.h"
+#include "reader/protocol/folder_kind.h"
 #include "reader/session/gw_session.h"
 #include "tools/postoffice/demo_mailbox.h"
 
@@ -21,7 +22,7 @@ struct Capture : NotificationSink {
   std::vector<std::pair<int, QByteArray>> notes;
 };
 
-// The paths Tidemark's tree gives its nodes: the account's name, then one name per level.
+// The paths Tidemark's tree gives its nodes: the account's name, then one level per folder.
 QStringList TreePaths(const Capture& capture) {
   QStringList paths;
   std::map<std::pair<int, int>, QString> byId;  // (account, own id) -> path
@@ -36,7 +37,8 @@ QStringList TreePaths(const Capture& capture) {
     auto parent = byId.find({record.accountId, record.parentId == 11 ? record.accountId : record.parentId});
     EXPECT_NE(parent, byId.end()) << name.toStdString();
     if (parent == byId.end()) continue;
-    const QString path = parent->second + kFolderPathSeparator + name;
+    // The demo's siblings have names of their own; the trash goes by its own level.
+    const QString path = parent->second + kFolderPathSeparator + ReaderPathLevel(name, 1, record.kind == folder_kind::kTrash);
     byId[{record.accountId, record.ownId}] = path;
     paths << path;
   }

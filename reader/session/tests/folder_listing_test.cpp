@@ -90,8 +90,8 @@ TEST_F(FolderListingTest, AddressBookEntriesAreRowsWithTheirOneBasedIndex) {
   }
 }
 
-TEST_F(FolderListingTest, TheTrashIsNamedByTrashOrByItsOwnName) {
-  for (const QString& path : {Path({" ann ames ", " trash "}), Path({"Ann Ames", "wastebasket"})}) {
+TEST_F(FolderListingTest, TheTrashIsNamedByItsOwnLevel) {
+  for (const QString& path : {TrashPath(" ann ames "), TrashPath("Ann Ames", "Wastebasket")}) {
     SCOPED_TRACE(path.toStdString());
     sink.Clear();
     EXPECT_TRUE(List(path));
@@ -102,8 +102,10 @@ TEST_F(FolderListingTest, TheTrashIsNamedByTrashOrByItsOwnName) {
 }
 
 TEST_F(FolderListingTest, APathThatNamesNothingIsReportedAsMissingNotEmpty) {
-  const QString paths[] = {Path({"Ann Ames", "Nowhere"}), Path({"", "Trash"}), Path({"Ann Ames", "Trash", "x"}),
-                           QStringLiteral("Trash"), Path({"Ann Ames", "Garbage"}), QString()};
+  // A folder level named as the trash is no trash level: the trash is no folder of the tree.
+  const QString paths[] = {Path({"Ann Ames", "Nowhere"}), TrashPath(""), TrashPath("Ann Ames") + kFolderPathSeparator + "x",
+                           TrashPathLevel(QStringLiteral("Trash")), Path({"Ann Ames", "Trash"}), Path({"Ann Ames", "wastebasket"}),
+                           Path({"Ann Ames", "Garbage"}), QString()};
   for (const QString& path : paths) {
     SCOPED_TRACE(path.toStdString());
     sink.Clear();
@@ -159,7 +161,7 @@ TEST_F(FolderListingTest, EntryRequestsKeepTheListedFolderWhenATransferMovesOn) 
   EXPECT_EQ(listed, QStringLiteral("Contacts"));
   EXPECT_EQ(CurrentFolderName(), QStringLiteral("Mailbox"));
   // A listing of the trash or of nothing leaves no folder to take entries from.
-  EXPECT_TRUE(List(Path({"Ann Ames", "Trash"})));
+  EXPECT_TRUE(List(TrashPath("Ann Ames")));
   EXPECT_TRUE(session.listedFolder.IsEmpty());
 }
 

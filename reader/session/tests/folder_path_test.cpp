@@ -36,6 +36,7 @@ TEST_F(FolderPathTest, SingleAccountPathsResolveByNameFromTheRoot) {
       {Path({"any"}), true, ""},
       {Path({"Ann Ames", "Wastebasket"}), false, ""},
       {Path({"Ann Ames", "Trash"}), false, ""},
+      {TrashPath("Ann Ames"), false, ""},
       {Path({"any", "Nowhere", "Deep"}), false, ""},
       {QString(), false, ""},
   };
@@ -101,7 +102,7 @@ TEST_F(FolderPathTest, AnAccountThatOpensNoProxyLeavesNoAccountOpen) {
   EXPECT_TRUE(session.proxyAccountName.isEmpty());
   EXPECT_TRUE(session.proxyAccount.IsEmpty());
   EXPECT_TRUE(session.rootFolder.IsEmpty());
-  EXPECT_FALSE(session.FillAllItems(Path({"Cy Cole", "Trash"}), error));
+  EXPECT_FALSE(session.FillAllItems(TrashPath("Cy Cole"), error));
   EXPECT_TRUE(sink.Rows().empty());
   EXPECT_EQ(sink.Counts(), std::vector<int>{kItemCountFolderNotFound});
 }
@@ -207,6 +208,28 @@ TEST_F(FolderPathTest, SiblingsOfOneNameAreFoundByWhichOfThemThePathSays) {
   }
   com::SafeReleaseDispatch(session.currentFolder);
   EXPECT_FALSE(session.GetFolderHandle(QStringLiteral("Sib<<GWTAG>>alpha<<GWNTH>>4"), error));
+}
+
+// Names that hold what paths are written with are found by their own levels, each its own
+// folder: none is read as a later sibling of another name or as two levels.
+TEST_F(FolderPathTest, NamesThatHoldThePathsMarksFindTheirOwnFolders) {
+  const QStringList names = {QStringLiteral("Alpha"), QStringLiteral("ALPHA"), QStringLiteral("Alpha<<GWNTH>>2"),
+                             QStringLiteral("A\\B"), QStringLiteral("A<<GWTAG>>B"), QStringLiteral("A")};
+  SiblingFolders mailbox(names);
+  QString error;
+  ASSERT_TRUE(session.OfflineLogin(QStringLiteral("sib"), QString::fromLatin1(kPassword), mailbox.Folder(), error, 0))
+      << error.toStdString();
+  SiblingNames siblings;
+  QStringList levels;
+  for (const QString& name : names) levels << ReaderPathLevel(name, siblings.Next(name));
+  for (int round = 0; round < 2; ++round) {
+    for (qsizetype i = names.size() - 1; i >= 0; --i) {
+      SCOPED_TRACE(levels[i].toStdString());
+      com::SafeReleaseDispatch(session.currentFolder);
+      ASSERT_TRUE(session.GetFolderHandle(QStringLiteral("Sib") + kFolderPathSeparator + levels[i], error));
+      EXPECT_EQ(CurrentFolderName(), names[i]);
+    }
+  }
 }
 
 // A folder is found by its name whatever happened to its siblings since the last path through

@@ -93,14 +93,15 @@ TEST_F(FolderReadFailureTest, AFailedStepFailsTheFolderWithItsText) {
     for (const auto& [route, walk] : kRoutes) {
       SCOPED_TRACE(std::string(c.label) + ", " + route);
       gwt::InjectFault(c.kind, c.member, {gwt::FaultType::DispatchError, QStringLiteral("gone")});
-      const Walked walked = walk(session, sink, Path({"Ann Ames", c.path}));
+      const QString path = std::string(c.path) == "Trash" ? TrashPath("Ann Ames") : Path({"Ann Ames", c.path});
+      const Walked walked = walk(session, sink, path);
       gwt::ClearFaults();
       EXPECT_FALSE(walked.read);
       EXPECT_EQ(walked.errorText, c.failure);
       const bool listing = std::string(route) == "listing";
       EXPECT_EQ(walked.items, QStringList(listing ? c.emptyRows : 0, QString()));
       // A folder read whole after one that was not starts afresh.
-      const Walked again = walk(session, sink, Path({"Ann Ames", c.path}));
+      const Walked again = walk(session, sink, path);
       EXPECT_TRUE(again.read) << again.errorText.toStdString();
       EXPECT_EQ(again.errorText, QString());
     }

@@ -124,7 +124,7 @@ TEST_F(FolderTransferTest, TheTrashIsAnnouncedWholeWithFolderType0) {
     answer(payload);
     session.setStopFlag(kRunStateStop);  // the trash walk does not stop
   };
-  EXPECT_TRUE(Transfer(Path({"Ann Ames", "TRASH"})));
+  EXPECT_TRUE(Transfer(TrashPath("Ann Ames")));
   EXPECT_TRUE(sink.Counts().empty());
   std::vector<ST_GW_ITEM_INFO_MSG> infos = sink.Infos();
   ASSERT_EQ(infos.size(), 1u);  // the excluded trash message is left out here

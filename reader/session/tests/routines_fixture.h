@@ -35,6 +35,11 @@ inline QString Path(std::initializer_list<const char*> segments) {
   return parts.join(kFolderPathSeparator);
 }
 
+// The path of an account's trash, which Tidemark names by the trash's own level.
+inline QString TrashPath(const char* account, const char* trashName = "Trash") {
+  return QString::fromUtf8(account) + kFolderPathSeparator + TrashPathLevel(QString::fromUtf8(trashName));
+}
+
 struct Notification {
   int code;
   QByteArray payload;

@@ -26,38 +26,42 @@ inline const SiblingFolder kSiblingFolders[] = {
 };
 inline constexpr qsizetype kSiblingFolderCount = std::size(kSiblingFolders);
 
-// The SQL that adds Projects and the siblings in that order, the n-th sibling's items titled
-// "Of <its folder id> #<1, 2, ...>".
-inline QString SiblingFoldersSql() {
-  QString sql = QStringLiteral("INSERT INTO folders(id, user, parent, position, name, type) VALUES (%1, 1, %2, %1, "
-                               "'Projects', 4);")
-                    .arg(kProjectsFolder)
-                    .arg(kFixtureMailboxFolder);
-  int folder = kProjectsFolder;
-  for (const SiblingFolder& sibling : kSiblingFolders) {
-    ++folder;
-    sql += QStringLiteral("INSERT INTO folders(id, user, parent, position, name, type) VALUES (%1, 1, %2, %1, '%3', 4);")
+// The SQL that adds a folder of the demo user below the parent (an SQL expression), with its
+// items titled "Of <its folder id> #<1, 2, ...>".
+inline QString FolderSql(int folder, const QString& parent, QString name, int items) {
+  QString sql = QStringLiteral("INSERT INTO folders(id, user, parent, position, name, type) VALUES (%1, 1, %2, %1, '%3', 4);")
+                    .arg(folder)
+                    .arg(parent, name.replace(u'\'', QStringLiteral("''")));
+  for (int item = 1; item <= items; ++item)
+    sql += QStringLiteral(
+               "INSERT INTO messages(user, folder, in_trash, position, item_id, class_name, box_type, subject, "
+               "sender_display, sender_name, sender_address, sender_type, exclude, mail_flag, priority, body_plain, "
+               "body_rtf) VALUES (1, %1, 0, %2, 'SIBLING.%1.%2', 'GW.MESSAGE.MAIL', 1, 'Of %1 #%2', 'Bob', 'Bob', "
+               "'bob@x', 'NGW', 0, 1, 2, 'body', '');")
                .arg(folder)
-               .arg(kProjectsFolder)
-               .arg(sibling.name);
-    for (int item = 1; item <= sibling.items; ++item)
-      sql += QStringLiteral(
-                 "INSERT INTO messages(user, folder, in_trash, position, item_id, class_name, box_type, subject, "
-                 "sender_display, sender_name, sender_address, sender_type, exclude, mail_flag, priority, body_plain, "
-                 "body_rtf) VALUES (1, %1, 0, %2, 'SIBLING.%1.%2', 'GW.MESSAGE.MAIL', 1, 'Of %1 #%2', 'Bob', 'Bob', "
-                 "'bob@x', 'NGW', 0, 1, 2, 'body', '');")
-                 .arg(folder)
-                 .arg(item);
-  }
+               .arg(item);
+  return sql;
+}
+
+// The subjects of a folder's items as FolderSql adds them.
+inline QStringList FolderSubjects(int folder, int items) {
+  QStringList subjects;
+  for (int item = 1; item <= items; ++item) subjects << QStringLiteral("Of %1 #%2").arg(folder).arg(item);
+  return subjects;
+}
+
+// The SQL that adds Projects and the siblings in that order.
+inline QString SiblingFoldersSql() {
+  QString sql = FolderSql(kProjectsFolder, QString::number(kFixtureMailboxFolder), QStringLiteral("Projects"), 0);
+  int folder = kProjectsFolder;
+  for (const SiblingFolder& sibling : kSiblingFolders)
+    sql += FolderSql(++folder, QString::number(kProjectsFolder), sibling.name, sibling.items);
   return sql;
 }
 
 // The subjects of the n-th sibling's items.
 inline QStringList SiblingFolderSubjects(qsizetype sibling) {
-  QStringList subjects;
-  for (int item = 1; item <= kSiblingFolders[sibling].items; ++item)
-    subjects << QStringLiteral("Of %1 #%2").arg(kProjectsFolder + 1 + sibling).arg(item);
-  return subjects;
+  return FolderSubjects(kProjectsFolder + 1 + static_cast<int>(sibling), kSiblingFolders[sibling].items);
 }
 
 }  // namespace postoffice::testing
