@@ -229,6 +229,28 @@ bool IsFromLine(std::string_view scanned) {
   return scanned.starts_with("From ");
 }
 
+void NoteShortText(MimeCost& cost, int64_t bytes, const char* field) {
+  if (bytes <= cost.longestShortText) return;
+  cost.longestShortText = bytes;
+  cost.longestShortTextField = field;
+}
+
+// A field of a header block: the field, and what its value becomes.
+void CountField(std::string_view name, std::string_view value, bool message, const MimeBounds& bounds, MimeCost& cost) {
+  ++cost.headerFields;
+  if (const char* field = message ? AddressField(name) : nullptr) {
+    // One step past what is left, so that a walk cut short is beyond the bound.
+    const int64_t stepsLeft = bounds.addressSteps - cost.addressSteps + 1;
+    const AddressFieldCost walk = MeasureAddressField(value, std::max<int64_t>(stepsLeft, 0));
+    cost.addresses += walk.addresses;
+    cost.addressSteps += walk.steps;
+    cost.deepestAddressGroup = std::max<int64_t>(cost.deepestAddressGroup, walk.deepestGroup);
+    NoteShortText(cost, walk.longestText, field);
+  } else if (const char* text = ShortTextField(name, message)) {
+    NoteShortText(cost, TextBytes(value), text);
+  }
+}
+
 // Walks the data as GMime's parser does, making no object, and counts the objects it would make
 // and the comparisons of lines with boundaries.
 class CostCounter {
@@ -244,29 +266,7 @@ class CostCounter {
  private:
   enum class HeaderBlock { kTopMessage, kMessage, kPart };
 
-  bool Beyond() const {
-    return cost_.parts > bounds_.parts || cost_.headerFields > bounds_.headerFields ||
-           cost_.addresses > bounds_.addresses || cost_.delimiterChecks > bounds_.delimiterChecks ||
-           cost_.addressSteps > bounds_.addressSteps || cost_.deepestAddressGroup > kMaxAddressGroupNesting ||
-           cost_.longestShortText > bounds_.shortTextBytes;
-  }
-
-  void NoteShortText(int64_t bytes, const char* field) {
-    if (bytes <= cost_.longestShortText) return;
-    cost_.longestShortText = bytes;
-    cost_.longestShortTextField = field;
-  }
-
-  // The value of a field of a message's header that names addresses.
-  void CountAddresses(std::string_view value, const char* field) {
-    // One step past what is left, so that a walk cut short is beyond the bound.
-    const int64_t stepsLeft = bounds_.addressSteps - cost_.addressSteps + 1;
-    const AddressFieldCost walk = MeasureAddressField(value, std::max<int64_t>(stepsLeft, 0));
-    cost_.addresses += walk.addresses;
-    cost_.addressSteps += walk.steps;
-    cost_.deepestAddressGroup = std::max<int64_t>(cost_.deepestAddressGroup, walk.deepestGroup);
-    NoteShortText(walk.longestText, field);
-  }
+  bool Beyond() const { return IsBeyond(cost_, bounds_); }
 
   // A line the parser compares with the boundary of each multipart it is in.
   void NoteDelimiterCheck() {
@@ -300,13 +300,8 @@ class CostCounter {
     auto finish = [&] {
       if (field && field->made) {
         ++madeFields;
-        ++cost_.headerFields;
         const std::string_view value = data_.substr(field->valueStart, field->end - field->valueStart);
-        const bool message = block != HeaderBlock::kPart;
-        if (const char* addresses = message ? AddressField(field->name) : nullptr)
-          CountAddresses(value, addresses);
-        else if (const char* text = ShortTextField(field->name, message))
-          NoteShortText(TextBytes(value), text);
+        CountField(field->name, value, block != HeaderBlock::kPart, bounds_, cost_);
         if (SameLetters(field->name, "Content-Type"))
           headers.contentType = value;
         else if (SameLetters(field->name, "Content-Transfer-Encoding") && !headers.transferEncoding)
@@ -507,6 +502,22 @@ std::string CostBeyondBounds(const MimeCost& cost, const MimeBounds& bounds) {
 MimeBounds PartsOnly(int64_t partLimit) {
   constexpr int64_t kUnbounded = std::numeric_limits<int64_t>::max() - 1;
   return {partLimit, kUnbounded, kUnbounded, kUnbounded, kUnbounded, kUnbounded};
+}
+
+bool IsBeyond(const MimeCost& cost, const MimeBounds& bounds) {
+  return cost.parts > bounds.parts || cost.headerFields > bounds.headerFields || cost.addresses > bounds.addresses ||
+         cost.delimiterChecks > bounds.delimiterChecks || cost.addressSteps > bounds.addressSteps ||
+         cost.deepestAddressGroup > kMaxAddressGroupNesting || cost.longestShortText > bounds.shortTextBytes;
+}
+
+void CountMessageField(std::string_view name, std::string_view value, const MimeBounds& bounds, MimeCost& cost) {
+  CountField(name, value, true, bounds, cost);
+}
+
+DeclaredPart ReadContentType(std::string_view value) {
+  ContentTypes types;
+  const PartType type = types.Of(value, false);
+  return {type.kind == PartType::kMessage, type.kind == PartType::kMultipart, type.digest, type.boundary};
 }
 
 int64_t CountMimeParts(std::string_view data, int64_t limit) { return MeasureMime(data, PartsOnly(limit)).parts; }

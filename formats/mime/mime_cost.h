@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -87,6 +88,22 @@ MimeCost MeasureMime(std::string_view data, const MimeBounds& bounds);
 // Why data of that cost cannot be read, as the end of a sentence about the message ("holds more
 // than 10000 MIME parts"); empty when the cost is within the bounds.
 std::string CostBeyondBounds(const MimeCost& cost, const MimeBounds& bounds);
+
+// Whether any count is beyond its bound.
+bool IsBeyond(const MimeCost& cost, const MimeBounds& bounds);
+
+// Counts a field of a message's header as the counter does: the field, the addresses its value
+// names, the short text it becomes.
+void CountMessageField(std::string_view name, std::string_view value, const MimeBounds& bounds, MimeCost& cost);
+
+// What a Content-Type field, read as the parser reads it, makes of a part outside a digest.
+struct DeclaredPart {
+  bool message = false;
+  bool multipart = false;
+  bool digest = false;
+  std::optional<std::string> boundary;
+};
+DeclaredPart ReadContentType(std::string_view value);
 
 // The parts alone, counted up to the first beyond limit.
 int64_t CountMimeParts(std::string_view data, int64_t limit);

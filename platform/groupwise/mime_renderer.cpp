@@ -17,6 +17,7 @@
 #include "common/unique_fd.h"
 #include "formats/mapi/local_time.h"
 #include "formats/mapi/time.h"
+#include "formats/mime/bounded_parse.h"
 #include "formats/mime/file_dates.h"
 #include "formats/mime/keywords.h"
 #include "formats/mime/local_date.h"
@@ -240,16 +241,22 @@ std::unique_ptr<Source> Gather(store::PostOffice& office, const store::MessageRe
   return source;
 }
 
-GMimeMessage* Parse(const QByteArray& raw) {
+// The parser stops where what it makes of the copy passes the bounds the copy was counted to.
+GMimeMessage* Parse(const store::MessageRecord& record, const QByteArray& raw) {
   Owned<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), static_cast<size_t>(raw.size())));
-  Owned<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-  return g_mime_parser_construct_message(parser.get(), nullptr);
+  const std::string_view data(raw.constData(), static_cast<size_t>(raw.size()));
+  mime::BoundedMessage parsed = mime::ParseWithinBounds(stream.get(), data, mime::MimeBounds::ForSize(data.size()));
+  if (!parsed.excess.empty())
+    throw com::DispatchException(QStringLiteral("The message \"%1\" cannot be written as a MIME file: its own MIME copy %2.")
+                                     .arg(ShownValue(record.subject.trimmed()), QString::fromStdString(parsed.excess)),
+                                 com::status::kOutOfMemory);
+  return parsed.message.release();
 }
 
 GMimeMessage* Compose(const Source& source, BorrowedStreams& borrowed);
 
 GMimeObject* EmbeddedPart(const Source& inner, BorrowedStreams& borrowed) {
-  GMimeMessage* message = inner.raw.isEmpty() ? nullptr : Parse(inner.raw);
+  GMimeMessage* message = inner.raw.isEmpty() ? nullptr : Parse(inner.record, inner.raw);
   if (!message) message = Compose(inner, borrowed);
   GMimeMessagePart* part = g_mime_message_part_new_with_message("rfc822", message);
   g_object_unref(message);
