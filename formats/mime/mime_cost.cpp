@@ -136,6 +136,23 @@ struct PartType {
   bool digest = false;
 };
 
+// The field up to its first semicolon outside a comment: all the parser reads to tell the type,
+// and none of the parameters, whose reading with warnings costs time in the square of their number.
+std::string TypeAndSubtype(std::string_view value) {
+  int depth = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (depth > 0 && value[i] == '\\' && i + 1 < value.size())
+      ++i;
+    else if (value[i] == '(')
+      ++depth;
+    else if (depth > 0 && value[i] == ')')
+      --depth;
+    else if (depth == 0 && value[i] == ';')
+      return std::string(value.substr(0, i));
+  }
+  return std::string(value);
+}
+
 // Content-Type fields read through GMime, as its parser reads them.
 class ContentTypes {
  public:
@@ -152,11 +169,11 @@ class ContentTypes {
     if (!value) return untyped;
     // A field that names neither makes a plain part, whatever else it holds.
     if (!inDigest && !HasLetters(*value, "multipart") && !HasLetters(*value, "message")) return {};
-    // The parser tells the kind of part from the field as it stands...
+    // The parser tells the kind of part from the field as it stands. A type it cannot read is
+    // read as application/octet-stream, which outside a digest is a plain part all the same.
     const std::string field(*value);
-    invalid_ = false;
-    const GPtr<GMimeContentType> type(g_mime_content_type_parse(Options(), field.c_str()));
-    if (invalid_) return untyped;
+    if (inDigest && !Readable(field)) return untyped;
+    const GPtr<GMimeContentType> type(g_mime_content_type_parse(nullptr, field.c_str()));
     const std::string media = Text(g_mime_content_type_get_media_type(type.get()));
     const std::string subtype = Text(g_mime_content_type_get_media_subtype(type.get()));
     if (SameLetters(media, "message")) {
@@ -168,30 +185,32 @@ class ContentTypes {
     // ...and the multipart its boundary from the field unfolded, encoded words decoded.
     PartType multipart{PartType::kMultipart, std::nullopt, false};
     const GCharPtr unfolded(g_mime_utils_header_unfold(field.c_str()));
-    const GCharPtr decoded(unfolded ? g_mime_utils_header_decode_text(Options(), unfolded.get()) : nullptr);
+    const GCharPtr decoded(unfolded ? g_mime_utils_header_decode_text(nullptr, unfolded.get()) : nullptr);
     if (!decoded) return multipart;
-    const GPtr<GMimeContentType> read(g_mime_content_type_parse(Options(), decoded.get()));
+    const GPtr<GMimeContentType> read(g_mime_content_type_parse(nullptr, decoded.get()));
     if (const char* boundary = g_mime_content_type_get_parameter(read.get(), "boundary")) multipart.boundary = boundary;
     multipart.digest = g_mime_content_type_is_type(read.get(), "multipart", "digest");
     return multipart;
   }
 
  private:
-  // Made on first use: most messages name no multipart and no message.
-  GMimeParserOptions* Options() {
+  // Whether the parser reads a type and subtype in the field: it warns when it does not.
+  bool Readable(const std::string& field) {
     if (!options_) {
       options_ = g_mime_parser_options_new();
       g_mime_parser_options_set_warning_callback(options_, &NoteWarning, this);
     }
-    return options_;
+    invalid_ = false;
+    const GPtr<GMimeContentType> type(g_mime_content_type_parse(options_, TypeAndSubtype(field).c_str()));
+    return !invalid_;
   }
 
   static void NoteWarning(gint64, GMimeParserWarning warning, const gchar*, gpointer self) {
     if (warning == GMIME_WARN_INVALID_CONTENT_TYPE) static_cast<ContentTypes*>(self)->invalid_ = true;
   }
 
-  GMimeParserOptions* options_ = nullptr;
-  bool invalid_ = false;  // the type last read is none the parser knows
+  GMimeParserOptions* options_ = nullptr;  // made on first use: few messages hold a digest
+  bool invalid_ = false;                   // the type last read is none the parser knows
 };
 
 // A field of one of these names, as the reader spells it, or nullptr.
