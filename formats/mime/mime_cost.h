@@ -24,11 +24,15 @@ constexpr int64_t kMaxMimeHeaderFields = 100000;
 // Addresses of all the address fields of a message and of the messages attached to it.
 constexpr int64_t kMaxMimeAddresses = 100000;
 
-// Characters the address parser looks at per byte of the data, besides a tenth of a second's
-// worth that any message may take: sound address fields take at most about eleven per byte of
-// theirs (a list of the shortest addresses); a long list of names without domains takes thousands.
+// Characters the address parser looks at per byte of the data, besides what any message may take:
+// sound address fields take at most about eleven per byte of theirs (a list of the shortest
+// addresses); a long list of names without domains takes thousands. GMime 3.2 takes 0.33 to 0.73
+// ns a character on every shape of list that costs it time in the square of its length (names
+// of one word or two, quoted, dotted, with comments, folded, in encoded words or 8-bit), so the
+// free steps are about a second's worth: 10,000 names without domains (0.95 billion steps, 0.54 s)
+// are read, 100,000 (95 billion, about a minute) are not.
 constexpr int64_t kMaxAddressStepsPerByte = 16;
-constexpr int64_t kFreeAddressSteps = 50000000;
+constexpr int64_t kFreeAddressSteps = 2000000000;
 
 // The most a text that becomes a short text of the item (a subject, a name, an address, an
 // attachment's name or type) may take as it stands in a header: the store's bound on a short text,
