@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <string>
 #include <unordered_map>
 
 #include "formats/mime/address_cost.h"
@@ -210,7 +211,7 @@ struct MimeGuardedStreamClass {
   GMimeStreamClass parent;
 };
 
-G_DEFINE_TYPE(MimeGuardedStream, mime_guarded_stream, GMIME_TYPE_STREAM)
+GObjectClass* guardedStreamParent = nullptr;
 
 MimeGuardedStream* Guarded(GMimeStream* stream) { return reinterpret_cast<MimeGuardedStream*>(stream); }
 
@@ -236,10 +237,11 @@ GMimeStream* GuardedSubstream(GMimeStream* stream, gint64 start, gint64 end) {
 
 void GuardedFinalize(GObject* object) {
   g_object_unref(Guarded(GMIME_STREAM(object))->source);
-  G_OBJECT_CLASS(mime_guarded_stream_parent_class)->finalize(object);
+  guardedStreamParent->finalize(object);
 }
 
-void mime_guarded_stream_class_init(MimeGuardedStreamClass* klass) {
+void GuardedStreamClassInit(gpointer klass, gpointer) {
+  guardedStreamParent = G_OBJECT_CLASS(g_type_class_peek_parent(klass));
   G_OBJECT_CLASS(klass)->finalize = GuardedFinalize;
   GMimeStreamClass* stream = GMIME_STREAM_CLASS(klass);
   stream->read = GuardedRead;
@@ -248,10 +250,29 @@ void mime_guarded_stream_class_init(MimeGuardedStreamClass* klass) {
   stream->substream = GuardedSubstream;
 }
 
-void mime_guarded_stream_init(MimeGuardedStream* self) {
+void GuardedStreamInit(GTypeInstance* instance, gpointer) {
+  MimeGuardedStream* self = reinterpret_cast<MimeGuardedStream*>(instance);
   self->source = nullptr;
   self->data = nullptr;
   self->guard = nullptr;
+}
+
+// Registered under a name of this copy's own, which GLib keeps a copy of: a plug-in that holds
+// this library may be loaded into one process more than once, and the name of a copy unloaded
+// stays registered.
+GType GuardedStreamType() {
+  static const GType type = [] {
+    GType registered = G_TYPE_INVALID;
+    for (int copy = 0; registered == G_TYPE_INVALID; ++copy) {
+      const std::string name = "MimeGuardedStream" + std::to_string(copy);
+      if (g_type_from_name(name.c_str()) != G_TYPE_INVALID) continue;
+      registered = g_type_register_static_simple(GMIME_TYPE_STREAM, g_intern_string(name.c_str()),
+                                                 sizeof(MimeGuardedStreamClass), GuardedStreamClassInit,
+                                                 sizeof(MimeGuardedStream), GuardedStreamInit, GTypeFlags(0));
+    }
+    return registered;
+  }();
+  return type;
 }
 
 void NoteField(GMimeParser*, const char* name, const char* value, gint64 offset, gpointer guard) {
@@ -294,7 +315,7 @@ void CountMade(GMimeObject* object, MimeCost& made) {
 BoundedMessage ParseWithinBounds(GMimeStream* source, std::string_view data, const MimeBounds& bounds) {
   EnsureGMimeReady();
   ParseGuard guard(data, bounds);
-  GPtr<GMimeStream> stream(GMIME_STREAM(g_object_new(mime_guarded_stream_get_type(), nullptr)));
+  GPtr<GMimeStream> stream(GMIME_STREAM(g_object_new(GuardedStreamType(), nullptr)));
   g_mime_stream_construct(stream.get(), 0, static_cast<gint64>(data.size()));
   MimeGuardedStream* guarded = Guarded(stream.get());
   guarded->source = GMIME_STREAM(g_object_ref(source));
