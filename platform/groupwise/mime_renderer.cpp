@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <QFile>
 #include <QLocale>
@@ -53,13 +54,14 @@ class RenderBudget {
 
   // The parts a message kept in its own MIME form holds, counted up to the first beyond the limit;
   // whoever reads the form makes objects of its header fields and addresses too, and compares
-  // its lines with its boundaries, which are bounded on their own.
-  int64_t PartsOf(const QByteArray& raw) const {
-    mime::MimeBounds bounds = mime::MimeBounds::ForSize(static_cast<size_t>(raw.size()));
-    bounds.parts = limits_.parts - parts_;
-    const mime::MimeCost cost =
-        mime::MeasureMime(std::string_view(raw.constData(), static_cast<size_t>(raw.size())), bounds);
-    if (cost.parts <= bounds.parts) RefuseBeyond(cost, bounds, QStringLiteral("its own MIME copy "));
+  // its lines with its boundaries, which are bounded on their own. None for a copy beyond them
+  // when the message can be composed from its record instead.
+  std::optional<int64_t> PartsOf(const QByteArray& raw, bool composable) const {
+    const mime::MimeCost cost = CostOf(raw);
+    const bool partsBeyond = cost.parts > PartsLeft();
+    const std::string excess = partsBeyond ? std::string() : mime::CostBeyondBounds(cost, CopyBounds(raw));
+    if ((partsBeyond || !excess.empty()) && composable) return std::nullopt;
+    if (!excess.empty()) Refuse(QStringLiteral("its own MIME copy ") + QString::fromStdString(excess));
     return cost.parts;
   }
 
@@ -82,6 +84,18 @@ class RenderBudget {
 
  private:
   static constexpr const char* kWritten = "written as MIME it ";
+
+  int64_t PartsLeft() const { return limits_.parts - parts_; }
+
+  mime::MimeBounds CopyBounds(const QByteArray& raw) const {
+    mime::MimeBounds bounds = mime::MimeBounds::ForSize(static_cast<size_t>(raw.size()));
+    bounds.parts = PartsLeft();
+    return bounds;
+  }
+
+  mime::MimeCost CostOf(const QByteArray& raw) const {
+    return mime::MeasureMime(std::string_view(raw.constData(), static_cast<size_t>(raw.size())), CopyBounds(raw));
+  }
 
   void RefuseBeyond(const mime::MimeCost& cost, const mime::MimeBounds& bounds, const QString& form) const {
     if (const std::string excess = mime::CostBeyondBounds(cost, bounds); !excess.empty())
@@ -215,8 +229,17 @@ std::unique_ptr<Source> Gather(store::PostOffice& office, const store::MessageRe
   source->record = record;
   if (record.hasRawMime) source->raw = office.RawMime(record.id);
   // A message kept in its own form is carried as it is, its parts counted all the same: whoever
-  // reads the file takes every one of them apart.
-  budget.Spend(source->raw.size() + record.bodyPlain.size(), source->raw.isEmpty() ? 1 : budget.PartsOf(source->raw));
+  // reads the file takes every one of them apart. A copy beyond what can be read gives way to the
+  // record where the record has a body of its own: the message is composed from its fields,
+  // recipients and attachments, attached messages staying attached messages, as a message
+  // without a copy is.
+  std::optional<int64_t> parts = 1;
+  if (!source->raw.isEmpty()) parts = budget.PartsOf(source->raw, !record.bodyPlain.isEmpty());
+  if (!parts) {
+    source->raw.clear();
+    parts = 1;
+  }
+  budget.Spend(source->raw.size() + record.bodyPlain.size(), *parts);
   if (!source->raw.isEmpty()) return source;
   source->calendar = ItemCalendar(record);
   if (source->calendar) budget.Spend(static_cast<int64_t>(source->calendar->size()));
