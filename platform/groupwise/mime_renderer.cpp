@@ -65,6 +65,9 @@ class RenderBudget {
     return cost.parts;
   }
 
+  // The bytes of content read so far.
+  int64_t Bytes() const { return bytes_; }
+
   // Each recipient is an address of the form written: a message of more than our own import
   // reads is refused before its addresses are made.
   void CountRecipients(size_t recipients) {
@@ -440,25 +443,49 @@ void CheckWrittenFile(const Rendering& rendering, const QString& path) {
   }
 }
 
+// The composed form written to memory and measured there; the stream holds the bytes.
+std::string_view WriteToMemory(const Rendering& rendering, GMimeStream* memory) {
+  Write(rendering, memory);
+  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory));
+  const std::string_view written(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  rendering.budget.CheckWritten(written);
+  return written;
+}
+
+// A form of up to this many bytes of content is written to memory, measured there and written to
+// its file at once; a larger one goes to its file block by block and is read back mapped, so that
+// Wellhead holds no large message twice. Mapping a file costs more than a small form's writing.
+constexpr int64_t kMeasuredInMemoryBytes = 4 << 20;
+
 }  // namespace
 
 QByteArray RenderMime(store::PostOffice& office, const store::MessageRecord& message, const RenderLimits& limits) {
   const std::unique_ptr<Rendering> rendering = Prepare(office, message, limits);
   if (!rendering->composed) return rendering->source->raw;
-  Owned<GMimeStream> stream(g_mime_stream_mem_new());
-  Write(*rendering, stream.get());
-  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
-  rendering->budget.CheckWritten(std::string_view(reinterpret_cast<const char*>(bytes->data), bytes->len));
-  return QByteArray(reinterpret_cast<const char*>(bytes->data), static_cast<qsizetype>(bytes->len));
+  Owned<GMimeStream> memory(g_mime_stream_mem_new());
+  const std::string_view written = WriteToMemory(*rendering, memory.get());
+  return QByteArray(written.data(), static_cast<qsizetype>(written.size()));
 }
 
 void SaveMimeFile(store::PostOffice& office, const store::MessageRecord& message, const QString& path,
                   const RenderLimits& limits) {
   // A failing read or a message beyond the limits raises before the file exists; a form beyond
-  // what our own import reads, once it is written.
+  // what our own import reads, once it is written, and leaves no file at the path.
   const std::unique_ptr<Rendering> rendering = Prepare(office, message, limits);
   if (!rendering->composed) {
     WriteFileOrRaise(path, rendering->source->raw);
+    return;
+  }
+  if (rendering->budget.Bytes() <= kMeasuredInMemoryBytes) {
+    Owned<GMimeStream> memory(g_mime_stream_mem_new());
+    std::string_view written;
+    try {
+      written = WriteToMemory(*rendering, memory.get());
+    } catch (...) {
+      QFile::remove(path);
+      throw;
+    }
+    WriteFileOrRaise(path, QByteArray::fromRawData(written.data(), static_cast<qsizetype>(written.size())));
     return;
   }
   Owned<GMimeStream> file(NewBlockFileStream(common::UniqueFd(CreateFileOrRaise(path))));
