@@ -60,6 +60,13 @@ std::string DeepWithDashLines(int levels, int lines) {
   return text;
 }
 
+// A multipart whose Content-Type field names parameters each of its own name, in the given bytes.
+std::string ManyParameters(size_t bytes) {
+  std::string field = "multipart/mixed; boundary=b";
+  for (int i = 0; field.size() + 12 < bytes; ++i) field += "; p" + std::to_string(i) + "=v";
+  return Headers(field) + "--b\r\nContent-Type: text/plain\r\n\r\nx\r\n--b--\r\n";
+}
+
 void Report(const char* what, const std::string& message, int rounds) {
   int64_t parts = 0;
   const auto start = std::chrono::steady_clock::now();
@@ -67,6 +74,14 @@ void Report(const char* what, const std::string& message, int rounds) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%-48s %9.3f ms each %9.0f MB/s  (%lld parts)\n", what, seconds * 1000 / rounds,
               message.size() * double(rounds) / seconds / 1e6, static_cast<long long>(parts));
+}
+
+// The whole import: counted, parsed and turned into an item.
+void ReportRead(const char* what, const std::string& message) {
+  const auto start = std::chrono::steady_clock::now();
+  const mapi::Message read = mime::ReadEml(reinterpret_cast<const uint8_t*>(message.data()), message.size());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%-48s %9.3f ms\n", what, seconds * 1000);
 }
 
 }  // namespace
@@ -77,6 +92,8 @@ int main(int argc, char** argv) {
   Report("text and a 25 MB attachment", WithAttachment(25 * 1024 * 1024), rounds);
   Report("9,999 small parts", ManyParts(9999), rounds);
   Report("200,000 small parts, refused", ManyParts(200000), rounds);
+  Report("a Content-Type field of 262,000 bytes", ManyParameters(262000), 1);
+  ReportRead("the same read by the import", ManyParameters(262000));
   Report("1,000 levels deep, then 200,000 dash lines", DeepWithDashLines(1000, 200000), 1);
   std::printf("peak memory %.1f MB\n", bench::PeakRssMb());
   return 0;

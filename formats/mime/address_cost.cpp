@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace mime {
 namespace {
@@ -43,6 +44,11 @@ class AddressWalker {
       return '\0';
     }
     return at < text_.size() ? text_[at] : '\0';
+  }
+
+  void Charge(int64_t steps) {
+    cost_.steps += steps;
+    if (cost_.steps > limit_) stopped_ = true;
   }
 
   void NoteText(size_t length) { cost_.longestText = std::max(cost_.longestText, static_cast<int64_t>(length)); }
@@ -263,35 +269,47 @@ class AddressWalker {
     const size_t start = at;
     size_t length = 0;
     bool leadingQuoteTrimmed = false;
-    while (At(at) != '\0') {
-      if (At(at) == '"') {
-        const size_t quote = at;
-        if (!SkipQuoted(at)) {
-          at = quote + 1;
-          SkipLwsp(at);
-          if (!SkipAtom(at)) break;
-          leadingQuoteTrimmed = leadingQuoteTrimmed || start == quote;
-        }
-      } else if (!SkipAtom(at)) {
-        break;
-      }
-      length = at - start;
+    PhraseRun walked;
+    if (const auto known = run_.stepsAt.find(start); known != run_.stepsAt.end()) {
+      // The parser reads the run again from here, to where it ended before.
+      Charge(run_.endSteps - known->second);
+      at = run_.end;
+    } else {
       while (true) {
-        if (!SkipCfws(at)) return false;
-        if (At(at) != '.') break;
-        ++at;
+        walked.stepsAt.emplace(at, cost_.steps);
+        if (At(at) == '\0') break;
+        if (At(at) == '"') {
+          const size_t quote = at;
+          if (!SkipQuoted(at)) {
+            at = quote + 1;
+            SkipLwsp(at);
+            if (!SkipAtom(at)) break;
+            leadingQuoteTrimmed = leadingQuoteTrimmed || start == quote;
+          }
+        } else if (!SkipAtom(at)) {
+          break;
+        }
         length = at - start;
+        while (true) {
+          if (!SkipCfws(at)) return false;
+          if (At(at) != '.') break;
+          ++at;
+          length = at - start;
+        }
+        if (At(at) == ',') {
+          ++at;
+          length = at - start;
+          if (!SkipCfws(at)) return false;
+        }
       }
-      if (At(at) == ',') {
-        ++at;
-        length = at - start;
-        if (!SkipCfws(at)) return false;
-      }
+      walked.end = at;
+      walked.endSteps = cost_.steps;
     }
     if (!SkipCfws(at)) return false;
     const char kind = At(at);
     if (kind == '\0' || kind == ',' || kind == '>' || kind == ';') {
       // No domain: the address is the phrase's first words, up to the character found.
+      if (!walked.stepsAt.empty() && !stopped_) run_ = std::move(walked);
       const char sentinel = kind == '\0' ? ',' : kind;
       at = start;
       if (!AddrSpec(at, std::string_view(&sentinel, 1)) || !NameInComment(at)) return false;
@@ -359,8 +377,18 @@ class AddressWalker {
     }
   }
 
+  // A phrase the parser read to its end without meeting a domain, by where each of its words
+  // began and the steps taken when the walk got there: the parser reads the run again from the
+  // word after each comma, always to the same end, and the walk is not repeated.
+  struct PhraseRun {
+    std::unordered_map<size_t, int64_t> stepsAt;
+    size_t end = 0;
+    int64_t endSteps = 0;
+  };
+
   std::string_view text_;
   int64_t limit_;
+  PhraseRun run_;
   bool stopped_ = false;
   AddressFieldCost cost_;
 };

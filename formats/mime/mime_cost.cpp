@@ -136,6 +136,23 @@ struct PartType {
   bool digest = false;
 };
 
+// The field up to its first semicolon outside a comment: all the parser reads to tell the type,
+// and none of the parameters, whose reading with warnings costs time in the square of their number.
+std::string TypeAndSubtype(std::string_view value) {
+  int depth = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (depth > 0 && value[i] == '\\' && i + 1 < value.size())
+      ++i;
+    else if (value[i] == '(')
+      ++depth;
+    else if (depth > 0 && value[i] == ')')
+      --depth;
+    else if (depth == 0 && value[i] == ';')
+      return std::string(value.substr(0, i));
+  }
+  return std::string(value);
+}
+
 // Content-Type fields read through GMime, as its parser reads them.
 class ContentTypes {
  public:
@@ -152,11 +169,11 @@ class ContentTypes {
     if (!value) return untyped;
     // A field that names neither makes a plain part, whatever else it holds.
     if (!inDigest && !HasLetters(*value, "multipart") && !HasLetters(*value, "message")) return {};
-    // The parser tells the kind of part from the field as it stands...
+    // The parser tells the kind of part from the field as it stands. A type it cannot read is
+    // read as application/octet-stream, which outside a digest is a plain part all the same.
     const std::string field(*value);
-    invalid_ = false;
-    const GPtr<GMimeContentType> type(g_mime_content_type_parse(Options(), field.c_str()));
-    if (invalid_) return untyped;
+    if (inDigest && !Readable(field)) return untyped;
+    const GPtr<GMimeContentType> type(g_mime_content_type_parse(nullptr, field.c_str()));
     const std::string media = Text(g_mime_content_type_get_media_type(type.get()));
     const std::string subtype = Text(g_mime_content_type_get_media_subtype(type.get()));
     if (SameLetters(media, "message")) {
@@ -168,30 +185,32 @@ class ContentTypes {
     // ...and the multipart its boundary from the field unfolded, encoded words decoded.
     PartType multipart{PartType::kMultipart, std::nullopt, false};
     const GCharPtr unfolded(g_mime_utils_header_unfold(field.c_str()));
-    const GCharPtr decoded(unfolded ? g_mime_utils_header_decode_text(Options(), unfolded.get()) : nullptr);
+    const GCharPtr decoded(unfolded ? g_mime_utils_header_decode_text(nullptr, unfolded.get()) : nullptr);
     if (!decoded) return multipart;
-    const GPtr<GMimeContentType> read(g_mime_content_type_parse(Options(), decoded.get()));
+    const GPtr<GMimeContentType> read(g_mime_content_type_parse(nullptr, decoded.get()));
     if (const char* boundary = g_mime_content_type_get_parameter(read.get(), "boundary")) multipart.boundary = boundary;
     multipart.digest = g_mime_content_type_is_type(read.get(), "multipart", "digest");
     return multipart;
   }
 
  private:
-  // Made on first use: most messages name no multipart and no message.
-  GMimeParserOptions* Options() {
+  // Whether the parser reads a type and subtype in the field: it warns when it does not.
+  bool Readable(const std::string& field) {
     if (!options_) {
       options_ = g_mime_parser_options_new();
       g_mime_parser_options_set_warning_callback(options_, &NoteWarning, this);
     }
-    return options_;
+    invalid_ = false;
+    const GPtr<GMimeContentType> type(g_mime_content_type_parse(options_, TypeAndSubtype(field).c_str()));
+    return !invalid_;
   }
 
   static void NoteWarning(gint64, GMimeParserWarning warning, const gchar*, gpointer self) {
     if (warning == GMIME_WARN_INVALID_CONTENT_TYPE) static_cast<ContentTypes*>(self)->invalid_ = true;
   }
 
-  GMimeParserOptions* options_ = nullptr;
-  bool invalid_ = false;  // the type last read is none the parser knows
+  GMimeParserOptions* options_ = nullptr;  // made on first use: few messages hold a digest
+  bool invalid_ = false;                   // the type last read is none the parser knows
 };
 
 // A field of one of these names, as the reader spells it, or nullptr.
@@ -229,6 +248,28 @@ bool IsFromLine(std::string_view scanned) {
   return scanned.starts_with("From ");
 }
 
+void NoteShortText(MimeCost& cost, int64_t bytes, const char* field) {
+  if (bytes <= cost.longestShortText) return;
+  cost.longestShortText = bytes;
+  cost.longestShortTextField = field;
+}
+
+// A field of a header block: the field, and what its value becomes.
+void CountField(std::string_view name, std::string_view value, bool message, const MimeBounds& bounds, MimeCost& cost) {
+  ++cost.headerFields;
+  if (const char* field = message ? AddressField(name) : nullptr) {
+    // One step past what is left, so that a walk cut short is beyond the bound.
+    const int64_t stepsLeft = bounds.addressSteps - cost.addressSteps + 1;
+    const AddressFieldCost walk = MeasureAddressField(value, std::max<int64_t>(stepsLeft, 0));
+    cost.addresses += walk.addresses;
+    cost.addressSteps += walk.steps;
+    cost.deepestAddressGroup = std::max<int64_t>(cost.deepestAddressGroup, walk.deepestGroup);
+    NoteShortText(cost, walk.longestText, field);
+  } else if (const char* text = ShortTextField(name, message)) {
+    NoteShortText(cost, TextBytes(value), text);
+  }
+}
+
 // Walks the data as GMime's parser does, making no object, and counts the objects it would make
 // and the comparisons of lines with boundaries.
 class CostCounter {
@@ -244,29 +285,7 @@ class CostCounter {
  private:
   enum class HeaderBlock { kTopMessage, kMessage, kPart };
 
-  bool Beyond() const {
-    return cost_.parts > bounds_.parts || cost_.headerFields > bounds_.headerFields ||
-           cost_.addresses > bounds_.addresses || cost_.delimiterChecks > bounds_.delimiterChecks ||
-           cost_.addressSteps > bounds_.addressSteps || cost_.deepestAddressGroup > kMaxAddressGroupNesting ||
-           cost_.longestShortText > bounds_.shortTextBytes;
-  }
-
-  void NoteShortText(int64_t bytes, const char* field) {
-    if (bytes <= cost_.longestShortText) return;
-    cost_.longestShortText = bytes;
-    cost_.longestShortTextField = field;
-  }
-
-  // The value of a field of a message's header that names addresses.
-  void CountAddresses(std::string_view value, const char* field) {
-    // One step past what is left, so that a walk cut short is beyond the bound.
-    const int64_t stepsLeft = bounds_.addressSteps - cost_.addressSteps + 1;
-    const AddressFieldCost walk = MeasureAddressField(value, std::max<int64_t>(stepsLeft, 0));
-    cost_.addresses += walk.addresses;
-    cost_.addressSteps += walk.steps;
-    cost_.deepestAddressGroup = std::max<int64_t>(cost_.deepestAddressGroup, walk.deepestGroup);
-    NoteShortText(walk.longestText, field);
-  }
+  bool Beyond() const { return IsBeyond(cost_, bounds_); }
 
   // A line the parser compares with the boundary of each multipart it is in.
   void NoteDelimiterCheck() {
@@ -300,13 +319,8 @@ class CostCounter {
     auto finish = [&] {
       if (field && field->made) {
         ++madeFields;
-        ++cost_.headerFields;
         const std::string_view value = data_.substr(field->valueStart, field->end - field->valueStart);
-        const bool message = block != HeaderBlock::kPart;
-        if (const char* addresses = message ? AddressField(field->name) : nullptr)
-          CountAddresses(value, addresses);
-        else if (const char* text = ShortTextField(field->name, message))
-          NoteShortText(TextBytes(value), text);
+        CountField(field->name, value, block != HeaderBlock::kPart, bounds_, cost_);
         if (SameLetters(field->name, "Content-Type"))
           headers.contentType = value;
         else if (SameLetters(field->name, "Content-Transfer-Encoding") && !headers.transferEncoding)
@@ -507,6 +521,22 @@ std::string CostBeyondBounds(const MimeCost& cost, const MimeBounds& bounds) {
 MimeBounds PartsOnly(int64_t partLimit) {
   constexpr int64_t kUnbounded = std::numeric_limits<int64_t>::max() - 1;
   return {partLimit, kUnbounded, kUnbounded, kUnbounded, kUnbounded, kUnbounded};
+}
+
+bool IsBeyond(const MimeCost& cost, const MimeBounds& bounds) {
+  return cost.parts > bounds.parts || cost.headerFields > bounds.headerFields || cost.addresses > bounds.addresses ||
+         cost.delimiterChecks > bounds.delimiterChecks || cost.addressSteps > bounds.addressSteps ||
+         cost.deepestAddressGroup > kMaxAddressGroupNesting || cost.longestShortText > bounds.shortTextBytes;
+}
+
+void CountMessageField(std::string_view name, std::string_view value, const MimeBounds& bounds, MimeCost& cost) {
+  CountField(name, value, true, bounds, cost);
+}
+
+DeclaredPart ReadContentType(std::string_view value) {
+  ContentTypes types;
+  const PartType type = types.Of(value, false);
+  return {type.kind == PartType::kMessage, type.kind == PartType::kMultipart, type.digest, type.boundary};
 }
 
 int64_t CountMimeParts(std::string_view data, int64_t limit) { return MeasureMime(data, PartsOnly(limit)).parts; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,11 +24,15 @@ constexpr int64_t kMaxMimeHeaderFields = 100000;
 // Addresses of all the address fields of a message and of the messages attached to it.
 constexpr int64_t kMaxMimeAddresses = 100000;
 
-// Characters the address parser looks at per byte of the data, besides a tenth of a second's
-// worth that any message may take: sound address fields take at most about eleven per byte of
-// theirs (a list of the shortest addresses); a long list of names without domains takes thousands.
+// Characters the address parser looks at per byte of the data, besides what any message may take:
+// sound address fields take at most about eleven per byte of theirs (a list of the shortest
+// addresses); a long list of names without domains takes thousands. GMime 3.2 takes 0.33 to 0.73
+// ns a character on every shape of list that costs it time in the square of its length (names
+// of one word or two, quoted, dotted, with comments, folded, in encoded words or 8-bit), so the
+// free steps are about a second's worth: 10,000 names without domains (0.95 billion steps, 0.54 s)
+// are read, 100,000 (95 billion, about a minute) are not.
 constexpr int64_t kMaxAddressStepsPerByte = 16;
-constexpr int64_t kFreeAddressSteps = 50000000;
+constexpr int64_t kFreeAddressSteps = 2000000000;
 
 // The most a text that becomes a short text of the item (a subject, a name, an address, an
 // attachment's name or type) may take as it stands in a header: the store's bound on a short text,
@@ -87,6 +92,22 @@ MimeCost MeasureMime(std::string_view data, const MimeBounds& bounds);
 // Why data of that cost cannot be read, as the end of a sentence about the message ("holds more
 // than 10000 MIME parts"); empty when the cost is within the bounds.
 std::string CostBeyondBounds(const MimeCost& cost, const MimeBounds& bounds);
+
+// Whether any count is beyond its bound.
+bool IsBeyond(const MimeCost& cost, const MimeBounds& bounds);
+
+// Counts a field of a message's header as the counter does: the field, the addresses its value
+// names, the short text it becomes.
+void CountMessageField(std::string_view name, std::string_view value, const MimeBounds& bounds, MimeCost& cost);
+
+// What a Content-Type field, read as the parser reads it, makes of a part outside a digest.
+struct DeclaredPart {
+  bool message = false;
+  bool multipart = false;
+  bool digest = false;
+  std::optional<std::string> boundary;
+};
+DeclaredPart ReadContentType(std::string_view value);
 
 // The parts alone, counted up to the first beyond limit.
 int64_t CountMimeParts(std::string_view data, int64_t limit);

@@ -9,6 +9,7 @@
 #include "formats/mapi/prop_ids.h"
 #include "formats/mapi/text.h"
 #include "formats/mapi/time.h"
+#include "formats/mime/bounded_parse.h"
 #include "formats/mime/calendar_part.h"
 #include "formats/mime/charset.h"
 #include "formats/mime/eml_file.h"
@@ -371,10 +372,10 @@ mapi::Message ParseEml(GMimeStream* stream, std::string_view data) {
   const MimeBounds bounds = MimeBounds::ForSize(data.size());
   if (const std::string excess = CostBeyondBounds(MeasureMime(data, bounds), bounds); !excess.empty())
     throw MimeError("the message " + excess);
-  GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream));
-  GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
-  if (!message) throw MimeError("the data holds no RFC 822 message");
-  return ConvertMessage(message.get(), 0);
+  const BoundedMessage parsed = ParseWithinBounds(stream, data, bounds);
+  if (!parsed.excess.empty()) throw MimeError("the message " + parsed.excess);
+  if (!parsed.message) throw MimeError("the data holds no RFC 822 message");
+  return ConvertMessage(parsed.message.get(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <QFile>
 #include <QLocale>
@@ -17,6 +18,7 @@
 #include "common/unique_fd.h"
 #include "formats/mapi/local_time.h"
 #include "formats/mapi/time.h"
+#include "formats/mime/bounded_parse.h"
 #include "formats/mime/file_dates.h"
 #include "formats/mime/keywords.h"
 #include "formats/mime/local_date.h"
@@ -52,15 +54,19 @@ class RenderBudget {
 
   // The parts a message kept in its own MIME form holds, counted up to the first beyond the limit;
   // whoever reads the form makes objects of its header fields and addresses too, and compares
-  // its lines with its boundaries, which are bounded on their own.
-  int64_t PartsOf(const QByteArray& raw) const {
-    mime::MimeBounds bounds = mime::MimeBounds::ForSize(static_cast<size_t>(raw.size()));
-    bounds.parts = limits_.parts - parts_;
-    const mime::MimeCost cost =
-        mime::MeasureMime(std::string_view(raw.constData(), static_cast<size_t>(raw.size())), bounds);
-    if (cost.parts <= bounds.parts) RefuseBeyond(cost, bounds, QStringLiteral("its own MIME copy "));
+  // its lines with its boundaries, which are bounded on their own. None for a copy beyond them
+  // when the message can be composed from its record instead.
+  std::optional<int64_t> PartsOf(const QByteArray& raw, bool composable) const {
+    const mime::MimeCost cost = CostOf(raw);
+    const bool partsBeyond = cost.parts > PartsLeft();
+    const std::string excess = partsBeyond ? std::string() : mime::CostBeyondBounds(cost, CopyBounds(raw));
+    if ((partsBeyond || !excess.empty()) && composable) return std::nullopt;
+    if (!excess.empty()) Refuse(QStringLiteral("its own MIME copy ") + QString::fromStdString(excess));
     return cost.parts;
   }
+
+  // The bytes of content read so far.
+  int64_t Bytes() const { return bytes_; }
 
   // Each recipient is an address of the form written: a message of more than our own import
   // reads is refused before its addresses are made.
@@ -81,6 +87,18 @@ class RenderBudget {
 
  private:
   static constexpr const char* kWritten = "written as MIME it ";
+
+  int64_t PartsLeft() const { return limits_.parts - parts_; }
+
+  mime::MimeBounds CopyBounds(const QByteArray& raw) const {
+    mime::MimeBounds bounds = mime::MimeBounds::ForSize(static_cast<size_t>(raw.size()));
+    bounds.parts = PartsLeft();
+    return bounds;
+  }
+
+  mime::MimeCost CostOf(const QByteArray& raw) const {
+    return mime::MeasureMime(std::string_view(raw.constData(), static_cast<size_t>(raw.size())), CopyBounds(raw));
+  }
 
   void RefuseBeyond(const mime::MimeCost& cost, const mime::MimeBounds& bounds, const QString& form) const {
     if (const std::string excess = mime::CostBeyondBounds(cost, bounds); !excess.empty())
@@ -214,8 +232,17 @@ std::unique_ptr<Source> Gather(store::PostOffice& office, const store::MessageRe
   source->record = record;
   if (record.hasRawMime) source->raw = office.RawMime(record.id);
   // A message kept in its own form is carried as it is, its parts counted all the same: whoever
-  // reads the file takes every one of them apart.
-  budget.Spend(source->raw.size() + record.bodyPlain.size(), source->raw.isEmpty() ? 1 : budget.PartsOf(source->raw));
+  // reads the file takes every one of them apart. A copy beyond what can be read gives way to the
+  // record where the record has a body of its own: the message is composed from its fields,
+  // recipients and attachments, attached messages staying attached messages, as a message
+  // without a copy is.
+  std::optional<int64_t> parts = 1;
+  if (!source->raw.isEmpty()) parts = budget.PartsOf(source->raw, !record.bodyPlain.isEmpty());
+  if (!parts) {
+    source->raw.clear();
+    parts = 1;
+  }
+  budget.Spend(source->raw.size() + record.bodyPlain.size(), *parts);
   if (!source->raw.isEmpty()) return source;
   source->calendar = ItemCalendar(record);
   if (source->calendar) budget.Spend(static_cast<int64_t>(source->calendar->size()));
@@ -240,16 +267,22 @@ std::unique_ptr<Source> Gather(store::PostOffice& office, const store::MessageRe
   return source;
 }
 
-GMimeMessage* Parse(const QByteArray& raw) {
+// The parser stops where what it makes of the copy passes the bounds the copy was counted to.
+GMimeMessage* Parse(const store::MessageRecord& record, const QByteArray& raw) {
   Owned<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), static_cast<size_t>(raw.size())));
-  Owned<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-  return g_mime_parser_construct_message(parser.get(), nullptr);
+  const std::string_view data(raw.constData(), static_cast<size_t>(raw.size()));
+  mime::BoundedMessage parsed = mime::ParseWithinBounds(stream.get(), data, mime::MimeBounds::ForSize(data.size()));
+  if (!parsed.excess.empty())
+    throw com::DispatchException(QStringLiteral("The message \"%1\" cannot be written as a MIME file: its own MIME copy %2.")
+                                     .arg(ShownValue(record.subject.trimmed()), QString::fromStdString(parsed.excess)),
+                                 com::status::kOutOfMemory);
+  return parsed.message.release();
 }
 
 GMimeMessage* Compose(const Source& source, BorrowedStreams& borrowed);
 
 GMimeObject* EmbeddedPart(const Source& inner, BorrowedStreams& borrowed) {
-  GMimeMessage* message = inner.raw.isEmpty() ? nullptr : Parse(inner.raw);
+  GMimeMessage* message = inner.raw.isEmpty() ? nullptr : Parse(inner.record, inner.raw);
   if (!message) message = Compose(inner, borrowed);
   GMimeMessagePart* part = g_mime_message_part_new_with_message("rfc822", message);
   g_object_unref(message);
@@ -410,25 +443,49 @@ void CheckWrittenFile(const Rendering& rendering, const QString& path) {
   }
 }
 
+// The composed form written to memory and measured there; the stream holds the bytes.
+std::string_view WriteToMemory(const Rendering& rendering, GMimeStream* memory) {
+  Write(rendering, memory);
+  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory));
+  const std::string_view written(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  rendering.budget.CheckWritten(written);
+  return written;
+}
+
+// A form of up to this many bytes of content is written to memory, measured there and written to
+// its file at once; a larger one goes to its file block by block and is read back mapped, so that
+// Wellhead holds no large message twice. Mapping a file costs more than a small form's writing.
+constexpr int64_t kMeasuredInMemoryBytes = 4 << 20;
+
 }  // namespace
 
 QByteArray RenderMime(store::PostOffice& office, const store::MessageRecord& message, const RenderLimits& limits) {
   const std::unique_ptr<Rendering> rendering = Prepare(office, message, limits);
   if (!rendering->composed) return rendering->source->raw;
-  Owned<GMimeStream> stream(g_mime_stream_mem_new());
-  Write(*rendering, stream.get());
-  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
-  rendering->budget.CheckWritten(std::string_view(reinterpret_cast<const char*>(bytes->data), bytes->len));
-  return QByteArray(reinterpret_cast<const char*>(bytes->data), static_cast<qsizetype>(bytes->len));
+  Owned<GMimeStream> memory(g_mime_stream_mem_new());
+  const std::string_view written = WriteToMemory(*rendering, memory.get());
+  return QByteArray(written.data(), static_cast<qsizetype>(written.size()));
 }
 
 void SaveMimeFile(store::PostOffice& office, const store::MessageRecord& message, const QString& path,
                   const RenderLimits& limits) {
   // A failing read or a message beyond the limits raises before the file exists; a form beyond
-  // what our own import reads, once it is written.
+  // what our own import reads, once it is written, and leaves no file at the path.
   const std::unique_ptr<Rendering> rendering = Prepare(office, message, limits);
   if (!rendering->composed) {
     WriteFileOrRaise(path, rendering->source->raw);
+    return;
+  }
+  if (rendering->budget.Bytes() <= kMeasuredInMemoryBytes) {
+    Owned<GMimeStream> memory(g_mime_stream_mem_new());
+    std::string_view written;
+    try {
+      written = WriteToMemory(*rendering, memory.get());
+    } catch (...) {
+      QFile::remove(path);
+      throw;
+    }
+    WriteFileOrRaise(path, QByteArray::fromRawData(written.data(), static_cast<qsizetype>(written.size())));
     return;
   }
   Owned<GMimeStream> file(NewBlockFileStream(common::UniqueFd(CreateFileOrRaise(path))));

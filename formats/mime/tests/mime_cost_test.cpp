@@ -3,6 +3,8 @@
 // with the reason; those within are read as before.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <functional>
 #include <string>
 
@@ -182,6 +184,17 @@ TEST(MimeCost, AddressesOfSoundMailAreCountedAsTheParserMakesThem) {
 // The parser reads a run of names without domains again from each comma in it, and a group's
 // members on its stack: such fields are refused for the time or the stack they would take, at
 // once, while a short one is read.
+// Names of GroupWise users as an internal message lists them: "user00000, user00001, ...".
+std::string UserNames(int count) {
+  std::string names;
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "user%05d", i);
+    names += (i > 0 ? ", " : "") + std::string(name);
+  }
+  return names;
+}
+
 TEST(MimeCost, AddressFieldsThatWouldTakeTheParserLongerThanTheirSizeAllowsAreRefused) {
   const std::string tooLong = "the message has address fields whose names, without the domains that would end them, "
                               "take longer to read than a message of its size may";
@@ -195,6 +208,7 @@ TEST(MimeCost, AddressFieldsThatWouldTakeTheParserLongerThanTheirSizeAllowsAreRe
       {"groups 60,000 deep", "To: " + Repeated("a:", 60000),
        "the message nests the groups of an address field more than 100 levels deep"},
       {"1,000 names without domains", "To: " + Repeated("a,", 999) + "a", ""},
+      {"5,000 user names without domains", "To: " + UserNames(5000), ""},
       {"groups 100 deep", "To: " + Repeated("a:", 100), ""},
   };
   for (const auto& c : cases) {

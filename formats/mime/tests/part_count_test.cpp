@@ -95,6 +95,19 @@ std::vector<Shape> Shapes() {
        kHead + "Content-Type: multipart/digest; boundary=\"d\"\r\n\r\n"
                "--d\r\n\r\nSubject: One\r\n\r\nFirst\r\n--d\r\n\r\nSubject: Two\r\n\r\nSecond\r\n--d--\r\n",
        5},
+      // A digest's part is a message unless its type reads, which only the type and subtype tell.
+      {"digest parts of types read past comments and parameters",
+       kHead + "Content-Type: multipart/digest; boundary=\"d\"\r\n\r\n"
+               "--d\r\nContent-Type: text (x;y)/plain; a=1; b=2\r\n\r\none\r\n"
+               "--d\r\nContent-Type: text(\\);x)/plain\r\n\r\ntwo\r\n"
+               "--d\r\nContent-Type: application/octet-stream; a=1; a=2\r\n\r\nthree\r\n--d--\r\n",
+       4},
+      {"digest parts of types that do not read are messages",
+       kHead + "Content-Type: multipart/digest; boundary=\"d\"\r\n\r\n"
+               "--d\r\nContent-Type: ;text/plain\r\n\r\nSubject: One\r\n\r\nFirst\r\n"
+               "--d\r\nContent-Type: text (x;y/plain\r\n\r\nSubject: Two\r\n\r\nSecond\r\n"
+               "--d\r\nContent-Type: text/; a=1\r\n\r\nSubject: Three\r\n\r\nThird\r\n--d--\r\n",
+       7},
       {"delimiters of another boundary in a body",
        kHead + mixed + "--m\r\nContent-Type: text/plain\r\n\r\n--x\r\n--x--\r\n--m-\r\n--m--x\r\n--m--\r\n", 2},
       {"delimiters after the close delimiter",

@@ -29,15 +29,18 @@ using frame_testing::FindWithPffexport;
 constexpr double kPeakBoundMb = 1200;
 
 // A mail of the demo user's in the folder, its subject and raw MIME copy given as SQL.
-QString Mail(int folder, int position, const QString& subjectSql, const QString& rawMimeSql = QStringLiteral("NULL")) {
+// A message with the plain body given; one with a MIME copy has none of its own unless given.
+QString Mail(int folder, int position, const QString& subjectSql, const QString& rawMimeSql = QStringLiteral("NULL"),
+             const QString& bodySql = {}) {
+  const QString body = !bodySql.isEmpty() ? bodySql : rawMimeSql == QStringLiteral("NULL") ? "'body'" : "''";
   return QStringLiteral(
              "INSERT INTO messages(user, folder, in_trash, position, item_id, class_name, box_type, subject, "
              "sender_display, sender_name, sender_address, sender_type, exclude, mail_flag, priority, body_plain, "
              "body_rtf, raw_mime) VALUES (1, %1, 0, %2, 'HOSTILE.%1.%2', 'GW.MESSAGE.MAIL', 1, %3, 'Bob', 'Bob', "
-             "'bob@x', 'NGW', 0, 1, 2, 'body', '', CAST(%4 AS BLOB));")
+             "'bob@x', 'NGW', 0, 1, 2, %5, '', CAST(%4 AS BLOB));")
       .arg(folder)
       .arg(position)
-      .arg(subjectSql, rawMimeSql);
+      .arg(subjectSql, rawMimeSql, body);
 }
 
 QString Folder(int id, int parent, const QString& nameSql) {
@@ -316,6 +319,11 @@ QString SoundContent() {
              .arg(kInner)
              .arg(kSound);
   sql += Mail(kSound, 5, QStringLiteral("'After S'"));
+  // A copy of 200,000 parts beyond what can be read, of a message with a body of its own.
+  sql += Mail(kSound, 6, QStringLiteral("'Copied'"),
+              "'Subject: Copied' || " + kCrLf + " || 'Content-Type: multipart/mixed; boundary=b' || " + kCrLf + " || " +
+                  kCrLf + " || " + Repeated("'--b' || " + kCrLf + " || " + kCrLf + " || 'x' || " + kCrLf, 200000),
+              QStringLiteral("'its own body'"));
   return sql;
 }
 
@@ -337,17 +345,23 @@ TEST_F(SoundMailExport, ThousandsOfRecipientsReachThePstAndAFormBeyondTheImportF
   RunWizard<CExportSheet>(cmd::kExportToPst, [&](CExportSheet& sheet) {
     export_testing::ExportMailboxIntoNewFiles(sheet, dir_.filePath("out"));
   });
-  EXPECT_TRUE(grid_.contains("Mailbox\\Sound|Mailbox\\Sound|5|4|0|1|Completed")) << grid_.join('\n').toStdString();
+  EXPECT_TRUE(grid_.contains("Mailbox\\Sound|Mailbox\\Sound|6|5|0|1|Completed")) << grid_.join('\n').toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("The message \"Attached\" cannot be written as a MIME file: written as MIME it "
                                           "holds more than 10000 MIME parts.")))
       << log.left(4000).toStdString();
   EXPECT_NE(dialogs_.messageTexts().last(), "Process completed successfully.");
 
   const QString file = dir_.filePath("out/Alice Archer.pst");
-  EXPECT_EQ(ItemsByFolder<QString>(file, Title).value("Sound"), (QStringList{"Named", "Recipients", "Surnames", "After S"}));
+  EXPECT_EQ(ItemsByFolder<QString>(file, Title).value("Sound"),
+            (QStringList{"Named", "Recipients", "Surnames", "After S", "Copied"}));
   const QMap<QString, QList<qsizetype>> recipients = ItemsByFolder<qsizetype>(
       file, [](const mapi::Message& message) { return static_cast<qsizetype>(message.recipients.size()); });
-  EXPECT_EQ(recipients.value("Sound"), (QList<qsizetype>{9000, 10001, 20000, 0}));
+  EXPECT_EQ(recipients.value("Sound"), (QList<qsizetype>{9000, 10001, 20000, 0, 0}));
+  // The copy beyond the bounds gave way to the record's own body.
+  const QMap<QString, QList<QString>> bodies = ItemsByFolder<QString>(file, [](const mapi::Message& message) {
+    return QString::fromStdU16String(message.props.GetString(mapi::id::kBody)).trimmed();
+  });
+  EXPECT_EQ(bodies.value("Sound").value(4), QStringLiteral("its own body"));
   // pffexport finds each recipient too.
   const frame_testing::PffexportFinding pff =
       FindWithPffexport(file, dir_.filePath("pff"), {"Sound: Named", "Sound: Recipients", "Sound: Surnames"});

@@ -343,6 +343,61 @@ TEST(HostilePostOffice, AContactsNoteIsReadWholeAsContent) {
   }
 }
 
+// A copy beyond what can be read, of a message whose record has a body of its own, gives way to
+// the record: the file written holds the record's body, recipients, file and attached message,
+// as an independent parser reads them.
+TEST(HostilePostOffice, ACopyBeyondTheBoundsGivesWayToTheRecordsOwnBody) {
+  const struct {
+    const char* label;
+    QByteArray raw;
+  } cases[] = {
+      {"200,000 parts", RawMultipart(200000).rawMime},
+      {"150,000 header fields", Raw(QStringLiteral("Copy"), QByteArray("X-A: b\r\n").repeated(150000)).rawMime},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("po.db"));
+    QString itemId;
+    {
+      PostOfficeBuilder builder(store, QStringLiteral("COPY"));
+      const Id user = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QLatin1String(kPassword)});
+      MessageSpec message;
+      message.subject = QStringLiteral("Own body");
+      message.bodyPlain = QStringLiteral("The record's own body");
+      message.rawMime = c.raw;
+      message.recipients = {{QStringLiteral("Ann"), QStringLiteral("ann"), 0}, {QStringLiteral("Bob"), QStringLiteral("bob"), 1}};
+      auto inner = std::make_shared<MessageSpec>();
+      inner->subject = QStringLiteral("Inner");
+      inner->bodyPlain = QStringLiteral("inner body");
+      message.attachments = {{QStringLiteral("a.txt"), "file", QStringLiteral("text/plain"), {}, nullptr},
+                             {QStringLiteral("Inner"), {}, {}, {}, inner}};
+      itemId = builder.AddMessage(builder.RootFolder(user), message);
+      builder.Commit();
+    }
+    auto office = store::PostOffice::Open(store);
+    const QString out = dir.filePath(QStringLiteral("message.eml"));
+    SaveMimeFile(*office, office->Message(*office->FindMessage(office->FindUser(QStringLiteral("u"))->id, itemId)), out);
+
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(
+        "import email, sys\n"
+        "from email import policy\n"
+        "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=policy.default)\n"
+        "print(m['Subject'], len(m.get_all('To', [])), len(m.get_all('Cc', [])))\n"
+        "print(m.get_body(('plain',)).get_content().strip())\n"
+        "for part in m.iter_attachments():\n"
+        "    inner = part.get_content() if part.get_content_type() == 'message/rfc822' else None\n"
+        "    print(part.get_content_type(), inner['Subject'] if inner else part.get_filename())\n"
+        "print(sum(1 for _ in m.walk()))\n"), out});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(u'\n'),
+              (QStringList{QStringLiteral("Own body 1 1"), QStringLiteral("The record's own body"),
+                           QStringLiteral("text/plain a.txt"), QStringLiteral("message/rfc822 Inner"), QStringLiteral("5")}));
+  }
+}
+
 // Recipients go into the header in one piece, each once, as an independent parser reads them.
 TEST(HostilePostOffice, ThousandsOfRecipientsAreWrittenEachOnce) {
   QTemporaryDir dir;
