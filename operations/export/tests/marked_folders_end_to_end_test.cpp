@@ -122,12 +122,9 @@ TEST_F(MarkedFolders, EachGoesOnceIntoAFolderOfItsOwn) {
 
   // pffexport finds Marks' sub-folders each with its own count of items.
   ASSERT_EQ(frame_testing::RunQuietly(QStringLiteral("pffexport -q -t '%1' '%2'").arg(dir_.filePath("pff"), file)), 0);
-  const QDir marks(dir_.filePath("pff.export/Top of Personal Folders/Mailbox/Marks"));
-  QList<int> counts;
-  for (const QString& folder : marks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-    counts << QDir(marks.filePath(folder)).entryList({"Message*"}, QDir::Dirs).size();
-  std::sort(counts.begin(), counts.end());
-  EXPECT_EQ(counts, (QList<int>{1, 2, 3, 4, 5})) << marks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).join('\n').toStdString();
+  const QString marks = dir_.filePath("pff.export/Top of Personal Folders/Mailbox/Marks");
+  EXPECT_EQ(frame_testing::PffexportItemCountsBelow(marks), (QList<int>{1, 2, 3, 4, 5}))
+      << QDir(marks).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join('\n').toStdString();
 }
 
 }  // namespace

@@ -36,12 +36,6 @@ class SameNameAccounts : public frame_testing::FrameEndToEnd {
         << Accounts().join(", ").toStdString() << " / " << MessageTexts().toStdString();
   }
 
-  QStringList Accounts() {
-    QStringList names;
-    QTreeWidgetItem* root = frame().folderView().tree().topLevelItem(0);
-    for (int index = 0; root && index < root->childCount(); ++index) names << root->child(index)->text(0);
-    return names;
-  }
   QTreeWidgetItem* Account(const QString& name) {
     QTreeWidgetItem* root = frame().folderView().tree().topLevelItem(0);
     for (int index = 0; root && index < root->childCount(); ++index)

@@ -101,12 +101,9 @@ TEST_F(SiblingFolders, EachGoesOnceIntoAFolderOfItsOwn) {
 
   // pffexport finds Projects' sub-folders each with its own count of items.
   ASSERT_EQ(frame_testing::RunQuietly(QStringLiteral("pffexport -q -t '%1' '%2'").arg(dir_.filePath("pff"), file)), 0);
-  const QDir projects(dir_.filePath("pff.export/Top of Personal Folders/Mailbox/Projects"));
-  QList<int> counts;
-  for (const QString& folder : projects.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-    counts << QDir(projects.filePath(folder)).entryList({"Message*"}, QDir::Dirs).size();
-  std::sort(counts.begin(), counts.end());
-  EXPECT_EQ(counts, (QList<int>{1, 2, 3, 4, 5})) << projects.entryList(QDir::Dirs | QDir::NoDotAndDotDot).join('\n').toStdString();
+  const QString projects = dir_.filePath("pff.export/Top of Personal Folders/Mailbox/Projects");
+  EXPECT_EQ(frame_testing::PffexportItemCountsBelow(projects), (QList<int>{1, 2, 3, 4, 5}))
+      << QDir(projects).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join('\n').toStdString();
 }
 
 }  // namespace

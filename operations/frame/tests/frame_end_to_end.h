@@ -59,6 +59,16 @@ inline int RunQuietly(const QString& command) {
   return std::system((command + " >/dev/null 2>&1").toLocal8Bit().constData());
 }
 
+// The items pffexport wrote into each sub-folder of folder (a folder of its export), sorted.
+inline QList<int> PffexportItemCountsBelow(const QString& folder) {
+  const QDir parent(folder);
+  QList<int> counts;
+  for (const QString& sub : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    counts << QDir(parent.filePath(sub)).entryList({"Message*"}, QDir::Dirs).size();
+  std::sort(counts.begin(), counts.end());
+  return counts;
+}
+
 // What pffexport makes of a PST file's items, given as our reader lists them ("path: title"):
 // the titles its export lacks, how many items it exported (a folder each, such as
 // "Message00001", apart from those inside other items) and how many it said it skipped (classes
@@ -176,6 +186,13 @@ class FrameEndToEnd : public ::testing::Test {
   QTreeWidgetItem* Mailbox() {
     QTreeWidgetItem* root = frame().folderView().tree().topLevelItem(0);
     return root && root->childCount() > 0 ? root->child(0) : nullptr;
+  }
+  // The accounts the tree shows, by their names there.
+  QStringList Accounts() {
+    QStringList names;
+    QTreeWidgetItem* root = frame().folderView().tree().topLevelItem(0);
+    for (int index = 0; root && index < root->childCount(); ++index) names << root->child(index)->text(0);
+    return names;
   }
 
   // The sheet is on screen once exec has shown it; none when it did not show in time.

@@ -47,13 +47,6 @@ class MultiExportEndToEnd : public frame_testing::FrameEndToEnd {
         << Accounts().join(", ").toStdString() << " / " << MessageTexts().toStdString();
   }
 
-  QStringList Accounts() {
-    QStringList names;
-    QTreeWidgetItem* root = frame().folderView().tree().topLevelItem(0);
-    for (int index = 0; root && index < root->childCount(); ++index) names << root->child(index)->text(0);
-    return names;
-  }
-
   // Sends the command with every mailbox checked, lists the targets from the online profile's
   // address book, lets map adjust the automatic mapping, and runs to the end; the grid is kept as
   // each group's text followed by its rows, indented.
