@@ -4,6 +4,11 @@
 // messages' and attachments' tables once, and a look-up of another user's folder after it; seconds
 // each, and the peak memory of the first look-up. Cost grows with the rows, the memory with the
 // folders and attachments.
+//
+// Then a post office in use: an export of the items of 10 users (each message read with its
+// attachments and recipients, as Wellhead reads them) from a post office of 2,000,000 messages
+// (with an argument, that many messages and nothing else), once alone and once while another connection delivers a message
+// to another user every 2 s; items/s of each, with the deliveries made and those that timed out.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -11,8 +16,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "bench/common/process_figures.h"
 #include "platform/groupwise/store/post_office.h"
@@ -102,11 +112,107 @@ void Measure(const QString& folder, int64_t messages) {
   QFile::remove(path);
 }
 
+// Another program delivering mail: a message with an attachment to the last user every interval,
+// each in a transaction of its own, until stopped.
+class Delivery {
+ public:
+  Delivery(const QString& path, std::chrono::milliseconds interval) {
+    thread_ = std::thread([this, path, interval] {
+      sqlite3* db = nullptr;
+      if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) std::exit(1);
+      sqlite3_busy_timeout(db, 5000);
+      std::unique_lock lock(mutex_);
+      while (!cv_.wait_for(lock, interval, [this] { return stop_; })) {
+        const QString sql =
+            QStringLiteral("BEGIN IMMEDIATE; INSERT INTO messages(user, folder, in_trash, position, item_id, "
+                           "class_name, box_type, subject, sender_display, sender_name, sender_address, sender_type, "
+                           "exclude, mail_flag, priority, body_plain, body_rtf) VALUES (%1, %2, 0, %3, 'delivered %3', "
+                           "'GW.MESSAGE.MAIL', 1, 'Delivered', 'Sender', 'Sender', 'sender@example.org', 'SMTP', 0, "
+                           "1, 2, 'A delivered body.', ''); INSERT INTO attachments(message, position, name, type, "
+                           "mime_type, content_id, content) VALUES (last_insert_rowid(), 0, 'note.txt', 1, "
+                           "'text/plain', '', x'00'); COMMIT;")
+                .arg(kUsers)
+                .arg(kUsers * 2)
+                .arg(delivered_ + timedOut_);
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+          ++delivered_;
+        } else {
+          ++timedOut_;
+          sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+      }
+      sqlite3_close(db);
+    });
+  }
+  ~Delivery() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  int delivered() const { return delivered_; }
+  int timedOut() const { return timedOut_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+  std::atomic<int> delivered_{0};
+  std::atomic<int> timedOut_{0};
+  std::thread thread_;
+};
+
+// Reads the items of users 1..10 as an export does; items/s.
+double Export(const QString& path, int64_t& items) {
+  auto office = groupwise::store::PostOffice::Open(path);
+  QElapsedTimer timer;
+  timer.start();
+  items = 0;
+  for (int64_t user = 1; user <= 10; ++user) {
+    const groupwise::store::ItemIds listed = office->FolderMessages(*office->Folder(kUsers + user));
+    for (const groupwise::store::RowId id : listed.ids) {
+      const groupwise::store::MessageRecord message = office->Message(id);
+      office->Attachments(message);
+      office->Recipients(id);
+      ++items;
+    }
+  }
+  return static_cast<double>(items) / Seconds(timer);
+}
+
+void MeasureInUse(const QString& folder, int64_t messages) {
+  const QString path = QStringLiteral("%1/in-use%2.db").arg(folder).arg(messages);
+  Build(path, messages);
+  int64_t items = 0;
+  const double alone = Export(path, items);
+  std::printf("export of %lld items from %lld messages: %8.0f items/s alone\n", static_cast<long long>(items),
+              static_cast<long long>(messages), alone);
+  double busy = 0;
+  int delivered = 0, timedOut = 0;
+  {
+    Delivery delivery(path, std::chrono::milliseconds(2000));
+    busy = Export(path, items);
+    delivered = delivery.delivered();
+    timedOut = delivery.timedOut();
+  }
+  std::printf("export of %lld items from %lld messages: %8.0f items/s with a delivery every 2 s "
+              "(%d delivered, %d timed out)\n",
+              static_cast<long long>(items), static_cast<long long>(messages), busy, delivered, timedOut);
+  QFile::remove(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
+  if (argc > 1) {
+    MeasureInUse(dir.path(), std::atoll(argv[1]));
+    return 0;
+  }
   for (const int64_t messages : {int64_t{1'000'000}, int64_t{10'000'000}}) Measure(dir.path(), messages);
+  MeasureInUse(dir.path(), 2'000'000);
   return 0;
 }

@@ -201,8 +201,23 @@ PostOffice::Census<Counts> PostOffice::Current(std::optional<Census<Counts>>& ke
   return census;
 }
 
-PostOffice::Census<ItemCensus> PostOffice::CurrentCensus() {
-  return Current<ItemCensus>(census_, [this] { return ItemCensus(db_); });
+PostOffice::Census<ItemCensus> PostOffice::CurrentCensus(bool whole) {
+  std::lock_guard lock(mutex_);
+  const int64_t version = db_.DataVersion();
+  if (census_ && census_->version == version && !(whole && census_->extended)) return *census_;
+  // Another program's change to the file costs what it added: the rows past the census's ids.
+  const bool extend = !whole && census_ && census_->counts;
+  Census<ItemCensus> census{nullptr, {}, version, extend};
+  try {
+    census.counts = std::make_shared<const ItemCensus>(extend ? census_->counts->Extended(db_) : ItemCensus(db_));
+  } catch (const StoreError& e) {
+    census.failure = e.text();
+    census.extended = false;
+    // The next look-up tries again: the failure may be gone while the file stays as it is.
+    if (e.passing()) return census;
+  }
+  census_ = census;
+  return census;
 }
 
 void PostOffice::NotePartsDamage(ItemIds& items, std::optional<Census<QString>>& kept,
@@ -222,7 +237,8 @@ void PostOffice::NoteIndexDamage(int64_t censusVersion, RowId user, const QStrin
 }
 
 template <typename Counts>
-ItemIds PostOffice::CrossChecked(const Census<Counts>& census, const std::function<std::vector<RowId>()>& throughIndex,
+ItemIds PostOffice::CrossChecked(Census<Counts> census, const std::function<Census<Counts>()>& wholeCensus,
+                                 const std::function<std::vector<RowId>()>& throughIndex,
                                  const std::function<HeldIds(const Counts&)>& heldOf, RowId user,
                                  const QString& listName) {
   std::vector<RowId> ids;
@@ -236,8 +252,17 @@ ItemIds PostOffice::CrossChecked(const Census<Counts>& census, const std::functi
     if (indexFailure) throw *indexFailure;
     return {std::move(ids), UncheckedText(census.failure)};
   }
-  const HeldIds held = heldOf(*census.counts);
+  HeldIds held = heldOf(*census.counts);
   if (!indexFailure && held.agrees(ids)) return {std::move(ids), {}};
+  if (census.extended) {
+    census = wholeCensus();
+    if (!census.counts) {
+      if (indexFailure) throw *indexFailure;
+      return {std::move(ids), UncheckedText(census.failure)};
+    }
+    held = heldOf(*census.counts);
+    if (!indexFailure && held.agrees(ids)) return {std::move(ids), {}};
+  }
   std::vector<RowId> fromTable;
   try {
     fromTable = held.fromTable();
@@ -253,7 +278,7 @@ ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue
                             const std::function<ItemTally(const ItemCensus&)>& held, RowId user,
                             const QString& listName) {
   ItemIds items = CrossChecked<ItemCensus>(
-      CurrentCensus(), [&] { return Ids(lookUp.indexed, params); },
+      CurrentCensus(), [this] { return CurrentCensus(true); }, [&] { return Ids(lookUp.indexed, params); },
       [&](const ItemCensus& census) {
         const ItemTally expected = held(census);
         return HeldIds{[expected](const std::vector<RowId>& ids) { return ItemTally::Of(ids) == expected; },
@@ -451,8 +476,7 @@ QString PostOffice::AttachmentIdsOf(RowId message) {
   // Without a census the index is all there is; the message's folder says its items are unchecked.
   std::vector<RowId> ids;
   if (census.counts) {
-    const std::span<const RowId> held = census.counts->Attachments(message);
-    ids.assign(held.begin(), held.end());
+    ids = census.counts->Attachments(message);
   } else {
     ids = Ids("SELECT id FROM attachments WHERE message = ?1", {message});
   }
@@ -498,7 +522,7 @@ std::vector<RecipientRecord> PostOffice::Recipients(RowId message) {
 }
 
 std::vector<AttachmentRecord> PostOffice::Attachments(const MessageRecord& message) {
-  const Census<ItemCensus> census = CurrentCensus();
+  Census<ItemCensus> census = CurrentCensus();
   std::vector<AttachmentRecord> attachments;
   std::optional<StoreError> indexFailure;
   try {
@@ -513,10 +537,20 @@ std::vector<AttachmentRecord> PostOffice::Attachments(const MessageRecord& messa
     if (indexFailure) throw *indexFailure;
     return attachments;
   }
-  const std::span<const RowId> held = census.counts->Attachments(message.id);
+  std::vector<RowId> held = census.counts->Attachments(message.id);
   std::vector<RowId> found;
   for (const AttachmentRecord& attachment : attachments) found.push_back(attachment.id);
-  if (!indexFailure && SameRows(std::move(found), held)) return attachments;
+  if (!indexFailure && SameRows(found, held)) return attachments;
+  // The message's attachments may have been changed in place since the census was read whole.
+  if (census.extended) {
+    census = CurrentCensus(true);
+    if (!census.counts) {
+      if (indexFailure) throw *indexFailure;
+      return attachments;
+    }
+    held = census.counts->Attachments(message.id);
+    if (!indexFailure && SameRows(found, held)) return attachments;
+  }
   attachments = ReadByIds<AttachmentRecord>(
       db_,
       "SELECT position, id, name, type, mime_type, content_id, length(content), embedded_message FROM attachments "
@@ -562,7 +596,7 @@ ItemIds PostOffice::Entries(RowId book, RowId user, const QString& listName) {
   const Census<PartCensus> census =
       Current<PartCensus>(entryCensus_, [this] { return PartCensus(db_, "SELECT book, id FROM entries NOT INDEXED"); });
   ItemIds listed = CrossChecked<PartCensus>(
-      census, [&] { return Ids("SELECT id FROM entries WHERE book = ?1 ORDER BY position, id", {book}); },
+      census, {}, [&] { return Ids("SELECT id FROM entries WHERE book = ?1 ORDER BY position, id", {book}); },
       [&](const PartCensus& entries) {
         const std::span<const RowId> held = entries.Of(book);
         return HeldIds{[held](const std::vector<RowId>& ids) { return SameRows(ids, held); },

@@ -122,6 +122,8 @@ class PostOffice {
     std::shared_ptr<const Counts> counts;
     QString failure;
     int64_t version = 0;
+    // Made from an older census and the rows added since, not from the whole tables.
+    bool extended = false;
   };
   // What a census holds of one list: whether ids found through an index are its rows, how many
   // it holds, and the list read from the table alone.
@@ -151,7 +153,9 @@ class PostOffice {
   // for a reason that may pass (a lock) is not kept.
   template <typename Counts>
   Census<Counts> Current(std::optional<Census<Counts>>& kept, const std::function<Counts()>& make);
-  Census<ItemCensus> CurrentCensus();
+  // The census kept, extended by the rows added since when the file has changed; with whole,
+  // one made from the whole tables.
+  Census<ItemCensus> CurrentCensus(bool whole = false);
   // A list that holds items whose parts lie in a damaged table (or in tables that could not be
   // checked) says so, after whatever else it says.
   void AddHomelessMessages(ItemIds& items, const FolderRecord& folder);
@@ -162,8 +166,11 @@ class PostOffice {
   // The ids found through the index when the census holds the same rows, else the table's, with
   // the damage noted under the list's name; without a census, the index's with why they are
   // unchecked. A list neither path can read raises the index's failure.
+  // An extended census that does not agree is made again from the whole tables (wholeCensus)
+  // before the index is taken for damaged: rows may have been changed in place since.
   template <typename Counts>
-  ItemIds CrossChecked(const Census<Counts>& census, const std::function<std::vector<RowId>()>& throughIndex,
+  ItemIds CrossChecked(Census<Counts> census, const std::function<Census<Counts>()>& wholeCensus,
+                       const std::function<std::vector<RowId>()>& throughIndex,
                        const std::function<HeldIds(const Counts&)>& heldOf, RowId user, const QString& listName);
   // A folder's or trash's messages, cross-checked against the messages' census.
   ItemIds Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
