@@ -220,13 +220,16 @@ PostOffice::Census<ItemCensus> PostOffice::CurrentCensus(bool whole) {
   return census;
 }
 
-void PostOffice::NotePartsDamage(ItemIds& items, std::optional<Census<QString>>& kept,
-                                 std::span<const PartTable> tables) {
+void PostOffice::AddPartsCheck(ItemIds& items, std::shared_ptr<PartTablesCheck>& check,
+                               std::span<const PartTable> tables) {
   if (items.ids.empty()) return;
-  const Census<QString> check = Current<QString>(kept, [&] { return PartTablesDamage(db_, tables); });
-  const QString damage = check.counts ? *check.counts : PartTablesUncheckedText(tables, check.failure);
-  if (damage.isEmpty()) return;
-  items.unchecked = items.unchecked.isEmpty() ? damage : items.unchecked + u' ' + damage;
+  std::shared_ptr<PartTablesCheck> running;
+  {
+    std::lock_guard lock(mutex_);
+    if (!check || check->FailedForNow()) check = std::make_shared<PartTablesCheck>(path(), tables);
+    running = check;
+  }
+  items.foundLater = [running] { return running->Finding(); };
 }
 
 void PostOffice::NoteIndexDamage(int64_t censusVersion, RowId user, const QString& note) {
@@ -250,28 +253,28 @@ ItemIds PostOffice::CrossChecked(Census<Counts> census, const std::function<Cens
   }
   if (!census.counts) {
     if (indexFailure) throw *indexFailure;
-    return {std::move(ids), UncheckedText(census.failure)};
+    return {std::move(ids), UncheckedText(census.failure), {}};
   }
   HeldIds held = heldOf(*census.counts);
-  if (!indexFailure && held.agrees(ids)) return {std::move(ids), {}};
+  if (!indexFailure && held.agrees(ids)) return {std::move(ids), {}, {}};
   if (census.extended) {
     census = wholeCensus();
     if (!census.counts) {
       if (indexFailure) throw *indexFailure;
-      return {std::move(ids), UncheckedText(census.failure)};
+      return {std::move(ids), UncheckedText(census.failure), {}};
     }
     held = heldOf(*census.counts);
-    if (!indexFailure && held.agrees(ids)) return {std::move(ids), {}};
+    if (!indexFailure && held.agrees(ids)) return {std::move(ids), {}, {}};
   }
   std::vector<RowId> fromTable;
   try {
     fromTable = held.fromTable();
   } catch (const StoreError& e) {
     if (indexFailure) throw;
-    return {std::move(ids), NotReadText(held.count, ids.size(), e.text())};
+    return {std::move(ids), NotReadText(held.count, ids.size(), e.text()), {}};
   }
   NoteIndexDamage(census.version, user, DamagedIndexText(path(), "items", listName));
-  return {std::move(fromTable), {}};
+  return {std::move(fromTable), {}, {}};
 }
 
 ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
@@ -285,7 +288,7 @@ ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue
                        expected.count, [&] { return Ids(lookUp.unindexed, params); }};
       },
       user, listName);
-  NotePartsDamage(items, messagePartsCheck_, kMessagePartTables);
+  AddPartsCheck(items, messagePartsCheck_, kMessagePartTables);
   return items;
 }
 
@@ -606,7 +609,7 @@ ItemIds PostOffice::Entries(RowId book, RowId user, const QString& listName) {
                        }};
       },
       user, listName);
-  NotePartsDamage(listed, entryPartsCheck_, kEntryPartTables);
+  AddPartsCheck(listed, entryPartsCheck_, kEntryPartTables);
   return listed;
 }
 

@@ -33,6 +33,9 @@ constexpr int64_t kMaxTextBytes = 65536;
 struct ItemIds {
   std::vector<RowId> ids;
   QString unchecked;
+  // What a check of the file that runs while the items are read finds they may lack, in the same
+  // form; asked once they have been read, it waits for the check to end. Empty when nothing runs.
+  std::function<QString()> foundLater;
 };
 
 class PostOffice {
@@ -67,12 +70,12 @@ class PostOffice {
   std::vector<RowId> ChildFolders(RowId folder);
 
   // A folder's messages come through the messages' indexes, checked against a census of the
-  // messages' and attachments' tables made when first needed (and again once another program has
-  // changed the file). Where the two disagree the index is damaged: the folder is read from the
-  // table, and the damage noted. Without a census the ids say why they are unchecked: neither the
-  // folder's messages nor their attachments could be checked. A list of items whose recipients or
-  // categories may have been lost in a damaged table (found by SQLite's check of those tables, run
-  // when a list is first read) says so. Messages that name a folder the file does not hold would be
+  // messages' and attachments' tables made when first needed (and extended by the rows another
+  // program adds to the file). Where the two disagree the index is damaged: the folder is read from
+  // the table, and the damage noted. Without a census the ids say why they are unchecked: neither
+  // the folder's messages nor their attachments could be checked. A list of items whose recipients
+  // or categories may have been lost in a damaged table (found by SQLite's check of those tables,
+  // started when a list is first read and asked by foundLater) says so. Messages that name a folder the file does not hold would be
   // in no folder's list: the user's first folder of the Mailbox type shows them after its own, and
   // says so (the outgoing ones the first Sent Items folder, as the Mailbox leaves them to it).
   ItemIds FolderMessages(const FolderRecord& folder);
@@ -159,7 +162,10 @@ class PostOffice {
   // A list that holds items whose parts lie in a damaged table (or in tables that could not be
   // checked) says so, after whatever else it says.
   void AddHomelessMessages(ItemIds& items, const FolderRecord& folder);
-  void NotePartsDamage(ItemIds& items, std::optional<Census<QString>>& kept, std::span<const PartTable> tables);
+  // SQLite's check of the tables that hold the items' parts reads every page they hold: it runs
+  // beside the reads, once per opening (another program's change to the file is no damage), again
+  // only after a failure that may pass.
+  void AddPartsCheck(ItemIds& items, std::shared_ptr<PartTablesCheck>& check, std::span<const PartTable> tables);
   // The note on an index that did not agree with its table, unless the file changed since the
   // census (another program's change is no damage).
   void NoteIndexDamage(int64_t censusVersion, RowId user, const QString& note);
@@ -182,8 +188,8 @@ class PostOffice {
   int64_t placementVersion_ = 0;
   std::optional<Census<ItemCensus>> census_;
   std::optional<Census<PartCensus>> entryCensus_;
-  std::optional<Census<QString>> messagePartsCheck_;
-  std::optional<Census<QString>> entryPartsCheck_;
+  std::shared_ptr<PartTablesCheck> messagePartsCheck_;
+  std::shared_ptr<PartTablesCheck> entryPartsCheck_;
   std::unordered_map<RowId, QStringList> indexNotes_;  // by user
 };
 

@@ -476,8 +476,9 @@ TEST(DamagedPostOffice, ItemsAddedByAnotherProgramAreNoDamage) {
 
 // Items whose parts (recipients, categories, an entry's fields) lie on a page of their table that
 // lost some of its rows: SQLite reads the rest without an error, and only its check of the table
-// finds the loss. Every list of items that may lack some of their parts says so, the lists of the
-// other kind and the empty lists do not; a sound file says nothing.
+// finds the loss. The check reads every page of those tables: it runs beside the lists, and every
+// list of items that may lack some of their parts says so once read, the lists of the other kind
+// and the empty lists do not; a sound file says nothing.
 TEST(DamagedPostOffice, ItemsWhosePartsMayBeLostSaySo) {
   QTemporaryDir dir;
   const QString sound = dir.filePath(QStringLiteral("as built.db"));
@@ -537,14 +538,17 @@ TEST(DamagedPostOffice, ItemsWhosePartsMayBeLostSaySo) {
     const QString end = c.table ? QStringLiteral("), so items of this folder may lack some of their %1.").arg(c.parts)
                                 : QString();
     for (const store::ItemIds* list : {&inbox, &trash, &entries}) {
+      // The check runs beside the lists: none waits for it, each is told what it found once read.
+      EXPECT_EQ(list->unchecked, QString());
+      const QString found = list->foundLater ? list->foundLater() : QString();
       const bool damaged = c.table && c.ofMessages == (list != &entries);
       if (!damaged) {
-        EXPECT_EQ(list->unchecked, QString());
+        EXPECT_EQ(found, QString());
         continue;
       }
-      EXPECT_TRUE(list->unchecked.startsWith(said) && list->unchecked.endsWith(end))
-          << list->unchecked.toStdString() << "\n" << said.toStdString();
+      EXPECT_TRUE(found.startsWith(said) && found.endsWith(end)) << found.toStdString() << "\n" << said.toStdString();
     }
+    EXPECT_FALSE(empty.foundLater) << "an empty list lacks nothing";
   }
 }
 

@@ -318,6 +318,38 @@ TEST_F(DamagedPostOfficeFolders, ItemsThatCannotBeCheckedFailTheFolderWithWhy) {
   }
 }
 
+// Items whose recipients lie on a page of their table that lost some of its rows: SQLite's check
+// of the table runs beside the walk, and the folder, every item listed and transferred, fails
+// with what it found once its items have been read.
+TEST_F(DamagedPostOfficeFolders, ItemsThatMayLackRecipientsFailTheFolderOnceRead) {
+  {
+    PostOfficeBuilder builder(store_, QStringLiteral("PARTS"));
+    const Id user = AddAnn(builder);
+    const Id inbox = builder.AddFolder(builder.RootFolder(user), QStringLiteral("Inbox"), 0);
+    for (const QString& subject : Numbered("m", 40)) {
+      postoffice::MessageSpec message;
+      message.subject = subject;
+      for (int r = 0; r < 5; ++r)
+        message.recipients.push_back({subject + QStringLiteral(" reader %1").arg(r), QStringLiteral("r%1@x").arg(r)});
+      builder.AddMessage(inbox, message);
+    }
+    builder.Commit();
+  }
+  postoffice::testing::DropIndexEntries(store_, "recipients");
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  for (const auto& [route, walk] : kRoutes) {
+    SCOPED_TRACE(route);
+    const Walked inbox = walk(session, sink, Path({"Ann", "Inbox"}));
+    EXPECT_FALSE(inbox.read);
+    EXPECT_EQ(inbox.items, Numbered("m", 40));
+    EXPECT_TRUE(inbox.errorText.startsWith(
+        QStringLiteral("The post office file %1 is damaged: its table recipients fails SQLite's check (").arg(store_)))
+        << inbox.errorText.toStdString();
+    EXPECT_TRUE(inbox.errorText.endsWith(QStringLiteral("so items of this folder may lack some of their recipients.")))
+        << inbox.errorText.toStdString();
+  }
+}
+
 // The same for an address book whose entries' table SQLite cannot read whole: the contacts folder
 // lists and transfers every entry its index finds, and fails with why some may be missing.
 TEST_F(DamagedPostOfficeFolders, EntriesThatCannotBeCheckedFailTheAddressBookWithWhy) {
