@@ -5,7 +5,7 @@
 // each, and the peak memory of the first look-up. Cost grows with the rows, the memory with the
 // folders and attachments.
 //
-// Then a post office in use: an export of the items of 10 users (each message read with its
+// Then a post office in use: an export of the items of 100 users (each message read with its
 // attachments and recipients, as Wellhead reads them) from a post office of 2,000,000 messages
 // (with an argument, that many messages and nothing else), once alone and once while another connection delivers a message
 // to another user every 2 s; items/s of each, with the deliveries made and those that timed out.
@@ -32,6 +32,8 @@
 namespace {
 
 constexpr int64_t kUsers = 500;
+// Those whose items the export in use reads.
+constexpr int64_t kExportedUsers = 100;
 
 void Exec(sqlite3* db, const QString& sql) {
   char* message = nullptr;
@@ -164,13 +166,13 @@ class Delivery {
   std::thread thread_;
 };
 
-// Reads the items of users 1..10 as an export does; items/s.
+// Reads the items of the first users as an export does; items/s.
 double Export(const QString& path, int64_t& items) {
   auto office = groupwise::store::PostOffice::Open(path);
   QElapsedTimer timer;
   timer.start();
   items = 0;
-  for (int64_t user = 1; user <= 10; ++user) {
+  for (int64_t user = 1; user <= kExportedUsers; ++user) {
     const groupwise::store::ItemIds listed = office->FolderMessages(*office->Folder(kUsers + user));
     for (const groupwise::store::RowId id : listed.ids) {
       const groupwise::store::MessageRecord message = office->Message(id);

@@ -337,35 +337,76 @@ void PostOffice::AddHomelessMessages(ItemIds& items, const FolderRecord& folder)
   const Census<ItemCensus> census = CurrentCensus();
   if (!census.counts) return;
   const std::shared_ptr<const FolderPlacement> placement = Placement();
-  const std::vector<RowId> folders = census.counts->Folders();
-  if (std::all_of(folders.begin(), folders.end(), [&](RowId id) { return placement->Holds(id); })) return;
+  const std::shared_ptr<const Homeless> homeless = HomelessOf(census, *placement);
+  if (homeless->messages.empty() && homeless->failure.isEmpty()) return;
   if (Ids("SELECT id FROM folders NOT INDEXED WHERE user = ?1 AND type = ?2 ORDER BY position, id LIMIT 1",
           {folder.user, int64_t{folder.type}}) != std::vector<RowId>{folder.id})
     return;
   // The Mailbox's listings leave outgoing items to Sent Items.
-  const int64_t outgoing = folder.type == folder_type::kSentItems ? 1 : 0;
-  std::vector<RowId> homeless;
+  const bool outgoing = folder.type == folder_type::kSentItems;
   QString text;
-  try {
-    homeless = Ids("SELECT id FROM messages NOT INDEXED WHERE user = ?1 AND in_trash = 0 AND folder IS NOT NULL AND "
-                   "(box_type = ?2) = ?3 AND folder NOT IN (SELECT id FROM folders NOT INDEXED) ORDER BY position, id",
-                   {folder.user, int64_t{box_type::kOutgoing}, outgoing});
-    if (homeless.empty()) return;
-    text = homeless.size() == 1
-               ? QStringLiteral("1 item of this mailbox names a folder that the post office file %1 does not hold; "
-                                "it is shown in this folder.")
-                     .arg(ShownValue(path()))
-               : QStringLiteral("%1 items of this mailbox name a folder that the post office file %2 does not hold; "
-                                "they are shown in this folder.")
-                     .arg(homeless.size())
-                     .arg(ShownValue(path()));
-  } catch (const StoreError& e) {
+  if (!homeless->failure.isEmpty()) {
     text = QStringLiteral("Items of this mailbox that name a folder the post office file does not hold cannot be "
                           "read. ") +
-           e.text();
+           homeless->failure;
+  } else {
+    size_t added = 0;
+    for (const HomelessMessage& message : homeless->messages) {
+      if (message.user != folder.user || message.outgoing != outgoing) continue;
+      items.ids.push_back(message.id);
+      ++added;
+    }
+    if (added == 0) return;
+    text = added == 1 ? QStringLiteral("1 item of this mailbox names a folder that the post office file %1 does not "
+                                       "hold; it is shown in this folder.")
+                            .arg(ShownValue(path()))
+                      : QStringLiteral("%1 items of this mailbox name a folder that the post office file %2 does not "
+                                       "hold; they are shown in this folder.")
+                            .arg(added)
+                            .arg(ShownValue(path()));
   }
-  items.ids.insert(items.ids.end(), homeless.begin(), homeless.end());
   items.unchecked = items.unchecked.isEmpty() ? text : items.unchecked + u' ' + text;
+}
+
+std::shared_ptr<const PostOffice::Homeless> PostOffice::HomelessOf(const Census<ItemCensus>& census,
+                                                                  const FolderPlacement& placement) {
+  {
+    std::lock_guard lock(mutex_);
+    if (homeless_ && homeless_->version == census.version) return homeless_;
+  }
+  auto found = std::make_shared<Homeless>();
+  found->version = census.version;
+  static constexpr ItemLookUp kLookUp{
+      "SELECT id, user, box_type = ?2, position FROM messages WHERE folder = ?1 AND in_trash = 0",
+      "SELECT id, user, box_type = ?2, position FROM messages NOT INDEXED WHERE folder = ?1 AND in_trash = 0"};
+  try {
+    for (const RowId folder : census.counts->Folders()) {
+      if (placement.Holds(folder)) continue;
+      std::vector<HomelessMessage> messages;
+      auto read = [&](const char* sql) {
+        messages.clear();
+        db_.Run(sql, {folder, int64_t{box_type::kOutgoing}}, [&](const Row& row) {
+          messages.push_back({row.Int(0), row.Int(1), row.Int(2) != 0, row.Int(3)});
+        });
+        ItemTally tally;
+        for (const HomelessMessage& message : messages) tally.Add(message.id);
+        return tally == census.counts->Folder(folder);
+      };
+      // An index that does not agree with the census is gone around; the census may be older
+      // than the rows, which the table alone then answers for.
+      if (!read(kLookUp.indexed)) read(kLookUp.unindexed);
+      found->messages.insert(found->messages.end(), messages.begin(), messages.end());
+    }
+  } catch (const StoreError& e) {
+    found->messages.clear();
+    found->failure = e.text();
+  }
+  std::sort(found->messages.begin(), found->messages.end(), [](const HomelessMessage& a, const HomelessMessage& b) {
+    return std::tie(a.position, a.id) < std::tie(b.position, b.id);
+  });
+  std::lock_guard lock(mutex_);
+  homeless_ = found;
+  return found;
 }
 
 ItemIds PostOffice::SentItemsMessages(const FolderRecord& sentItems) {

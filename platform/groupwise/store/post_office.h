@@ -159,9 +159,25 @@ class PostOffice {
   // The census kept, extended by the rows added since when the file has changed; with whole,
   // one made from the whole tables.
   Census<ItemCensus> CurrentCensus(bool whole = false);
-  // A list that holds items whose parts lie in a damaged table (or in tables that could not be
-  // checked) says so, after whatever else it says.
+  // The messages that name a folder the file does not hold, after the list's own, when the folder
+  // is the first of its type in its mailbox; the list says so.
   void AddHomelessMessages(ItemIds& items, const FolderRecord& folder);
+  // A message that names a folder the file does not hold.
+  struct HomelessMessage {
+    RowId id;
+    RowId user;
+    bool outgoing;
+    int64_t position;
+  };
+  // Every such message of the file, in the order of their positions, found once for each census:
+  // through the index of the folders the census has messages in and the tree lacks, each checked
+  // against the census.
+  struct Homeless {
+    std::vector<HomelessMessage> messages;
+    QString failure;  // why they could not be read
+    int64_t version = 0;
+  };
+  std::shared_ptr<const Homeless> HomelessOf(const Census<ItemCensus>& census, const FolderPlacement& placement);
   // SQLite's check of the tables that hold the items' parts reads every page they hold: it runs
   // beside the reads, once per opening (another program's change to the file is no damage), again
   // only after a failure that may pass.
@@ -188,6 +204,7 @@ class PostOffice {
   int64_t placementVersion_ = 0;
   std::optional<Census<ItemCensus>> census_;
   std::optional<Census<PartCensus>> entryCensus_;
+  std::shared_ptr<const Homeless> homeless_;
   std::shared_ptr<PartTablesCheck> messagePartsCheck_;
   std::shared_ptr<PartTablesCheck> entryPartsCheck_;
   std::unordered_map<RowId, QStringList> indexNotes_;  // by user

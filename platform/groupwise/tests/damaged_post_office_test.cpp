@@ -600,6 +600,53 @@ TEST(DamagedPostOffice, MessagesOfAMissingFolderAreShownInTheMailboxAndSaySo) {
                          "V/Second: ", "V/Sent Items: "}));
 }
 
+// The messages that name a missing folder are found through the index of that folder, not by
+// reading every message of the file: a page of another user's messages that cannot be read keeps
+// none of u's listings from showing them.
+TEST(DamagedPostOffice, MessagesOfAMissingFolderAreFoundWithoutReadingEveryMessage) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("po.db"));
+  {
+    PostOfficeBuilder builder(path, QStringLiteral("HOMELESS"));
+    const Id v = builder.AddUser({QStringLiteral("v"), QStringLiteral("V"), QStringLiteral("v@x"), QStringLiteral("p")});
+    const Id elsewhere = builder.AddFolder(builder.RootFolder(v), QStringLiteral("Elsewhere"), 0);
+    // A row a page: the table's first page holds only v's.
+    postoffice::MessageSpec large = Mail("v");
+    large.bodyPlain = QString(3000, u'v');
+    for (int i = 0; i < 20; ++i) builder.AddMessage(elsewhere, large);
+    const Id u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
+    const Id mailbox = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Mailbox"), folder_type::kMailbox);
+    builder.AddFolder(builder.RootFolder(u), QStringLiteral("Sent Items"), folder_type::kSentItems);
+    for (const char* subject : {"own", "lost", "kept"}) builder.AddMessage(mailbox, Mail(subject));
+    postoffice::MessageSpec sent = Mail("sent");
+    sent.boxType = box_type::kOutgoing;
+    builder.AddMessage(mailbox, sent);
+    builder.Commit();
+  }
+  postoffice::testing::EditStore(path, QStringLiteral("UPDATE messages SET folder = 999 WHERE subject IN ('lost', 'sent')"));
+  auto office = store::PostOffice::Open(path);
+  const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
+  const std::vector<store::RowId> folders = office->ChildFolders(office->RootFolder(u.id)->id);
+  ASSERT_EQ(folders.size(), 2u);
+  const QString shown = QStringLiteral("1 item of this mailbox names a folder that the post office file %1 does not "
+                                       "hold; it is shown in this folder.")
+                            .arg(path);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "sound" : "another user's page damaged");
+    if (round == 1) {
+      postoffice::testing::DamagePages(path, "messages", DamagedPages::FirstLeaf);
+      // A change of its own makes the open file be read anew, whenever the damage came.
+      postoffice::testing::EditStore(path, QStringLiteral("UPDATE meta SET value = value WHERE key = 'name'"));
+    }
+    const store::ItemIds mailbox = office->FolderMessages(*office->Folder(folders[0]));
+    EXPECT_EQ(Subjects(*office, mailbox), QStringList({"own", "kept", "lost"}));
+    EXPECT_EQ(mailbox.unchecked, shown);
+    const store::ItemIds sentItems = office->SentItemsMessages(*office->Folder(folders[1]));
+    EXPECT_EQ(Subjects(*office, sentItems), QStringList{"sent"});
+    EXPECT_EQ(sentItems.unchecked, shown);
+  }
+}
+
 // A folder whose row can be read only as far as its place in the tree (its name's pages damaged)
 // is shown where it sits, under a name that says so, with its items and sub-folders; its list says
 // why. The other folders read as before.
