@@ -166,19 +166,32 @@ class Delivery {
   std::thread thread_;
 };
 
-// Reads the items of the first users as an export does; items/s.
-double Export(const QString& path, int64_t& items) {
+// Reads the items of the first users as an export does; items/s. A read that fails (the file
+// locked by the writer past the reader's wait) is counted and the export goes on, as Wellhead's.
+double Export(const QString& path, int64_t& items, int64_t& failed) {
   auto office = groupwise::store::PostOffice::Open(path);
   QElapsedTimer timer;
   timer.start();
   items = 0;
+  failed = 0;
   for (int64_t user = 1; user <= kExportedUsers; ++user) {
-    const groupwise::store::ItemIds listed = office->FolderMessages(*office->Folder(kUsers + user));
+    groupwise::store::ItemIds listed;
+    for (int attempt = 0; attempt < 10 && listed.ids.empty(); ++attempt) {
+      try {
+        listed = office->FolderMessages(*office->Folder(kUsers + user));
+      } catch (const groupwise::store::StoreError&) {
+        ++failed;
+      }
+    }
     for (const groupwise::store::RowId id : listed.ids) {
-      const groupwise::store::MessageRecord message = office->Message(id);
-      office->Attachments(message);
-      office->Recipients(id);
-      ++items;
+      try {
+        const groupwise::store::MessageRecord message = office->Message(id);
+        office->Attachments(message);
+        office->Recipients(id);
+        ++items;
+      } catch (const groupwise::store::StoreError&) {
+        ++failed;
+      }
     }
   }
   return static_cast<double>(items) / Seconds(timer);
@@ -187,21 +200,22 @@ double Export(const QString& path, int64_t& items) {
 void MeasureInUse(const QString& folder, int64_t messages) {
   const QString path = QStringLiteral("%1/in-use%2.db").arg(folder).arg(messages);
   Build(path, messages);
-  int64_t items = 0;
-  const double alone = Export(path, items);
-  std::printf("export of %lld items from %lld messages: %8.0f items/s alone\n", static_cast<long long>(items),
-              static_cast<long long>(messages), alone);
+  int64_t items = 0, failed = 0;
+  const double alone = Export(path, items, failed);
+  std::printf("export of %lld items from %lld messages: %8.0f items/s alone (%lld reads failed)\n",
+              static_cast<long long>(items), static_cast<long long>(messages), alone, static_cast<long long>(failed));
   double busy = 0;
   int delivered = 0, timedOut = 0;
   {
     Delivery delivery(path, std::chrono::milliseconds(2000));
-    busy = Export(path, items);
+    busy = Export(path, items, failed);
     delivered = delivery.delivered();
     timedOut = delivery.timedOut();
   }
   std::printf("export of %lld items from %lld messages: %8.0f items/s with a delivery every 2 s "
-              "(%d delivered, %d timed out)\n",
-              static_cast<long long>(items), static_cast<long long>(messages), busy, delivered, timedOut);
+              "(%lld reads failed; %d delivered, %d timed out)\n",
+              static_cast<long long>(items), static_cast<long long>(messages), busy, static_cast<long long>(failed),
+              delivered, timedOut);
   QFile::remove(path);
 }
 
