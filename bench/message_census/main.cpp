@@ -5,7 +5,7 @@
 // each, and the peak memory of the first look-up. Cost grows with the rows, the memory with the
 // folders and attachments.
 //
-// Then a post office in use: an export of the items of 100 users (each message read with its
+// Then a post office in use: an export of the items of every user (each message read with its
 // attachments and recipients, as Wellhead reads them) from a post office of 2,000,000 messages
 // (with an argument, that many messages and nothing else), once alone and once while another connection delivers a message
 // to another user every 2 s; items/s of each, with the deliveries made and those that timed out.
@@ -33,7 +33,7 @@ namespace {
 
 constexpr int64_t kUsers = 500;
 // Those whose items the export in use reads.
-constexpr int64_t kExportedUsers = 100;
+constexpr int64_t kExportedUsers = kUsers;
 
 void Exec(sqlite3* db, const QString& sql) {
   char* message = nullptr;

@@ -13,7 +13,8 @@
 namespace groupwise::store {
 namespace {
 
-constexpr const char* kUserColumns = "SELECT id, user_id, display_name, email, password_hash, trash_name FROM users ";
+// A statement of the users table: the columns a UserRecord reads, and the table; its end follows.
+#define USER_COLUMNS "SELECT id, user_id, display_name, email, password_hash, trash_name FROM users "
 
 UserRecord ReadUser(const Row& row) {
   return {row.Int(0), row.Text(1), row.Text(2), row.Text(3), row.Text(4), row.Text(5)};
@@ -137,22 +138,41 @@ QStringList PostOffice::Names(const char* sql, RowId owner) {
 
 std::optional<UserRecord> PostOffice::FindUser(const QString& userId) {
   std::optional<UserRecord> user;
-  static const std::string sql = std::string(kUserColumns) + "WHERE user_id = ?1";
-  db_.Run(sql.c_str(), {userId}, [&](const Row& row) { user = ReadUser(row); });
+  static constexpr const char* sql = USER_COLUMNS "WHERE user_id = ?1";
+  db_.Run(sql, {userId}, [&](const Row& row) { user = ReadUser(row); });
+  // The index of user IDs leads to a row by the key it holds, which a damaged byte can change
+  // without SQLite's quick check seeing it: the row must hold the ID asked for, as the column's
+  // own rule compares it. A miss is looked for without the index as well.
+  if (user) {
+    bool same = false;
+    db_.Run("SELECT user_id = ?2 FROM users NOT INDEXED WHERE id = ?1", {user->id, userId},
+            [&](const Row& row) { same = row.Int(0) != 0; });
+    if (same) return user;
+  }
+  const bool led = user.has_value();
+  user.reset();
+  db_.Run(USER_COLUMNS "NOT INDEXED WHERE user_id = ?1", {userId}, [&](const Row& row) { user = ReadUser(row); });
+  if (user)
+    NoteIndexDamage(db_.DataVersion(), user->id,
+                    QStringLiteral("The post office file %1 is damaged: its index of user IDs %2; the user ID \"%3\" "
+                                   "was looked for without it.")
+                        .arg(ShownValue(path()),
+                             led ? QStringLiteral("leads to other users") : QStringLiteral("lacks some"),
+                             ShownValue(userId)));
   return user;
 }
 
 std::optional<UserRecord> PostOffice::User(RowId id) {
   std::optional<UserRecord> user;
-  static const std::string sql = std::string(kUserColumns) + "WHERE id = ?1";
-  db_.Run(sql.c_str(), {id}, [&](const Row& row) { user = ReadUser(row); });
+  static constexpr const char* sql = USER_COLUMNS "WHERE id = ?1";
+  db_.Run(sql, {id}, [&](const Row& row) { user = ReadUser(row); });
   return user;
 }
 
 std::vector<UserRecord> PostOffice::Users() {
   std::vector<UserRecord> users;
-  static const std::string sql = std::string(kUserColumns) + "ORDER BY id";
-  db_.Run(sql.c_str(), {}, [&](const Row& row) { users.push_back(ReadUser(row)); });
+  static constexpr const char* sql = USER_COLUMNS "ORDER BY id";
+  db_.Run(sql, {}, [&](const Row& row) { users.push_back(ReadUser(row)); });
   return users;
 }
 
@@ -442,21 +462,26 @@ std::optional<RowId> PostOffice::FindMessage(RowId user, const QString& itemId) 
   std::optional<RowId> id;
   db_.Run("SELECT id FROM messages WHERE item_id = ?1 AND user = ?2 AND (folder IS NOT NULL OR in_trash = 1)", params,
           [&](const Row& row) { id = row.Int(0); });
-  if (!id) return id;
   // The index of item IDs leads to a row by the key it holds, which a damaged byte can change
-  // without SQLite's quick check seeing it: the row itself must hold the ID asked for.
-  bool same = false;
-  db_.Run("SELECT item_id = ?2 FROM messages NOT INDEXED WHERE id = ?1", {*id, itemId},
-          [&](const Row& row) { same = row.Int(0) != 0; });
-  if (same) return id;
+  // without SQLite's quick check seeing it: the row itself must hold the ID asked for. An index
+  // that lost the key misses the row: a miss is looked for without the index before it is one.
+  if (id) {
+    bool same = false;
+    db_.Run("SELECT item_id = ?2 FROM messages NOT INDEXED WHERE id = ?1", {*id, itemId},
+            [&](const Row& row) { same = row.Int(0) != 0; });
+    if (same) return id;
+  }
+  const bool led = id.has_value();
   const int64_t version = db_.DataVersion();
   id.reset();
   db_.Run("SELECT id FROM messages NOT INDEXED WHERE item_id = ?1 AND user = ?2 AND (folder IS NOT NULL OR in_trash = 1)",
           params, [&](const Row& row) { id = row.Int(0); });
+  if (!led && !id) return id;
   NoteIndexDamage(version, user,
-                  QStringLiteral("The post office file %1 is damaged: its index of item IDs leads to other items; the "
-                                 "item \"%2\" was looked for without it.")
-                      .arg(ShownValue(path()), ShownValue(itemId)));
+                  QStringLiteral("The post office file %1 is damaged: its index of item IDs %2; the item \"%3\" was "
+                                 "looked for without it.")
+                      .arg(ShownValue(path()), led ? QStringLiteral("leads to other items") : QStringLiteral("lacks some"),
+                           ShownValue(itemId)));
   return id;
 }
 
