@@ -5,10 +5,11 @@
 // each, and the peak memory of the first look-up. Cost grows with the rows, the memory with the
 // folders and attachments.
 //
-// Then a post office in use: an export of the items of every user (each message read with its
+// Then a post office in use: an export of 2,000,000 items of the first users (each read with its
 // attachments and recipients, as Wellhead reads them) from a post office of 2,000,000 messages
-// (with an argument, that many messages and nothing else), once alone and once while another connection delivers a message
-// to another user every 2 s; items/s of each, with the deliveries made and those that timed out.
+// (with an argument, of that many and nothing else), once alone and once while another connection
+// delivers a message to the last user every 2 s; items/s of each, the reads that failed, and the
+// deliveries made and those that timed out.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -32,8 +34,8 @@
 namespace {
 
 constexpr int64_t kUsers = 500;
-// Those whose items the export in use reads.
-constexpr int64_t kExportedUsers = kUsers;
+// About as many items as the export in use reads, of the first users.
+constexpr int64_t kExportedItems = 2'000'000;
 
 void Exec(sqlite3* db, const QString& sql) {
   char* message = nullptr;
@@ -168,13 +170,14 @@ class Delivery {
 
 // Reads the items of the first users as an export does; items/s. A read that fails (the file
 // locked by the writer past the reader's wait) is counted and the export goes on, as Wellhead's.
-double Export(const QString& path, int64_t& items, int64_t& failed) {
+double Export(const QString& path, int64_t messages, int64_t& items, int64_t& failed) {
   auto office = groupwise::store::PostOffice::Open(path);
   QElapsedTimer timer;
   timer.start();
   items = 0;
   failed = 0;
-  for (int64_t user = 1; user <= kExportedUsers; ++user) {
+  const int64_t users = std::clamp<int64_t>(kExportedItems / std::max<int64_t>(messages / kUsers, 1), 1, kUsers);
+  for (int64_t user = 1; user <= users; ++user) {
     groupwise::store::ItemIds listed;
     for (int attempt = 0; attempt < 10 && listed.ids.empty(); ++attempt) {
       try {
@@ -201,14 +204,14 @@ void MeasureInUse(const QString& folder, int64_t messages) {
   const QString path = QStringLiteral("%1/in-use%2.db").arg(folder).arg(messages);
   Build(path, messages);
   int64_t items = 0, failed = 0;
-  const double alone = Export(path, items, failed);
+  const double alone = Export(path, messages, items, failed);
   std::printf("export of %lld items from %lld messages: %8.0f items/s alone (%lld reads failed)\n",
               static_cast<long long>(items), static_cast<long long>(messages), alone, static_cast<long long>(failed));
   double busy = 0;
   int delivered = 0, timedOut = 0;
   {
     Delivery delivery(path, std::chrono::milliseconds(2000));
-    busy = Export(path, items, failed);
+    busy = Export(path, messages, items, failed);
     delivered = delivery.delivered();
     timedOut = delivery.timedOut();
   }
