@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <tuple>
+#include <unordered_set>
 
 #include "common/shown_value.h"
 #include "platform/groupwise/store/layout_check.h"
@@ -293,8 +294,35 @@ ItemIds PostOffice::CrossChecked(Census<Counts> census, const std::function<Cens
     if (indexFailure) throw;
     return {std::move(ids), NotReadText(held.count, ids.size(), e.text()), {}};
   }
-  NoteIndexDamage(census.version, user, DamagedIndexText(path(), "items", listName));
-  return {std::move(fromTable), {}, {}};
+  // Rows the index leads to that the table lost are no fault of the index: they are lost.
+  int64_t lost = 0;
+  const std::unordered_set<RowId> read(fromTable.begin(), fromTable.end());
+  std::vector<RowId> listed = ids;
+  try {
+    listed = held.listed();
+  } catch (const StoreError&) {
+    // An index that cannot be read at all has lost nothing the table holds.
+  }
+  for (const RowId id : listed) {
+    if (read.contains(id)) continue;
+    bool inTable = false;
+    try {
+      db_.Run(held.rowById, {id}, [&](const Row&) { inTable = true; });
+    } catch (const StoreError&) {
+      // A row on a page that cannot be read cannot be read either.
+    }
+    if (!inTable) ++lost;
+  }
+  if (lost == 0) {
+    NoteIndexDamage(census.version, user, DamagedIndexText(path(), "items", listName));
+    return {std::move(fromTable), {}, {}};
+  }
+  const QString text = QStringLiteral("%1 of the %2 items this folder lists cannot be read: the post office file %3 is "
+                                      "damaged (its table has lost them).")
+                           .arg(lost)
+                           .arg(static_cast<int64_t>(fromTable.size()) + lost)
+                           .arg(ShownValue(path()));
+  return {std::move(fromTable), text, {}};
 }
 
 ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
@@ -305,7 +333,8 @@ ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue
       [&](const ItemCensus& census) {
         const ItemTally expected = held(census);
         return HeldIds{[expected](const std::vector<RowId>& ids) { return ItemTally::Of(ids) == expected; },
-                       expected.count, [&] { return Ids(lookUp.unindexed, params); }};
+                       expected.count, [&] { return Ids(lookUp.unindexed, params); },
+                       "SELECT 1 FROM messages WHERE id = ?1", [&] { return Ids(lookUp.indexOnly, params); }};
       },
       user, listName);
   AddPartsCheck(items, messagePartsCheck_, kMessagePartTables);
@@ -340,7 +369,8 @@ std::vector<RowId> PostOffice::ChildFolders(RowId folder) { return Placement()->
 ItemIds PostOffice::FolderMessages(const FolderRecord& folder) {
   static constexpr ItemLookUp kLookUp{
       "SELECT id FROM messages WHERE folder = ?1 AND in_trash = 0 ORDER BY position, id",
-      "SELECT id FROM messages NOT INDEXED WHERE folder = ?1 AND in_trash = 0 ORDER BY position, id"};
+      "SELECT id FROM messages NOT INDEXED WHERE folder = ?1 AND in_trash = 0 ORDER BY position, id",
+      "SELECT id FROM messages INDEXED BY messages_by_folder WHERE folder = ?1"};
   ItemIds items = Checked(kLookUp, {folder.id},
                           [&](const ItemCensus& census) { return census.Folder(folder.id); }, folder.user, folder.name);
   if (!folder.damage.isEmpty()) {
@@ -398,7 +428,8 @@ std::shared_ptr<const PostOffice::Homeless> PostOffice::HomelessOf(const Census<
   found->version = census.version;
   static constexpr ItemLookUp kLookUp{
       "SELECT id, user, box_type = ?2, position FROM messages WHERE folder = ?1 AND in_trash = 0",
-      "SELECT id, user, box_type = ?2, position FROM messages NOT INDEXED WHERE folder = ?1 AND in_trash = 0"};
+      "SELECT id, user, box_type = ?2, position FROM messages NOT INDEXED WHERE folder = ?1 AND in_trash = 0",
+      nullptr};
   try {
     for (const RowId folder : census.counts->Folders()) {
       if (placement.Holds(folder)) continue;
@@ -434,7 +465,9 @@ ItemIds PostOffice::SentItemsMessages(const FolderRecord& sentItems) {
       "SELECT id FROM messages WHERE in_trash = 0 AND (folder = ?1 OR (box_type = ?2 AND folder IN "
       "(SELECT id FROM folders NOT INDEXED WHERE user = ?3 AND type = ?4))) ORDER BY position, id",
       "SELECT id FROM messages NOT INDEXED WHERE in_trash = 0 AND (folder = ?1 OR (box_type = ?2 AND folder IN "
-      "(SELECT id FROM folders NOT INDEXED WHERE user = ?3 AND type = ?4))) ORDER BY position, id"};
+      "(SELECT id FROM folders NOT INDEXED WHERE user = ?3 AND type = ?4))) ORDER BY position, id",
+      // Of the mailbox's own items, the index holds no kind: their rows alone say which are sent.
+      "SELECT id FROM messages INDEXED BY messages_by_folder WHERE folder = ?1"};
   const std::vector<SqlValue> params{sentItems.id, int64_t{box_type::kOutgoing}, sentItems.user,
                                      int64_t{folder_type::kMailbox}};
   const std::vector<RowId> mailboxes =
@@ -452,7 +485,8 @@ ItemIds PostOffice::SentItemsMessages(const FolderRecord& sentItems) {
 ItemIds PostOffice::TrashMessages(const UserRecord& user) {
   static constexpr ItemLookUp kLookUp{
       "SELECT id FROM messages WHERE user = ?1 AND in_trash = 1 ORDER BY position, id",
-      "SELECT id FROM messages NOT INDEXED WHERE user = ?1 AND in_trash = 1 ORDER BY position, id"};
+      "SELECT id FROM messages NOT INDEXED WHERE user = ?1 AND in_trash = 1 ORDER BY position, id",
+      "SELECT id FROM messages INDEXED BY messages_in_trash WHERE user = ?1 AND in_trash = 1"};
   return Checked(kLookUp, {user.id}, [&](const ItemCensus& census) { return census.Trash(user.id); }, user.id,
                  user.trashName);
 }
@@ -672,7 +706,9 @@ ItemIds PostOffice::Entries(RowId book, RowId user, const QString& listName) {
                        static_cast<int64_t>(held.size()), [this, held] {
                          return ReadByIds<RowId>(db_, "SELECT position, id FROM entries NOT INDEXED WHERE id = ?1",
                                                  held, [](const Row& row) { return row.Int(1); });
-                       }};
+                       },
+                       "SELECT 1 FROM entries WHERE id = ?1",
+                       [&] { return Ids("SELECT id FROM entries INDEXED BY entries_by_book WHERE book = ?1", {book}); }};
       },
       user, listName);
   AddPartsCheck(listed, entryPartsCheck_, kEntryPartTables);

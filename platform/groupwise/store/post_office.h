@@ -134,11 +134,16 @@ class PostOffice {
     std::function<bool(const std::vector<RowId>&)> agrees;
     int64_t count;
     std::function<std::vector<RowId>()> fromTable;
+    const char* rowById;  // a statement that finds a row of the table by its id
+    // The ids the index lists, read from the index alone: a row it leads to that the table lost
+    // fails any look-up that reads the rows.
+    std::function<std::vector<RowId>()> listed;
   };
   // A list of messages through an index, and the same list from the table alone.
   struct ItemLookUp {
     const char* indexed;
     const char* unindexed;
+    const char* indexOnly;  // the ids the index holds for the list, without the rows
   };
 
   std::vector<RowId> Ids(const char* sql, const std::vector<SqlValue>& params);
@@ -189,7 +194,8 @@ class PostOffice {
   // the damage noted under the list's name; without a census, the index's with why they are
   // unchecked. A list neither path can read raises the index's failure.
   // An extended census that does not agree is made again from the whole tables (wholeCensus)
-  // before the index is taken for damaged: rows may have been changed in place since.
+  // before the index is taken for damaged: rows may have been changed in place since. Rows the
+  // index lists that the table has lost (its pages damaged) cannot be read: the list says how many.
   template <typename Counts>
   ItemIds CrossChecked(Census<Counts> census, const std::function<Census<Counts>()>& wholeCensus,
                        const std::function<std::vector<RowId>()>& throughIndex,

@@ -290,6 +290,51 @@ TEST(DamagedPostOffice, ItemsThatCannotBeCheckedSaySo) {
   }
 }
 
+// A page of the messages table that lost some of its rows while the folders' index still lists
+// them: those items cannot be read, and the folder says how many of those it lists; the index is
+// not blamed, and the other folder reads whole.
+TEST(DamagedPostOffice, ItemsTheTableLostAreCountedOnTheirFolder) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("po.db"));
+  {
+    PostOfficeBuilder builder(path, QStringLiteral("LOSTROWS"));
+    const Id u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
+    const Id alpha = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Alpha"), 0);
+    const Id beta = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Beta"), 0);
+    // Some rows a page: the table's first page holds a few of Alpha's.
+    for (int i = 0; i < 120; ++i) {
+      postoffice::MessageSpec message = Mail(qPrintable(QStringLiteral("a%1").arg(i)));
+      message.bodyPlain = QString(500, u'a');
+      builder.AddMessage(alpha, message);
+    }
+    for (int i = 0; i < 10; ++i) builder.AddMessage(beta, Mail(qPrintable(QStringLiteral("b%1").arg(i))));
+    builder.Commit();
+  }
+  postoffice::testing::DropIndexEntries(path, "messages");
+  const char* alphaItems = "SELECT count(*) FROM messages %1 WHERE folder = (SELECT id FROM folders NOT INDEXED "
+                           "WHERE name = 'Alpha')";
+  const Found found = LookUps(path, QString::fromLatin1(alphaItems).arg(QString()),
+                              QString::fromLatin1(alphaItems).arg(QStringLiteral("NOT INDEXED")));
+  ASSERT_EQ(found.throughIndex, 120);
+  ASSERT_LT(found.inTable, 120);
+  ASSERT_NE(found.quickCheck, QStringLiteral("ok"));
+
+  auto office = store::PostOffice::Open(path);
+  const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
+  const std::vector<store::RowId> folders = office->ChildFolders(office->RootFolder(u.id)->id);
+  ASSERT_EQ(folders.size(), 2u);
+  const store::ItemIds alpha = office->FolderMessages(*office->Folder(folders[0]));
+  EXPECT_EQ(static_cast<int64_t>(alpha.ids.size()), found.inTable);
+  EXPECT_EQ(alpha.unchecked, QStringLiteral("%1 of the 120 items this folder lists cannot be read: the post office "
+                                            "file %2 is damaged (its table has lost them).")
+                                 .arg(120 - found.inTable)
+                                 .arg(path));
+  const store::ItemIds beta = office->FolderMessages(*office->Folder(folders[1]));
+  EXPECT_EQ(Subjects(*office, beta), Numbered("b", 10));
+  EXPECT_EQ(beta.unchecked, QString());
+  EXPECT_EQ(office->DamageNotes(u.id), QStringList());
+}
+
 // User u: "Inbox" of 30 messages m0..m29 with the attachments a0..a3 each, and "Contacts" of 60
 // entries e0..e59; the system address book holds U's own entry and s0..s19. Rows of attachments
 // and entries take a good part of a page each, so that their tables span many pages.
