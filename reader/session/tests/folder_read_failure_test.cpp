@@ -318,6 +318,42 @@ TEST_F(DamagedPostOfficeFolders, ItemsThatCannotBeCheckedFailTheFolderWithWhy) {
   }
 }
 
+// A page of the messages table that lost some of its rows, which the folder's index still lists:
+// every item the table holds is listed and transferred, and the folder fails saying how many of
+// those it lists cannot be read.
+TEST_F(DamagedPostOfficeFolders, ItemsTheTableLostFailTheFolderSayingHowMany) {
+  {
+    PostOfficeBuilder builder(store_, QStringLiteral("LOSTROWS"));
+    const Id user = AddAnn(builder);
+    const Id alpha = builder.AddFolder(builder.RootFolder(user), QStringLiteral("Alpha"), 0);
+    // Some rows a page: the table's first page holds a few.
+    for (const QString& subject : Numbered("a", 120)) {
+      postoffice::MessageSpec message;
+      message.subject = subject;
+      message.bodyPlain = QString(500, u'a');
+      builder.AddMessage(alpha, message);
+    }
+    builder.Commit();
+  }
+  postoffice::testing::DropIndexEntries(store_, "messages");
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  for (const auto& [route, walk] : kRoutes) {
+    SCOPED_TRACE(route);
+    const Walked alpha = walk(session, sink, Path({"Ann", "Alpha"}));
+    EXPECT_FALSE(alpha.read);
+    const int lost = 120 - static_cast<int>(alpha.items.size());
+    EXPECT_GT(lost, 0);
+    // Each item the table holds, once.
+    QStringList unread = Numbered("a", 120);
+    for (const QString& item : alpha.items) EXPECT_TRUE(unread.removeOne(item)) << item.toStdString();
+    EXPECT_EQ(unread.size(), lost);
+    EXPECT_EQ(alpha.errorText, QStringLiteral("%1 of the 120 items this folder lists cannot be read: the post office "
+                                              "file %2 is damaged (its table has lost them).")
+                                   .arg(lost)
+                                   .arg(store_));
+  }
+}
+
 // Items whose recipients lie on a page of their table that lost some of its rows: SQLite's check
 // of the table runs beside the walk, and the folder, every item listed and transferred, fails
 // with what it found once its items have been read.
