@@ -325,11 +325,45 @@ ItemIds PostOffice::CrossChecked(Census<Counts> census, const std::function<Cens
   return {std::move(fromTable), text, {}};
 }
 
+void PostOffice::CountLostAttachments(ItemIds& items, const ItemCensus& census) {
+  // Rows another program removes between two look-ups are not lost.
+  const int64_t version = db_.DataVersion();
+  int64_t lost = 0;
+  for (const RowId message : items.ids) {
+    // The index alone: a look-up that reads the rows fails at the first one lost.
+    std::vector<RowId> listed;
+    try {
+      listed = Ids("SELECT id FROM attachments INDEXED BY attachments_by_message WHERE message = ?1", {message});
+    } catch (const StoreError&) {
+      continue;  // the message's attachments are read around the index, by the census's ids
+    }
+    const std::vector<RowId> held = census.Attachments(message);
+    if (SameRows(listed, held)) continue;
+    for (const RowId id : listed) {
+      if (std::binary_search(held.begin(), held.end(), id)) continue;
+      bool inTable = false;
+      try {
+        db_.Run("SELECT 1 FROM attachments WHERE id = ?1", {id}, [&](const Row&) { inTable = true; });
+      } catch (const StoreError&) {
+        // A row on a page that cannot be read cannot be read either.
+      }
+      if (!inTable) ++lost;
+    }
+  }
+  if (lost == 0 || db_.DataVersion() != version) return;
+  const QString text = QStringLiteral("%1 attachments of this folder's items cannot be read: the post office file %2 "
+                                      "is damaged (its table has lost them).")
+                           .arg(lost)
+                           .arg(ShownValue(path()));
+  items.unchecked = items.unchecked.isEmpty() ? text : items.unchecked + u' ' + text;
+}
+
 ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
                             const std::function<ItemTally(const ItemCensus&)>& held, RowId user,
                             const QString& listName) {
+  const Census<ItemCensus> census = CurrentCensus();
   ItemIds items = CrossChecked<ItemCensus>(
-      CurrentCensus(), [this] { return CurrentCensus(true); }, [&] { return Ids(lookUp.indexed, params); },
+      census, [this] { return CurrentCensus(true); }, [&] { return Ids(lookUp.indexed, params); },
       [&](const ItemCensus& census) {
         const ItemTally expected = held(census);
         return HeldIds{[expected](const std::vector<RowId>& ids) { return ItemTally::Of(ids) == expected; },
@@ -337,6 +371,7 @@ ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue
                        "SELECT 1 FROM messages WHERE id = ?1", [&] { return Ids(lookUp.indexOnly, params); }};
       },
       user, listName);
+  if (census.counts) CountLostAttachments(items, *census.counts);
   AddPartsCheck(items, messagePartsCheck_, kMessagePartTables);
   return items;
 }

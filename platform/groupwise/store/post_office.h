@@ -200,6 +200,9 @@ class PostOffice {
   ItemIds CrossChecked(Census<Counts> census, const std::function<Census<Counts>()>& wholeCensus,
                        const std::function<std::vector<RowId>()>& throughIndex,
                        const std::function<HeldIds(const Counts&)>& heldOf, RowId user, const QString& listName);
+  // Attachments of the items that the attachments' index lists and the table has lost: the list
+  // says how many.
+  void CountLostAttachments(ItemIds& items, const ItemCensus& census);
   // A folder's or trash's messages, cross-checked against the messages' census.
   ItemIds Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
                   const std::function<ItemTally(const ItemCensus&)>& held, RowId user, const QString& listName);

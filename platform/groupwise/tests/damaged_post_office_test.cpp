@@ -335,6 +335,47 @@ TEST(DamagedPostOffice, ItemsTheTableLostAreCountedOnTheirFolder) {
   EXPECT_EQ(office->DamageNotes(u.id), QStringList());
 }
 
+// The same for a page of the attachments table: the items are read without the attachments lost,
+// and their folder says how many it lists that cannot be read.
+TEST(DamagedPostOffice, AttachmentsTheTableLostAreCountedOnTheirFolder) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("po.db"));
+  {
+    PostOfficeBuilder builder(path, QStringLiteral("LOSTPARTS"));
+    const Id u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
+    const Id inbox = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Inbox"), 0);
+    for (int i = 0; i < 30; ++i) {
+      postoffice::MessageSpec message = Mail(qPrintable(QStringLiteral("m%1").arg(i)));
+      for (int a = 0; a < 4; ++a)
+        message.attachments.push_back({QStringLiteral("m%1-a%2").arg(i).arg(a), QByteArray(300, 'c'), {}, {}, nullptr});
+      builder.AddMessage(inbox, message);
+    }
+    builder.AddMessage(builder.AddFolder(builder.RootFolder(u), QStringLiteral("Plain"), 0), Mail("plain"));
+    builder.Commit();
+  }
+  postoffice::testing::DropIndexEntries(path, "attachments");
+  const Found found = LookUps(path, QStringLiteral("SELECT count(*) FROM attachments INDEXED BY attachments_by_message "
+                                                   "WHERE message > 0"),
+                              QStringLiteral("SELECT count(*) FROM attachments NOT INDEXED"));
+  ASSERT_EQ(found.throughIndex, 120);
+  ASSERT_LT(found.inTable, 120);
+
+  auto office = store::PostOffice::Open(path);
+  const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
+  const std::vector<store::RowId> folders = office->ChildFolders(office->RootFolder(u.id)->id);
+  ASSERT_EQ(folders.size(), 2u);
+  const store::ItemIds inbox = office->FolderMessages(*office->Folder(folders[0]));
+  EXPECT_EQ(inbox.ids.size(), 30u);
+  EXPECT_EQ(inbox.unchecked, QStringLiteral("%1 attachments of this folder's items cannot be read: the post office "
+                                            "file %2 is damaged (its table has lost them).")
+                                 .arg(120 - found.inTable)
+                                 .arg(path));
+  int64_t read = 0;
+  for (const store::RowId id : inbox.ids) read += static_cast<int64_t>(office->Attachments(office->Message(id)).size());
+  EXPECT_EQ(read, found.inTable);
+  EXPECT_EQ(office->FolderMessages(*office->Folder(folders[1])).unchecked, QString());
+}
+
 // User u: "Inbox" of 30 messages m0..m29 with the attachments a0..a3 each, and "Contacts" of 60
 // entries e0..e59; the system address book holds U's own entry and s0..s19. Rows of attachments
 // and entries take a good part of a page each, so that their tables span many pages.
