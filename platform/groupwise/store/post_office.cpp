@@ -358,12 +358,31 @@ void PostOffice::CountLostAttachments(ItemIds& items, const ItemCensus& census) 
   items.unchecked = items.unchecked.isEmpty() ? text : items.unchecked + u' ' + text;
 }
 
+std::vector<RowId> PostOffice::ThroughIndex(const ItemLookUp& lookUp, const std::vector<SqlValue>& params) {
+  try {
+    return Ids(lookUp.indexed, params);
+  } catch (const StoreError& e) {
+    if (e.passing() || !lookUp.rowTest) throw;
+  }
+  std::vector<RowId> ids;
+  for (const RowId id : Ids(lookUp.indexOnly, params)) {
+    bool listed = true;
+    try {
+      db_.Run(lookUp.rowTest, {id}, [&](const Row& row) { listed = row.Int(0) != 0; });
+    } catch (const StoreError&) {
+      // Its page cannot be read: the item fails when it is read, and so is named.
+    }
+    if (listed) ids.push_back(id);
+  }
+  return ids;
+}
+
 ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
                             const std::function<ItemTally(const ItemCensus&)>& held, RowId user,
                             const QString& listName) {
   const Census<ItemCensus> census = CurrentCensus();
   ItemIds items = CrossChecked<ItemCensus>(
-      census, [this] { return CurrentCensus(true); }, [&] { return Ids(lookUp.indexed, params); },
+      census, [this] { return CurrentCensus(true); }, [&] { return ThroughIndex(lookUp, params); },
       [&](const ItemCensus& census) {
         const ItemTally expected = held(census);
         return HeldIds{[expected](const std::vector<RowId>& ids) { return ItemTally::Of(ids) == expected; },
@@ -405,7 +424,8 @@ ItemIds PostOffice::FolderMessages(const FolderRecord& folder) {
   static constexpr ItemLookUp kLookUp{
       "SELECT id FROM messages WHERE folder = ?1 AND in_trash = 0 ORDER BY position, id",
       "SELECT id FROM messages NOT INDEXED WHERE folder = ?1 AND in_trash = 0 ORDER BY position, id",
-      "SELECT id FROM messages INDEXED BY messages_by_folder WHERE folder = ?1"};
+      "SELECT id FROM messages INDEXED BY messages_by_folder WHERE folder = ?1",
+      "SELECT in_trash = 0 FROM messages WHERE id = ?1"};
   ItemIds items = Checked(kLookUp, {folder.id},
                           [&](const ItemCensus& census) { return census.Folder(folder.id); }, folder.user, folder.name);
   if (!folder.damage.isEmpty()) {
@@ -464,7 +484,7 @@ std::shared_ptr<const PostOffice::Homeless> PostOffice::HomelessOf(const Census<
   static constexpr ItemLookUp kLookUp{
       "SELECT id, user, box_type = ?2, position FROM messages WHERE folder = ?1 AND in_trash = 0",
       "SELECT id, user, box_type = ?2, position FROM messages NOT INDEXED WHERE folder = ?1 AND in_trash = 0",
-      nullptr};
+      nullptr, nullptr};
   try {
     for (const RowId folder : census.counts->Folders()) {
       if (placement.Holds(folder)) continue;
@@ -502,7 +522,7 @@ ItemIds PostOffice::SentItemsMessages(const FolderRecord& sentItems) {
       "SELECT id FROM messages NOT INDEXED WHERE in_trash = 0 AND (folder = ?1 OR (box_type = ?2 AND folder IN "
       "(SELECT id FROM folders NOT INDEXED WHERE user = ?3 AND type = ?4))) ORDER BY position, id",
       // Of the mailbox's own items, the index holds no kind: their rows alone say which are sent.
-      "SELECT id FROM messages INDEXED BY messages_by_folder WHERE folder = ?1"};
+      "SELECT id FROM messages INDEXED BY messages_by_folder WHERE folder = ?1", nullptr};
   const std::vector<SqlValue> params{sentItems.id, int64_t{box_type::kOutgoing}, sentItems.user,
                                      int64_t{folder_type::kMailbox}};
   const std::vector<RowId> mailboxes =
@@ -521,7 +541,8 @@ ItemIds PostOffice::TrashMessages(const UserRecord& user) {
   static constexpr ItemLookUp kLookUp{
       "SELECT id FROM messages WHERE user = ?1 AND in_trash = 1 ORDER BY position, id",
       "SELECT id FROM messages NOT INDEXED WHERE user = ?1 AND in_trash = 1 ORDER BY position, id",
-      "SELECT id FROM messages INDEXED BY messages_in_trash WHERE user = ?1 AND in_trash = 1"};
+      "SELECT id FROM messages INDEXED BY messages_in_trash WHERE user = ?1 AND in_trash = 1",
+      "SELECT 1 FROM messages WHERE id = ?1"};
   return Checked(kLookUp, {user.id}, [&](const ItemCensus& census) { return census.Trash(user.id); }, user.id,
                  user.trashName);
 }

@@ -144,6 +144,9 @@ class PostOffice {
     const char* indexed;
     const char* unindexed;
     const char* indexOnly;  // the ids the index holds for the list, without the rows
+    // Whether the row of an id the index holds is the list's (what the index cannot say); nullptr
+    // where the index alone cannot list the items.
+    const char* rowTest;
   };
 
   std::vector<RowId> Ids(const char* sql, const std::vector<SqlValue>& params);
@@ -203,6 +206,10 @@ class PostOffice {
   // Attachments of the items that the attachments' index lists and the table has lost: the list
   // says how many.
   void CountLostAttachments(ItemIds& items, const ItemCensus& census);
+  // The list's ids through its index; where a page of the table fails the look-up, the index
+  // alone lists them and each row is tested on its own: those on the page stay in the list, to fail
+  // as items when read, and the others are read.
+  std::vector<RowId> ThroughIndex(const ItemLookUp& lookUp, const std::vector<SqlValue>& params);
   // A folder's or trash's messages, cross-checked against the messages' census.
   ItemIds Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
                   const std::function<ItemTally(const ItemCensus&)>& held, RowId user, const QString& listName);

@@ -251,7 +251,8 @@ TEST(DamagedPostOffice, ADamagedIndexHidesNoFolderAndNoItem) {
 }
 
 // A table SQLite cannot read whole leaves no way to check an index against it: what the index
-// finds is offered with why it may not be all; where it leads to the damage, the folder fails.
+// finds is offered with why it may not be all; where it leads to the damage, the index alone lists
+// the folder's items, and only those on the damaged page fail when read.
 TEST(DamagedPostOffice, ItemsThatCannotBeCheckedSaySo) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("po.db"));
@@ -282,12 +283,20 @@ TEST(DamagedPostOffice, ItemsThatCannotBeCheckedSaySo) {
                            "missing. The post office file %1 cannot be read: it is damaged or not a post office "
                            "(database disk image is malformed).")
                 .arg(path));
-  try {
-    office->FolderMessages(*office->Folder(folders[0]));
-    ADD_FAILURE() << "the first folder's items were read";
-  } catch (const store::StoreError& e) {
-    EXPECT_TRUE(e.text().endsWith(QStringLiteral("(database disk image is malformed)."))) << e.text().toStdString();
+  // The index alone lists the first folder's items: only the one on the damaged page fails.
+  const store::ItemIds first = office->FolderMessages(*office->Folder(folders[0]));
+  ASSERT_EQ(first.ids.size(), 20u);
+  EXPECT_EQ(first.unchecked, second.unchecked);
+  int unread = 0;
+  for (const store::RowId id : first.ids) {
+    try {
+      EXPECT_EQ(office->Message(id).subject, QStringLiteral("first"));
+    } catch (const store::StoreError& e) {
+      ++unread;
+      EXPECT_TRUE(e.text().endsWith(QStringLiteral("(database disk image is malformed)."))) << e.text().toStdString();
+    }
   }
+  EXPECT_EQ(unread, 1);
 }
 
 // A page of the messages table that lost some of its rows while the folders' index still lists

@@ -282,8 +282,8 @@ TEST_F(DamagedPostOfficeFolders, ADamagedIndexHidesNoFolderAndNoItem) {
 }
 
 // A table SQLite cannot read whole leaves the indexes unchecked: a folder still lists and
-// transfers every item its index finds, and fails with why some may be missing; a folder whose
-// items lie where the damage is fails with SQLite's word.
+// transfers every item its index finds, and fails with why some may be missing; in a folder whose
+// items lie where the damage is, only those fail, counted with SQLite's word.
 TEST_F(DamagedPostOfficeFolders, ItemsThatCannotBeCheckedFailTheFolderWithWhy) {
   {
     PostOfficeBuilder builder(store_, QStringLiteral("LEAF"));
@@ -312,9 +312,16 @@ TEST_F(DamagedPostOfficeFolders, ItemsThatCannotBeCheckedFailTheFolderWithWhy) {
     EXPECT_EQ(second.errorText, QStringLiteral("The items of this folder could not be checked against the post office "
                                                "file, so some may be missing. ") + malformed);
     EXPECT_EQ(second.items, QStringList(20, QStringLiteral("second")));
+    // Only the item on the damaged page fails; the rest of the folder goes.
     const Walked first = walk(session, sink, Path({"Ann", "First"}));
     EXPECT_FALSE(first.read);
-    EXPECT_EQ(first.errorText, QStringLiteral("The items of this folder cannot be read. ") + malformed);
+    EXPECT_EQ(first.items, QStringList(19, QStringLiteral("first")));
+    EXPECT_TRUE(first.errorText.startsWith(QStringLiteral("1 of the 20 items of this folder cannot be read. ")))
+        << first.errorText.toStdString();
+    EXPECT_TRUE(first.errorText.endsWith(QStringLiteral("The items of this folder could not be checked against the "
+                                                        "post office file, so some may be missing. ") +
+                                         malformed))
+        << first.errorText.toStdString();
   }
 }
 
