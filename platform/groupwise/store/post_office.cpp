@@ -358,6 +358,27 @@ void PostOffice::CountLostAttachments(ItemIds& items, const ItemCensus& census) 
   items.unchecked = items.unchecked.isEmpty() ? text : items.unchecked + u' ' + text;
 }
 
+std::vector<RowId> PostOffice::FoldersOfType(RowId user, int32_t type) {
+  try {
+    return Ids("SELECT id FROM folders NOT INDEXED WHERE user = ?1 AND type = ?2 ORDER BY position, id",
+               {user, int64_t{type}});
+  } catch (const StoreError& e) {
+    if (e.passing()) throw;
+  }
+  // A folder's type lies after its name: a name whose pages cannot be read hides the type of that
+  // folder alone, which is then of none (it is shown as a folder of the user's own).
+  std::vector<RowId> folders;
+  for (const RowId id : Ids("SELECT id FROM folders NOT INDEXED WHERE user = ?1 ORDER BY position, id", {user})) {
+    try {
+      db_.Run("SELECT 1 FROM folders WHERE id = ?1 AND type = ?2", {id, int64_t{type}},
+              [&](const Row&) { folders.push_back(id); });
+    } catch (const StoreError& e) {
+      if (e.passing()) throw;
+    }
+  }
+  return folders;
+}
+
 std::vector<RowId> PostOffice::ThroughIndex(const ItemLookUp& lookUp, const std::vector<SqlValue>& params) {
   try {
     return Ids(lookUp.indexed, params);
@@ -444,9 +465,8 @@ void PostOffice::AddHomelessMessages(ItemIds& items, const FolderRecord& folder)
   const std::shared_ptr<const FolderPlacement> placement = Placement();
   const std::shared_ptr<const Homeless> homeless = HomelessOf(census, *placement);
   if (homeless->messages.empty() && homeless->failure.isEmpty()) return;
-  if (Ids("SELECT id FROM folders NOT INDEXED WHERE user = ?1 AND type = ?2 ORDER BY position, id LIMIT 1",
-          {folder.user, int64_t{folder.type}}) != std::vector<RowId>{folder.id})
-    return;
+  const std::vector<RowId> ofType = FoldersOfType(folder.user, folder.type);
+  if (ofType.empty() || ofType.front() != folder.id) return;
   // The Mailbox's listings leave outgoing items to Sent Items.
   const bool outgoing = folder.type == folder_type::kSentItems;
   QString text;
@@ -516,18 +536,19 @@ std::shared_ptr<const PostOffice::Homeless> PostOffice::HomelessOf(const Census<
 }
 
 ItemIds PostOffice::SentItemsMessages(const FolderRecord& sentItems) {
+  // The mailbox folders as a JSON array of their ids.
   static constexpr ItemLookUp kLookUp{
       "SELECT id FROM messages WHERE in_trash = 0 AND (folder = ?1 OR (box_type = ?2 AND folder IN "
-      "(SELECT id FROM folders NOT INDEXED WHERE user = ?3 AND type = ?4))) ORDER BY position, id",
+      "(SELECT value FROM json_each(?3)))) ORDER BY position, id",
       "SELECT id FROM messages NOT INDEXED WHERE in_trash = 0 AND (folder = ?1 OR (box_type = ?2 AND folder IN "
-      "(SELECT id FROM folders NOT INDEXED WHERE user = ?3 AND type = ?4))) ORDER BY position, id",
+      "(SELECT value FROM json_each(?3)))) ORDER BY position, id",
       // Of the mailbox's own items, the index holds no kind: their rows alone say which are sent.
       "SELECT id FROM messages INDEXED BY messages_by_folder WHERE folder = ?1", nullptr};
-  const std::vector<SqlValue> params{sentItems.id, int64_t{box_type::kOutgoing}, sentItems.user,
-                                     int64_t{folder_type::kMailbox}};
-  const std::vector<RowId> mailboxes =
-      Ids("SELECT id FROM folders NOT INDEXED WHERE user = ?1 AND type = ?2 AND id <> ?3",
-          {sentItems.user, int64_t{folder_type::kMailbox}, sentItems.id});
+  std::vector<RowId> mailboxes = FoldersOfType(sentItems.user, folder_type::kMailbox);
+  std::erase(mailboxes, sentItems.id);
+  QStringList numbers;
+  for (const RowId mailbox : mailboxes) numbers << QString::number(mailbox);
+  const std::vector<SqlValue> params{sentItems.id, int64_t{box_type::kOutgoing}, u'[' + numbers.join(u',') + u']'};
   ItemIds items = Checked(kLookUp, params, [&](const ItemCensus& census) {
     ItemTally tally = census.Folder(sentItems.id);
     for (RowId mailbox : mailboxes) tally += census.OutgoingIn(mailbox);

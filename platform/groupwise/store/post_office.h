@@ -206,6 +206,9 @@ class PostOffice {
   // Attachments of the items that the attachments' index lists and the table has lost: the list
   // says how many.
   void CountLostAttachments(ItemIds& items, const ItemCensus& census);
+  // The user's folders of the type, in the order of their positions; a folder whose row cannot be
+  // read as far as its type is of none.
+  std::vector<RowId> FoldersOfType(RowId user, int32_t type);
   // The list's ids through its index; where a page of the table fails the look-up, the index
   // alone lists them and each row is tested on its own: those on the page stay in the list, to fail
   // as items when read, and the others are read.

@@ -744,28 +744,40 @@ TEST(DamagedPostOffice, MessagesOfAMissingFolderAreFoundWithoutReadingEveryMessa
 
 // A folder whose row can be read only as far as its place in the tree (its name's pages damaged)
 // is shown where it sits, under a name that says so, with its items and sub-folders; its list says
-// why. The other folders read as before.
+// why. The other folders read as before, Sent Items with the mailbox's sent items.
 TEST(DamagedPostOffice, AFolderWhoseNameCannotBeReadIsShownWithItsItemsAndSaysWhy) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("po.db"));
   {
     PostOfficeBuilder builder(path, QStringLiteral("UNNAMED"));
     const Id u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
-    const Id damaged = builder.AddFolder(builder.RootFolder(u), QString(12000, u'n'), 0);
+    const Id damaged = builder.AddFolder(builder.RootFolder(u), QString(12000, u'n'), folder_type::kPersonal);
     builder.AddMessage(damaged, Mail("d0"));
     builder.AddMessage(damaged, Mail("d1"));
     builder.AddMessage(builder.AddFolder(damaged, QStringLiteral("Below"), 0), Mail("b0"));
     builder.AddMessage(builder.AddFolder(builder.RootFolder(u), QStringLiteral("Kept"), 0), Mail("k0"));
+    const Id mailbox = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Mailbox"), folder_type::kMailbox);
+    postoffice::MessageSpec out = Mail("out");
+    out.boxType = box_type::kOutgoing;
+    builder.AddMessage(mailbox, out);
+    builder.AddMessage(builder.AddFolder(builder.RootFolder(u), QStringLiteral("Sent Items"), folder_type::kSentItems),
+                       Mail("s0"));
     builder.Commit();
   }
   postoffice::testing::DamagePages(path, "folders", DamagedPages::Overflow);
   auto office = store::PostOffice::Open(path);
   const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
   const std::vector<store::RowId> folders = office->ChildFolders(office->RootFolder(u.id)->id);
-  ASSERT_EQ(folders.size(), 2u);
+  ASSERT_EQ(folders.size(), 4u);
   const QString name = QStringLiteral("Folder %1 (its name cannot be read)").arg(folders[0]);
   EXPECT_EQ(Tree(*office, QStringLiteral("u")),
-            QStringList({"U: ", "U/" + name + ": d0,d1 (unchecked)", "U/" + name + "/Below: b0", "U/Kept: k0"}));
+            QStringList({"U: ", "U/" + name + ": d0,d1 (unchecked)", "U/" + name + "/Below: b0", "U/Kept: k0",
+                         "U/Mailbox: out", "U/Sent Items: s0"}));
+  // Sent Items looks for the mailbox folders by their types: the one type that cannot be read is
+  // the unnamed folder's alone.
+  const store::ItemIds sentItems = office->SentItemsMessages(*office->Folder(folders[3]));
+  EXPECT_EQ(Subjects(*office, sentItems), QStringList({"out", "s0"}));
+  EXPECT_EQ(sentItems.unchecked, QString());
   EXPECT_EQ(office->FolderMessages(*office->Folder(folders[0])).unchecked,
             QStringLiteral("The name and type of this folder cannot be read; it is shown as \"%1\". The post office "
                            "file %2 cannot be read: it is damaged or not a post office (database disk image is "
