@@ -591,7 +591,8 @@ std::optional<RowId> PostOffice::FindMessage(RowId user, const QString& itemId) 
   NoteIndexDamage(version, user,
                   QStringLiteral("The post office file %1 is damaged: its index of item IDs %2; the item \"%3\" was "
                                  "looked for without it.")
-                      .arg(ShownValue(path()), led ? QStringLiteral("leads to other items") : QStringLiteral("lacks some"),
+                      .arg(ShownValue(path()),
+                           led ? QStringLiteral("leads to other items") : QStringLiteral("lacks some"),
                            ShownValue(itemId)));
   return id;
 }
@@ -785,7 +786,9 @@ ItemIds PostOffice::Entries(RowId book, RowId user, const QString& listName) {
                                                  held, [](const Row& row) { return row.Int(1); });
                        },
                        "SELECT 1 FROM entries WHERE id = ?1",
-                       [&] { return Ids("SELECT id FROM entries INDEXED BY entries_by_book WHERE book = ?1", {book}); }};
+                       [&] {
+                         return Ids("SELECT id FROM entries INDEXED BY entries_by_book WHERE book = ?1", {book});
+                       }};
       },
       user, listName);
   AddPartsCheck(listed, entryPartsCheck_, kEntryPartTables);

@@ -75,9 +75,10 @@ class PostOffice {
   // the table, and the damage noted. Without a census the ids say why they are unchecked: neither
   // the folder's messages nor their attachments could be checked. A list of items whose recipients
   // or categories may have been lost in a damaged table (found by SQLite's check of those tables,
-  // started when a list is first read and asked by foundLater) says so. Messages that name a folder the file does not hold would be
-  // in no folder's list: the user's first folder of the Mailbox type shows them after its own, and
-  // says so (the outgoing ones the first Sent Items folder, as the Mailbox leaves them to it).
+  // started when a list is first read and asked by foundLater) says so. Messages that name a folder
+  // the file does not hold would be in no folder's list: the user's first folder of the Mailbox
+  // type shows them after its own, and says so (the outgoing ones the first Sent Items folder, as
+  // the Mailbox leaves them to it).
   ItemIds FolderMessages(const FolderRecord& folder);
   // What a Sent Items folder shows: its own messages and the user's outgoing items that stay in
   // the mailbox (which the mailbox listing leaves to this folder).
