@@ -4,6 +4,12 @@
 // messages' and attachments' tables once, and a look-up of another user's folder after it; seconds
 // each, and the peak memory of the first look-up. Cost grows with the rows, the memory with the
 // folders and attachments.
+//
+// Then a post office in use: an export of 2,000,000 items of the first users (each read with its
+// attachments and recipients, as Wellhead reads them) from a post office of 2,000,000 messages
+// (with an argument, of that many and nothing else), once alone and once while another connection
+// delivers a message to the last user every 2 s; items/s of each, the reads that failed, and the
+// deliveries made and those that timed out.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -11,8 +17,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "bench/common/process_figures.h"
 #include "platform/groupwise/store/post_office.h"
@@ -22,6 +34,8 @@
 namespace {
 
 constexpr int64_t kUsers = 500;
+// About as many items as the export in use reads, of the first users.
+constexpr int64_t kExportedItems = 2'000'000;
 
 void Exec(sqlite3* db, const QString& sql) {
   char* message = nullptr;
@@ -102,11 +116,122 @@ void Measure(const QString& folder, int64_t messages) {
   QFile::remove(path);
 }
 
+// Another program delivering mail: a message with an attachment to the last user every interval,
+// each in a transaction of its own, until stopped.
+class Delivery {
+ public:
+  Delivery(const QString& path, std::chrono::milliseconds interval) {
+    thread_ = std::thread([this, path, interval] {
+      sqlite3* db = nullptr;
+      if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) std::exit(1);
+      sqlite3_busy_timeout(db, 5000);
+      std::unique_lock lock(mutex_);
+      while (!cv_.wait_for(lock, interval, [this] { return stop_; })) {
+        const QString sql =
+            QStringLiteral("BEGIN IMMEDIATE; INSERT INTO messages(user, folder, in_trash, position, item_id, "
+                           "class_name, box_type, subject, sender_display, sender_name, sender_address, sender_type, "
+                           "exclude, mail_flag, priority, body_plain, body_rtf) VALUES (%1, %2, 0, %3, 'delivered %3', "
+                           "'GW.MESSAGE.MAIL', 1, 'Delivered', 'Sender', 'Sender', 'sender@example.org', 'SMTP', 0, "
+                           "1, 2, 'A delivered body.', ''); INSERT INTO attachments(message, position, name, type, "
+                           "mime_type, content_id, content) VALUES (last_insert_rowid(), 0, 'note.txt', 1, "
+                           "'text/plain', '', x'00'); COMMIT;")
+                .arg(kUsers)
+                .arg(kUsers * 2)
+                .arg(delivered_ + timedOut_);
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+          ++delivered_;
+        } else {
+          ++timedOut_;
+          sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+      }
+      sqlite3_close(db);
+    });
+  }
+  ~Delivery() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  int delivered() const { return delivered_; }
+  int timedOut() const { return timedOut_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+  std::atomic<int> delivered_{0};
+  std::atomic<int> timedOut_{0};
+  std::thread thread_;
+};
+
+// Reads the items of the first users as an export does; items/s. A read that fails (the file
+// locked by the writer past the reader's wait) is counted and the export goes on, as Wellhead's.
+double Export(const QString& path, int64_t messages, int64_t& items, int64_t& failed) {
+  auto office = groupwise::store::PostOffice::Open(path);
+  QElapsedTimer timer;
+  timer.start();
+  items = 0;
+  failed = 0;
+  const int64_t users = std::clamp<int64_t>(kExportedItems / std::max<int64_t>(messages / kUsers, 1), 1, kUsers);
+  for (int64_t user = 1; user <= users; ++user) {
+    groupwise::store::ItemIds listed;
+    for (int attempt = 0; attempt < 10 && listed.ids.empty(); ++attempt) {
+      try {
+        listed = office->FolderMessages(*office->Folder(kUsers + user));
+      } catch (const groupwise::store::StoreError&) {
+        ++failed;
+      }
+    }
+    for (const groupwise::store::RowId id : listed.ids) {
+      try {
+        const groupwise::store::MessageRecord message = office->Message(id);
+        office->Attachments(message);
+        office->Recipients(id);
+        ++items;
+      } catch (const groupwise::store::StoreError&) {
+        ++failed;
+      }
+    }
+  }
+  return static_cast<double>(items) / Seconds(timer);
+}
+
+void MeasureInUse(const QString& folder, int64_t messages) {
+  const QString path = QStringLiteral("%1/in-use%2.db").arg(folder).arg(messages);
+  Build(path, messages);
+  int64_t items = 0, failed = 0;
+  const double alone = Export(path, messages, items, failed);
+  std::printf("export of %lld items from %lld messages: %8.0f items/s alone (%lld reads failed)\n",
+              static_cast<long long>(items), static_cast<long long>(messages), alone, static_cast<long long>(failed));
+  double busy = 0;
+  int delivered = 0, timedOut = 0;
+  {
+    Delivery delivery(path, std::chrono::milliseconds(2000));
+    busy = Export(path, messages, items, failed);
+    delivered = delivery.delivered();
+    timedOut = delivery.timedOut();
+  }
+  std::printf("export of %lld items from %lld messages: %8.0f items/s with a delivery every 2 s "
+              "(%lld reads failed; %d delivered, %d timed out)\n",
+              static_cast<long long>(items), static_cast<long long>(messages), busy, static_cast<long long>(failed),
+              delivered, timedOut);
+  QFile::remove(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
+  if (argc > 1) {
+    MeasureInUse(dir.path(), std::atoll(argv[1]));
+    return 0;
+  }
   for (const int64_t messages : {int64_t{1'000'000}, int64_t{10'000'000}}) Measure(dir.path(), messages);
+  MeasureInUse(dir.path(), 2'000'000);
   return 0;
 }

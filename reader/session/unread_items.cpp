@@ -10,8 +10,7 @@ UnreadItems::UnreadItems(com::DispatchDriver& collection, const com::CollectionW
     reason_ = errorText;
     return;
   }
-  // A GroupWise without the member has checked nothing it could tell of.
-  gw::Guarded([&] { unchecked_ = gw::GetText(collection, member::kCollectionUnchecked); });
+  collection_ = collection;
 }
 
 UnreadItems UnreadItems::NoCollection(const QString& errorText) {
@@ -40,7 +39,10 @@ QString UnreadItems::Text(int count) const {
   else if (items_ > 0)
     text = QStringLiteral("%1 of the %2 items of this folder cannot be read.").arg(items_).arg(count);
   if (!text.isEmpty() && !reason_.isEmpty()) text += u' ' + reason_;
-  if (!unchecked_.isEmpty()) text = text.isEmpty() ? unchecked_ : text + u' ' + unchecked_;
+  // A GroupWise without the member has checked nothing it could tell of.
+  QString unchecked;
+  if (!collection_.IsEmpty()) gw::Guarded([&] { unchecked = gw::GetText(collection_, member::kCollectionUnchecked); });
+  if (!unchecked.isEmpty()) text = text.isEmpty() ? unchecked : text + u' ' + unchecked;
   return text;
 }
 

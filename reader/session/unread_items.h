@@ -15,7 +15,8 @@ class UnreadItems {
  public:
   // The folder's collection step, with the error text its reads left (the walks empty the text
   // before the step, so that it names the step's own failure): without the collection or its
-  // count, none of the folder's items can be offered. A collection that may lack items says why.
+  // count, none of the folder's items can be offered. A collection that may lack items says why
+  // when its items have been read (a check of the post office may run while they are).
   UnreadItems(com::DispatchDriver& collection, const com::CollectionWalk& walk, const QString& errorText);
   // A folder whose collection never came.
   static UnreadItems NoCollection(const QString& errorText);
@@ -34,7 +35,7 @@ class UnreadItems {
   bool collectionUnread_ = false;
   int items_ = 0;
   QString reason_;  // of the first failure
-  QString unchecked_;  // why the collection may lack items
+  mutable com::DispatchDriver collection_;  // asked why it may lack items
 };
 
 }  // namespace reader

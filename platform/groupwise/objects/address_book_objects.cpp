@@ -99,7 +99,7 @@ class AddressBookObject : public GwObject {
     return ObjectResult(std::make_shared<Collection>(
         ObjectKind::EntryCollection, QString(), member::entries::kCount, count,
         [office = office_, ids = std::move(entries.ids)](size_t i) { return MakeEntry(office, ids[i]); },
-        std::move(entries.unchecked)));
+        std::move(entries.unchecked), std::move(entries.foundLater)));
   }
 
  private:

@@ -16,9 +16,10 @@ Collection::Collection(ObjectKind kind, QString identity, com::DispId countMembe
       lookup_(std::move(lookup)) {}
 
 Collection::Collection(ObjectKind kind, QString identity, com::DispId countMember, size_t count, Factory make,
-                       QString unchecked)
+                       QString unchecked, std::function<QString()> foundLater)
     : Collection(kind, std::move(identity), countMember, count, std::move(make)) {
   unchecked_ = std::move(unchecked);
+  foundLater_ = std::move(foundLater);
 }
 
 com::Variant Collection::Answer(com::DispId id, com::CallKind call, const Arguments& args) {
@@ -29,7 +30,9 @@ com::Variant Collection::Answer(com::DispId id, com::CallKind call, const Argume
   }
   if (id == member::kCollectionUnchecked) {
     args.Expect(0);
-    return com::Variant::BStr(unchecked_);
+    const QString found = foundLater_ ? foundLater_() : QString();
+    if (found.isEmpty() || unchecked_.isEmpty()) return com::Variant::BStr(unchecked_ + found);
+    return com::Variant::BStr(unchecked_ + u' ' + found);
   }
   if (id != member::kCollectionItem) MemberNotFound();
   // The field collection takes a field type code after the index or name.

@@ -17,9 +17,10 @@ class Collection : public GwObject {
   Collection(ObjectKind kind, QString identity, com::DispId countMember, size_t count, Factory make,
              Lookup lookup = {});
   // A collection of a folder's items, with why some of the folder's items may be missing from it
-  // (empty when none are).
+  // (empty when none are), and what a check still running may find (asked when the reader asks
+  // why, after it has read the items).
   Collection(ObjectKind kind, QString identity, com::DispId countMember, size_t count, Factory make,
-             QString unchecked);
+             QString unchecked, std::function<QString()> foundLater = {});
 
  protected:
   com::Variant Answer(com::DispId id, com::CallKind call, const Arguments& args) override;
@@ -30,6 +31,7 @@ class Collection : public GwObject {
   Factory make_;
   Lookup lookup_;
   QString unchecked_;
+  std::function<QString()> foundLater_;
 };
 
 }  // namespace groupwise

@@ -17,7 +17,7 @@ com::DispatchPtr MessageCollection(const Office& office, QString identity, store
   return std::make_shared<Collection>(
       ObjectKind::MessageCollection, std::move(identity), member::messages::kCount, count,
       [office, ids = std::move(items.ids)](size_t i) { return MakeMessage(office, ids[i]); },
-      std::move(items.unchecked));
+      std::move(items.unchecked), std::move(items.foundLater));
 }
 
 class FolderObject : public GwObject {
@@ -100,7 +100,7 @@ class TrashObject : public GwObject {
             [office = office_, ids = std::move(items.ids)](size_t i) {
               return std::make_shared<TrashEntryObject>(office, ids[i]);
             },
-            std::move(items.unchecked)));
+            std::move(items.unchecked), std::move(items.foundLater)));
       }
       default: MemberNotFound();
     }

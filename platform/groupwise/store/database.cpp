@@ -22,13 +22,41 @@ constexpr int kProgressInterval = 1000;
 // A row takes at least a cell of four bytes on its page and the cell's pointer of two.
 constexpr int64_t kLeastRowBytes = 6;
 
-// The bytes of the file as SQLite reads it: the database file and its write-ahead log, if any.
-// Asked of the files themselves, which a progress handler may do while a statement runs.
+// The bytes of the pages the database file holds in use, by its header: its pages less those on
+// its free list, no more than the file's size. A sparse tail or free pages hold no rows, and a
+// header that claims more pages than the file has is not believed. Without a header that SQLite
+// itself would trust (one written by a program that did not keep it), the file's size.
+int64_t PageBytes(sqlite3_file* file) {
+  sqlite3_int64 size = 0;
+  if (file->pMethods->xFileSize(file, &size) != SQLITE_OK || size <= 0) return 0;
+  unsigned char header[100];
+  if (size < static_cast<sqlite3_int64>(sizeof header) ||
+      file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK)
+    return size;
+  auto number = [&](int at) {
+    return static_cast<int64_t>(header[at]) << 24 | static_cast<int64_t>(header[at + 1]) << 16 |
+           static_cast<int64_t>(header[at + 2]) << 8 | static_cast<int64_t>(header[at + 3]);
+  };
+  const int64_t pageSize = header[16] == 0 && header[17] == 1 ? 65536 : (header[16] << 8 | header[17]);
+  const int64_t pages = number(28);
+  const int64_t freePages = number(36);
+  // The count is kept only while the counter of changes agrees with the version it was written for.
+  if (pageSize < 512 || pages <= 0 || number(24) != number(92) || freePages > pages) return size;
+  return std::min<int64_t>(size, (pages - freePages) * pageSize);
+}
+
+// The bytes of the file as SQLite reads it: the pages the database file holds and its write-ahead
+// log or journal, if any. Asked of the files themselves, which a progress handler may do while a
+// statement runs.
 int64_t FileBytes(sqlite3* db) {
   int64_t total = 0;
   for (const int pointer : {SQLITE_FCNTL_FILE_POINTER, SQLITE_FCNTL_JOURNAL_POINTER}) {
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(db, "main", pointer, &file) != SQLITE_OK || !file || !file->pMethods) continue;
+    if (pointer == SQLITE_FCNTL_FILE_POINTER) {
+      total += PageBytes(file);
+      continue;
+    }
     sqlite3_int64 size = 0;
     if (file->pMethods->xFileSize(file, &size) == SQLITE_OK && size > 0) total += size;
   }

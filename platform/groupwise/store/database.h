@@ -79,6 +79,8 @@ class Database {
   // stopped and raises.
   void Run(const char* sql, const std::vector<SqlValue>& params = {},
            const std::function<void(const Row&)>& visit = {});
+  // Stops the statement running now, from any thread; it raises as one beyond its bound does.
+  void Interrupt() { sqlite3_interrupt(db_); }
   // Several statements without parameters (schema, transactions).
   void Execute(const char* sql);
   // Moves whenever another connection has changed the file since this one last read it.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -34,19 +35,40 @@ class ItemCensus {
   // whole.
   explicit ItemCensus(Database& db);
 
+  // This census with the rows the tables gained since it was read whole: those past its highest
+  // ids, read by the ids alone, so that what another program adds to the file costs what it adds.
+  // Rows that were changed or removed in place are not seen: where a list does not agree with an
+  // extended census, the tables are read whole again before the index is taken for damaged.
+  ItemCensus Extended(Database& db) const;
+  // Whether the tables were read whole for this census, not extended.
+  bool whole() const { return !added_; }
+
   // The folder's messages outside the trash, and the outgoing ones among them.
   ItemTally Folder(RowId folder) const;
   ItemTally OutgoingIn(RowId folder) const;
   ItemTally Trash(RowId user) const;
   // Every folder that holds messages outside the trash, as the messages name it.
   std::vector<RowId> Folders() const;
-  std::span<const RowId> Attachments(RowId message) const { return attachments_.Of(message); }
+  // The ids of the message's attachments, ascending.
+  std::vector<RowId> Attachments(RowId message) const;
 
  private:
-  std::unordered_map<RowId, ItemTally> folders_;
-  std::unordered_map<RowId, ItemTally> outgoing_;
-  std::unordered_map<RowId, ItemTally> trash_;  // by user
-  PartCensus attachments_;
+  // The rows of the tables past the ids given.
+  struct Rows {
+    Rows(Database& db, RowId afterMessage, RowId afterAttachment);
+
+    std::unordered_map<RowId, ItemTally> folders;
+    std::unordered_map<RowId, ItemTally> outgoing;
+    std::unordered_map<RowId, ItemTally> trash;  // by user
+    PartCensus attachments;
+    RowId lastMessage = 0;
+  };
+  ItemCensus(std::shared_ptr<const Rows> whole, std::shared_ptr<const Rows> added)
+      : whole_(std::move(whole)), added_(std::move(added)) {}
+  ItemTally Tally(std::unordered_map<RowId, ItemTally> Rows::*map, RowId key) const;
+
+  std::shared_ptr<const Rows> whole_;
+  std::shared_ptr<const Rows> added_;  // past the whole census's last ids
 };
 
 }  // namespace groupwise::store

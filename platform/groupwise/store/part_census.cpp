@@ -7,9 +7,12 @@
 
 namespace groupwise::store {
 
-PartCensus::PartCensus(Database& db, const char* sql) {
+PartCensus::PartCensus(Database& db, const char* sql, const std::vector<SqlValue>& params) {
   std::vector<std::pair<RowId, RowId>> rows;
-  db.Run(sql, {}, [&](const Row& row) { rows.emplace_back(row.Int(0), row.Int(1)); });
+  db.Run(sql, params, [&](const Row& row) {
+    rows.emplace_back(row.Int(0), row.Int(1));
+    lastId_ = std::max(lastId_, row.Int(1));
+  });
   std::sort(rows.begin(), rows.end());
   owners_.reserve(rows.size());
   ids_.reserve(rows.size());

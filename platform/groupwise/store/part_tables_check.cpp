@@ -44,4 +44,49 @@ QString PartTablesUncheckedText(std::span<const PartTable> tables, const QString
          reason;
 }
 
+PartTablesCheck::PartTablesCheck(const QString& path, std::span<const PartTable> tables) : tables_(tables) {
+  try {
+    db_ = std::make_unique<Database>(path, Database::Mode::ReadOnly);
+  } catch (const StoreError& e) {
+    finding_ = PartTablesUncheckedText(tables_, e.text());
+    passing_ = e.passing();
+    done_ = true;
+    return;
+  }
+  thread_ = std::thread([this] {
+    QString finding;
+    bool passing = false;
+    try {
+      finding = PartTablesDamage(*db_, tables_);
+    } catch (const StoreError& e) {
+      finding = PartTablesUncheckedText(tables_, e.text());
+      passing = e.passing();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      finding_ = finding;
+      passing_ = passing;
+      done_ = true;
+    }
+    ended_.notify_all();
+  });
+}
+
+PartTablesCheck::~PartTablesCheck() {
+  if (!thread_.joinable()) return;
+  db_->Interrupt();
+  thread_.join();
+}
+
+QString PartTablesCheck::Finding() {
+  std::unique_lock lock(mutex_);
+  ended_.wait(lock, [this] { return done_; });
+  return finding_;
+}
+
+bool PartTablesCheck::FailedForNow() {
+  std::lock_guard lock(mutex_);
+  return done_ && passing_;
+}
+
 }  // namespace groupwise::store

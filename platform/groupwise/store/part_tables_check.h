@@ -5,7 +5,11 @@
 #pragma once
 
 #include <QString>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <span>
+#include <thread>
 
 namespace groupwise::store {
 
@@ -31,5 +35,33 @@ inline constexpr PartTable kEntryPartTables[] = {
 QString PartTablesDamage(Database& db, std::span<const PartTable> tables);
 // The text for a list of items when the tables could not be checked; the reason is the store's text.
 QString PartTablesUncheckedText(std::span<const PartTable> tables, const QString& reason);
+
+// SQLite's check of the tables, which reads every page they hold, run on a connection and a thread
+// of its own: the lists of a mailbox are read while it runs, and ask what it found only once they
+// have been read.
+class PartTablesCheck {
+ public:
+  PartTablesCheck(const QString& path, std::span<const PartTable> tables);
+  // Stops the check where it is.
+  ~PartTablesCheck();
+  PartTablesCheck(const PartTablesCheck&) = delete;
+  PartTablesCheck& operator=(const PartTablesCheck&) = delete;
+
+  // What the check found, as a text for a list of items that may lack some of their parts (empty
+  // when the tables pass); waits for the check to end.
+  QString Finding();
+  // Whether the check has ended in a failure that may pass (a lock): a later one may do better.
+  bool FailedForNow();
+
+ private:
+  std::span<const PartTable> tables_;
+  std::unique_ptr<Database> db_;
+  std::mutex mutex_;  // guards what follows
+  std::condition_variable ended_;
+  bool done_ = false;
+  QString finding_;
+  bool passing_ = false;
+  std::thread thread_;
+};
 
 }  // namespace groupwise::store

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <tuple>
+#include <unordered_set>
 
 #include "common/shown_value.h"
 #include "platform/groupwise/store/layout_check.h"
@@ -13,7 +14,8 @@
 namespace groupwise::store {
 namespace {
 
-constexpr const char* kUserColumns = "SELECT id, user_id, display_name, email, password_hash, trash_name FROM users ";
+// A statement of the users table: the columns a UserRecord reads, and the table; its end follows.
+#define USER_COLUMNS "SELECT id, user_id, display_name, email, password_hash, trash_name FROM users "
 
 UserRecord ReadUser(const Row& row) {
   return {row.Int(0), row.Text(1), row.Text(2), row.Text(3), row.Text(4), row.Text(5)};
@@ -137,22 +139,41 @@ QStringList PostOffice::Names(const char* sql, RowId owner) {
 
 std::optional<UserRecord> PostOffice::FindUser(const QString& userId) {
   std::optional<UserRecord> user;
-  static const std::string sql = std::string(kUserColumns) + "WHERE user_id = ?1";
-  db_.Run(sql.c_str(), {userId}, [&](const Row& row) { user = ReadUser(row); });
+  static constexpr const char* sql = USER_COLUMNS "WHERE user_id = ?1";
+  db_.Run(sql, {userId}, [&](const Row& row) { user = ReadUser(row); });
+  // The index of user IDs leads to a row by the key it holds, which a damaged byte can change
+  // without SQLite's quick check seeing it: the row must hold the ID asked for, as the column's
+  // own rule compares it. A miss is looked for without the index as well.
+  if (user) {
+    bool same = false;
+    db_.Run("SELECT user_id = ?2 FROM users NOT INDEXED WHERE id = ?1", {user->id, userId},
+            [&](const Row& row) { same = row.Int(0) != 0; });
+    if (same) return user;
+  }
+  const bool led = user.has_value();
+  user.reset();
+  db_.Run(USER_COLUMNS "NOT INDEXED WHERE user_id = ?1", {userId}, [&](const Row& row) { user = ReadUser(row); });
+  if (user)
+    NoteIndexDamage(db_.DataVersion(), user->id,
+                    QStringLiteral("The post office file %1 is damaged: its index of user IDs %2; the user ID \"%3\" "
+                                   "was looked for without it.")
+                        .arg(ShownValue(path()),
+                             led ? QStringLiteral("leads to other users") : QStringLiteral("lacks some"),
+                             ShownValue(userId)));
   return user;
 }
 
 std::optional<UserRecord> PostOffice::User(RowId id) {
   std::optional<UserRecord> user;
-  static const std::string sql = std::string(kUserColumns) + "WHERE id = ?1";
-  db_.Run(sql.c_str(), {id}, [&](const Row& row) { user = ReadUser(row); });
+  static constexpr const char* sql = USER_COLUMNS "WHERE id = ?1";
+  db_.Run(sql, {id}, [&](const Row& row) { user = ReadUser(row); });
   return user;
 }
 
 std::vector<UserRecord> PostOffice::Users() {
   std::vector<UserRecord> users;
-  static const std::string sql = std::string(kUserColumns) + "ORDER BY id";
-  db_.Run(sql.c_str(), {}, [&](const Row& row) { users.push_back(ReadUser(row)); });
+  static constexpr const char* sql = USER_COLUMNS "ORDER BY id";
+  db_.Run(sql, {}, [&](const Row& row) { users.push_back(ReadUser(row)); });
   return users;
 }
 
@@ -201,17 +222,35 @@ PostOffice::Census<Counts> PostOffice::Current(std::optional<Census<Counts>>& ke
   return census;
 }
 
-PostOffice::Census<ItemCensus> PostOffice::CurrentCensus() {
-  return Current<ItemCensus>(census_, [this] { return ItemCensus(db_); });
+PostOffice::Census<ItemCensus> PostOffice::CurrentCensus(bool whole) {
+  std::lock_guard lock(mutex_);
+  const int64_t version = db_.DataVersion();
+  if (census_ && census_->version == version && !(whole && census_->extended)) return *census_;
+  // Another program's change to the file costs what it added: the rows past the census's ids.
+  const bool extend = !whole && census_ && census_->counts;
+  Census<ItemCensus> census{nullptr, {}, version, extend};
+  try {
+    census.counts = std::make_shared<const ItemCensus>(extend ? census_->counts->Extended(db_) : ItemCensus(db_));
+  } catch (const StoreError& e) {
+    census.failure = e.text();
+    census.extended = false;
+    // The next look-up tries again: the failure may be gone while the file stays as it is.
+    if (e.passing()) return census;
+  }
+  census_ = census;
+  return census;
 }
 
-void PostOffice::NotePartsDamage(ItemIds& items, std::optional<Census<QString>>& kept,
-                                 std::span<const PartTable> tables) {
+void PostOffice::AddPartsCheck(ItemIds& items, std::shared_ptr<PartTablesCheck>& check,
+                               std::span<const PartTable> tables) {
   if (items.ids.empty()) return;
-  const Census<QString> check = Current<QString>(kept, [&] { return PartTablesDamage(db_, tables); });
-  const QString damage = check.counts ? *check.counts : PartTablesUncheckedText(tables, check.failure);
-  if (damage.isEmpty()) return;
-  items.unchecked = items.unchecked.isEmpty() ? damage : items.unchecked + u' ' + damage;
+  std::shared_ptr<PartTablesCheck> running;
+  {
+    std::lock_guard lock(mutex_);
+    if (!check || check->FailedForNow()) check = std::make_shared<PartTablesCheck>(path(), tables);
+    running = check;
+  }
+  items.foundLater = [running] { return running->Finding(); };
 }
 
 void PostOffice::NoteIndexDamage(int64_t censusVersion, RowId user, const QString& note) {
@@ -222,7 +261,8 @@ void PostOffice::NoteIndexDamage(int64_t censusVersion, RowId user, const QStrin
 }
 
 template <typename Counts>
-ItemIds PostOffice::CrossChecked(const Census<Counts>& census, const std::function<std::vector<RowId>()>& throughIndex,
+ItemIds PostOffice::CrossChecked(Census<Counts> census, const std::function<Census<Counts>()>& wholeCensus,
+                                 const std::function<std::vector<RowId>()>& throughIndex,
                                  const std::function<HeldIds(const Counts&)>& heldOf, RowId user,
                                  const QString& listName) {
   std::vector<RowId> ids;
@@ -234,33 +274,145 @@ ItemIds PostOffice::CrossChecked(const Census<Counts>& census, const std::functi
   }
   if (!census.counts) {
     if (indexFailure) throw *indexFailure;
-    return {std::move(ids), UncheckedText(census.failure)};
+    return {std::move(ids), UncheckedText(census.failure), {}};
   }
-  const HeldIds held = heldOf(*census.counts);
-  if (!indexFailure && held.agrees(ids)) return {std::move(ids), {}};
+  HeldIds held = heldOf(*census.counts);
+  if (!indexFailure && held.agrees(ids)) return {std::move(ids), {}, {}};
+  if (census.extended) {
+    census = wholeCensus();
+    if (!census.counts) {
+      if (indexFailure) throw *indexFailure;
+      return {std::move(ids), UncheckedText(census.failure), {}};
+    }
+    held = heldOf(*census.counts);
+    if (!indexFailure && held.agrees(ids)) return {std::move(ids), {}, {}};
+  }
   std::vector<RowId> fromTable;
   try {
     fromTable = held.fromTable();
   } catch (const StoreError& e) {
     if (indexFailure) throw;
-    return {std::move(ids), NotReadText(held.count, ids.size(), e.text())};
+    return {std::move(ids), NotReadText(held.count, ids.size(), e.text()), {}};
   }
-  NoteIndexDamage(census.version, user, DamagedIndexText(path(), "items", listName));
-  return {std::move(fromTable), {}};
+  // Rows the index leads to that the table lost are no fault of the index: they are lost.
+  int64_t lost = 0;
+  const std::unordered_set<RowId> read(fromTable.begin(), fromTable.end());
+  std::vector<RowId> listed = ids;
+  try {
+    listed = held.listed();
+  } catch (const StoreError&) {
+    // An index that cannot be read at all has lost nothing the table holds.
+  }
+  for (const RowId id : listed) {
+    if (read.contains(id)) continue;
+    bool inTable = false;
+    try {
+      db_.Run(held.rowById, {id}, [&](const Row&) { inTable = true; });
+    } catch (const StoreError&) {
+      // A row on a page that cannot be read cannot be read either.
+    }
+    if (!inTable) ++lost;
+  }
+  if (lost == 0) {
+    NoteIndexDamage(census.version, user, DamagedIndexText(path(), "items", listName));
+    return {std::move(fromTable), {}, {}};
+  }
+  const QString text = QStringLiteral("%1 of the %2 items this folder lists cannot be read: the post office file %3 is "
+                                      "damaged (its table has lost them).")
+                           .arg(lost)
+                           .arg(static_cast<int64_t>(fromTable.size()) + lost)
+                           .arg(ShownValue(path()));
+  return {std::move(fromTable), text, {}};
+}
+
+void PostOffice::CountLostAttachments(ItemIds& items, const ItemCensus& census) {
+  // Rows another program removes between two look-ups are not lost.
+  const int64_t version = db_.DataVersion();
+  int64_t lost = 0;
+  for (const RowId message : items.ids) {
+    // The index alone: a look-up that reads the rows fails at the first one lost.
+    std::vector<RowId> listed;
+    try {
+      listed = Ids("SELECT id FROM attachments INDEXED BY attachments_by_message WHERE message = ?1", {message});
+    } catch (const StoreError&) {
+      continue;  // the message's attachments are read around the index, by the census's ids
+    }
+    const std::vector<RowId> held = census.Attachments(message);
+    if (SameRows(listed, held)) continue;
+    for (const RowId id : listed) {
+      if (std::binary_search(held.begin(), held.end(), id)) continue;
+      bool inTable = false;
+      try {
+        db_.Run("SELECT 1 FROM attachments WHERE id = ?1", {id}, [&](const Row&) { inTable = true; });
+      } catch (const StoreError&) {
+        // A row on a page that cannot be read cannot be read either.
+      }
+      if (!inTable) ++lost;
+    }
+  }
+  if (lost == 0 || db_.DataVersion() != version) return;
+  const QString text = QStringLiteral("%1 attachments of this folder's items cannot be read: the post office file %2 "
+                                      "is damaged (its table has lost them).")
+                           .arg(lost)
+                           .arg(ShownValue(path()));
+  items.unchecked = items.unchecked.isEmpty() ? text : items.unchecked + u' ' + text;
+}
+
+std::vector<RowId> PostOffice::FoldersOfType(RowId user, int32_t type) {
+  try {
+    return Ids("SELECT id FROM folders NOT INDEXED WHERE user = ?1 AND type = ?2 ORDER BY position, id",
+               {user, int64_t{type}});
+  } catch (const StoreError& e) {
+    if (e.passing()) throw;
+  }
+  // A folder's type lies after its name: a name whose pages cannot be read hides the type of that
+  // folder alone, which is then of none (it is shown as a folder of the user's own).
+  std::vector<RowId> folders;
+  for (const RowId id : Ids("SELECT id FROM folders NOT INDEXED WHERE user = ?1 ORDER BY position, id", {user})) {
+    try {
+      db_.Run("SELECT 1 FROM folders WHERE id = ?1 AND type = ?2", {id, int64_t{type}},
+              [&](const Row&) { folders.push_back(id); });
+    } catch (const StoreError& e) {
+      if (e.passing()) throw;
+    }
+  }
+  return folders;
+}
+
+std::vector<RowId> PostOffice::ThroughIndex(const ItemLookUp& lookUp, const std::vector<SqlValue>& params) {
+  try {
+    return Ids(lookUp.indexed, params);
+  } catch (const StoreError& e) {
+    if (e.passing() || !lookUp.rowTest) throw;
+  }
+  std::vector<RowId> ids;
+  for (const RowId id : Ids(lookUp.indexOnly, params)) {
+    bool listed = true;
+    try {
+      db_.Run(lookUp.rowTest, {id}, [&](const Row& row) { listed = row.Int(0) != 0; });
+    } catch (const StoreError&) {
+      // Its page cannot be read: the item fails when it is read, and so is named.
+    }
+    if (listed) ids.push_back(id);
+  }
+  return ids;
 }
 
 ItemIds PostOffice::Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
                             const std::function<ItemTally(const ItemCensus&)>& held, RowId user,
                             const QString& listName) {
+  const Census<ItemCensus> census = CurrentCensus();
   ItemIds items = CrossChecked<ItemCensus>(
-      CurrentCensus(), [&] { return Ids(lookUp.indexed, params); },
+      census, [this] { return CurrentCensus(true); }, [&] { return ThroughIndex(lookUp, params); },
       [&](const ItemCensus& census) {
         const ItemTally expected = held(census);
         return HeldIds{[expected](const std::vector<RowId>& ids) { return ItemTally::Of(ids) == expected; },
-                       expected.count, [&] { return Ids(lookUp.unindexed, params); }};
+                       expected.count, [&] { return Ids(lookUp.unindexed, params); },
+                       "SELECT 1 FROM messages WHERE id = ?1", [&] { return Ids(lookUp.indexOnly, params); }};
       },
       user, listName);
-  NotePartsDamage(items, messagePartsCheck_, kMessagePartTables);
+  if (census.counts) CountLostAttachments(items, *census.counts);
+  AddPartsCheck(items, messagePartsCheck_, kMessagePartTables);
   return items;
 }
 
@@ -292,7 +444,9 @@ std::vector<RowId> PostOffice::ChildFolders(RowId folder) { return Placement()->
 ItemIds PostOffice::FolderMessages(const FolderRecord& folder) {
   static constexpr ItemLookUp kLookUp{
       "SELECT id FROM messages WHERE folder = ?1 AND in_trash = 0 ORDER BY position, id",
-      "SELECT id FROM messages NOT INDEXED WHERE folder = ?1 AND in_trash = 0 ORDER BY position, id"};
+      "SELECT id FROM messages NOT INDEXED WHERE folder = ?1 AND in_trash = 0 ORDER BY position, id",
+      "SELECT id FROM messages INDEXED BY messages_by_folder WHERE folder = ?1",
+      "SELECT in_trash = 0 FROM messages WHERE id = ?1"};
   ItemIds items = Checked(kLookUp, {folder.id},
                           [&](const ItemCensus& census) { return census.Folder(folder.id); }, folder.user, folder.name);
   if (!folder.damage.isEmpty()) {
@@ -309,48 +463,92 @@ void PostOffice::AddHomelessMessages(ItemIds& items, const FolderRecord& folder)
   const Census<ItemCensus> census = CurrentCensus();
   if (!census.counts) return;
   const std::shared_ptr<const FolderPlacement> placement = Placement();
-  const std::vector<RowId> folders = census.counts->Folders();
-  if (std::all_of(folders.begin(), folders.end(), [&](RowId id) { return placement->Holds(id); })) return;
-  if (Ids("SELECT id FROM folders NOT INDEXED WHERE user = ?1 AND type = ?2 ORDER BY position, id LIMIT 1",
-          {folder.user, int64_t{folder.type}}) != std::vector<RowId>{folder.id})
-    return;
+  const std::shared_ptr<const Homeless> homeless = HomelessOf(census, *placement);
+  if (homeless->messages.empty() && homeless->failure.isEmpty()) return;
+  const std::vector<RowId> ofType = FoldersOfType(folder.user, folder.type);
+  if (ofType.empty() || ofType.front() != folder.id) return;
   // The Mailbox's listings leave outgoing items to Sent Items.
-  const int64_t outgoing = folder.type == folder_type::kSentItems ? 1 : 0;
-  std::vector<RowId> homeless;
+  const bool outgoing = folder.type == folder_type::kSentItems;
   QString text;
-  try {
-    homeless = Ids("SELECT id FROM messages NOT INDEXED WHERE user = ?1 AND in_trash = 0 AND folder IS NOT NULL AND "
-                   "(box_type = ?2) = ?3 AND folder NOT IN (SELECT id FROM folders NOT INDEXED) ORDER BY position, id",
-                   {folder.user, int64_t{box_type::kOutgoing}, outgoing});
-    if (homeless.empty()) return;
-    text = homeless.size() == 1
-               ? QStringLiteral("1 item of this mailbox names a folder that the post office file %1 does not hold; "
-                                "it is shown in this folder.")
-                     .arg(ShownValue(path()))
-               : QStringLiteral("%1 items of this mailbox name a folder that the post office file %2 does not hold; "
-                                "they are shown in this folder.")
-                     .arg(homeless.size())
-                     .arg(ShownValue(path()));
-  } catch (const StoreError& e) {
+  if (!homeless->failure.isEmpty()) {
     text = QStringLiteral("Items of this mailbox that name a folder the post office file does not hold cannot be "
                           "read. ") +
-           e.text();
+           homeless->failure;
+  } else {
+    size_t added = 0;
+    for (const HomelessMessage& message : homeless->messages) {
+      if (message.user != folder.user || message.outgoing != outgoing) continue;
+      items.ids.push_back(message.id);
+      ++added;
+    }
+    if (added == 0) return;
+    text = added == 1 ? QStringLiteral("1 item of this mailbox names a folder that the post office file %1 does not "
+                                       "hold; it is shown in this folder.")
+                            .arg(ShownValue(path()))
+                      : QStringLiteral("%1 items of this mailbox name a folder that the post office file %2 does not "
+                                       "hold; they are shown in this folder.")
+                            .arg(added)
+                            .arg(ShownValue(path()));
   }
-  items.ids.insert(items.ids.end(), homeless.begin(), homeless.end());
   items.unchecked = items.unchecked.isEmpty() ? text : items.unchecked + u' ' + text;
 }
 
+std::shared_ptr<const PostOffice::Homeless> PostOffice::HomelessOf(const Census<ItemCensus>& census,
+                                                                  const FolderPlacement& placement) {
+  {
+    std::lock_guard lock(mutex_);
+    if (homeless_ && homeless_->version == census.version) return homeless_;
+  }
+  auto found = std::make_shared<Homeless>();
+  found->version = census.version;
+  static constexpr ItemLookUp kLookUp{
+      "SELECT id, user, box_type = ?2, position FROM messages WHERE folder = ?1 AND in_trash = 0",
+      "SELECT id, user, box_type = ?2, position FROM messages NOT INDEXED WHERE folder = ?1 AND in_trash = 0",
+      nullptr, nullptr};
+  try {
+    for (const RowId folder : census.counts->Folders()) {
+      if (placement.Holds(folder)) continue;
+      std::vector<HomelessMessage> messages;
+      auto read = [&](const char* sql) {
+        messages.clear();
+        db_.Run(sql, {folder, int64_t{box_type::kOutgoing}}, [&](const Row& row) {
+          messages.push_back({row.Int(0), row.Int(1), row.Int(2) != 0, row.Int(3)});
+        });
+        ItemTally tally;
+        for (const HomelessMessage& message : messages) tally.Add(message.id);
+        return tally == census.counts->Folder(folder);
+      };
+      // An index that does not agree with the census is gone around; the census may be older
+      // than the rows, which the table alone then answers for.
+      if (!read(kLookUp.indexed)) read(kLookUp.unindexed);
+      found->messages.insert(found->messages.end(), messages.begin(), messages.end());
+    }
+  } catch (const StoreError& e) {
+    found->messages.clear();
+    found->failure = e.text();
+  }
+  std::sort(found->messages.begin(), found->messages.end(), [](const HomelessMessage& a, const HomelessMessage& b) {
+    return std::tie(a.position, a.id) < std::tie(b.position, b.id);
+  });
+  std::lock_guard lock(mutex_);
+  homeless_ = found;
+  return found;
+}
+
 ItemIds PostOffice::SentItemsMessages(const FolderRecord& sentItems) {
+  // The mailbox folders as a JSON array of their ids.
   static constexpr ItemLookUp kLookUp{
       "SELECT id FROM messages WHERE in_trash = 0 AND (folder = ?1 OR (box_type = ?2 AND folder IN "
-      "(SELECT id FROM folders NOT INDEXED WHERE user = ?3 AND type = ?4))) ORDER BY position, id",
+      "(SELECT value FROM json_each(?3)))) ORDER BY position, id",
       "SELECT id FROM messages NOT INDEXED WHERE in_trash = 0 AND (folder = ?1 OR (box_type = ?2 AND folder IN "
-      "(SELECT id FROM folders NOT INDEXED WHERE user = ?3 AND type = ?4))) ORDER BY position, id"};
-  const std::vector<SqlValue> params{sentItems.id, int64_t{box_type::kOutgoing}, sentItems.user,
-                                     int64_t{folder_type::kMailbox}};
-  const std::vector<RowId> mailboxes =
-      Ids("SELECT id FROM folders NOT INDEXED WHERE user = ?1 AND type = ?2 AND id <> ?3",
-          {sentItems.user, int64_t{folder_type::kMailbox}, sentItems.id});
+      "(SELECT value FROM json_each(?3)))) ORDER BY position, id",
+      // Of the mailbox's own items, the index holds no kind: their rows alone say which are sent.
+      "SELECT id FROM messages INDEXED BY messages_by_folder WHERE folder = ?1", nullptr};
+  std::vector<RowId> mailboxes = FoldersOfType(sentItems.user, folder_type::kMailbox);
+  std::erase(mailboxes, sentItems.id);
+  QStringList numbers;
+  for (const RowId mailbox : mailboxes) numbers << QString::number(mailbox);
+  const std::vector<SqlValue> params{sentItems.id, int64_t{box_type::kOutgoing}, u'[' + numbers.join(u',') + u']'};
   ItemIds items = Checked(kLookUp, params, [&](const ItemCensus& census) {
     ItemTally tally = census.Folder(sentItems.id);
     for (RowId mailbox : mailboxes) tally += census.OutgoingIn(mailbox);
@@ -363,7 +561,9 @@ ItemIds PostOffice::SentItemsMessages(const FolderRecord& sentItems) {
 ItemIds PostOffice::TrashMessages(const UserRecord& user) {
   static constexpr ItemLookUp kLookUp{
       "SELECT id FROM messages WHERE user = ?1 AND in_trash = 1 ORDER BY position, id",
-      "SELECT id FROM messages NOT INDEXED WHERE user = ?1 AND in_trash = 1 ORDER BY position, id"};
+      "SELECT id FROM messages NOT INDEXED WHERE user = ?1 AND in_trash = 1 ORDER BY position, id",
+      "SELECT id FROM messages INDEXED BY messages_in_trash WHERE user = ?1 AND in_trash = 1",
+      "SELECT 1 FROM messages WHERE id = ?1"};
   return Checked(kLookUp, {user.id}, [&](const ItemCensus& census) { return census.Trash(user.id); }, user.id,
                  user.trashName);
 }
@@ -373,21 +573,27 @@ std::optional<RowId> PostOffice::FindMessage(RowId user, const QString& itemId) 
   std::optional<RowId> id;
   db_.Run("SELECT id FROM messages WHERE item_id = ?1 AND user = ?2 AND (folder IS NOT NULL OR in_trash = 1)", params,
           [&](const Row& row) { id = row.Int(0); });
-  if (!id) return id;
   // The index of item IDs leads to a row by the key it holds, which a damaged byte can change
-  // without SQLite's quick check seeing it: the row itself must hold the ID asked for.
-  bool same = false;
-  db_.Run("SELECT item_id = ?2 FROM messages NOT INDEXED WHERE id = ?1", {*id, itemId},
-          [&](const Row& row) { same = row.Int(0) != 0; });
-  if (same) return id;
+  // without SQLite's quick check seeing it: the row itself must hold the ID asked for. An index
+  // that lost the key misses the row: a miss is looked for without the index before it is one.
+  if (id) {
+    bool same = false;
+    db_.Run("SELECT item_id = ?2 FROM messages NOT INDEXED WHERE id = ?1", {*id, itemId},
+            [&](const Row& row) { same = row.Int(0) != 0; });
+    if (same) return id;
+  }
+  const bool led = id.has_value();
   const int64_t version = db_.DataVersion();
   id.reset();
   db_.Run("SELECT id FROM messages NOT INDEXED WHERE item_id = ?1 AND user = ?2 AND (folder IS NOT NULL OR in_trash = 1)",
           params, [&](const Row& row) { id = row.Int(0); });
+  if (!led && !id) return id;
   NoteIndexDamage(version, user,
-                  QStringLiteral("The post office file %1 is damaged: its index of item IDs leads to other items; the "
-                                 "item \"%2\" was looked for without it.")
-                      .arg(ShownValue(path()), ShownValue(itemId)));
+                  QStringLiteral("The post office file %1 is damaged: its index of item IDs %2; the item \"%3\" was "
+                                 "looked for without it.")
+                      .arg(ShownValue(path()),
+                           led ? QStringLiteral("leads to other items") : QStringLiteral("lacks some"),
+                           ShownValue(itemId)));
   return id;
 }
 
@@ -451,8 +657,7 @@ QString PostOffice::AttachmentIdsOf(RowId message) {
   // Without a census the index is all there is; the message's folder says its items are unchecked.
   std::vector<RowId> ids;
   if (census.counts) {
-    const std::span<const RowId> held = census.counts->Attachments(message);
-    ids.assign(held.begin(), held.end());
+    ids = census.counts->Attachments(message);
   } else {
     ids = Ids("SELECT id FROM attachments WHERE message = ?1", {message});
   }
@@ -498,7 +703,7 @@ std::vector<RecipientRecord> PostOffice::Recipients(RowId message) {
 }
 
 std::vector<AttachmentRecord> PostOffice::Attachments(const MessageRecord& message) {
-  const Census<ItemCensus> census = CurrentCensus();
+  Census<ItemCensus> census = CurrentCensus();
   std::vector<AttachmentRecord> attachments;
   std::optional<StoreError> indexFailure;
   try {
@@ -513,10 +718,20 @@ std::vector<AttachmentRecord> PostOffice::Attachments(const MessageRecord& messa
     if (indexFailure) throw *indexFailure;
     return attachments;
   }
-  const std::span<const RowId> held = census.counts->Attachments(message.id);
+  std::vector<RowId> held = census.counts->Attachments(message.id);
   std::vector<RowId> found;
   for (const AttachmentRecord& attachment : attachments) found.push_back(attachment.id);
-  if (!indexFailure && SameRows(std::move(found), held)) return attachments;
+  if (!indexFailure && SameRows(found, held)) return attachments;
+  // The message's attachments may have been changed in place since the census was read whole.
+  if (census.extended) {
+    census = CurrentCensus(true);
+    if (!census.counts) {
+      if (indexFailure) throw *indexFailure;
+      return attachments;
+    }
+    held = census.counts->Attachments(message.id);
+    if (!indexFailure && SameRows(found, held)) return attachments;
+  }
   attachments = ReadByIds<AttachmentRecord>(
       db_,
       "SELECT position, id, name, type, mime_type, content_id, length(content), embedded_message FROM attachments "
@@ -562,17 +777,21 @@ ItemIds PostOffice::Entries(RowId book, RowId user, const QString& listName) {
   const Census<PartCensus> census =
       Current<PartCensus>(entryCensus_, [this] { return PartCensus(db_, "SELECT book, id FROM entries NOT INDEXED"); });
   ItemIds listed = CrossChecked<PartCensus>(
-      census, [&] { return Ids("SELECT id FROM entries WHERE book = ?1 ORDER BY position, id", {book}); },
+      census, {}, [&] { return Ids("SELECT id FROM entries WHERE book = ?1 ORDER BY position, id", {book}); },
       [&](const PartCensus& entries) {
         const std::span<const RowId> held = entries.Of(book);
         return HeldIds{[held](const std::vector<RowId>& ids) { return SameRows(ids, held); },
                        static_cast<int64_t>(held.size()), [this, held] {
                          return ReadByIds<RowId>(db_, "SELECT position, id FROM entries NOT INDEXED WHERE id = ?1",
                                                  held, [](const Row& row) { return row.Int(1); });
+                       },
+                       "SELECT 1 FROM entries WHERE id = ?1",
+                       [&] {
+                         return Ids("SELECT id FROM entries INDEXED BY entries_by_book WHERE book = ?1", {book});
                        }};
       },
       user, listName);
-  NotePartsDamage(listed, entryPartsCheck_, kEntryPartTables);
+  AddPartsCheck(listed, entryPartsCheck_, kEntryPartTables);
   return listed;
 }
 

@@ -33,6 +33,9 @@ constexpr int64_t kMaxTextBytes = 65536;
 struct ItemIds {
   std::vector<RowId> ids;
   QString unchecked;
+  // What a check of the file that runs while the items are read finds they may lack, in the same
+  // form; asked once they have been read, it waits for the check to end. Empty when nothing runs.
+  std::function<QString()> foundLater;
 };
 
 class PostOffice {
@@ -67,14 +70,15 @@ class PostOffice {
   std::vector<RowId> ChildFolders(RowId folder);
 
   // A folder's messages come through the messages' indexes, checked against a census of the
-  // messages' and attachments' tables made when first needed (and again once another program has
-  // changed the file). Where the two disagree the index is damaged: the folder is read from the
-  // table, and the damage noted. Without a census the ids say why they are unchecked: neither the
-  // folder's messages nor their attachments could be checked. A list of items whose recipients or
-  // categories may have been lost in a damaged table (found by SQLite's check of those tables, run
-  // when a list is first read) says so. Messages that name a folder the file does not hold would be
-  // in no folder's list: the user's first folder of the Mailbox type shows them after its own, and
-  // says so (the outgoing ones the first Sent Items folder, as the Mailbox leaves them to it).
+  // messages' and attachments' tables made when first needed (and extended by the rows another
+  // program adds to the file). Where the two disagree the index is damaged: the folder is read from
+  // the table, and the damage noted. Without a census the ids say why they are unchecked: neither
+  // the folder's messages nor their attachments could be checked. A list of items whose recipients
+  // or categories may have been lost in a damaged table (found by SQLite's check of those tables,
+  // started when a list is first read and asked by foundLater) says so. Messages that name a folder
+  // the file does not hold would be in no folder's list: the user's first folder of the Mailbox
+  // type shows them after its own, and says so (the outgoing ones the first Sent Items folder, as
+  // the Mailbox leaves them to it).
   ItemIds FolderMessages(const FolderRecord& folder);
   // What a Sent Items folder shows: its own messages and the user's outgoing items that stay in
   // the mailbox (which the mailbox listing leaves to this folder).
@@ -123,6 +127,8 @@ class PostOffice {
     std::shared_ptr<const Counts> counts;
     QString failure;
     int64_t version = 0;
+    // Made from an older census and the rows added since, not from the whole tables.
+    bool extended = false;
   };
   // What a census holds of one list: whether ids found through an index are its rows, how many
   // it holds, and the list read from the table alone.
@@ -130,11 +136,19 @@ class PostOffice {
     std::function<bool(const std::vector<RowId>&)> agrees;
     int64_t count;
     std::function<std::vector<RowId>()> fromTable;
+    const char* rowById;  // a statement that finds a row of the table by its id
+    // The ids the index lists, read from the index alone: a row it leads to that the table lost
+    // fails any look-up that reads the rows.
+    std::function<std::vector<RowId>()> listed;
   };
   // A list of messages through an index, and the same list from the table alone.
   struct ItemLookUp {
     const char* indexed;
     const char* unindexed;
+    const char* indexOnly;  // the ids the index holds for the list, without the rows
+    // Whether the row of an id the index holds is the list's (what the index cannot say); nullptr
+    // where the index alone cannot list the items.
+    const char* rowTest;
   };
 
   std::vector<RowId> Ids(const char* sql, const std::vector<SqlValue>& params);
@@ -152,20 +166,55 @@ class PostOffice {
   // for a reason that may pass (a lock) is not kept.
   template <typename Counts>
   Census<Counts> Current(std::optional<Census<Counts>>& kept, const std::function<Counts()>& make);
-  Census<ItemCensus> CurrentCensus();
-  // A list that holds items whose parts lie in a damaged table (or in tables that could not be
-  // checked) says so, after whatever else it says.
+  // The census kept, extended by the rows added since when the file has changed; with whole,
+  // one made from the whole tables.
+  Census<ItemCensus> CurrentCensus(bool whole = false);
+  // The messages that name a folder the file does not hold, after the list's own, when the folder
+  // is the first of its type in its mailbox; the list says so.
   void AddHomelessMessages(ItemIds& items, const FolderRecord& folder);
-  void NotePartsDamage(ItemIds& items, std::optional<Census<QString>>& kept, std::span<const PartTable> tables);
+  // A message that names a folder the file does not hold.
+  struct HomelessMessage {
+    RowId id;
+    RowId user;
+    bool outgoing;
+    int64_t position;
+  };
+  // Every such message of the file, in the order of their positions, found once for each census:
+  // through the index of the folders the census has messages in and the tree lacks, each checked
+  // against the census.
+  struct Homeless {
+    std::vector<HomelessMessage> messages;
+    QString failure;  // why they could not be read
+    int64_t version = 0;
+  };
+  std::shared_ptr<const Homeless> HomelessOf(const Census<ItemCensus>& census, const FolderPlacement& placement);
+  // SQLite's check of the tables that hold the items' parts reads every page they hold: it runs
+  // beside the reads, once per opening (another program's change to the file is no damage), again
+  // only after a failure that may pass.
+  void AddPartsCheck(ItemIds& items, std::shared_ptr<PartTablesCheck>& check, std::span<const PartTable> tables);
   // The note on an index that did not agree with its table, unless the file changed since the
   // census (another program's change is no damage).
   void NoteIndexDamage(int64_t censusVersion, RowId user, const QString& note);
   // The ids found through the index when the census holds the same rows, else the table's, with
   // the damage noted under the list's name; without a census, the index's with why they are
   // unchecked. A list neither path can read raises the index's failure.
+  // An extended census that does not agree is made again from the whole tables (wholeCensus)
+  // before the index is taken for damaged: rows may have been changed in place since. Rows the
+  // index lists that the table has lost (its pages damaged) cannot be read: the list says how many.
   template <typename Counts>
-  ItemIds CrossChecked(const Census<Counts>& census, const std::function<std::vector<RowId>()>& throughIndex,
+  ItemIds CrossChecked(Census<Counts> census, const std::function<Census<Counts>()>& wholeCensus,
+                       const std::function<std::vector<RowId>()>& throughIndex,
                        const std::function<HeldIds(const Counts&)>& heldOf, RowId user, const QString& listName);
+  // Attachments of the items that the attachments' index lists and the table has lost: the list
+  // says how many.
+  void CountLostAttachments(ItemIds& items, const ItemCensus& census);
+  // The user's folders of the type, in the order of their positions; a folder whose row cannot be
+  // read as far as its type is of none.
+  std::vector<RowId> FoldersOfType(RowId user, int32_t type);
+  // The list's ids through its index; where a page of the table fails the look-up, the index
+  // alone lists them and each row is tested on its own: those on the page stay in the list, to fail
+  // as items when read, and the others are read.
+  std::vector<RowId> ThroughIndex(const ItemLookUp& lookUp, const std::vector<SqlValue>& params);
   // A folder's or trash's messages, cross-checked against the messages' census.
   ItemIds Checked(const ItemLookUp& lookUp, const std::vector<SqlValue>& params,
                   const std::function<ItemTally(const ItemCensus&)>& held, RowId user, const QString& listName);
@@ -176,8 +225,9 @@ class PostOffice {
   int64_t placementVersion_ = 0;
   std::optional<Census<ItemCensus>> census_;
   std::optional<Census<PartCensus>> entryCensus_;
-  std::optional<Census<QString>> messagePartsCheck_;
-  std::optional<Census<QString>> entryPartsCheck_;
+  std::shared_ptr<const Homeless> homeless_;
+  std::shared_ptr<PartTablesCheck> messagePartsCheck_;
+  std::shared_ptr<PartTablesCheck> entryPartsCheck_;
   std::unordered_map<RowId, QStringList> indexNotes_;  // by user
 };
 

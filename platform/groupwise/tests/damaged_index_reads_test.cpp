@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "platform/com/dispatch_driver.h"
 #include "platform/groupwise/objects/objects.h"
@@ -89,44 +91,137 @@ TEST(DamagedIndexReads, AMessageIsReadAroundADamagedIndexOfItsAttachments) {
   EXPECT_EQ(named.oversized->length, store::kMaxTextBytes + 1);
 }
 
-// An entry of the item IDs' index whose row number a damaged byte changed leads a fetch by one
-// item's ID to another item, and SQLite's quick check passes it: the fetch finds the item that
-// holds the ID, and the damage is noted.
+// The unique index of a table's text column, which SQLite makes itself.
+QString AutoIndex(const QString& path, const char* table) {
+  return Ask(path, qPrintable(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = '%1' "
+                                             "AND sql IS NULL")
+                                  .arg(QLatin1String(table))));
+}
+
+// Whether a look-up of the value through the column's index finds another row than the table.
+bool Misleads(const QString& path, const char* table, const char* column, const QString& value) {
+  const QString lookUp = QStringLiteral("SELECT id FROM %1 %2 WHERE %3 = '%4'")
+                             .arg(QLatin1String(table), QStringLiteral("%1"), QLatin1String(column), value);
+  return Ask(path, qPrintable(lookUp.arg(QString()))) != Ask(path, qPrintable(lookUp.arg(QStringLiteral("NOT INDEXED"))));
+}
+
+// Damage to the index of item IDs: an entry whose row number a damaged byte changed leads a fetch
+// by one item's ID to another item, and SQLite's quick check passes it; a page that lost entries
+// misses items. Each fetch finds the item that holds the ID, and the damage is noted.
 TEST(DamagedIndexReads, AFetchByItemIdTakesTheItemThatHoldsIt) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("po.db"));
+  const QString sound = dir.filePath(QStringLiteral("as built.db"));
   QStringList itemIds;
   {
-    PostOfficeBuilder builder(path, QStringLiteral("FETCH"));
+    PostOfficeBuilder builder(sound, QStringLiteral("FETCH"));
     const Id u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
     const Id inbox = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Inbox"), 0);
     for (int i = 0; i < 10; ++i) itemIds << builder.AddMessage(inbox, Mail(QStringLiteral("i%1").arg(i)));
     builder.Commit();
   }
-  const QString index = Ask(path, "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'messages' "
-                                  "AND sql IS NULL");
-  postoffice::testing::ChangeIndexKey(
-      path, {qPrintable(index), "subject = 'i2'", 1, "(SELECT id FROM messages WHERE subject = 'i3')"});
-  ASSERT_EQ(Ask(path, qPrintable(QStringLiteral("SELECT subject FROM messages WHERE item_id = '%1'").arg(itemIds[2]))),
-            "i3");
-  ASSERT_EQ(Ask(path, "PRAGMA quick_check"), "ok");
+  const QString index = AutoIndex(sound, "messages");
+  struct Case {
+    const char* label;
+    std::function<void(const QString&)> damage;
+    QString note;
+  };
+  const Case cases[] = {
+      {"an entry led to another item",
+       [&](const QString& p) {
+         postoffice::testing::ChangeIndexKey(
+             p, {qPrintable(index), "subject = 'i2'", 1, "(SELECT id FROM messages WHERE subject = 'i3')"});
+       },
+       QStringLiteral("The post office file %1 is damaged: its index of item IDs leads to other items; the item \"%2\" "
+                      "was looked for without it.")},
+      {"a page lost entries", [&](const QString& p) { postoffice::testing::DropIndexEntries(p, qPrintable(index)); },
+       QStringLiteral("The post office file %1 is damaged: its index of item IDs lacks some; the item \"%2\" was "
+                      "looked for without it.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const QString path = dir.filePath(QString::fromUtf8(c.label) + QStringLiteral(".db"));
+    ASSERT_TRUE(QFile::copy(sound, path));
+    c.damage(path);
+    // Which items the damage misleads the index on, in the order they are fetched.
+    QStringList misled;
+    for (const QString& itemId : itemIds)
+      if (Misleads(path, "messages", "item_id", itemId)) misled << itemId;
+    ASSERT_FALSE(misled.isEmpty()) << "the damage misleads no fetch";
 
-  auto office = store::PostOffice::Open(path);
-  const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
-  // As Wellhead fetches an item for a save or a preview.
-  com::DispatchDriver account(MakeAccount(office, u));
-  for (int i = 0; i < 10; ++i) {
-    SCOPED_TRACE(i);
-    com::DispatchDriver message(
-        account.Method(member::account::kMessageById, com::VarType::Dispatch, {com::Variant::BStr(itemIds[i])}).ToDispatch());
-    EXPECT_EQ(message.GetProperty(member::message::kItemId, com::VarType::BStr).ToString(), itemIds[i]);
-    com::DispatchDriver subject(message.GetProperty(member::message::kSubject, com::VarType::Dispatch).ToDispatch());
-    EXPECT_EQ(subject.GetProperty(member::subject::kText, com::VarType::BStr).ToString(), QStringLiteral("i%1").arg(i));
+    auto office = store::PostOffice::Open(path);
+    const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
+    // As Wellhead fetches an item for a save or a preview.
+    com::DispatchDriver account(MakeAccount(office, u));
+    for (int i = 0; i < 10; ++i) {
+      SCOPED_TRACE(i);
+      com::DispatchDriver message(
+          account.Method(member::account::kMessageById, com::VarType::Dispatch, {com::Variant::BStr(itemIds[i])})
+              .ToDispatch());
+      EXPECT_EQ(message.GetProperty(member::message::kItemId, com::VarType::BStr).ToString(), itemIds[i]);
+      com::DispatchDriver subject(message.GetProperty(member::message::kSubject, com::VarType::Dispatch).ToDispatch());
+      EXPECT_EQ(subject.GetProperty(member::subject::kText, com::VarType::BStr).ToString(), QStringLiteral("i%1").arg(i));
+    }
+    QStringList notes;
+    for (const QString& itemId : misled) notes << c.note.arg(path, itemId);
+    EXPECT_EQ(office->DamageNotes(u.id), notes) << office->DamageNotes(u.id).join(u'\n').toStdString();
   }
-  EXPECT_EQ(office->DamageNotes(u.id),
-            QStringList{QStringLiteral("The post office file %1 is damaged: its index of item IDs leads to other items; "
-                                       "the item \"%2\" was looked for without it.")
-                            .arg(path, itemIds[2])});
+}
+
+// Damage to the index of user IDs: an entry whose row number a damaged byte changed leads a login
+// as one user to another user's mailbox, and SQLite's quick check passes it; a page that lost
+// entries misses users. Each user is found by the ID asked for, and the damage is noted.
+TEST(DamagedIndexReads, AUserIsFoundByTheIdAskedFor) {
+  QTemporaryDir dir;
+  const QString sound = dir.filePath(QStringLiteral("as built.db"));
+  {
+    PostOfficeBuilder builder(sound, QStringLiteral("USERS"));
+    for (int i = 0; i < 20; ++i)
+      builder.AddUser({QStringLiteral("user%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("User %1").arg(i),
+                       QStringLiteral("u%1@x").arg(i), QStringLiteral("p")});
+    builder.Commit();
+  }
+  const QString index = AutoIndex(sound, "users");
+  struct Case {
+    const char* label;
+    std::function<void(const QString&)> damage;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"an entry led to another user",
+       [&](const QString& p) {
+         postoffice::testing::ChangeIndexKey(
+             p, {qPrintable(index), "user_id = 'user03'", 1, "(SELECT id FROM users WHERE user_id = 'user02')"});
+       },
+       "leads to other users"},
+      {"a page lost entries", [&](const QString& p) { postoffice::testing::DropIndexEntries(p, qPrintable(index)); },
+       "lacks some"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const QString path = dir.filePath(QString::fromUtf8(c.label) + QStringLiteral(".db"));
+    ASSERT_TRUE(QFile::copy(sound, path));
+    c.damage(path);
+    auto office = store::PostOffice::Open(path);
+    int misled = 0;
+    for (int i = 0; i < 20; ++i) {
+      const QString userId = QStringLiteral("user%1").arg(i, 2, 10, QLatin1Char('0'));
+      SCOPED_TRACE(userId.toStdString());
+      const bool wrong = Misleads(path, "users", "user_id", userId);
+      misled += wrong ? 1 : 0;
+      // Letter case aside, as the column compares.
+      const std::optional<store::UserRecord> user = office->FindUser(userId.toUpper());
+      ASSERT_TRUE(user);
+      EXPECT_EQ(user->userId, userId);
+      EXPECT_EQ(user->displayName, QStringLiteral("User %1").arg(i));
+      EXPECT_EQ(office->DamageNotes(user->id),
+                wrong ? QStringList{QStringLiteral("The post office file %1 is damaged: its index of user IDs %2; the "
+                                                   "user ID \"%3\" was looked for without it.")
+                                        .arg(path, QLatin1String(c.kind), userId.toUpper())}
+                      : QStringList{});
+    }
+    EXPECT_GT(misled, 0) << "the damage misleads no look-up";
+    EXPECT_FALSE(office->FindUser(QStringLiteral("nobody")));
+  }
 }
 
 }  // namespace

@@ -251,7 +251,8 @@ TEST(DamagedPostOffice, ADamagedIndexHidesNoFolderAndNoItem) {
 }
 
 // A table SQLite cannot read whole leaves no way to check an index against it: what the index
-// finds is offered with why it may not be all; where it leads to the damage, the folder fails.
+// finds is offered with why it may not be all; where it leads to the damage, the index alone lists
+// the folder's items, and only those on the damaged page fail when read.
 TEST(DamagedPostOffice, ItemsThatCannotBeCheckedSaySo) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("po.db"));
@@ -282,12 +283,106 @@ TEST(DamagedPostOffice, ItemsThatCannotBeCheckedSaySo) {
                            "missing. The post office file %1 cannot be read: it is damaged or not a post office "
                            "(database disk image is malformed).")
                 .arg(path));
-  try {
-    office->FolderMessages(*office->Folder(folders[0]));
-    ADD_FAILURE() << "the first folder's items were read";
-  } catch (const store::StoreError& e) {
-    EXPECT_TRUE(e.text().endsWith(QStringLiteral("(database disk image is malformed)."))) << e.text().toStdString();
+  // The index alone lists the first folder's items: only the one on the damaged page fails.
+  const store::ItemIds first = office->FolderMessages(*office->Folder(folders[0]));
+  ASSERT_EQ(first.ids.size(), 20u);
+  EXPECT_EQ(first.unchecked, second.unchecked);
+  int unread = 0;
+  for (const store::RowId id : first.ids) {
+    try {
+      EXPECT_EQ(office->Message(id).subject, QStringLiteral("first"));
+    } catch (const store::StoreError& e) {
+      ++unread;
+      EXPECT_TRUE(e.text().endsWith(QStringLiteral("(database disk image is malformed)."))) << e.text().toStdString();
+    }
   }
+  EXPECT_EQ(unread, 1);
+}
+
+// A page of the messages table that lost some of its rows while the folders' index still lists
+// them: those items cannot be read, and the folder says how many of those it lists; the index is
+// not blamed, and the other folder reads whole.
+TEST(DamagedPostOffice, ItemsTheTableLostAreCountedOnTheirFolder) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("po.db"));
+  {
+    PostOfficeBuilder builder(path, QStringLiteral("LOSTROWS"));
+    const Id u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
+    const Id alpha = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Alpha"), 0);
+    const Id beta = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Beta"), 0);
+    // Some rows a page: the table's first page holds a few of Alpha's.
+    for (int i = 0; i < 120; ++i) {
+      postoffice::MessageSpec message = Mail(qPrintable(QStringLiteral("a%1").arg(i)));
+      message.bodyPlain = QString(500, u'a');
+      builder.AddMessage(alpha, message);
+    }
+    for (int i = 0; i < 10; ++i) builder.AddMessage(beta, Mail(qPrintable(QStringLiteral("b%1").arg(i))));
+    builder.Commit();
+  }
+  postoffice::testing::DropIndexEntries(path, "messages");
+  const char* alphaItems = "SELECT count(*) FROM messages %1 WHERE folder = (SELECT id FROM folders NOT INDEXED "
+                           "WHERE name = 'Alpha')";
+  const Found found = LookUps(path, QString::fromLatin1(alphaItems).arg(QString()),
+                              QString::fromLatin1(alphaItems).arg(QStringLiteral("NOT INDEXED")));
+  ASSERT_EQ(found.throughIndex, 120);
+  ASSERT_LT(found.inTable, 120);
+  ASSERT_NE(found.quickCheck, QStringLiteral("ok"));
+
+  auto office = store::PostOffice::Open(path);
+  const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
+  const std::vector<store::RowId> folders = office->ChildFolders(office->RootFolder(u.id)->id);
+  ASSERT_EQ(folders.size(), 2u);
+  const store::ItemIds alpha = office->FolderMessages(*office->Folder(folders[0]));
+  EXPECT_EQ(static_cast<int64_t>(alpha.ids.size()), found.inTable);
+  EXPECT_EQ(alpha.unchecked, QStringLiteral("%1 of the 120 items this folder lists cannot be read: the post office "
+                                            "file %2 is damaged (its table has lost them).")
+                                 .arg(120 - found.inTable)
+                                 .arg(path));
+  const store::ItemIds beta = office->FolderMessages(*office->Folder(folders[1]));
+  EXPECT_EQ(Subjects(*office, beta), Numbered("b", 10));
+  EXPECT_EQ(beta.unchecked, QString());
+  EXPECT_EQ(office->DamageNotes(u.id), QStringList());
+}
+
+// The same for a page of the attachments table: the items are read without the attachments lost,
+// and their folder says how many it lists that cannot be read.
+TEST(DamagedPostOffice, AttachmentsTheTableLostAreCountedOnTheirFolder) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("po.db"));
+  {
+    PostOfficeBuilder builder(path, QStringLiteral("LOSTPARTS"));
+    const Id u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
+    const Id inbox = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Inbox"), 0);
+    for (int i = 0; i < 30; ++i) {
+      postoffice::MessageSpec message = Mail(qPrintable(QStringLiteral("m%1").arg(i)));
+      for (int a = 0; a < 4; ++a)
+        message.attachments.push_back({QStringLiteral("m%1-a%2").arg(i).arg(a), QByteArray(300, 'c'), {}, {}, nullptr});
+      builder.AddMessage(inbox, message);
+    }
+    builder.AddMessage(builder.AddFolder(builder.RootFolder(u), QStringLiteral("Plain"), 0), Mail("plain"));
+    builder.Commit();
+  }
+  postoffice::testing::DropIndexEntries(path, "attachments");
+  const Found found = LookUps(path, QStringLiteral("SELECT count(*) FROM attachments INDEXED BY attachments_by_message "
+                                                   "WHERE message > 0"),
+                              QStringLiteral("SELECT count(*) FROM attachments NOT INDEXED"));
+  ASSERT_EQ(found.throughIndex, 120);
+  ASSERT_LT(found.inTable, 120);
+
+  auto office = store::PostOffice::Open(path);
+  const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
+  const std::vector<store::RowId> folders = office->ChildFolders(office->RootFolder(u.id)->id);
+  ASSERT_EQ(folders.size(), 2u);
+  const store::ItemIds inbox = office->FolderMessages(*office->Folder(folders[0]));
+  EXPECT_EQ(inbox.ids.size(), 30u);
+  EXPECT_EQ(inbox.unchecked, QStringLiteral("%1 attachments of this folder's items cannot be read: the post office "
+                                            "file %2 is damaged (its table has lost them).")
+                                 .arg(120 - found.inTable)
+                                 .arg(path));
+  int64_t read = 0;
+  for (const store::RowId id : inbox.ids) read += static_cast<int64_t>(office->Attachments(office->Message(id)).size());
+  EXPECT_EQ(read, found.inTable);
+  EXPECT_EQ(office->FolderMessages(*office->Folder(folders[1])).unchecked, QString());
 }
 
 // User u: "Inbox" of 30 messages m0..m29 with the attachments a0..a3 each, and "Contacts" of 60
@@ -476,8 +571,9 @@ TEST(DamagedPostOffice, ItemsAddedByAnotherProgramAreNoDamage) {
 
 // Items whose parts (recipients, categories, an entry's fields) lie on a page of their table that
 // lost some of its rows: SQLite reads the rest without an error, and only its check of the table
-// finds the loss. Every list of items that may lack some of their parts says so, the lists of the
-// other kind and the empty lists do not; a sound file says nothing.
+// finds the loss. The check reads every page of those tables: it runs beside the lists, and every
+// list of items that may lack some of their parts says so once read, the lists of the other kind
+// and the empty lists do not; a sound file says nothing.
 TEST(DamagedPostOffice, ItemsWhosePartsMayBeLostSaySo) {
   QTemporaryDir dir;
   const QString sound = dir.filePath(QStringLiteral("as built.db"));
@@ -537,14 +633,17 @@ TEST(DamagedPostOffice, ItemsWhosePartsMayBeLostSaySo) {
     const QString end = c.table ? QStringLiteral("), so items of this folder may lack some of their %1.").arg(c.parts)
                                 : QString();
     for (const store::ItemIds* list : {&inbox, &trash, &entries}) {
+      // The check runs beside the lists: none waits for it, each is told what it found once read.
+      EXPECT_EQ(list->unchecked, QString());
+      const QString found = list->foundLater ? list->foundLater() : QString();
       const bool damaged = c.table && c.ofMessages == (list != &entries);
       if (!damaged) {
-        EXPECT_EQ(list->unchecked, QString());
+        EXPECT_EQ(found, QString());
         continue;
       }
-      EXPECT_TRUE(list->unchecked.startsWith(said) && list->unchecked.endsWith(end))
-          << list->unchecked.toStdString() << "\n" << said.toStdString();
+      EXPECT_TRUE(found.startsWith(said) && found.endsWith(end)) << found.toStdString() << "\n" << said.toStdString();
     }
+    EXPECT_FALSE(empty.foundLater) << "an empty list lacks nothing";
   }
 }
 
@@ -596,30 +695,89 @@ TEST(DamagedPostOffice, MessagesOfAMissingFolderAreShownInTheMailboxAndSaySo) {
                          "V/Second: ", "V/Sent Items: "}));
 }
 
+// The messages that name a missing folder are found through the index of that folder, not by
+// reading every message of the file: a page of another user's messages that cannot be read keeps
+// none of u's listings from showing them.
+TEST(DamagedPostOffice, MessagesOfAMissingFolderAreFoundWithoutReadingEveryMessage) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("po.db"));
+  {
+    PostOfficeBuilder builder(path, QStringLiteral("HOMELESS"));
+    const Id v = builder.AddUser({QStringLiteral("v"), QStringLiteral("V"), QStringLiteral("v@x"), QStringLiteral("p")});
+    const Id elsewhere = builder.AddFolder(builder.RootFolder(v), QStringLiteral("Elsewhere"), 0);
+    // A row a page: the table's first page holds only v's.
+    postoffice::MessageSpec large = Mail("v");
+    large.bodyPlain = QString(3000, u'v');
+    for (int i = 0; i < 20; ++i) builder.AddMessage(elsewhere, large);
+    const Id u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
+    const Id mailbox = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Mailbox"), folder_type::kMailbox);
+    builder.AddFolder(builder.RootFolder(u), QStringLiteral("Sent Items"), folder_type::kSentItems);
+    for (const char* subject : {"own", "lost", "kept"}) builder.AddMessage(mailbox, Mail(subject));
+    postoffice::MessageSpec sent = Mail("sent");
+    sent.boxType = box_type::kOutgoing;
+    builder.AddMessage(mailbox, sent);
+    builder.Commit();
+  }
+  postoffice::testing::EditStore(path, QStringLiteral("UPDATE messages SET folder = 999 WHERE subject IN ('lost', 'sent')"));
+  auto office = store::PostOffice::Open(path);
+  const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
+  const std::vector<store::RowId> folders = office->ChildFolders(office->RootFolder(u.id)->id);
+  ASSERT_EQ(folders.size(), 2u);
+  const QString shown = QStringLiteral("1 item of this mailbox names a folder that the post office file %1 does not "
+                                       "hold; it is shown in this folder.")
+                            .arg(path);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "sound" : "another user's page damaged");
+    if (round == 1) {
+      postoffice::testing::DamagePages(path, "messages", DamagedPages::FirstLeaf);
+      // A change of its own makes the open file be read anew, whenever the damage came.
+      postoffice::testing::EditStore(path, QStringLiteral("UPDATE meta SET value = value WHERE key = 'name'"));
+    }
+    const store::ItemIds mailbox = office->FolderMessages(*office->Folder(folders[0]));
+    EXPECT_EQ(Subjects(*office, mailbox), QStringList({"own", "kept", "lost"}));
+    EXPECT_EQ(mailbox.unchecked, shown);
+    const store::ItemIds sentItems = office->SentItemsMessages(*office->Folder(folders[1]));
+    EXPECT_EQ(Subjects(*office, sentItems), QStringList{"sent"});
+    EXPECT_EQ(sentItems.unchecked, shown);
+  }
+}
+
 // A folder whose row can be read only as far as its place in the tree (its name's pages damaged)
 // is shown where it sits, under a name that says so, with its items and sub-folders; its list says
-// why. The other folders read as before.
+// why. The other folders read as before, Sent Items with the mailbox's sent items.
 TEST(DamagedPostOffice, AFolderWhoseNameCannotBeReadIsShownWithItsItemsAndSaysWhy) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("po.db"));
   {
     PostOfficeBuilder builder(path, QStringLiteral("UNNAMED"));
     const Id u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
-    const Id damaged = builder.AddFolder(builder.RootFolder(u), QString(12000, u'n'), 0);
+    const Id damaged = builder.AddFolder(builder.RootFolder(u), QString(12000, u'n'), folder_type::kPersonal);
     builder.AddMessage(damaged, Mail("d0"));
     builder.AddMessage(damaged, Mail("d1"));
     builder.AddMessage(builder.AddFolder(damaged, QStringLiteral("Below"), 0), Mail("b0"));
     builder.AddMessage(builder.AddFolder(builder.RootFolder(u), QStringLiteral("Kept"), 0), Mail("k0"));
+    const Id mailbox = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Mailbox"), folder_type::kMailbox);
+    postoffice::MessageSpec out = Mail("out");
+    out.boxType = box_type::kOutgoing;
+    builder.AddMessage(mailbox, out);
+    builder.AddMessage(builder.AddFolder(builder.RootFolder(u), QStringLiteral("Sent Items"), folder_type::kSentItems),
+                       Mail("s0"));
     builder.Commit();
   }
   postoffice::testing::DamagePages(path, "folders", DamagedPages::Overflow);
   auto office = store::PostOffice::Open(path);
   const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
   const std::vector<store::RowId> folders = office->ChildFolders(office->RootFolder(u.id)->id);
-  ASSERT_EQ(folders.size(), 2u);
+  ASSERT_EQ(folders.size(), 4u);
   const QString name = QStringLiteral("Folder %1 (its name cannot be read)").arg(folders[0]);
   EXPECT_EQ(Tree(*office, QStringLiteral("u")),
-            QStringList({"U: ", "U/" + name + ": d0,d1 (unchecked)", "U/" + name + "/Below: b0", "U/Kept: k0"}));
+            QStringList({"U: ", "U/" + name + ": d0,d1 (unchecked)", "U/" + name + "/Below: b0", "U/Kept: k0",
+                         "U/Mailbox: out", "U/Sent Items: s0"}));
+  // Sent Items looks for the mailbox folders by their types: the one type that cannot be read is
+  // the unnamed folder's alone.
+  const store::ItemIds sentItems = office->SentItemsMessages(*office->Folder(folders[3]));
+  EXPECT_EQ(Subjects(*office, sentItems), QStringList({"out", "s0"}));
+  EXPECT_EQ(sentItems.unchecked, QString());
   EXPECT_EQ(office->FolderMessages(*office->Folder(folders[0])).unchecked,
             QStringLiteral("The name and type of this folder cannot be read; it is shown as \"%1\". The post office "
                            "file %2 cannot be read: it is damaged or not a post office (database disk image is "

@@ -5,7 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "platform/groupwise/store/database.h"
 #include "platform/groupwise/store/item_census.h"
@@ -78,6 +80,54 @@ TEST(Database, AWholeTableIsReadWhateverItsSize) {
   } catch (const StoreError& e) {
     EXPECT_TRUE(e.text().contains(QLatin1String("did not end within its bound"))) << e.text().toStdString();
     EXPECT_FALSE(e.passing());
+  }
+}
+
+// The bound grows with the pages that hold rows, not with the file's size: a sparse tail (which
+// SQLite's check passes) or pages set free raise no statement's bound.
+TEST(Database, ATailWithoutRowsRaisesNoBound) {
+  struct Case {
+    const char* label;
+    std::function<void(const QString&)> change;
+  };
+  const Case cases[] = {
+      {"as written", [](const QString&) {}},
+      {"a sparse tail of 1 GB",
+       [](const QString& path) {
+         QFile file(path);
+         ASSERT_TRUE(file.resize(file.size() + (int64_t{1} << 30)));
+       }},
+      {"20 MB of pages set free",
+       [](const QString& path) {
+         sqlite3* writer = nullptr;
+         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &writer), SQLITE_OK);
+         EXPECT_EQ(sqlite3_exec(writer,
+                                "CREATE TABLE filler(b BLOB); INSERT INTO filler VALUES (zeroblob(20000000)); "
+                                "DROP TABLE filler;",
+                                nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+         sqlite3_close(writer);
+       }},
+  };
+  QTemporaryDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const QString path = dir.filePath(QString::fromUtf8(c.label) + QStringLiteral(".db"));
+    {
+      Database create(path, Database::Mode::Create);
+      create.Execute(SchemaSql());
+    }
+    ASSERT_NO_FATAL_FAILURE(c.change(path));
+    // A million steps take some ten million of SQLite's instructions: far beyond a bound of 300,000
+    // for the file's few pages, far within one for a gigabyte.
+    Database db(path, Database::Mode::ReadOnly, WorkBound{300'000, WorkBound{}.perRow});
+    try {
+      db.Run("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 1000000) "
+             "SELECT count(*) FROM r");
+      ADD_FAILURE() << "the statement ran past the bound of the file's pages";
+    } catch (const StoreError& e) {
+      EXPECT_TRUE(e.text().contains(QLatin1String("did not end within its bound"))) << e.text().toStdString();
+    }
   }
 }
 

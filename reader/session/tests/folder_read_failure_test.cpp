@@ -283,8 +283,8 @@ TEST_F(DamagedPostOfficeFolders, ADamagedIndexHidesNoFolderAndNoItem) {
 }
 
 // A table SQLite cannot read whole leaves the indexes unchecked: a folder still lists and
-// transfers every item its index finds, and fails with why some may be missing; a folder whose
-// items lie where the damage is fails with SQLite's word.
+// transfers every item its index finds, and fails with why some may be missing; in a folder whose
+// items lie where the damage is, only those fail, counted with SQLite's word.
 TEST_F(DamagedPostOfficeFolders, ItemsThatCannotBeCheckedFailTheFolderWithWhy) {
   {
     PostOfficeBuilder builder(store_, QStringLiteral("LEAF"));
@@ -313,9 +313,84 @@ TEST_F(DamagedPostOfficeFolders, ItemsThatCannotBeCheckedFailTheFolderWithWhy) {
     EXPECT_EQ(second.errorText, QStringLiteral("The items of this folder could not be checked against the post office "
                                                "file, so some may be missing. ") + malformed);
     EXPECT_EQ(second.items, QStringList(20, QStringLiteral("second")));
+    // Only the item on the damaged page fails; the rest of the folder goes.
     const Walked first = walk(session, sink, Path({"Ann", "First"}));
     EXPECT_FALSE(first.read);
-    EXPECT_EQ(first.errorText, QStringLiteral("The items of this folder cannot be read. ") + malformed);
+    EXPECT_EQ(first.items, QStringList(19, QStringLiteral("first")));
+    EXPECT_TRUE(first.errorText.startsWith(QStringLiteral("1 of the 20 items of this folder cannot be read. ")))
+        << first.errorText.toStdString();
+    EXPECT_TRUE(first.errorText.endsWith(QStringLiteral("The items of this folder could not be checked against the "
+                                                        "post office file, so some may be missing. ") +
+                                         malformed))
+        << first.errorText.toStdString();
+  }
+}
+
+// A page of the messages table that lost some of its rows, which the folder's index still lists:
+// every item the table holds is listed and transferred, and the folder fails saying how many of
+// those it lists cannot be read.
+TEST_F(DamagedPostOfficeFolders, ItemsTheTableLostFailTheFolderSayingHowMany) {
+  {
+    PostOfficeBuilder builder(store_, QStringLiteral("LOSTROWS"));
+    const Id user = AddAnn(builder);
+    const Id alpha = builder.AddFolder(builder.RootFolder(user), QStringLiteral("Alpha"), 0);
+    // Some rows a page: the table's first page holds a few.
+    for (const QString& subject : Numbered("a", 120)) {
+      postoffice::MessageSpec message;
+      message.subject = subject;
+      message.bodyPlain = QString(500, u'a');
+      builder.AddMessage(alpha, message);
+    }
+    builder.Commit();
+  }
+  postoffice::testing::DropIndexEntries(store_, "messages");
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  for (const auto& [route, walk] : kRoutes) {
+    SCOPED_TRACE(route);
+    const Walked alpha = walk(session, sink, Path({"Ann", "Alpha"}));
+    EXPECT_FALSE(alpha.read);
+    const int lost = 120 - static_cast<int>(alpha.items.size());
+    EXPECT_GT(lost, 0);
+    // Each item the table holds, once.
+    QStringList unread = Numbered("a", 120);
+    for (const QString& item : alpha.items) EXPECT_TRUE(unread.removeOne(item)) << item.toStdString();
+    EXPECT_EQ(unread.size(), lost);
+    EXPECT_EQ(alpha.errorText, QStringLiteral("%1 of the 120 items this folder lists cannot be read: the post office "
+                                              "file %2 is damaged (its table has lost them).")
+                                   .arg(lost)
+                                   .arg(store_));
+  }
+}
+
+// Items whose recipients lie on a page of their table that lost some of its rows: SQLite's check
+// of the table runs beside the walk, and the folder, every item listed and transferred, fails
+// with what it found once its items have been read.
+TEST_F(DamagedPostOfficeFolders, ItemsThatMayLackRecipientsFailTheFolderOnceRead) {
+  {
+    PostOfficeBuilder builder(store_, QStringLiteral("PARTS"));
+    const Id user = AddAnn(builder);
+    const Id inbox = builder.AddFolder(builder.RootFolder(user), QStringLiteral("Inbox"), 0);
+    for (const QString& subject : Numbered("m", 40)) {
+      postoffice::MessageSpec message;
+      message.subject = subject;
+      for (int r = 0; r < 5; ++r)
+        message.recipients.push_back({subject + QStringLiteral(" reader %1").arg(r), QStringLiteral("r%1@x").arg(r)});
+      builder.AddMessage(inbox, message);
+    }
+    builder.Commit();
+  }
+  postoffice::testing::DropIndexEntries(store_, "recipients");
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  for (const auto& [route, walk] : kRoutes) {
+    SCOPED_TRACE(route);
+    const Walked inbox = walk(session, sink, Path({"Ann", "Inbox"}));
+    EXPECT_FALSE(inbox.read);
+    EXPECT_EQ(inbox.items, Numbered("m", 40));
+    EXPECT_TRUE(inbox.errorText.startsWith(
+        QStringLiteral("The post office file %1 is damaged: its table recipients fails SQLite's check (").arg(store_)))
+        << inbox.errorText.toStdString();
+    EXPECT_TRUE(inbox.errorText.endsWith(QStringLiteral("so items of this folder may lack some of their recipients.")))
+        << inbox.errorText.toStdString();
   }
 }
 
