@@ -118,7 +118,8 @@ TEST_F(BridgeOnPostOffice, AFolderWhoseItemsCannotBeReadFailsWithWellheadsWords)
   const QString file = postOffice_.folder() + QStringLiteral("/postoffice.db");
   postoffice::testing::DamagePages(file, "messages", postoffice::testing::DamagedPages::All);
   const QString path = "Alice Archer<<GWTAG>>Mailbox<<GWTAG>>Project Kelp";
-  const QString why = "The items of this folder cannot be read. The post office file " + file +
+  const QString why = "1 of the 1 items of this folder cannot be read. The items of this folder could not be checked "
+                      "against the post office file, so some may be missing. The post office file " + file +
                       " cannot be read: it is damaged or not a post office (database disk image is malformed).";
   QString errorText;
   ASSERT_TRUE(frame().bridge()->ListFolderItems(path, errorText, &frame().itemView().grid()));

@@ -42,8 +42,10 @@ QString UnreadItems::Text(int count) const {
   // A GroupWise without the member has checked nothing it could tell of.
   QString unchecked;
   if (!collection_.IsEmpty()) gw::Guarded([&] { unchecked = gw::GetText(collection_, member::kCollectionUnchecked); });
-  if (!unchecked.isEmpty()) text = text.isEmpty() ? unchecked : text + u' ' + unchecked;
-  return text;
+  if (unchecked.isEmpty()) return text;
+  // One reason given for both says it once, at the end.
+  if (!reason_.isEmpty() && unchecked.endsWith(reason_) && text.endsWith(u' ' + reason_)) text.chop(reason_.size() + 1);
+  return text.isEmpty() ? unchecked : text + u' ' + unchecked;
 }
 
 }  // namespace reader

@@ -860,6 +860,8 @@ TEST(LogLines, AnItemGroupWiseRefusesLeavesGroupWisesTextInTheLog) {
     ASSERT_TRUE(TurnOnLog(logFolder));
     Mailbox mailbox;
     MessageSpec parts = Mail(c.subject);
+    // Without a body of its own: the item cannot be built from its record instead.
+    parts.bodyPlain.clear();
     parts.rawMime = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
     for (int i = 0; i < 20000; ++i) parts.rawMime += "--b\r\n\r\nx\r\n";
     const QString id = mailbox.Add(parts);
