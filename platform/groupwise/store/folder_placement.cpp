@@ -53,8 +53,8 @@ class FolderRows {
   const FolderRow& row(RowId id) const { return rows_[order_.at(id)]; }
   size_t order(RowId id) const { return order_.at(id); }
 
-  // Why the folder is no sub-folder of the parent it names; nothing when it is one, or when it
-  // names no parent.
+  // Why the folder is no sub-folder of the parent it names, or of any when its parent cannot be
+  // read; nothing when it is one, or when it names no parent.
   std::optional<NoPlace> BrokenLink(const FolderRow& folder) const {
     if (!folder.parentRead) return NoPlace::UnreadParent;
     if (!folder.parent) return std::nullopt;
@@ -67,13 +67,13 @@ class FolderRows {
 
  private:
   // A row that cannot be read whole is read as far as it can be: a folder whose mailbox cannot be
-  // read has no tree to be placed in, and fails the file as before. Folders whose position cannot
-  // be read follow the others.
+  // read has no tree to be placed in, and fails the file. Folders whose position cannot be read
+  // follow the others.
   void ReadEach(Database& db) {
     std::vector<std::pair<std::optional<int64_t>, FolderRow>> read;
     for (const RowId id : Ids(db, "SELECT id FROM folders NOT INDEXED ORDER BY id")) {
       std::optional<std::pair<std::optional<int64_t>, FolderRow>> folder;
-      auto keep = [&](const char* sql, const std::function<void(const Row&)>& visit) {
+      auto tried = [&](const char* sql, const std::function<void(const Row&)>& visit) {
         try {
           db.Run(sql, {id}, visit);
           return true;
@@ -82,10 +82,10 @@ class FolderRows {
           return false;
         }
       };
-      if (!keep("SELECT id, user, parent, position FROM folders WHERE id = ?1", [&](const Row& row) {
+      if (!tried("SELECT id, user, parent, position FROM folders WHERE id = ?1", [&](const Row& row) {
             folder.emplace(row.Int(3), FolderRow{row.Int(0), row.Int(1), row.OptionalInt(2)});
           }) &&
-          !keep("SELECT id, user, parent FROM folders WHERE id = ?1", [&](const Row& row) {
+          !tried("SELECT id, user, parent FROM folders WHERE id = ?1", [&](const Row& row) {
             folder.emplace(std::nullopt, FolderRow{row.Int(0), row.Int(1), row.OptionalInt(2)});
           }))
         db.Run("SELECT id, user FROM folders WHERE id = ?1", {id}, [&](const Row& row) {

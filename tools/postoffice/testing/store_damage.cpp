@@ -170,7 +170,8 @@ int64_t RowId(const QString& path, const char* table, const char* row) {
   sqlite3* db = nullptr;
   std::optional<int64_t> found;
   if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    const QString sql = QStringLiteral("SELECT rowid FROM \"%1\" WHERE %2").arg(QString::fromUtf8(table), QString::fromUtf8(row));
+    const QString sql =
+        QStringLiteral("SELECT rowid FROM \"%1\" WHERE %2").arg(QString::fromUtf8(table), QString::fromUtf8(row));
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW)
@@ -195,7 +196,8 @@ std::optional<qsizetype> FindSerialType(const QByteArray& page, int64_t headerAt
     if (static_cast<int64_t>(ReadVarint(page, at)) != rowid) continue;
     // The longest value one byte of serial type can claim must run past the record.
     constexpr uint64_t kLongestOneByteText = 0x7F;
-    if (payload >= static_cast<uint64_t>(ValueSize(kLongestOneByteText))) Fail(QStringLiteral("the row's record is too long to damage so"));
+    if (payload >= static_cast<uint64_t>(ValueSize(kLongestOneByteText)))
+      Fail(QStringLiteral("the row's record is too long to damage so"));
     const qsizetype headerEnd = at + static_cast<qsizetype>(ReadVarint(page, at));
     for (int i = 0; at < headerEnd; ++i) {
       const qsizetype typeAt = at;
