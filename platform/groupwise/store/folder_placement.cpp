@@ -1,6 +1,7 @@
 #include "platform/groupwise/store/folder_placement.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "common/shown_value.h"
@@ -16,9 +17,10 @@ struct FolderRow {
   RowId id;
   RowId user;
   std::optional<RowId> parent;
+  bool parentRead = true;
 };
 
-enum class NoPlace { SecondTop, OwnParent, MissingParent, ForeignParent, Loop };
+enum class NoPlace { SecondTop, OwnParent, MissingParent, ForeignParent, Loop, UnreadParent };
 
 QString Why(NoPlace why) {
   switch (why) {
@@ -27,6 +29,7 @@ QString Why(NoPlace why) {
     case NoPlace::MissingParent: return QStringLiteral("its parent folder is missing");
     case NoPlace::ForeignParent: return QStringLiteral("its parent folder is in another mailbox");
     case NoPlace::Loop: return QStringLiteral("its parent folders form a loop");
+    case NoPlace::UnreadParent: return QStringLiteral("its parent folder cannot be read");
   }
   return {};
 }
@@ -35,8 +38,14 @@ QString Why(NoPlace why) {
 class FolderRows {
  public:
   explicit FolderRows(Database& db) {
-    db.Run("SELECT id, user, parent FROM folders NOT INDEXED ORDER BY position, id", {},
-           [&](const Row& row) { rows_.push_back({row.Int(0), row.Int(1), row.OptionalInt(2)}); });
+    try {
+      db.Run("SELECT id, user, parent FROM folders NOT INDEXED ORDER BY position, id", {},
+             [&](const Row& row) { rows_.push_back({row.Int(0), row.Int(1), row.OptionalInt(2)}); });
+    } catch (const StoreError& e) {
+      if (e.passing()) throw;
+      rows_.clear();
+      ReadEach(db);
+    }
     for (size_t i = 0; i < rows_.size(); ++i) order_.emplace(rows_[i].id, i);
   }
 
@@ -44,9 +53,10 @@ class FolderRows {
   const FolderRow& row(RowId id) const { return rows_[order_.at(id)]; }
   size_t order(RowId id) const { return order_.at(id); }
 
-  // Why the folder is no sub-folder of the parent it names; nothing when it is one, or when it
-  // names no parent.
+  // Why the folder is no sub-folder of the parent it names, or of any when its parent cannot be
+  // read; nothing when it is one, or when it names no parent.
   std::optional<NoPlace> BrokenLink(const FolderRow& folder) const {
+    if (!folder.parentRead) return NoPlace::UnreadParent;
     if (!folder.parent) return std::nullopt;
     if (*folder.parent == folder.id) return NoPlace::OwnParent;
     auto parent = order_.find(*folder.parent);
@@ -56,6 +66,46 @@ class FolderRows {
   }
 
  private:
+  // A row that cannot be read whole is read as far as it can be: a folder whose mailbox cannot be
+  // read has no tree to be placed in, and fails the file. Folders whose position cannot be read
+  // follow the others.
+  void ReadEach(Database& db) {
+    std::vector<std::pair<std::optional<int64_t>, FolderRow>> read;
+    for (const RowId id : Ids(db, "SELECT id FROM folders NOT INDEXED ORDER BY id")) {
+      std::optional<std::pair<std::optional<int64_t>, FolderRow>> folder;
+      auto tried = [&](const char* sql, const std::function<void(const Row&)>& visit) {
+        try {
+          db.Run(sql, {id}, visit);
+          return true;
+        } catch (const StoreError& e) {
+          if (e.passing()) throw;
+          return false;
+        }
+      };
+      if (!tried("SELECT id, user, parent, position FROM folders WHERE id = ?1", [&](const Row& row) {
+            folder.emplace(row.Int(3), FolderRow{row.Int(0), row.Int(1), row.OptionalInt(2)});
+          }) &&
+          !tried("SELECT id, user, parent FROM folders WHERE id = ?1", [&](const Row& row) {
+            folder.emplace(std::nullopt, FolderRow{row.Int(0), row.Int(1), row.OptionalInt(2)});
+          }))
+        db.Run("SELECT id, user FROM folders WHERE id = ?1", {id}, [&](const Row& row) {
+          folder.emplace(std::nullopt, FolderRow{row.Int(0), row.Int(1), std::nullopt, false});
+        });
+      if (folder) read.push_back(*folder);
+    }
+    std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) {
+      if (a.first.has_value() != b.first.has_value()) return a.first.has_value();
+      return a.first && *a.first < *b.first;
+    });
+    for (auto& [position, row] : read) rows_.push_back(row);
+  }
+
+  static std::vector<RowId> Ids(Database& db, const char* sql) {
+    std::vector<RowId> ids;
+    db.Run(sql, {}, [&](const Row& row) { ids.push_back(row.Int(0)); });
+    return ids;
+  }
+
   std::vector<FolderRow> rows_;
   std::unordered_map<RowId, size_t> order_;
 };
@@ -68,15 +118,19 @@ struct Anchor {
 
 }  // namespace
 
+QString UnreadNameOf(RowId folder) { return QStringLiteral("Folder %1 (its name cannot be read)").arg(folder); }
+
 FolderPlacement::FolderPlacement(Database& db, int64_t maxDepth) {
   const FolderRows folders(db);
   std::unordered_map<RowId, std::vector<RowId>>& children = children_;
   std::unordered_map<RowId, RowId>& tops = tops_;
   for (const FolderRow& folder : folders.rows()) {
     folders_.insert(folder.id);
+    byUser_[folder.user].push_back(folder.id);
+    if (folders.BrokenLink(folder)) continue;
     if (!folder.parent)
       tops.try_emplace(folder.user, folder.id);
-    else if (!folders.BrokenLink(folder))
+    else
       children[*folder.parent].push_back(folder.id);
   }
 
@@ -111,12 +165,12 @@ FolderPlacement::FolderPlacement(Database& db, int64_t maxDepth) {
       chain.push_back(id);
       onChain.insert(id);
       const FolderRow& folder = folders.row(id);
-      if (!folder.parent) {
-        anchors.push_back({id, NoPlace::SecondTop});
-        break;
-      }
       if (std::optional<NoPlace> why = folders.BrokenLink(folder)) {
         anchors.push_back({id, *why});
+        break;
+      }
+      if (!folder.parent) {
+        anchors.push_back({id, NoPlace::SecondTop});
         break;
       }
       id = *folder.parent;
@@ -128,7 +182,12 @@ FolderPlacement::FolderPlacement(Database& db, int64_t maxDepth) {
 
   auto nameOf = [&](RowId id) {
     QString name;
-    db.Run("SELECT name FROM folders WHERE id = ?1", {id}, [&](const Row& row) { name = row.Text(0); });
+    try {
+      db.Run("SELECT name FROM folders WHERE id = ?1", {id}, [&](const Row& row) { name = row.Text(0); });
+    } catch (const StoreError& e) {
+      if (e.passing()) throw;
+      return UnreadNameOf(id);
+    }
     return ShownValue(name);
   };
   std::unordered_map<RowId, qsizetype> unnoted;  // by user
@@ -202,6 +261,11 @@ std::vector<RowId> FolderPlacement::SubFolders(RowId folder) const {
   const std::vector<RowId>& placed = PlacedUnder(folder);
   folders.insert(folders.end(), placed.begin(), placed.end());
   return folders;
+}
+
+std::vector<RowId> FolderPlacement::FoldersOf(RowId user) const {
+  auto found = byUser_.find(user);
+  return found == byUser_.end() ? std::vector<RowId>() : found->second;
 }
 
 std::optional<RowId> FolderPlacement::TopOf(RowId user) const {

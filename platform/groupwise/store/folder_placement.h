@@ -1,7 +1,7 @@
 // Where each folder of a post office sits in its mailbox's tree. A folder whose parent is itself,
-// missing, in another mailbox or in a loop of parents, and a second top folder, have no place
-// in the tree: readers would leave them out with everything they hold. Such a folder is placed
-// under its mailbox's top folder instead, with what hangs below it, and noted.
+// missing, in another mailbox, in a loop of parents or cannot be read, and a second top folder,
+// have no place in the tree: readers would leave them out with everything they hold. Such a
+// folder is placed under its mailbox's top folder instead, with what hangs below it, and noted.
 #pragma once
 
 #include <QString>
@@ -17,6 +17,9 @@ namespace groupwise::store {
 
 class Database;
 
+// What a folder whose name cannot be read is shown as.
+QString UnreadNameOf(RowId folder);
+
 class FolderPlacement {
  public:
   // Reads every folder of the file from its table, not from the folders' index, which damage
@@ -27,6 +30,8 @@ class FolderPlacement {
   // The user's top folder: the first without a parent, or, in a mailbox without one, the first
   // folder placed.
   std::optional<RowId> TopOf(RowId user) const;
+  // The user's folders in the order of their positions, those whose position cannot be read last.
+  std::vector<RowId> FoldersOf(RowId user) const;
   // Whether the file holds the folder.
   bool Holds(RowId folder) const { return folders_.contains(folder); }
   // The sub-folders in the order of their positions, with the folders placed under a top folder
@@ -39,6 +44,7 @@ class FolderPlacement {
   const std::vector<RowId>& PlacedUnder(RowId topFolder) const;
 
   std::unordered_set<RowId> folders_;
+  std::unordered_map<RowId, std::vector<RowId>> byUser_;
   std::unordered_map<RowId, RowId> tops_;  // by user
   std::unordered_map<RowId, std::vector<RowId>> children_;  // by parent, without the placed folders
   std::unordered_set<RowId> placed_;

@@ -368,7 +368,7 @@ std::vector<RowId> PostOffice::FoldersOfType(RowId user, int32_t type) {
   // A folder's type lies after its name: a name whose pages cannot be read hides the type of that
   // folder alone, which is then of none (it is shown as a folder of the user's own).
   std::vector<RowId> folders;
-  for (const RowId id : Ids("SELECT id FROM folders NOT INDEXED WHERE user = ?1 ORDER BY position, id", {user})) {
+  for (const RowId id : Placement()->FoldersOf(user)) {
     try {
       db_.Run("SELECT 1 FROM folders WHERE id = ?1 AND type = ?2", {id, int64_t{type}},
               [&](const Row&) { folders.push_back(id); });
@@ -431,7 +431,7 @@ std::optional<FolderRecord> PostOffice::Folder(RowId id) {
     // The tree places a folder by the first columns of its row: where those can be read, the
     // folder is shown under a name of its own, with its items, and says why.
     db_.Run("SELECT id, user FROM folders WHERE id = ?1", {id}, [&](const Row& row) {
-      folder = FolderRecord{row.Int(0), row.Int(1), QStringLiteral("Folder %1 (its name cannot be read)").arg(id),
+      folder = FolderRecord{row.Int(0), row.Int(1), UnreadNameOf(id),
                             folder_type::kPersonal, std::nullopt, e.text()};
     });
     if (!folder) throw;

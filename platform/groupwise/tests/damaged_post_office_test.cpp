@@ -785,5 +785,46 @@ TEST(DamagedPostOffice, AFolderWhoseNameCannotBeReadIsShownWithItsItemsAndSaysWh
                 .arg(name, path));
 }
 
+// A folder whose row can be read only as far as its mailbox (its parent's value damaged) cannot be
+// placed where it sat: it is shown under the top folder with its items and sub-folders, under a
+// name that says its own cannot be read, and noted. The other folders read as before, Sent Items
+// with the mailbox's sent items, and so does the other mailbox.
+TEST(DamagedPostOffice, AFolderWhoseParentCannotBeReadIsShownUnderTheTopFolder) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("po.db"));
+  {
+    PostOfficeBuilder builder(path, QStringLiteral("UNPLACED"));
+    const Id u = builder.AddUser({QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@x"), QStringLiteral("p")});
+    builder.AddUser({QStringLiteral("v"), QStringLiteral("V"), QStringLiteral("v@x"), QStringLiteral("p")});
+    const Id lost = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Lost"), 0);
+    builder.AddMessage(lost, Mail("lost"));
+    builder.AddMessage(builder.AddFolder(lost, QStringLiteral("Below"), 0), Mail("below"));
+    const Id mailbox = builder.AddFolder(builder.RootFolder(u), QStringLiteral("Mailbox"), folder_type::kMailbox);
+    postoffice::MessageSpec out = Mail("out");
+    out.boxType = box_type::kOutgoing;
+    builder.AddMessage(mailbox, out);
+    builder.AddMessage(builder.AddFolder(builder.RootFolder(u), QStringLiteral("Sent Items"), folder_type::kSentItems),
+                       Mail("sent"));
+    builder.Commit();
+  }
+  constexpr int kParentColumn = 2;
+  postoffice::testing::DamageRowValue(path, {"folders", "name = 'Lost'", kParentColumn});
+  auto office = store::PostOffice::Open(path);
+  const store::UserRecord u = *office->FindUser(QStringLiteral("u"));
+  const std::vector<store::RowId> folders = office->ChildFolders(office->RootFolder(u.id)->id);
+  ASSERT_EQ(folders.size(), 3u);
+  const QString name = QStringLiteral("Folder %1 (its name cannot be read)").arg(folders[2]);
+  EXPECT_EQ(Tree(*office, QStringLiteral("u")), QStringList({"U: ", "U/Mailbox: out", "U/Sent Items: sent",
+                                                             "U/" + name + ": lost (unchecked)",
+                                                             "U/" + name + "/Below: below"}));
+  EXPECT_EQ(office->DamageNotes(u.id),
+            QStringList{QStringLiteral("The folder \"%1\" had no place in the folder tree (its parent folder cannot be "
+                                       "read); it is shown under \"U\".")
+                            .arg(name)});
+  EXPECT_EQ(Subjects(*office, office->SentItemsMessages(*office->Folder(folders[1]))), QStringList({"out", "sent"}));
+  EXPECT_EQ(Tree(*office, QStringLiteral("v")), QStringList{"V: "});
+  EXPECT_TRUE(office->DamageNotes(office->FindUser(QStringLiteral("v"))->id).isEmpty());
+}
+
 }  // namespace
 }  // namespace groupwise

@@ -165,6 +165,53 @@ std::pair<int64_t, int64_t> RowAndValue(const QString& path, const char* index, 
   return *found;
 }
 
+// The rowid of the table's row that the condition selects.
+int64_t RowId(const QString& path, const char* table, const char* row) {
+  sqlite3* db = nullptr;
+  std::optional<int64_t> found;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    const QString sql =
+        QStringLiteral("SELECT rowid FROM \"%1\" WHERE %2").arg(QString::fromUtf8(table), QString::fromUtf8(row));
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+      found = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  if (!found) Fail(QStringLiteral("no row of %1 where %2").arg(QString::fromUtf8(table), QString::fromUtf8(row)));
+  return *found;
+}
+
+// Where the serial type of the column lies in the row's record, on a leaf page of a table whose
+// page header starts at headerAt; nothing when the page holds no such row.
+std::optional<qsizetype> FindSerialType(const QByteArray& page, int64_t headerAt, int64_t rowid, int column) {
+  constexpr uint8_t kLeafTablePage = 0x0D;
+  if (static_cast<uint8_t>(page[static_cast<qsizetype>(headerAt)]) != kLeafTablePage)
+    Fail(QStringLiteral("a leaf page of the table is of another kind"));
+  const qsizetype cells = qFromBigEndian<quint16>(page.constData() + headerAt + 3);
+  for (qsizetype cell = 0; cell < cells; ++cell) {
+    qsizetype at = qFromBigEndian<quint16>(page.constData() + headerAt + 8 + 2 * cell);
+    const uint64_t payload = ReadVarint(page, at);
+    if (static_cast<int64_t>(ReadVarint(page, at)) != rowid) continue;
+    // The longest value one byte of serial type can claim must run past the record.
+    constexpr uint64_t kLongestOneByteText = 0x7F;
+    if (payload >= static_cast<uint64_t>(ValueSize(kLongestOneByteText)))
+      Fail(QStringLiteral("the row's record is too long to damage so"));
+    const qsizetype headerEnd = at + static_cast<qsizetype>(ReadVarint(page, at));
+    for (int i = 0; at < headerEnd; ++i) {
+      const qsizetype typeAt = at;
+      ReadVarint(page, at);
+      if (i == column) {
+        if (at - typeAt != 1) Fail(QStringLiteral("the column's serial type takes more than one byte"));
+        return typeAt;
+      }
+    }
+    Fail(QStringLiteral("the table has no column %1").arg(column));
+  }
+  return std::nullopt;
+}
+
 void OpenForWriting(QFile& file) {
   if (!file.open(QIODevice::ReadWrite)) Fail(QStringLiteral("cannot write ") + file.fileName());
 }
@@ -229,6 +276,25 @@ void ChangeIndexKey(const QString& path, const IndexKeyChange& change) {
     return;
   }
   Fail(QStringLiteral("the index %1 holds no entry for the row %2").arg(QString::fromUtf8(index)).arg(rowid));
+}
+
+void DamageRowValue(const QString& path, const RowValueDamage& damage) {
+  const int64_t rowid = RowId(path, damage.table, damage.row);
+  int64_t pageSize = 0;
+  std::vector<Page> pages = PagesOf(path, damage.table, "leaf", pageSize);
+  QFile file(path);
+  OpenForWriting(file);
+  for (const Page& page : pages) {
+    if (!file.seek((page.number - 1) * pageSize)) Fail(QStringLiteral("cannot read ") + path);
+    const QByteArray bytes = file.read(pageSize);
+    const std::optional<qsizetype> found =
+        FindSerialType(bytes, HeaderOffset(page, pageSize) - (page.number - 1) * pageSize, rowid, damage.column);
+    if (!found) continue;
+    Write(file, (page.number - 1) * pageSize + *found, QByteArray(1, '\x7f'));
+    MoveChangeCounter(file);
+    return;
+  }
+  Fail(QStringLiteral("the table %1 holds no row %2").arg(QString::fromUtf8(damage.table)).arg(rowid));
 }
 
 void DropIndexEntries(const QString& path, const char* index) {

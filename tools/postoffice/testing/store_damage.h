@@ -21,6 +21,17 @@ void EditStore(const QString& path, const QString& sql);
 // Raises std::runtime_error when the file holds no such table or index.
 void DamagePages(const QString& path, const char* tableOrIndex, DamagedPages which);
 
+// The serial type of one value in the record of a table's row says the value runs past the
+// record's end, as one damaged byte would make it: that value and those after it cannot be read,
+// those before it can. column counts the table's columns from 0 (a rowid alias among them);
+// raises std::runtime_error when no row is found or its record is too long to damage so.
+struct RowValueDamage {
+  const char* table;
+  const char* row;  // an SQL condition that selects the row
+  int column;
+};
+void DamageRowValue(const QString& path, const RowValueDamage& damage);
+
 // One page of the index (or of a table without rowids, which SQLite keeps as one) holds fewer
 // entries than it did: readers that go by it miss rows without an error, and SQLite's quick check
 // finds the damage.
