@@ -25,6 +25,14 @@ int64_t WithSlack(int64_t bound) {
                                                                       : kEstimateSlack * bound;
 }
 
+// The parts a sound message may seem to hold: its bound on all its parts with the slack of one
+// message's, so that attached messages cannot multiply what the parser may make unseen.
+int64_t EstimatedParts(const MimeBounds& bounds) {
+  const int64_t slack = WithSlack(std::min(bounds.parts, bounds.messageParts));
+  const int64_t most = std::numeric_limits<int64_t>::max() - 1;
+  return bounds.parts > most - slack ? most : bounds.parts + slack;
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLinearSpace(char c) { return IsBlank(c) || c == '\r' || c == '\n'; }
 
@@ -47,7 +55,7 @@ struct TextHash {
 class ParseGuard {
  public:
   ParseGuard(std::string_view data, const MimeBounds& bounds) : data_(data), bounds_(bounds), estimateBounds_(bounds) {
-    estimateBounds_.parts = WithSlack(bounds.parts) + 1;
+    estimateBounds_.parts = EstimatedParts(bounds);
     estimateBounds_.delimiterChecks = WithSlack(bounds.delimiterChecks);
     estimateBounds_.addresses = WithSlack(bounds.addresses);
     estimateBounds_.addressSteps = WithSlack(bounds.addressSteps);
