@@ -25,6 +25,14 @@ int64_t WithSlack(int64_t bound) {
                                                                       : kEstimateSlack * bound;
 }
 
+// The parts a sound message may seem to hold: its bound on all its parts with the slack of one
+// message's, so that attached messages cannot multiply what the parser may make unseen.
+int64_t EstimatedParts(const MimeBounds& bounds) {
+  const int64_t slack = WithSlack(std::min(bounds.parts, bounds.messageParts));
+  const int64_t most = std::numeric_limits<int64_t>::max() - 1;
+  return bounds.parts > most - slack ? most : bounds.parts + slack;
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLinearSpace(char c) { return IsBlank(c) || c == '\r' || c == '\n'; }
 
@@ -47,7 +55,7 @@ struct TextHash {
 class ParseGuard {
  public:
   ParseGuard(std::string_view data, const MimeBounds& bounds) : data_(data), bounds_(bounds), estimateBounds_(bounds) {
-    estimateBounds_.parts = WithSlack(bounds.parts) + 1;
+    estimateBounds_.parts = EstimatedParts(bounds);
     estimateBounds_.delimiterChecks = WithSlack(bounds.delimiterChecks);
     estimateBounds_.addresses = WithSlack(bounds.addresses);
     estimateBounds_.addressSteps = WithSlack(bounds.addressSteps);
@@ -279,8 +287,9 @@ void NoteField(GMimeParser*, const char* name, const char* value, gint64 offset,
   static_cast<ParseGuard*>(guard)->NoteField(name, value ? value : "", offset);
 }
 
-// Parts, fields and addresses of the object and every object below it, as the parser made them.
-void CountMade(GMimeObject* object, MimeCost& made);
+// Parts, fields and addresses of the object and every object below it, as the parser made them;
+// messageParts counts the parts of the message the object is in.
+void CountMade(GMimeObject* object, MimeCost& made, int64_t& messageParts);
 
 void CountAddressObjects(InternetAddressList* list, MimeCost& made) {
   for (int i = 0; list && i < internet_address_list_length(list); ++i) {
@@ -291,22 +300,24 @@ void CountAddressObjects(InternetAddressList* list, MimeCost& made) {
   }
 }
 
-void CountMade(GMimeObject* object, MimeCost& made) {
+void CountMade(GMimeObject* object, MimeCost& made, int64_t& messageParts) {
   if (!object) return;
   made.headerFields += g_mime_header_list_get_count(g_mime_object_get_header_list(object));
   if (GMIME_IS_MESSAGE(object)) {
     for (GMimeAddressType type : {GMIME_ADDRESS_TYPE_SENDER, GMIME_ADDRESS_TYPE_FROM, GMIME_ADDRESS_TYPE_REPLY_TO,
                                   GMIME_ADDRESS_TYPE_TO, GMIME_ADDRESS_TYPE_CC, GMIME_ADDRESS_TYPE_BCC})
       CountAddressObjects(g_mime_message_get_addresses(GMIME_MESSAGE(object), type), made);
-    CountMade(g_mime_message_get_mime_part(GMIME_MESSAGE(object)), made);
+    int64_t ownParts = 0;
+    CountMade(g_mime_message_get_mime_part(GMIME_MESSAGE(object)), made, ownParts);
     return;
   }
   ++made.parts;
+  made.mostMessageParts = std::max(made.mostMessageParts, ++messageParts);
   if (GMIME_IS_MULTIPART(object)) {
     for (int i = 0; i < g_mime_multipart_get_count(GMIME_MULTIPART(object)); ++i)
-      CountMade(g_mime_multipart_get_part(GMIME_MULTIPART(object), i), made);
+      CountMade(g_mime_multipart_get_part(GMIME_MULTIPART(object), i), made, messageParts);
   } else if (GMIME_IS_MESSAGE_PART(object)) {
-    CountMade(GMIME_OBJECT(g_mime_message_part_get_message(GMIME_MESSAGE_PART(object))), made);
+    CountMade(GMIME_OBJECT(g_mime_message_part_get_message(GMIME_MESSAGE_PART(object))), made, messageParts);
   }
 }
 
@@ -337,10 +348,12 @@ BoundedMessage ParseWithinBounds(GMimeStream* source, std::string_view data, con
   }
   // What the parser made, against the bounds themselves.
   MimeCost made = guard.Cost();
-  made.parts = made.headerFields = made.addresses = 0;
-  CountMade(GMIME_OBJECT(result.message.get()), made);
+  made.parts = made.mostMessageParts = made.headerFields = made.addresses = 0;
+  int64_t topParts = 0;
+  CountMade(GMIME_OBJECT(result.message.get()), made, topParts);
   MimeBounds exact = guard.EstimateBounds();
   exact.parts = bounds.parts;
+  exact.messageParts = bounds.messageParts;
   exact.headerFields = bounds.headerFields;
   exact.addresses = bounds.addresses;
   result.excess = CostBeyondBounds(made, exact);

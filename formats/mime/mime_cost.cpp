@@ -389,7 +389,7 @@ class CostCounter {
   Stop CountPart(const Headers& headers, bool inDigest, int depth) {
     const PartType type = types_.Of(headers.contentType, inDigest);
     if (type.kind == PartType::kMultipart) return CountMultipart(type, depth);
-    ++cost_.parts;
+    CountOnePart();
     if (Beyond()) return Stop::kEnd;
     if (type.kind == PartType::kMessage && depth < kParserMaxDepth && !EncodedAsText(headers))
       return CountEmbeddedMessage(depth + 1);
@@ -406,7 +406,7 @@ class CostCounter {
   }
 
   Stop CountMultipart(const PartType& type, int depth) {
-    ++cost_.parts;
+    CountOnePart();
     if (Beyond()) return Stop::kEnd;
     // Without a boundary, everything up to a delimiter around it is its prologue.
     if (!type.boundary || depth >= kParserMaxDepth) return ScanContent();
@@ -446,7 +446,17 @@ class CostCounter {
     }
     Headers headers;
     if (!ReadHeaders(HeaderBlock::kMessage, headers)) return Stop::kEnd;
-    return CountPart(headers, false, depth + 1);
+    // The attached message's body and what lies below it are its own parts.
+    const int64_t outerParts = messageParts_;
+    messageParts_ = 0;
+    const Stop stop = CountPart(headers, false, depth + 1);
+    messageParts_ = outerParts;
+    return stop;
+  }
+
+  void CountOnePart() {
+    ++cost_.parts;
+    cost_.mostMessageParts = std::max(cost_.mostMessageParts, ++messageParts_);
   }
 
   // Content ends at the first delimiter line of a multipart the scan is in, or with the data.
@@ -479,6 +489,7 @@ class CostCounter {
   size_t pos_ = 0;
   MimeBounds bounds_;
   MimeCost cost_;
+  int64_t messageParts_ = 0;  // of the message the scan is in
   Delimiters delimiters_;
   ContentTypes types_;
 };
@@ -498,7 +509,10 @@ MimeCost MeasureMime(std::string_view data, const MimeBounds& bounds) {
 }
 
 std::string CostBeyondBounds(const MimeCost& cost, const MimeBounds& bounds) {
-  if (cost.parts > bounds.parts) return "holds more than " + std::to_string(bounds.parts) + " MIME parts";
+  if (cost.mostMessageParts > bounds.messageParts)
+    return "holds more than " + std::to_string(bounds.messageParts) + " MIME parts";
+  if (cost.parts > bounds.parts)
+    return "holds with its attached messages more than " + std::to_string(bounds.parts) + " MIME parts";
   if (cost.headerFields > bounds.headerFields)
     return "holds more than " + std::to_string(bounds.headerFields) + " header fields";
   if (cost.addresses > bounds.addresses)
@@ -520,11 +534,11 @@ std::string CostBeyondBounds(const MimeCost& cost, const MimeBounds& bounds) {
 
 MimeBounds PartsOnly(int64_t partLimit) {
   constexpr int64_t kUnbounded = std::numeric_limits<int64_t>::max() - 1;
-  return {partLimit, kUnbounded, kUnbounded, kUnbounded, kUnbounded, kUnbounded};
+  return {partLimit, kUnbounded, kUnbounded, kUnbounded, kUnbounded, kUnbounded, kUnbounded};
 }
 
 bool IsBeyond(const MimeCost& cost, const MimeBounds& bounds) {
-  return cost.parts > bounds.parts || cost.headerFields > bounds.headerFields || cost.addresses > bounds.addresses ||
+  return cost.parts > bounds.parts || cost.mostMessageParts > bounds.messageParts || cost.headerFields > bounds.headerFields || cost.addresses > bounds.addresses ||
          cost.delimiterChecks > bounds.delimiterChecks || cost.addressSteps > bounds.addressSteps ||
          cost.deepestAddressGroup > kMaxAddressGroupNesting || cost.longestShortText > bounds.shortTextBytes;
 }

@@ -13,12 +13,18 @@
 
 namespace mime {
 
-// A message of more parts than this is refused before it is parsed: each part becomes an object
-// of the parser and an attachment of the model, and a hostile message of a few megabytes can
-// hold hundreds of thousands.
+// A message of more parts of its own than this is refused before it is parsed: each part becomes
+// an object of the parser and an attachment of the model, and a hostile message of a few megabytes
+// can hold hundreds of thousands. An attached message is one part of the message it is attached
+// to and has its own parts under a bound of its own: a mail of thousands of attached messages,
+// each with a plain and an HTML body, holds four parts for each.
 constexpr int64_t kMaxMimeParts = 10000;
 
-// Far more than the fields of the most parts a message may have, each with its own few.
+// The parts of a message with every message attached to it, at any depth: ten messages' worth,
+// so that attached messages within their own bounds cannot multiply the parser's work.
+constexpr int64_t kMaxMimePartsInAll = 100000;
+
+// Far more than the fields of the most parts one message may have, each with its own few.
 constexpr int64_t kMaxMimeHeaderFields = 100000;
 
 // Addresses of all the address fields of a message and of the messages attached to it.
@@ -52,6 +58,9 @@ struct MimeCost {
   // multipart and the multipart itself, and for a message/rfc822 part the part and the body of
   // the message inside. 0 when the parser finds no message in the data.
   int64_t parts = 0;
+  // The most parts one message holds of its own: the parts of its body, an attached message
+  // counted as one, whose body and what lies below it are the attached message's own.
+  int64_t mostMessageParts = 0;
   // The fields of every header block.
   int64_t headerFields = 0;
   // The addresses the parser makes of the address fields of the messages (mailboxes and groups),
@@ -73,7 +82,8 @@ struct MimeCost {
 
 // What a reading may cost at most; the comparisons grow with the data's size.
 struct MimeBounds {
-  int64_t parts = kMaxMimeParts;
+  int64_t parts = kMaxMimePartsInAll;
+  int64_t messageParts = kMaxMimeParts;
   int64_t headerFields = kMaxMimeHeaderFields;
   int64_t addresses = kMaxMimeAddresses;
   int64_t delimiterChecks = 0;
@@ -112,7 +122,7 @@ DeclaredPart ReadContentType(std::string_view value);
 // The parts alone, counted up to the first beyond limit.
 int64_t CountMimeParts(std::string_view data, int64_t limit);
 
-// No bound but on the parts.
+// No bound but on all the parts together.
 MimeBounds PartsOnly(int64_t partLimit);
 
 }  // namespace mime

@@ -14,7 +14,7 @@ namespace groupwise {
 // nesting depth alone does not bound the work: one rendering reads at most this many parts
 // (messages and files; recipients are none) and bytes of content.
 struct RenderLimits {
-  int64_t parts = mime::kMaxMimeParts;  // what our own import reads back
+  int64_t parts = mime::kMaxMimePartsInAll;  // what our own import reads back
   int64_t bytes = store::kMaxContentBytes;
 };
 

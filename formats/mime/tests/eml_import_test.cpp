@@ -142,6 +142,61 @@ TEST(EmlImport, MessagesOfMorePartsThanTheLimitAreRefused) {
             static_cast<size_t>(kMaxMimeParts - 1));
 }
 
+// Each attached message is a message of its own, its parts under their own bound: thousands of
+// attached messages of a plain and an HTML body each are read whole, while one message of more
+// parts of its own, or all of them together beyond ten messages' worth, is refused.
+TEST(EmlImport, AttachedMessagesHaveTheirPartsBoundedEachOnItsOwn) {
+  auto attached = [](int messages, int ownParts) {
+    std::string inner = "Subject: Inner\r\nContent-Type: multipart/mixed; boundary=\"=_i\"\r\n\r\n";
+    for (int i = 0; i < ownParts - 1; ++i) inner += "--=_i\r\n\r\nx\r\n";
+    inner += "--=_i--\r\n";
+    std::string text = "Subject: Attached\r\nContent-Type: multipart/mixed; boundary=\"=_o\"\r\n\r\n"
+                       "--=_o\r\nContent-Type: text/plain\r\n\r\nouter\r\n";
+    for (int i = 0; i < messages; ++i) text += "--=_o\r\nContent-Type: message/rfc822\r\n\r\n" + inner;
+    return text + "--=_o--\r\n";
+  };
+  auto htmlMessages = [](int messages) {
+    const std::string inner =
+        "Subject: Inner\r\nContent-Type: multipart/alternative; boundary=\"=_a\"\r\n\r\n"
+        "--=_a\r\nContent-Type: text/plain\r\n\r\ninner\r\n"
+        "--=_a\r\nContent-Type: text/html\r\n\r\n<p>inner</p>\r\n--=_a--\r\n";
+    std::string text = "Subject: Attached\r\nContent-Type: multipart/mixed; boundary=\"=_o\"\r\n\r\n"
+                       "--=_o\r\nContent-Type: text/plain\r\n\r\nouter\r\n";
+    for (int i = 0; i < messages; ++i) text += "--=_o\r\nContent-Type: message/rfc822\r\n\r\n" + inner;
+    return text + "--=_o--\r\n";
+  };
+  const struct {
+    const char* name;
+    std::string message;
+    const char* refusal;  // empty when read
+  } cases[] = {
+      {"2,500 attached messages of a plain and an HTML body, 10,002 parts", htmlMessages(2500), ""},
+      {"one attached message of 10,001 parts of its own", attached(1, 10001), "holds more than 10000 MIME parts"},
+      {"12 attached messages of 9,000 parts each", attached(12, 9000),
+       "holds with its attached messages more than 100000 MIME parts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string refusal;
+    mapi::Message read;
+    try {
+      read = ReadEml(reinterpret_cast<const uint8_t*>(c.message.data()), c.message.size());
+    } catch (const MimeError& e) {
+      refusal = e.what();
+    }
+    if (*c.refusal) {
+      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+      continue;
+    }
+    ASSERT_EQ(refusal, "");
+    ASSERT_EQ(read.attachments.size(), 2500u);
+    for (const mapi::Attachment& attachment : read.attachments) {
+      ASSERT_TRUE(attachment.embedded);
+      EXPECT_NE(BytesOf(attachment.embedded->props, id::kHtml).find("<p>inner</p>"), std::string::npos);
+    }
+  }
+}
+
 // Keywords fields as other mail programs write them: the commas that separate names are those
 // outside quoted strings and encoded words.
 TEST(EmlImport, KeywordsOfOtherWritersGiveTheirNamesWhole) {

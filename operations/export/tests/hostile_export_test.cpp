@@ -4,8 +4,11 @@
 // whose name is too long is exported under its cut name, and a folder whose path no request can
 // hold fails with why. Neither process swells: their peaks while the address book is listed and
 // the export runs stay within generous bounds.
+#include <algorithm>
+
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "app/frame/command_ids.h"
@@ -273,8 +276,8 @@ TEST_F(HostileExport, HostileItemsFailAtOnceWithTheirReasonAndEverythingElseIsEx
   EXPECT_EQ(pff.lacking, QStringList()) << pff.skipped;
 }
 
-// Mail as large as it really comes, beside a message whose MIME form is beyond what our import
-// reads: every recipient reaches the PST, and the message beyond fails with why, not counted done.
+// Mail as large as it really comes, beside a message whose own MIME copy is beyond what our import
+// reads: every recipient and every attached message reaches the PST.
 constexpr int kSound = 1200;
 constexpr int kInner = 900000;
 
@@ -304,7 +307,7 @@ QString SoundContent() {
                   " || 'To: ' || (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                   "SELECT group_concat('\"Baker' || i || ', Ann\" <a' || i || '@x.org>', ', ') FROM n) || " +
                   kCrLf + " || " + kCrLf + " || 'body'");
-  // 2,500 attached messages with an HTML body: 10,002 parts written.
+  // 2,500 attached messages with an HTML body: 10,002 parts written, four of each its own.
   sql += Mail(kSound, 4, QStringLiteral("'Attached'"));
   sql += QStringLiteral(
              "INSERT INTO messages(id, user, folder, in_trash, position, item_id, class_name, box_type, subject, "
@@ -336,32 +339,30 @@ class SoundMailExport : public frame_testing::FrameEndToEnd {
   }
 };
 
-TEST_F(SoundMailExport, ThousandsOfRecipientsReachThePstAndAFormBeyondTheImportFailsWithWhy) {
-  QString log;
-  atResult_ = [&] {
-    QFile file(ShownSheet<CExportSheet>()->StatusPage()->LogPath());
-    if (file.open(QIODevice::ReadOnly)) log = QString::fromUtf8(file.readAll());
-  };
+TEST_F(SoundMailExport, ThousandsOfRecipientsAndOfAttachedMessagesReachThePst) {
   RunWizard<CExportSheet>(cmd::kExportToPst, [&](CExportSheet& sheet) {
     export_testing::ExportMailboxIntoNewFiles(sheet, dir_.filePath("out"));
   });
-  EXPECT_TRUE(grid_.contains("Mailbox\\Sound|Mailbox\\Sound|6|5|0|1|Completed")) << grid_.join('\n').toStdString();
-  EXPECT_TRUE(log.contains(QStringLiteral("The message \"Attached\" cannot be written as a MIME file: written as MIME it "
-                                          "holds more than 10000 MIME parts.")))
-      << log.left(4000).toStdString();
-  EXPECT_NE(dialogs_.messageTexts().last(), "Process completed successfully.");
+  EXPECT_TRUE(grid_.contains("Mailbox\\Sound|Mailbox\\Sound|6|6|0|0|Completed")) << grid_.join('\n').toStdString();
 
   const QString file = dir_.filePath("out/Alice Archer.pst");
   EXPECT_EQ(ItemsByFolder<QString>(file, Title).value("Sound"),
-            (QStringList{"Named", "Recipients", "Surnames", "After S", "Copied"}));
+            (QStringList{"Named", "Recipients", "Surnames", "Attached", "After S", "Copied"}));
   const QMap<QString, QList<qsizetype>> recipients = ItemsByFolder<qsizetype>(
       file, [](const mapi::Message& message) { return static_cast<qsizetype>(message.recipients.size()); });
-  EXPECT_EQ(recipients.value("Sound"), (QList<qsizetype>{9000, 10001, 20000, 0, 0}));
+  EXPECT_EQ(recipients.value("Sound"), (QList<qsizetype>{9000, 10001, 20000, 0, 0, 0}));
+  const QMap<QString, QList<qsizetype>> attached = ItemsByFolder<qsizetype>(file, [](const mapi::Message& message) {
+    return std::count_if(message.attachments.begin(), message.attachments.end(), [](const mapi::Attachment& a) {
+      return a.embedded && a.embedded->props.GetString(mapi::id::kSubject) == u"Inner" &&
+             a.embedded->props.GetString(mapi::id::kBody).starts_with(u"inner");
+    });
+  });
+  EXPECT_EQ(attached.value("Sound"), (QList<qsizetype>{0, 0, 0, 2500, 0, 0}));
   // The copy beyond the bounds gave way to the record's own body.
   const QMap<QString, QList<QString>> bodies = ItemsByFolder<QString>(file, [](const mapi::Message& message) {
     return QString::fromStdU16String(message.props.GetString(mapi::id::kBody)).trimmed();
   });
-  EXPECT_EQ(bodies.value("Sound").value(4), QStringLiteral("its own body"));
+  EXPECT_EQ(bodies.value("Sound").value(5), QStringLiteral("its own body"));
   // pffexport finds each recipient too.
   const frame_testing::PffexportFinding pff =
       FindWithPffexport(file, dir_.filePath("pff"), {"Sound: Named", "Sound: Recipients", "Sound: Surnames"});
@@ -375,6 +376,18 @@ TEST_F(SoundMailExport, ThousandsOfRecipientsReachThePstAndAFormBeyondTheImportF
       named += QString::fromUtf8(recipientsFile.readAll()).count(QStringLiteral("Baker, Ann; Sales: East, "));
   }
   EXPECT_EQ(named, 9000);
+  // And every attached message, a folder of its own below the attachment it is.
+  const QRegularExpression attachedMessage(QStringLiteral("/Sound/.*/Attachments/Attachment[0-9]{5}/Message[0-9]{5}$"));
+  qsizetype inner = 0;
+  for (QDirIterator it(dir_.filePath("pff.export"), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+       it.hasNext();) {
+    const QString folder = it.next();
+    QFile headers(folder + QStringLiteral("/OutlookHeaders.txt"));
+    if (attachedMessage.match(folder).hasMatch() && headers.open(QIODevice::ReadOnly) &&
+        QString::fromUtf8(headers.readAll()).contains(QStringLiteral("Inner")))
+      ++inner;
+  }
+  EXPECT_EQ(inner, 2500);
 }
 
 }  // namespace

@@ -31,6 +31,14 @@ MessageSpec LongestTexts() {
   return message;
 }
 
+MessageSpec Files(int count) {
+  MessageSpec message;
+  message.subject = QStringLiteral("Files");
+  for (int i = 0; i < count; ++i)
+    message.attachments.push_back({QStringLiteral("f%1.txt").arg(i), "x", QStringLiteral("text/plain"), {}, nullptr});
+  return message;
+}
+
 TEST(WrittenMime, IsReadByTheImportOrRefusedWithWhyAndNoFile) {
   const struct {
     const char* label;
@@ -38,10 +46,15 @@ TEST(WrittenMime, IsReadByTheImportOrRefusedWithWhyAndNoFile) {
     const char* refusal;  // the end of the text raised; empty: written and read back
     std::function<void(const mapi::Message&)> check;
   } cases[] = {
-      {"2,500 attached HTML messages, 10,002 parts written", AttachedHtmlMessages(2500),
+      // Each attached message holds its own parts.
+      {"2,500 attached HTML messages, 10,002 parts written", AttachedHtmlMessages(2500), "",
+       [](const mapi::Message& read) {
+         ASSERT_EQ(read.attachments.size(), 2500u);
+         ASSERT_TRUE(read.attachments.back().embedded);
+         EXPECT_EQ(read.attachments.back().embedded->props.GetString(mapi::id::kSubject), u"Inner");
+       }},
+      {"10,001 files", Files(10001),
        "cannot be written as a MIME file: written as MIME it holds more than 10000 MIME parts.", {}},
-      {"2,000 attached HTML messages", AttachedHtmlMessages(2000), "",
-       [](const mapi::Message& read) { EXPECT_EQ(read.attachments.size(), 2000u); }},
       // More than the parts a message may have.
       {"10,001 recipients", Addressed(10001, [](int i) { return QStringLiteral("Baker, Ann %1").arg(i); }), "",
        [](const mapi::Message& read) {
