@@ -51,6 +51,12 @@ FolderRun::~FolderRun() { StopWorker(); }
 
 void FolderRun::Start(RunFolderNode sourceRoot, const QString& runName) {
   log_.Begin(runName);
+  // Their items reach no output: they fail with the run, by name in its log.
+  if (reader_)
+    for (const reader::LeftOutFolder& folder : reader_->LeftOutFolders()) {
+      log_.FolderNotCompleted(folder.path, QStringLiteral("left out at login"), folder.detail);
+      ++foldersFailed_;
+    }
   sourceRoot_ = std::move(sourceRoot);
   state_.BeginWalk();
   worker_ = std::thread([this] { RunWorker(); });
