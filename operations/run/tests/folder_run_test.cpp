@@ -559,13 +559,19 @@ TEST(FolderRun, TheLogNamesEachFolderWithItsMailbox) {
                                           "Folder \"bob\\Calendar\" not exported"}));
 }
 
-// Folders the login left out of the tree (an empty or unreadable name, nested too deep) hold items
-// that reach no output: the run counts each as failed and its log names each with why.
+// Folders the login left out of the tree (an empty or unreadable name) hold items that reach no
+// output: a run over the folder or mailbox they were left out of counts each as failed and its
+// log names each with why.
 TEST(FolderRun, FoldersTheLoginLeftOutFailInTheEndTextAndTheLog) {
   WalkFixture fixture;
-  fixture.reader.leftOut = {{"Beta", "sub-folder 3"}, {"Beta\\Inbox", "its sub-folders (damaged)"}};
+  // Only those below what the run takes in are its own.
+  fixture.reader.leftOut = {{"Beta", "sub-folder 3"},
+                            {"Beta\\Inbox", "its sub-folders (damaged)"},
+                            {"Beta\\Old", "sub-folder 1"},
+                            {"Gamma", "sub-folder 2"}};
   RunFolderNode root;
-  root.children = {Mailbox("Beta", {Node("Inbox", "Beta/Inbox", true)})};
+  root.children = {Mailbox("Beta", {Node("Inbox", "Beta/Inbox", true), Node("Old", "Beta/Old", false)}),
+                   Mailbox("Gamma", {Node("Inbox", "Gamma/Inbox", false)})};
   fixture.Walk(std::move(root));
   EXPECT_EQ(fixture.view.rows, QStringList({"Inbox|T:Inbox|1|1|Completed"}));
   EXPECT_EQ(fixture.run.Failures().folders, 2);
