@@ -201,7 +201,10 @@ void CDlgGroupWiseData::OnRequestDone(quintptr workerRequest) {
 void CDlgGroupWiseData::OnTreeReset() {
   arrivedFolders_.Drop();
   records_.Reset(frame_.ResetFolderTree());
+  leftOutFolders_.clear();
 }
+
+void CDlgGroupWiseData::OnLeftOutFolder(const reader::LeftOutFolder& folder) { leftOutFolders_.append(folder); }
 
 void CDlgGroupWiseData::OnAddFolder(const reader::ST_GW_FOLDER_MSG& record) {
   if (folderTree_) arrivedFolders_.Add(record);

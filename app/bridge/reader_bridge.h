@@ -73,6 +73,8 @@ class CDlgGroupWiseData : private ReaderClient::Listener {
   QString ownTitle() const { return client_.ownTitle(); }
   QString readerTitle() const { return client_.readerTitle(); }
   const ST_GW_ACCOUNT_LIST& accounts() const { return records_.accounts(); }
+  // The folders the last login left out of the tree; its runs count them as failed.
+  const QList<reader::LeftOutFolder>& leftOutFolders() const { return leftOutFolders_; }
 
  private:
   void JoinWorkers();
@@ -88,6 +90,7 @@ class CDlgGroupWiseData : private ReaderClient::Listener {
   void OnTreeReset() override;
   void OnAddFolder(const reader::ST_GW_FOLDER_MSG& record) override;
   void OnListRow(const reader::ListRowRecord& row) override;
+  void OnLeftOutFolder(const reader::LeftOutFolder& folder) override;
 
   CMainFrame& frame_;
   ReaderWait readerWait_;
@@ -95,6 +98,7 @@ class CDlgGroupWiseData : private ReaderClient::Listener {
   // The bridge's own messages: the panes off and back on.
   win::Window window_;
   CFolderTreeRecords records_;
+  QList<reader::LeftOutFolder> leftOutFolders_;
   // The login's folder records go into the tree in batches.
   CBatchedFeed<reader::ST_GW_FOLDER_MSG> arrivedFolders_;
   CQvFoldersTree* folderTree_ = nullptr;

@@ -310,6 +310,10 @@ qintptr ReaderClient::OnCopyData(const win::CopyDataStruct& data) {
     case RDN_ADDFOLDER:
       if (auto record = ReadPayload<ST_GW_FOLDER_MSG>(data.lpData, data.cbData)) listener_.OnAddFolder(*record);
       break;
+    case RDN_LEFTOUTFOLDER:
+      if (auto folder = ReadPayload<ST_GW_LEFTOUT_FOLDER_MSG>(data.lpData, data.cbData))
+        listener_.OnLeftOutFolder(reader::DecodeLeftOutFolder(*folder));
+      break;
     case RDN_ITEMCOUNT:
       if (auto count = ReadPayload<ST_GW_INT_MSG>(data.lpData, data.cbData)) {
         // Not a count: the request's path named no folder.

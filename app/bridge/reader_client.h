@@ -31,6 +31,8 @@ class ReaderClient {
     virtual void OnTreeReset() = 0;
     virtual void OnAddFolder(const reader::ST_GW_FOLDER_MSG& record) = 0;
     virtual void OnListRow(const reader::ListRowRecord& row) = 0;
+    // A folder the login left out of the new tree, after its reset.
+    virtual void OnLeftOutFolder(const reader::LeftOutFolder& folder) = 0;
   };
 
   // The watch of one send to Wellhead's window, on any thread; it sets *givenUp when the user

@@ -145,6 +145,10 @@ class ClientConversation : public ::testing::Test, public ReaderClient::Listener
                  .arg(row.type);
   }
 
+  void OnLeftOutFolder(const LeftOutFolder& folder) override {
+    shown << QStringLiteral("left out %1|%2").arg(folder.path, folder.detail);
+  }
+
   static QTemporaryDir* runtime_;
   QStringList shown;
   std::function<void(const ST_GW_ITEM_INFO&)> onItem;
@@ -170,9 +174,15 @@ TEST_F(ClientConversation, LoginHandsWellheadTheTitlesAndTakesTheTree) {
     w.Notify(bridge, RDN_ADDFOLDER, record);
     // Too short to be a folder record: dropped.
     w.Notify(bridge, RDN_ADDFOLDER, ST_GW_INT_MSG{7});
+    auto leftOut = ZeroedPayload<ST_GW_LEFTOUT_FOLDER_MSG>();
+    CopyToSlot(leftOut.path, QStringLiteral("Acme\\Old"));
+    CopyToSlot(leftOut.detail, QStringLiteral("sub-folder 2 (damaged)"));
+    w.Notify(bridge, RDN_LEFTOUTFOLDER, leftOut);
+    // Cut short: dropped.
+    w.Notify(bridge, RDN_LEFTOUTFOLDER, record);
   });
   EXPECT_EQ(client_.Login(QStringLiteral("Kelvara Tidemark")), ReaderClient::Outcome::Answered);
-  EXPECT_EQ(shown, QStringList({"reset", "folder Acme 12/16/10/1795/1795"}));
+  EXPECT_EQ(shown, QStringList({"reset", "folder Acme 12/16/10/1795/1795", "left out Acme\\Old|sub-folder 2 (damaged)"}));
   const QString readerTitle = client_.readerTitle();
   EXPECT_EQ(readerTitle.size(), 38);
 

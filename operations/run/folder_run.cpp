@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSet>
 #include <QThread>
 
 #include "operations/run/run_reader.h"
@@ -37,6 +38,13 @@ const char* LoggedEnd(RunState::FolderEnd end) {
   return "completed";
 }
 
+// The shown paths of the folders the run takes in and of each mailbox it takes anything of: a
+// folder the login left out below one of them is the run's to count.
+void AddRunPaths(const RunFolderNode& node, const QString& path, QSet<QString>& paths) {
+  if (node.IsFolder() ? node.checked : node.hasCheckedItem) paths.insert(path);
+  for (const RunFolderNode& child : node.children) AddRunPaths(child, path + u'\\' + child.text, paths);
+}
+
 }  // namespace
 
 FolderRun::FolderRun(FolderRunKind& kind, FolderRunView& view)
@@ -51,6 +59,16 @@ FolderRun::~FolderRun() { StopWorker(); }
 
 void FolderRun::Start(RunFolderNode sourceRoot, const QString& runName) {
   log_.Begin(runName);
+  // Their items reach no output: they fail with the run, by name in its log.
+  if (reader_) {
+    QSet<QString> runPaths;
+    for (const RunFolderNode& mailbox : sourceRoot.children) AddRunPaths(mailbox, mailbox.text, runPaths);
+    for (const reader::LeftOutFolder& folder : reader_->LeftOutFolders()) {
+      if (!runPaths.contains(folder.path)) continue;
+      log_.FolderNotCompleted(folder.path, QStringLiteral("left out at login"), folder.detail);
+      ++foldersFailed_;
+    }
+  }
   sourceRoot_ = std::move(sourceRoot);
   state_.BeginWalk();
   worker_ = std::thread([this] { RunWorker(); });

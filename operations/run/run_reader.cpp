@@ -22,6 +22,7 @@ class BridgeRunReader : public RunReader {
   bool FetchExportContact(CQvGWItem* item, QString& errorText) override {
     return bridge_.FetchExportContact(item, errorText);
   }
+  QList<reader::LeftOutFolder> LeftOutFolders() const override { return bridge_.leftOutFolders(); }
 
  private:
   CDlgGroupWiseData& bridge_;

@@ -3,11 +3,13 @@
 // the program; tests put a scripted reader in its place.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <memory>
 
 #include "platform/win/window.h"
+#include "reader/protocol/payload_codecs.h"
 
 class CDlgGroupWiseData;
 class CQvGWItem;
@@ -31,6 +33,8 @@ class RunReader {
   // The item (or address-book entry) announced last, while the reader waits in its announcement.
   virtual bool FetchExportItem(CQvGWItem* item, QString& errorText) = 0;
   virtual bool FetchExportContact(CQvGWItem* item, QString& errorText) = 0;
+  // The folders the login left out of the tree the run walks: none of their items can be exported.
+  virtual QList<reader::LeftOutFolder> LeftOutFolders() const = 0;
 
   // The announced item by the request its kind takes: address-book entries have their own.
   bool FetchAnnouncedItem(int32_t itemType, CQvGWItem* item, QString& errorText);

@@ -61,4 +61,8 @@ std::vector<ListRowRecord> DecodeListRows(const void* data, quint32 size) {
   return rows;
 }
 
+LeftOutFolder DecodeLeftOutFolder(const ST_GW_LEFTOUT_FOLDER_MSG& payload) {
+  return {SlotText(payload.path), SlotText(payload.detail)};
+}
+
 }  // namespace reader

@@ -37,4 +37,14 @@ ListRowRecord DecodeListRow(const ST_GW_LIST_ROW& payload);
 // (a payload cut short or padded is dropped whole rather than read in part).
 std::vector<ListRowRecord> DecodeListRows(const void* data, quint32 size);
 
+// A folder the login's walk left out of the tree with everything below it (RDN_LEFTOUTFOLDER).
+struct LeftOutFolder {
+  QString path;    // as the tree would show it
+  QString detail;  // what of it was lost and, when known, why
+
+  bool operator==(const LeftOutFolder&) const = default;
+};
+
+LeftOutFolder DecodeLeftOutFolder(const ST_GW_LEFTOUT_FOLDER_MSG& payload);
+
 }  // namespace reader

@@ -39,6 +39,9 @@ constexpr int RDN_ITEMCOUNT = 0x702;
 constexpr int RDN_LISTROW = 0x703;
 constexpr int RDN_ITEMINFO = 0x704;
 constexpr int RDN_PING = 0x707;
+// A folder the login's walk could not read and left out with everything below it, after its
+// tree's RDN_TREERESET; one per folder.
+constexpr int RDN_LEFTOUTFOLDER = 0x708;
 
 // RDN_ITEMCOUNT carries this in place of a count when the requested folder path names neither
 // a folder nor the trash: an empty folder announces 0, a missing one this.
@@ -132,6 +135,11 @@ struct ST_GW_ITEM_INFO_MSG {
   int32_t type;
 };
 
+struct ST_GW_LEFTOUT_FOLDER_MSG {
+  TextSlot path;    // the folder as the tree shows it, levels joined with a backslash
+  TextSlot detail;  // what of it was lost and, when known, why
+};
+
 static_assert(sizeof(ST_GW_LOGIN_MSG) == 6148 && offsetof(ST_GW_LOGIN_MSG, guiCaption) == 4 &&
               offsetof(ST_GW_LOGIN_MSG, readerTitle) == 2052 && offsetof(ST_GW_LOGIN_MSG, bridgeTitle) == 4100);
 static_assert(sizeof(ST_GW_LISTFOLDER_MSG) == 2052 && offsetof(ST_GW_LISTFOLDER_MSG, folderPath) == 4);
@@ -141,6 +149,7 @@ static_assert(sizeof(ST_GW_ATTACHMENT_REQUEST_MSG) == 6148 && offsetof(ST_GW_ATT
               offsetof(ST_GW_ATTACHMENT_REQUEST_MSG, fileName) == 2052 &&
               offsetof(ST_GW_ATTACHMENT_REQUEST_MSG, responsePath) == 4100);
 static_assert(sizeof(ST_GW_INT_MSG) == 4);
+static_assert(sizeof(ST_GW_LEFTOUT_FOLDER_MSG) == 4096 && offsetof(ST_GW_LEFTOUT_FOLDER_MSG, detail) == 2048);
 static_assert(sizeof(ST_GW_FOLDER_MSG) == 2068 && offsetof(ST_GW_FOLDER_MSG, kind) == 2048 &&
               offsetof(ST_GW_FOLDER_MSG, displayCode) == 2052 && offsetof(ST_GW_FOLDER_MSG, parentId) == 2056 &&
               offsetof(ST_GW_FOLDER_MSG, ownId) == 2060 && offsetof(ST_GW_FOLDER_MSG, accountId) == 2064);

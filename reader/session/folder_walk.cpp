@@ -163,9 +163,14 @@ bool CQvGWSession::FillAllAccountFolder(com::DispatchDriver& account, int sendTr
 }
 
 void CQvGWSession::NoteUnreadFolder(const QString& shownPath, const QString& what, const QString& reason) {
-  QString note = ShownValue(shownPath) + QStringLiteral(": ") + what;
-  if (!reason.isEmpty()) note += QStringLiteral(" (") + reason + QStringLiteral(")");
-  unreadFolders_.append(note);
+  QString detail = what;
+  if (!reason.isEmpty()) detail += QStringLiteral(" (") + reason + QStringLiteral(")");
+  unreadFolders_.append(ShownValue(shownPath) + QStringLiteral(": ") + detail);
+  // Tidemark counts it as failed in every run over this tree: its items reach no output.
+  auto message = ZeroedPayload<ST_GW_LEFTOUT_FOLDER_MSG>();
+  StringToCHAR(message.path, shownPath);
+  StringToCHAR(message.detail, detail);
+  SendNotification(RDN_LEFTOUTFOLDER, PayloadBytes(message));
 }
 
 QStringList CQvGWSession::TakeUnreadFolders() { return std::exchange(unreadFolders_, {}); }

@@ -5,6 +5,7 @@
 // pffexport finds every item the run counted placed.
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -66,7 +67,12 @@ class DamagedTableEndToEnd : public frame_testing::FrameEndToEnd {
   }
 
   void Export() {
-    atResult_ = [&] { failedTips_ = export_testing::FailedStatusTips(*ShownSheet<CExportSheet>()->StatusPage()); };
+    atResult_ = [&] {
+      auto& page = *ShownSheet<CExportSheet>()->StatusPage();
+      failedTips_ = export_testing::FailedStatusTips(page);
+      QFile log(page.LogPath());
+      if (log.open(QIODevice::ReadOnly)) log_ = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    };
     RunWizard<CExportSheet>(cmd::kExportToPst, [&](CExportSheet& sheet) {
       export_testing::ExportMailboxIntoNewFiles(sheet, dir_.filePath("out"));
     });
@@ -83,6 +89,7 @@ class DamagedTableEndToEnd : public frame_testing::FrameEndToEnd {
 
   QString store_;
   QStringList failedTips_;
+  QStringList log_;  // the run's log, line by line
 };
 
 class LostRowsEndToEnd : public DamagedTableEndToEnd, public ::testing::WithParamInterface<LostRows> {};
@@ -179,6 +186,26 @@ TEST_F(DamagedTableEndToEnd, AFolderWhoseNameCannotBeReadIsExportedAndItsRowSays
   const QStringList mailbox = PstSubjects(file, name);
   for (const char* subject : {"Welcome to the demo mailbox", "Quarterly figures", "Phone message: call Dave back"})
     EXPECT_TRUE(mailbox.contains(subject)) << subject << ": " << mailbox.join(", ").toStdString();
+  ExpectEveryPlacedItemInTheFile();
+}
+
+// A folder whose name is empty is left out of the tree at login with the folders below it, and
+// Wellhead tells the user so: none of its items can be exported, so the run's end counts it failed
+// and its log names it with why.
+TEST_F(DamagedTableEndToEnd, AFolderTheLoginLeftOutFailsInTheEndAndTheLog) {
+  postoffice::testing::EditStore(store_, "UPDATE folders SET name = '' WHERE name = 'Project Kelp' AND "
+                                         "user = (SELECT id FROM users WHERE user_id = 'alice')");
+  FrameEndToEnd::SetUp();
+  Export();
+
+  EXPECT_TRUE(postOffice_.WellheadMessages().join('\n').contains("Some GroupWise folders could not be read."))
+      << postOffice_.WellheadMessages().join(" / ").toStdString();
+  EXPECT_TRUE(grid_.filter(QRegularExpression("\\|Failed$")).isEmpty()) << grid_.join('\n').toStdString();
+  ASSERT_FALSE(dialogs_.messages().isEmpty());
+  EXPECT_EQ(dialogs_.messages().last().text, "Process completed with 1 folder failed.");
+  EXPECT_EQ(log_.filter(" left out at login: "), QStringList{"Folder \"Alice Archer\\Mailbox\" left out at login: sub-folder 1"})
+      << log_.join('\n').toStdString();
+  EXPECT_TRUE(log_.last().endsWith(": Process completed with 1 folder failed.")) << log_.join('\n').toStdString();
   ExpectEveryPlacedItemInTheFile();
 }
 

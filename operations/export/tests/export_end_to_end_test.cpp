@@ -82,6 +82,7 @@ class InterruptedLookUpReader : public RunReader {
   bool FetchExportContact(CQvGWItem* item, QString& errorText) override {
     return bridge_->FetchExportContact(item, errorText);
   }
+  QList<reader::LeftOutFolder> LeftOutFolders() const override { return bridge_->LeftOutFolders(); }
 
  private:
   std::unique_ptr<RunReader> bridge_;

@@ -559,6 +559,30 @@ TEST(FolderRun, TheLogNamesEachFolderWithItsMailbox) {
                                           "Folder \"bob\\Calendar\" not exported"}));
 }
 
+// Folders the login left out of the tree (an empty or unreadable name) hold items that reach no
+// output: a run over the folder or mailbox they were left out of counts each as failed and its
+// log names each with why.
+TEST(FolderRun, FoldersTheLoginLeftOutFailInTheEndTextAndTheLog) {
+  WalkFixture fixture;
+  // Only those below what the run takes in are its own.
+  fixture.reader.leftOut = {{"Beta", "sub-folder 3"},
+                            {"Beta\\Inbox", "its sub-folders (damaged)"},
+                            {"Beta\\Old", "sub-folder 1"},
+                            {"Gamma", "sub-folder 2"}};
+  RunFolderNode root;
+  root.children = {Mailbox("Beta", {Node("Inbox", "Beta/Inbox", true), Node("Old", "Beta/Old", false)}),
+                   Mailbox("Gamma", {Node("Inbox", "Gamma/Inbox", false)})};
+  fixture.Walk(std::move(root));
+  EXPECT_EQ(fixture.view.rows, QStringList({"Inbox|T:Inbox|1|1|Completed"}));
+  EXPECT_EQ(fixture.run.Failures().folders, 2);
+  EXPECT_EQ(fixture.view.completion, "Process completed with 2 folders failed.");
+  const QStringList lines = LogLines(fixture.run.LogPath());
+  ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines.mid(2, 2), QStringList({"Folder \"Beta\" left out at login: sub-folder 3",
+                                          "Folder \"Beta\\Inbox\" left out at login: its sub-folders (damaged)"}));
+  EXPECT_TRUE(lines.last().endsWith(": Process completed with 2 folders failed.")) << lines.last().toStdString();
+}
+
 // A run that cannot begin (a PST file refused as damaged) shows why in a box; the log holds that
 // text as well as the end.
 TEST(FolderRun, TheLogHoldsTheMessageOfARunThatCouldNotBegin) {

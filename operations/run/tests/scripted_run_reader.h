@@ -24,6 +24,8 @@ class ScriptedRunReader : public RunReader {
   bool reachable = true;
   QString goneIn;
   std::map<QString, QString> failures;
+  // The folders the login left out.
+  QList<reader::LeftOutFolder> leftOut;
   // Runs on the worker while the reader looks the folder up, before it tells the count; a stop
   // mirrored meanwhile ends the look-up where it stands, with nothing announced, as Wellhead's does.
   std::map<QString, std::function<void()>> duringLookUp;
@@ -58,6 +60,7 @@ class ScriptedRunReader : public RunReader {
   }
   bool FetchExportItem(CQvGWItem* item, QString& errorText) override { return Fetch(item, errorText, false); }
   bool FetchExportContact(CQvGWItem* item, QString& errorText) override { return Fetch(item, errorText, true); }
+  QList<reader::LeftOutFolder> LeftOutFolders() const override { return leftOut; }
 
   QStringList transfers() const {
     std::lock_guard lock(mutex_);

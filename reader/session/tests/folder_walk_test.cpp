@@ -134,6 +134,7 @@ TEST_F(FolderWalkTest, FoldersThatCannotBeReadAreNotedAndTheRecordsStayAsTheyWer
     for (const ST_GW_FOLDER_MSG& r : sink.Folders())
       records.push_back(SlotText(r.name).toStdString() + " " + std::to_string(r.ownId) + "/" + std::to_string(r.parentId));
     EXPECT_EQ(records, c.records);
+    EXPECT_EQ(sink.LeftOutFolders(), c.notes) << "Tidemark is told of each";
     EXPECT_EQ(session.TakeUnreadFolders(), c.notes);
     EXPECT_TRUE(session.TakeUnreadFolders().isEmpty()) << "taking empties the list";
   }
@@ -181,6 +182,7 @@ TEST_F(FolderWalkTest, ARootOrFolderThatCannotBeShownIsNoted) {
     for (const ST_GW_FOLDER_MSG& r : sink.Folders())
       records.push_back(SlotText(r.name).toStdString() + " " + std::to_string(r.ownId) + "/" + std::to_string(r.parentId));
     EXPECT_EQ(records, c.records);
+    EXPECT_EQ(sink.LeftOutFolders(), c.notes) << "Tidemark is told of each";
     EXPECT_EQ(session.TakeUnreadFolders(), c.notes);
   }
   gwt::ClearFaults();

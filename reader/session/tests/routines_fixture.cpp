@@ -171,6 +171,12 @@ void CapturingSink::Notify(const QString& bridgeTitle, int code, const QByteArra
 }
 
 std::vector<ST_GW_FOLDER_MSG> CapturingSink::Folders() const { return PayloadsOf<ST_GW_FOLDER_MSG>(notes, RDN_ADDFOLDER); }
+QStringList CapturingSink::LeftOutFolders() const {
+  QStringList folders;
+  for (const ST_GW_LEFTOUT_FOLDER_MSG& m : PayloadsOf<ST_GW_LEFTOUT_FOLDER_MSG>(notes, RDN_LEFTOUTFOLDER))
+    folders.append(SlotText(m.path) + QStringLiteral(": ") + SlotText(m.detail));
+  return folders;
+}
 std::vector<ST_GW_LIST_ROW> CapturingSink::Rows() const {
   std::vector<ST_GW_LIST_ROW> rows;
   constexpr qsizetype kRowSize = sizeof(ST_GW_LIST_ROW);

@@ -55,6 +55,8 @@ class CapturingSink : public NotificationSink {
   std::function<void()> onPing;
 
   std::vector<ST_GW_FOLDER_MSG> Folders() const;
+  // RDN_LEFTOUTFOLDER's folders, each "path: detail".
+  QStringList LeftOutFolders() const;
   std::vector<ST_GW_LIST_ROW> Rows() const;
   std::vector<ST_GW_ITEM_INFO_MSG> Infos() const;
   std::vector<int> Counts() const;
