@@ -239,8 +239,13 @@ gboolean GuardedEos(GMimeStream* stream) {
 
 int GuardedReset(GMimeStream*) { return 0; }
 
+// Made by the source's own class: g_mime_stream_substream, which calls this, makes the guarded
+// stream the part's super stream and holds it, and the guarded stream holds the source. Through
+// g_mime_stream_substream here, the source's hold would be overwritten and never let go, keeping
+// every parsed copy's bytes for the process's life.
 GMimeStream* GuardedSubstream(GMimeStream* stream, gint64 start, gint64 end) {
-  return g_mime_stream_substream(Guarded(stream)->source, start, end);
+  GMimeStream* source = Guarded(stream)->source;
+  return GMIME_STREAM_GET_CLASS(source)->substream(source, start, end);
 }
 
 void GuardedFinalize(GObject* object) {

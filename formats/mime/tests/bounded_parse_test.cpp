@@ -91,5 +91,19 @@ TEST(BoundedParse, TheReaderRefusesWhatTheParserMakesPastTheLimit) {
   }
 }
 
+// The parsed message's parts read from the source; once the message goes, nothing holds the source
+// but its owner, so a process that reads message after message does not keep them all.
+TEST(BoundedParse, TheMessageLetsGoOfTheSourceWhenItGoes) {
+  EnsureGMimeReady();
+  const std::string data = DelimiterAt(300, "\r\n", 3);
+  GPtr<GMimeStream> source(g_mime_stream_mem_new_with_buffer(data.data(), data.size()));
+  {
+    BoundedMessage parsed = ParseWithinBounds(source.get(), data, MimeBounds::ForSize(data.size()));
+    ASSERT_TRUE(parsed.message);
+    EXPECT_GT(PartsOf(parsed.message.get()), 3);
+  }
+  EXPECT_EQ(G_OBJECT(source.get())->ref_count, 1u);
+}
+
 }  // namespace
 }  // namespace mime
