@@ -385,6 +385,23 @@ void AddViews(const std::vector<std::unique_ptr<CQvGWItem>>& records, const QStr
   }
 }
 
+// The mailbox's items as the reader reads them by their IDs, each through a transfer file, then
+// the views of them.
+void AddViewsOfItems(reader::testing::Mailbox& mailbox, const std::vector<QString>& itemIds, const QString& out,
+                     std::map<QString, View>& views) {
+  reader::CQvGWSession reader;
+  mailbox.Open(reader);
+  std::vector<std::unique_ptr<CQvGWItem>> records;
+  for (const QString& itemId : itemIds) {
+    auto item = reader::testing::NewItem();
+    QString error;
+    ASSERT_TRUE(reader::FillMessageProperty2(reader, itemId, item.get(), error)) << error.toStdString();
+    records.push_back(ThroughTransferFile(*item, out + u'/' + QString::number(records.size()) + QStringLiteral(".dat")));
+    ASSERT_TRUE(records.back());
+  }
+  AddViews(records, out, views);
+}
+
 // The outputs of a suite made once, by the suite's Produce: building them is the slow part.
 template <typename Suite>
 class OutputsOnce : public ::testing::Test {
@@ -589,17 +606,7 @@ class AttachedCalendarItemFidelity : public OutputsOnce<AttachedCalendarItemFide
       mail.attachments.push_back({attached->subject, {}, {}, {}, attached});
       itemIds.push_back(mailbox.Add(mail));
     }
-    reader::CQvGWSession reader;
-    mailbox.Open(reader);
-    std::vector<std::unique_ptr<CQvGWItem>> records;
-    for (const QString& itemId : itemIds) {
-      auto item = reader::testing::NewItem();
-      QString error;
-      ASSERT_TRUE(reader::FillMessageProperty2(reader, itemId, item.get(), error)) << error.toStdString();
-      records.push_back(ThroughTransferFile(*item, out + u'/' + QString::number(records.size()) + QStringLiteral(".dat")));
-      ASSERT_TRUE(records.back());
-    }
-    AddViews(records, out, *views_);
+    AddViewsOfItems(mailbox, itemIds, out, *views_);
   }
 
  protected:
@@ -685,17 +692,7 @@ class MimeFidelity : public OutputsOnce<MimeFidelity> {
     planning.rawMime = CalendarMail(kPlanning, kPlanningInvitation);
     add(planning, false);
 
-    reader::CQvGWSession reader;
-    mailbox.Open(reader);
-    std::vector<std::unique_ptr<CQvGWItem>> records;
-    for (const QString& itemId : itemIds) {
-      auto item = reader::testing::NewItem();
-      QString error;
-      ASSERT_TRUE(reader::FillMessageProperty2(reader, itemId, item.get(), error)) << error.toStdString();
-      records.push_back(ThroughTransferFile(*item, out + u'/' + QString::number(records.size()) + QStringLiteral(".dat")));
-      ASSERT_TRUE(records.back());
-    }
-    AddViews(records, out, *views_);
+    AddViewsOfItems(mailbox, itemIds, out, *views_);
   }
 
  protected:
